@@ -1,0 +1,65 @@
+#include "platform/foundation/environment.h"
+
+#include <vector>
+
+namespace fnd {
+namespace {
+
+struct State {
+  Environment::Options options;
+  std::vector<std::function<void()>> hooks;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+}  // namespace
+
+std::mutex& Environment::mutex() {
+  static std::mutex m;
+  return m;
+}
+
+void Environment::setUp(const Options& options) {
+  std::vector<std::function<void()>> hooks;
+  {
+    std::lock_guard lock(mutex());
+    hooks = state().hooks;
+  }
+  // Hooks run unlocked: a singleton's destructor may read the environment.
+  for (auto& hook : hooks) hook();
+
+  std::lock_guard lock(mutex());
+  state().options = options;
+  if (state().options.settingsFile.empty() && !options.bundle.empty())
+    state().options.settingsFile = options.bundle / "settings.json";
+  if (!options.home.empty()) {
+    std::filesystem::create_directories(options.home / "Documents");
+    std::filesystem::create_directories(options.home / "Library" / "Caches");
+    std::filesystem::create_directories(options.home / "tmp");
+  }
+}
+
+std::filesystem::path Environment::home() {
+  std::lock_guard lock(mutex());
+  return state().options.home;
+}
+
+std::filesystem::path Environment::bundlePath() {
+  std::lock_guard lock(mutex());
+  return state().options.bundle;
+}
+
+std::filesystem::path Environment::settingsFile() {
+  std::lock_guard lock(mutex());
+  return state().options.settingsFile;
+}
+
+void Environment::addResetHook(std::function<void()> hook) {
+  std::lock_guard lock(mutex());
+  state().hooks.push_back(std::move(hook));
+}
+
+}  // namespace fnd

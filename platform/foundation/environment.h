@@ -1,0 +1,36 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <mutex>
+
+namespace fnd {
+
+// The one place that says where this app instance lives: its sandbox home folder, its
+// read-only bundle folder and its settings file. App-wide singletons register a reset hook
+// here, so a test (or a second app instance in one process) can rebuild a fresh world with
+// `setUp`. Thread-safe.
+class Environment {
+ public:
+  struct Options {
+    std::filesystem::path home;          // sandbox home; created if missing
+    std::filesystem::path bundle;        // resources folder (read-only)
+    std::filesystem::path settingsFile;  // empty: <bundle>/settings.json
+  };
+
+  // Replaces the current world: runs every reset hook (dropping singletons), then installs
+  // the new paths and creates the sandbox folders.
+  static void setUp(const Options& options);
+
+  static std::filesystem::path home();
+  static std::filesystem::path bundlePath();
+  static std::filesystem::path settingsFile();
+
+  // Registers `hook` to run on the next `setUp` (and every one after). Singletons use it to
+  // forget their instance.
+  static void addResetHook(std::function<void()> hook);
+
+ private:
+  static std::mutex& mutex();
+};
+
+}  // namespace fnd

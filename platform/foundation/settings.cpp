@@ -1,0 +1,65 @@
+#include "platform/foundation/settings.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/foundation/environment.h"
+#include "platform/foundation/singleton.h"
+
+namespace fnd {
+
+const Settings& Settings::shared() {
+  return *Singleton<Settings>::get([] {
+    return std::make_shared<Settings>(load(Environment::settingsFile().string()));
+  });
+}
+
+Settings Settings::load(const std::string& path) {
+  Settings s;
+  if (path.empty()) return s;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return s;
+  std::stringstream buf;
+  buf << in.rdbuf();
+  Value root = Value::parse(buf.str(), nullptr, /*allow_exceptions=*/false);
+  if (root.is_discarded() || !root.is_object()) {
+    s.error_ = "settings file " + path + " is not a JSON object";
+    return s;
+  }
+  s.root_ = std::move(root);
+  return s;
+}
+
+Settings Settings::fromValue(Value root) {
+  Settings s;
+  if (root.is_object()) s.root_ = std::move(root);
+  return s;
+}
+
+std::optional<Value> Settings::value(const std::string& path) const {
+  const Value* node = &root_;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t dot = path.find('.', start);
+    std::string key = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    if (!node->is_object()) return std::nullopt;
+    auto it = node->find(key);
+    if (it == node->end()) return std::nullopt;
+    node = &*it;
+    if (dot == std::string::npos) return *node;
+    start = dot + 1;
+  }
+  return std::nullopt;
+}
+
+std::string Settings::text(const std::string& path, const std::string& fallback) const {
+  auto v = value(path);
+  return v && v->is_string() ? v->get<std::string>() : fallback;
+}
+
+bool Settings::boolean(const std::string& path, bool fallback) const {
+  auto v = value(path);
+  return v && v->is_boolean() ? v->get<bool>() : fallback;
+}
+
+}  // namespace fnd

@@ -1,0 +1,51 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/foundation/value.h"
+
+namespace kv {
+
+// Which of the product's servers the app talks to, and the signing that proves a request
+// comes from the app. The server, application id and signing secret come from the settings
+// file, with built-in defaults of the same form.
+class KVNetworkConfigManager {
+ public:
+  static std::shared_ptr<KVNetworkConfigManager> sharedManager();
+
+  KVNetworkConfigManager();
+
+  // YES selects the test server. Set before the first request object is made.
+  bool testAPI() const { return testAPI_; }
+  void setTestAPI(bool testAPI) { testAPI_ = testAPI; }
+
+  // Whether the status-bar activity indicator follows the HTTP client's running requests;
+  // setting switches the indicator at once.
+  bool networkActivityIndicatorEnable() const { return indicatorEnabled_; }
+  void setNetworkActivityIndicatorEnable(bool enable);
+
+  // The site root of the selected server: scheme and host, no path, no trailing slash. The
+  // test server's host is the production host with "test." in front.
+  std::string baseURLString() const;
+
+  // A new dictionary: every entry of `parameters` (an object, or null for none) plus "appid",
+  // "version" and "sign". The signature is the SHA-1 of
+  // "<secret>&<sorted name=value entries joined by &>&<secret>" over the raw values.
+  fnd::Value encryptParameters(const fnd::Value& parameters = fnd::Value()) const;
+
+  const std::string& applicationId() const { return appId_; }
+
+ private:
+  bool testAPI_ = false;
+  bool indicatorEnabled_ = false;
+  std::string scheme_;
+  std::string host_;
+  std::string appId_;
+  std::string secret_;
+};
+
+// A parameter value as the signature and the query string write it: texts unchanged, integers
+// in plain decimal, booleans as 1 or 0, other numbers in their shortest decimal form.
+std::string parameterText(const fnd::Value& value);
+
+}  // namespace kv

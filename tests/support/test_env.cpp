@@ -1,0 +1,34 @@
+#include "tests/support/test_env.h"
+
+#include <cstdlib>
+#include <random>
+
+#include "platform/foundation/environment.h"
+
+namespace kvtest {
+
+std::filesystem::path sourceDir() {
+  if (const char* dir = std::getenv("KV_SOURCE_DIR")) return dir;
+  return std::filesystem::current_path();
+}
+
+void TestEnvironment::SetUp() {
+  std::random_device rd;
+  home_ = std::filesystem::temp_directory_path() /
+          ("kavelin-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+  fnd::Environment::setUp({home_, sourceDir() / "resources", {}});
+}
+
+void TestEnvironment::TearDown() {
+  fnd::Environment::setUp({});
+  std::error_code ec;
+  std::filesystem::remove_all(home_, ec);
+}
+
+std::filesystem::path TestEnvironment::scratch(const std::string& name) {
+  auto dir = home_ / "tmp" / name;
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+}  // namespace kvtest

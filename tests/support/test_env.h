@@ -1,0 +1,27 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace kvtest {
+
+// A fresh world for one test: a new temporary sandbox home, the project's resources folder as
+// the bundle, every singleton dropped, and the main run loop on a virtual clock at 0.
+// Derive fixtures from it (or hold one) so no state leaks between tests.
+class TestEnvironment : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  const std::filesystem::path& home() const { return home_; }
+  // A scratch folder inside the sandbox's tmp, created on demand.
+  std::filesystem::path scratch(const std::string& name);
+
+ private:
+  std::filesystem::path home_;
+};
+
+// The source tree (for fixtures under tests/fixtures and the resources folder).
+std::filesystem::path sourceDir();
+
+}  // namespace kvtest
