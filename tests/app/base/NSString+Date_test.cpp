@@ -1,0 +1,93 @@
+#include "base/NSString+Date.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/support/scoped_time_zone.h"
+
+namespace {
+
+// 2026-12-12 12:00:00 in Shanghai.
+constexpr double kNow = 1797048000;
+
+class StringDateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fnd::Date::setNowSource([this] { return now_; });
+  }
+  void TearDown() override { fnd::Date::setNowSource({}); }
+
+  double now_ = kNow;
+  kvtest::ScopedTimeZone zone_{kvtest::kShanghaiZone};
+};
+
+TEST_F(StringDateTest, AgeThresholds) {
+  struct Case {
+    double secondsAgo;
+    const char* text;
+  } cases[] = {
+      {-3600, "刚刚"},            // in the future
+      {0, "刚刚"},
+      {59, "刚刚"},
+      {60, "1分前"},
+      {59 * 60 + 59, "59分前"},
+      {90 * 60, "1小时前"},
+      {1439 * 60, "23小时前"},
+      {1440 * 60, "1天前"},
+      {43199 * 60, "29天前"},
+      {43200 * 60, "1月前"},
+      {518399 * 60, "11月前"},
+      {518400 * 60, "1年前"},
+      {518400 * 60 * 3.0 + 5, "3年前"},
+  };
+  for (const auto& c : cases) {
+    const std::string time = kv::dateFormatter().string(fnd::Date(kNow - c.secondsAgo));
+    EXPECT_EQ(kv::stringTimestamp(time), c.text) << c.secondsAgo << "s ago, " << time;
+  }
+}
+
+TEST_F(StringDateTest, ServerTextForms) {
+  struct Case {
+    const char* time;
+    const char* text;
+  } cases[] = {
+      {"2026-12-12 11:00:00", "1小时前"},
+      {"2026-12-12T11:00:00", "1小时前"},
+      {"2026-12-12T11:00:00Z", "1小时前"},  // "Z" read as a blank, still local time
+      {"2026-12-11 12:00:00", "1天前"},
+      {"", "刚刚"},
+      {"yesterday", "刚刚"},
+      {"2026-12-12", "刚刚"},
+      {"2026-02-30 10:00:00", "刚刚"},
+      {"2026-12-12 11:00", "刚刚"},
+      {"2026-12-12X11:00:00", "刚刚"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kv::stringTimestamp(c.time), c.text) << c.time;
+}
+
+TEST_F(StringDateTest, TodayIsTheLocalCalendarDate) {
+  EXPECT_EQ(kv::stringTodayDate(), "2026-12-12");
+  now_ = kNow + 12 * 3600 - 1;  // 23:59:59 in Shanghai, still the 12th
+  EXPECT_EQ(kv::stringTodayDate(), "2026-12-12");
+  now_ = kNow + 12 * 3600;  // 16:00 UTC is already the 13th here
+  EXPECT_EQ(kv::stringTodayDate(), "2026-12-13");
+}
+
+TEST_F(StringDateTest, OneServerTimeFormatterPerThread) {
+  const fnd::DateFormatter* mine = &kv::dateFormatter();
+  EXPECT_EQ(&kv::dateFormatter(), mine);
+  EXPECT_EQ(mine->pattern(), "yyyy-MM-dd HH:mm:ss");
+  EXPECT_EQ(mine->locale(), fnd::DateFormatter::deviceLocale());
+
+  const fnd::DateFormatter* theirs = nullptr;
+  std::string theirText;
+  std::thread([&] {
+    theirs = &kv::dateFormatter();
+    theirText = kv::stringTimestamp("2026-12-12 11:59:00");
+  }).join();
+  EXPECT_NE(theirs, mine);
+  EXPECT_EQ(theirText, "1分前");
+}
+
+}  // namespace
