@@ -4,6 +4,7 @@
 #include <random>
 
 #include "platform/foundation/environment.h"
+#include "platform/foundation/run_loop.h"
 
 namespace kvtest {
 
@@ -13,6 +14,8 @@ std::filesystem::path sourceDir() {
 }
 
 void TestEnvironment::SetUp() {
+  // First, so background work left by the last test ends before its world is replaced.
+  fnd::RunLoop::main().resetToVirtualClock();
   std::random_device rd;
   home_ = std::filesystem::temp_directory_path() /
           ("kavelin-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));

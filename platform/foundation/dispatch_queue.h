@@ -1,0 +1,41 @@
+#pragma once
+// Dispatch queues: the main queue, a concurrent global pool and named serial queues.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace fnd {
+
+// A place to send work. Copies refer to the same queue. Background queues never run work on the
+// main thread; work that touches views returns with `DispatchQueue::main().async(...)`.
+class DispatchQueue {
+ public:
+  using Work = std::function<void()>;
+
+  // The main thread's queue: `async` is `RunLoop::main().post`.
+  static DispatchQueue main();
+  // The concurrent queue: a few worker threads run its work in any order, side by side.
+  static DispatchQueue global();
+  // A new serial queue: its work runs one item at a time, in submission order, on a worker
+  // thread. The queue lives while a copy of it or work submitted to it remains.
+  static DispatchQueue serial(std::string label);
+
+  // Submits `work` to run on this queue. Never blocks. Any thread.
+  void async(Work work) const;
+  // Submits `work` to this queue `seconds` from now, measured on the main run loop's clock
+  // (virtual in tests); a negative or NaN delay means now. Not cancellable. Any thread.
+  void after(double seconds, Work work) const;
+
+  bool isMain() const;
+  const std::string& label() const;
+
+ private:
+  struct Impl;
+  explicit DispatchQueue(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+  static void submitToWorkers(Work job);
+  static void drainSerial(std::shared_ptr<Impl> impl);
+
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace fnd
