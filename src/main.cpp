@@ -6,6 +6,7 @@
 
 #include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/environment.h"
+#include "platform/foundation/run_loop.h"
 #include "platform/foundation/settings.h"
 
 namespace {
@@ -18,6 +19,7 @@ std::filesystem::path defaultBundle() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  fnd::RunLoop::main();  // this thread is the main thread
   std::filesystem::path home = std::filesystem::path(getenv("HOME") ? getenv("HOME") : ".") /
                                ".local/share/kavelin";
   std::filesystem::path settings;

@@ -15,6 +15,7 @@
 
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/environment.h"
+#include "platform/foundation/run_loop.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/singleton.h"
 
@@ -212,7 +213,24 @@ void UserDefaults::removeObjectForKey(const std::string& key) {
   if (values_.erase(key) > 0) changed();
 }
 
-void UserDefaults::changed() { ++changeCount_; }
+void UserDefaults::changed() {
+  ++changeCount_;
+  // Like the phone, save on our own shortly after a change, so a process that is killed later
+  // keeps it. Only instances owned by a shared_ptr can be called back safely.
+  if (saveScheduled_) return;
+  std::weak_ptr<UserDefaults> weak = weak_from_this();
+  if (weak.expired()) return;
+  saveScheduled_ = true;
+  RunLoop::main().postDelayed(kAutosaveDelay, [weak] {
+    if (auto self = weak.lock()) {
+      {
+        std::lock_guard lock(self->mutex_);
+        self->saveScheduled_ = false;
+      }
+      self->synchronize();
+    }
+  });
+}
 
 bool UserDefaults::synchronize() {
   std::lock_guard writing(writeMutex_);

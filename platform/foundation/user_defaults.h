@@ -14,14 +14,14 @@ namespace fnd {
 // The app's preferences: a dictionary of keys to values (booleans, 64-bit integers, doubles,
 // texts, binary data, and arrays and dictionaries of these), kept in one CBOR file.
 //
-// Changes live in memory and reach the file on `synchronize()`, when the instance is destroyed
-// and when the environment is set up again (a reset of the world writes the old one out first).
+// Changes live in memory and reach the file on `synchronize()`, a second after a change (on the
+// main run loop, for instances held by a shared_ptr), when the instance is destroyed and when the environment is set up again (a reset of the world writes the old one out first).
 // The file is replaced atomically (a temporary file in the same folder, flushed to disk, then
 // renamed), so a crash leaves either the old or the new content. A file that cannot be read or
 // decoded is moved aside to "<file>.corrupt", the preferences start empty and `lastError()`
 // says what happened. A write that fails keeps the changes in memory for the next attempt.
 // Thread-safe: every method may be called from any thread.
-class UserDefaults {
+class UserDefaults : public std::enable_shared_from_this<UserDefaults> {
  public:
   // The preferences of the current environment, in
   // <library>/Preferences/<bundle identifier, or "app">.defaults. Loaded on first use.
@@ -82,6 +82,7 @@ class UserDefaults {
   Status writeFile(const Value& contents) const;
 
   void changed();  // call with mutex_ held
+  static constexpr double kAutosaveDelay = 1.0;
 
   const std::filesystem::path path_;
   mutable std::mutex mutex_;  // guards everything below except writeMutex_
@@ -89,6 +90,7 @@ class UserDefaults {
   Value values_ = Value::object();
   std::uint64_t changeCount_ = 0;  // bumped on each change
   std::uint64_t savedCount_ = 0;   // changeCount_ as last written
+  bool saveScheduled_ = false;
   std::optional<Error> loadError_;
   std::optional<Error> writeError_;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/environment.h"
+#include "platform/foundation/run_loop.h"
 #include "platform/foundation/sandbox.h"
 #include "tests/support/test_env.h"
 
@@ -129,6 +130,18 @@ TEST_F(UserDefaultsTest, ResetWritesAnInstanceThatIsStillHeld) {
   relaunch();  // `held` keeps the old instance alive; the reset must still write it out
   EXPECT_EQ(UserDefaults::standard()->stringForKey("UDKeyNameSendText"), "hello");
   EXPECT_NE(held, UserDefaults::standard());
+}
+
+TEST_F(UserDefaultsTest, ChangesReachTheFileOnTheirOwnASecondLater) {
+  auto d = UserDefaults::standard();
+  d->setObject("UDKeyNameSendText", "saved by itself");
+  d->setBool("UDKeyNameShareLocation", true);
+  EXPECT_FALSE(std::filesystem::exists(file()));
+  fnd::RunLoop::main().runFor(1.0);
+  // Read the file as another process would, without going through this instance.
+  UserDefaults reader(file());
+  EXPECT_EQ(reader.stringForKey("UDKeyNameSendText"), "saved by itself");
+  EXPECT_TRUE(reader.boolForKey("UDKeyNameShareLocation"));
 }
 
 TEST_F(UserDefaultsTest, RemovalPersists) {

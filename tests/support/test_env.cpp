@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "platform/foundation/date.h"
 #include "platform/foundation/environment.h"
 #include "platform/foundation/run_loop.h"
 
@@ -16,6 +17,8 @@ std::filesystem::path sourceDir() {
 void TestEnvironment::SetUp() {
   // First, so background work left by the last test ends before its world is replaced.
   fnd::RunLoop::main().resetToVirtualClock();
+  // Wall-clock time follows the virtual clock from a fixed moment, so dates are reproducible.
+  fnd::Date::setNowSource([] { return kTestEpoch + fnd::RunLoop::main().now(); });
   std::random_device rd;
   home_ = std::filesystem::temp_directory_path() /
           ("kavelin-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
@@ -23,6 +26,7 @@ void TestEnvironment::SetUp() {
 }
 
 void TestEnvironment::TearDown() {
+  fnd::Date::setNowSource({});
   fnd::Environment::setUp({});
   std::error_code ec;
   std::filesystem::remove_all(home_, ec);

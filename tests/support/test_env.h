@@ -7,7 +7,11 @@ namespace kvtest {
 
 // A fresh world for one test: a new temporary sandbox home, the project's resources folder as
 // the bundle, every singleton dropped, and the main run loop on a virtual clock at 0.
+// Dates read `kTestEpoch` plus the virtual time.
 // Derive fixtures from it (or hold one) so no state leaks between tests.
+// The wall-clock time at virtual time 0: 2026-12-12 00:00:00 UTC.
+inline constexpr double kTestEpoch = 1797033600.0;
+
 class TestEnvironment : public ::testing::Test {
  protected:
   void SetUp() override;
