@@ -1,0 +1,251 @@
+#include "platform/graphics/drawing_context.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "platform/graphics/pixels.h"
+
+namespace gfx {
+
+// --- Path ------------------------------------------------------------------------------------
+
+Path Path::rect(const Rect& r) {
+  Path p;
+  p.addRect(r);
+  return p;
+}
+
+Path Path::roundedRect(const Rect& r, double radius) {
+  Path p;
+  p.addRoundedRect(r, radius);
+  return p;
+}
+
+void Path::moveTo(Point p) { elements_.push_back({Op::Move, {p.x, p.y}}); }
+void Path::lineTo(Point p) { elements_.push_back({Op::Line, {p.x, p.y}}); }
+void Path::curveTo(Point c1, Point c2, Point e) { elements_.push_back({Op::Curve, {c1.x, c1.y, c2.x, c2.y, e.x, e.y}}); }
+
+void Path::arc(Point c, double radius, double start, double end, bool clockwise) {
+  // With y down, growing angles turn clockwise on screen.
+  elements_.push_back({clockwise ? Op::Arc : Op::ArcNegative, {c.x, c.y, radius, start, end}});
+}
+
+void Path::close() { elements_.push_back({Op::Close, {}}); }
+
+void Path::addRect(const Rect& r) {
+  moveTo({r.minX(), r.minY()});
+  lineTo({r.maxX(), r.minY()});
+  lineTo({r.maxX(), r.maxY()});
+  lineTo({r.minX(), r.maxY()});
+  close();
+}
+
+void Path::addRoundedRect(const Rect& r, double radius) {
+  const double rad = std::clamp(radius, 0.0, std::min(std::abs(r.width()), std::abs(r.height())) / 2);
+  if (rad <= 0) return addRect(r);
+  constexpr double pi = std::numbers::pi;
+  const double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+  moveTo({x0 + rad, y0});
+  arc({x1 - rad, y0 + rad}, rad, -pi / 2, 0, true);
+  arc({x1 - rad, y1 - rad}, rad, 0, pi / 2, true);
+  arc({x0 + rad, y1 - rad}, rad, pi / 2, pi, true);
+  arc({x0 + rad, y0 + rad}, rad, pi, 3 * pi / 2, true);
+  close();
+}
+
+void Path::appendTo(cairo_t* cr) const {
+  for (const Element& e : elements_) {
+    const double* v = e.v;
+    switch (e.op) {
+      case Op::Move: cairo_move_to(cr, v[0], v[1]); break;
+      case Op::Line: cairo_line_to(cr, v[0], v[1]); break;
+      case Op::Curve: cairo_curve_to(cr, v[0], v[1], v[2], v[3], v[4], v[5]); break;
+      case Op::Arc: cairo_arc(cr, v[0], v[1], v[2], v[3], v[4]); break;
+      case Op::ArcNegative: cairo_arc_negative(cr, v[0], v[1], v[2], v[3], v[4]); break;
+      case Op::Close: cairo_close_path(cr); break;
+    }
+  }
+}
+
+// --- DrawingContext --------------------------------------------------------------------------
+
+DrawingContext::DrawingContext(cairo_t* cr) : cr_(cairo_reference(cr)) {}
+
+DrawingContext::~DrawingContext() {
+  if (cr_) cairo_destroy(cr_);
+}
+
+DrawingContext::DrawingContext(DrawingContext&& o) noexcept
+    : cr_(std::exchange(o.cr_, nullptr)), state_(o.state_), saved_(std::move(o.saved_)) {}
+
+DrawingContext& DrawingContext::operator=(DrawingContext&& o) noexcept {
+  if (this != &o) {
+    if (cr_) cairo_destroy(cr_);
+    cr_ = std::exchange(o.cr_, nullptr);
+    state_ = o.state_;
+    saved_ = std::move(o.saved_);
+  }
+  return *this;
+}
+
+void DrawingContext::save() {
+  cairo_save(cr_);
+  saved_.push_back(state_);
+}
+
+void DrawingContext::restore() {
+  if (saved_.empty()) return;
+  cairo_restore(cr_);
+  state_ = saved_.back();
+  saved_.pop_back();
+}
+
+void DrawingContext::setAlpha(double alpha) { state_.alpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0; }
+
+void DrawingContext::setLineWidth(double width) { cairo_set_line_width(cr_, std::max(0.0, width)); }
+
+void DrawingContext::setLineDash(const std::vector<double>& lengths, double phase) {
+  // Cairo refuses negative lengths and an all-zero pattern; such a pattern draws solid.
+  bool usable = std::all_of(lengths.begin(), lengths.end(), [](double v) { return v >= 0 && std::isfinite(v); }) &&
+                std::any_of(lengths.begin(), lengths.end(), [](double v) { return v > 0; });
+  if (!usable) return cairo_set_dash(cr_, nullptr, 0, 0);
+  cairo_set_dash(cr_, lengths.data(), int(lengths.size()), phase);
+}
+
+void DrawingContext::setSource(Color c) {
+  auto unit = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
+  cairo_set_source_rgba(cr_, unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha) * state_.alpha);
+}
+
+void DrawingContext::fillRect(const Rect& r) {
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+  setSource(state_.fill);
+  cairo_fill(cr_);
+}
+
+void DrawingContext::strokeRect(const Rect& r) {
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+  setSource(state_.stroke);
+  cairo_stroke(cr_);
+}
+
+void DrawingContext::fill(const Path& path) {
+  cairo_new_path(cr_);
+  path.appendTo(cr_);
+  setSource(state_.fill);
+  cairo_fill(cr_);
+}
+
+void DrawingContext::stroke(const Path& path) {
+  cairo_new_path(cr_);
+  path.appendTo(cr_);
+  setSource(state_.stroke);
+  cairo_stroke(cr_);
+}
+
+// Paints the `source` pixels of `surface` stretched onto `dest` (user space).
+void DrawingContext::paintSurface(cairo_surface_t* surface, const Rect& source, const Rect& dest) {
+  if (source.width() <= 0 || source.height() <= 0 || dest.width() <= 0 || dest.height() <= 0) return;
+  // A sub-surface makes the edge padding below stop at the source rect, so neighbouring caps
+  // do not bleed into a stretched middle.
+  cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, source.x(), source.y(), source.width(),
+                                                             source.height());
+  cairo_save(cr_);
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, dest.x(), dest.y(), dest.width(), dest.height());
+  cairo_clip(cr_);
+  cairo_translate(cr_, dest.x(), dest.y());
+  cairo_scale(cr_, dest.width() / source.width(), dest.height() / source.height());
+  cairo_set_source_surface(cr_, part, 0, 0);
+  cairo_pattern_t* pattern = cairo_get_source(cr_);
+  cairo_pattern_set_filter(pattern, detail::filterFor(state_.quality));
+  // Padding keeps the edges solid when scaling (no fade into transparency at the border).
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_paint_with_alpha(cr_, state_.alpha);
+  cairo_restore(cr_);
+  cairo_surface_destroy(part);
+}
+
+void DrawingContext::drawBitmap(const Image& image, const Rect& rect) {
+  paintSurface(image.surface(), Rect(0, 0, image.pixelWidth(), image.pixelHeight()), rect);
+}
+
+void DrawingContext::drawImage(const Image& image, const Rect& rect) {
+  if (rect.width() <= 0 || rect.height() <= 0) return;
+  if (!image.isStretchable()) {
+    const bool t = isTransposed(image.orientation());
+    cairo_save(cr_);
+    cairo_translate(cr_, rect.x(), rect.y());
+    cairo_matrix_t m = detail::toCairo(orientationTransform(image.orientation(), rect.size));
+    cairo_transform(cr_, &m);
+    drawBitmap(image, Rect(0, 0, t ? rect.height() : rect.width(), t ? rect.width() : rect.height()));
+    cairo_restore(cr_);
+    return;
+  }
+
+  // Nine parts: the caps keep their size (shrunk in proportion when the rect is smaller than
+  // both caps together), the middle row and column stretch.
+  ImagePtr up = image.upright();
+  if (!up) return;
+  const EdgeInsets& caps = image.capInsets();
+  const double s = up->scale();
+  const double pw = up->pixelWidth(), ph = up->pixelHeight();
+  // Caps in source pixels, limited to the bitmap.
+  double sl = std::min(caps.left * s, pw), sr = std::min(caps.right * s, pw - sl);
+  double st = std::min(caps.top * s, ph), sb = std::min(caps.bottom * s, ph - st);
+  // Caps in the destination, in points.
+  double dl = sl / s, dr = sr / s, dt = st / s, db = sb / s;
+  if (dl + dr > rect.width()) {
+    double k = rect.width() / (dl + dr);
+    dl *= k, dr *= k;
+  }
+  if (dt + db > rect.height()) {
+    double k = rect.height() / (dt + db);
+    dt *= k, db *= k;
+  }
+  const double sx[4] = {0, sl, pw - sr, pw}, sy[4] = {0, st, ph - sb, ph};
+  const double dx[4] = {rect.minX(), rect.minX() + dl, rect.maxX() - dr, rect.maxX()};
+  const double dy[4] = {rect.minY(), rect.minY() + dt, rect.maxY() - db, rect.maxY()};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col)
+      paintSurface(up->surface(), Rect(sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]),
+                   Rect(dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]));
+}
+
+void DrawingContext::concatTransform(const AffineTransform& t) {
+  cairo_matrix_t m = detail::toCairo(t);
+  // A singular matrix would put the cairo context in an error state for good.
+  if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return;
+  m = detail::toCairo(t);
+  cairo_transform(cr_, &m);
+}
+
+void DrawingContext::translate(double x, double y) { cairo_translate(cr_, x, y); }
+void DrawingContext::scale(double sx, double sy) {
+  if (sx != 0 && sy != 0 && std::isfinite(sx) && std::isfinite(sy)) cairo_scale(cr_, sx, sy);
+}
+void DrawingContext::rotate(double radians) { cairo_rotate(cr_, radians); }
+
+AffineTransform DrawingContext::currentTransform() const {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+void DrawingContext::clipToRect(const Rect& r) {
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+  cairo_clip(cr_);
+}
+
+void DrawingContext::clip(const Path& path) {
+  cairo_new_path(cr_);
+  path.appendTo(cr_);
+  cairo_clip(cr_);
+}
+
+}  // namespace gfx

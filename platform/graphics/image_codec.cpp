@@ -1,0 +1,336 @@
+// PNG (through Cairo) and JPEG (libjpeg-turbo) reading and writing, with the EXIF orientation.
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/graphics/image.h"
+#include "platform/graphics/pixels.h"
+
+namespace gfx {
+namespace {
+
+fnd::Error codecError(long code, std::string message) { return fnd::Error{"gfx.image", code, std::move(message)}; }
+
+// --- PNG -------------------------------------------------------------------------------------
+
+struct ByteReader {
+  const uint8_t* data;
+  size_t size;
+  size_t pos = 0;
+};
+
+cairo_status_t readBytes(void* closure, unsigned char* out, unsigned int length) {
+  auto* r = static_cast<ByteReader*>(closure);
+  if (r->size - r->pos < length) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(out, r->data + r->pos, length);
+  r->pos += length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<fnd::Data*>(closure)->insert(static_cast<fnd::Data*>(closure)->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+uint32_t bigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+fnd::Result<ImagePtr> decodePNG(std::span<const uint8_t> bytes, double scale) {
+  // The size is checked from the IHDR chunk before anything is allocated for it.
+  if (bytes.size() < 33 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+    return codecError(3, "truncated or malformed PNG header");
+  const int64_t w = bigEndian32(bytes.data() + 16), h = bigEndian32(bytes.data() + 20);
+  if (!detail::sizeFits(w, h))
+    return codecError(4, "PNG of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is too large");
+
+  ByteReader reader{bytes.data(), bytes.size()};
+  cairo_surface_t* s = cairo_image_surface_create_from_png_stream(readBytes, &reader);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    std::string why = cairo_status_to_string(cairo_surface_status(s));
+    cairo_surface_destroy(s);
+    return codecError(5, "cannot decode PNG: " + why);
+  }
+  if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32) {
+    // Opaque PNGs come back as RGB24; images always hold ARGB32.
+    cairo_surface_t* argb = detail::newSurface(cairo_image_surface_get_width(s), cairo_image_surface_get_height(s));
+    if (!argb) {
+      cairo_surface_destroy(s);
+      return codecError(6, "out of memory decoding PNG");
+    }
+    cairo_t* cr = cairo_create(argb);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    s = argb;
+  }
+  ImagePtr image = detail::adopt(s, scale);
+  if (!image) return codecError(6, "cannot decode PNG");
+  return image;
+}
+
+// --- JPEG ------------------------------------------------------------------------------------
+
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr J_COLOR_SPACE kCairoOrderRGBA = JCS_EXT_BGRA;  // ARGB32 words lie in memory as B, G, R, A
+constexpr J_COLOR_SPACE kCairoOrderRGBX = JCS_EXT_BGRX;
+#else
+constexpr J_COLOR_SPACE kCairoOrderRGBA = JCS_EXT_ARGB;
+constexpr J_COLOR_SPACE kCairoOrderRGBX = JCS_EXT_XRGB;
+#endif
+
+// libjpeg reports fatal errors by calling error_exit, which must not return: jump back out.
+struct JpegErrors {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+  bool truncated;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jpegFail(j_common_ptr cinfo) {
+  auto* e = reinterpret_cast<JpegErrors*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, e->message);
+  std::longjmp(e->jump, 1);
+}
+
+void jpegMessage(j_common_ptr cinfo, int level) {
+  // Warnings stay quiet (real camera files often carry a few); running out of data is not a
+  // warning for us: half a picture filled with grey is not the picture.
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegErrors*>(cinfo->err)->truncated = true;
+}
+
+void installErrors(jpeg_common_struct* cinfo, JpegErrors* errors) {
+  cinfo->err = jpeg_std_error(&errors->mgr);
+  errors->mgr.error_exit = jpegFail;
+  errors->mgr.emit_message = jpegMessage;
+  errors->truncated = false;
+  errors->message[0] = 0;
+}
+
+// EXIF orientation 1-8 from an APP1 "Exif" payload (after the "Exif\0\0" tag); 0 when absent.
+int exifOrientation(const uint8_t* p, size_t n) {
+  if (n < 8) return 0;
+  bool little;
+  if (p[0] == 'I' && p[1] == 'I') little = true;
+  else if (p[0] == 'M' && p[1] == 'M') little = false;
+  else return 0;
+  auto u16 = [&](size_t o) -> uint32_t { return little ? p[o] | p[o + 1] << 8 : p[o] << 8 | p[o + 1]; };
+  auto u32 = [&](size_t o) -> uint32_t { return little ? u16(o) | u16(o + 2) << 16 : u16(o) << 16 | u16(o + 2); };
+  if (u16(2) != 42) return 0;
+  const size_t ifd = u32(4);
+  if (ifd > n || n - ifd < 2) return 0;
+  const size_t count = u16(ifd);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t entry = ifd + 2 + 12 * i;
+    if (entry > n || n - entry < 12) break;
+    if (u16(entry) != 0x0112) continue;
+    if (u16(entry + 2) != 3) return 0;  // must be a SHORT
+    const uint32_t v = u16(entry + 8);
+    return v >= 1 && v <= 8 ? int(v) : 0;
+  }
+  return 0;
+}
+
+ImageOrientation fromExif(int v) {
+  switch (v) {
+    case 2: return ImageOrientation::UpMirrored;
+    case 3: return ImageOrientation::Down;
+    case 4: return ImageOrientation::DownMirrored;
+    case 5: return ImageOrientation::LeftMirrored;
+    case 6: return ImageOrientation::Right;
+    case 7: return ImageOrientation::RightMirrored;
+    case 8: return ImageOrientation::Left;
+    default: return ImageOrientation::Up;
+  }
+}
+
+uint8_t toExif(ImageOrientation o) {
+  switch (o) {
+    case ImageOrientation::Up: return 1;
+    case ImageOrientation::UpMirrored: return 2;
+    case ImageOrientation::Down: return 3;
+    case ImageOrientation::DownMirrored: return 4;
+    case ImageOrientation::LeftMirrored: return 5;
+    case ImageOrientation::Right: return 6;
+    case ImageOrientation::RightMirrored: return 7;
+    case ImageOrientation::Left: return 8;
+  }
+  return 1;
+}
+
+// Only plain data lives between setjmp and a possible longjmp here.
+fnd::Result<ImagePtr> decodeJPEG(std::span<const uint8_t> bytes, double scale) {
+  jpeg_decompress_struct cinfo;
+  JpegErrors errors;
+  cairo_surface_t* volatile surface = nullptr;
+  volatile int orientation = 0;
+  volatile int problem = 0;  // 1 too large, 2 colour space, 3 memory
+
+  installErrors(reinterpret_cast<jpeg_common_struct*>(&cinfo), &errors);
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    if (surface) cairo_surface_destroy(surface);
+    return codecError(5, std::string("cannot decode JPEG: ") + errors.message);
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xffff);
+  jpeg_read_header(&cinfo, TRUE);
+
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
+    if (m->marker == JPEG_APP0 + 1 && m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+      orientation = exifOrientation(m->data + 6, m->data_length - 6);
+      if (orientation) break;
+    }
+
+  if (!detail::sizeFits(cinfo.image_width, cinfo.image_height)) problem = 1;
+  else if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) problem = 2;
+
+  if (!problem) {
+    cinfo.out_color_space = kCairoOrderRGBA;
+    jpeg_start_decompress(&cinfo);
+    surface = detail::newSurface(cinfo.output_width, cinfo.output_height);
+    if (!surface) problem = 3;
+  }
+  if (!problem) {
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    while (cinfo.output_scanline < cinfo.output_height && !errors.truncated) {
+      JSAMPROW row = data + size_t(cinfo.output_scanline) * stride;
+      jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    if (!errors.truncated) jpeg_finish_decompress(&cinfo);
+  }
+  const int64_t w = cinfo.image_width, h = cinfo.image_height;
+  jpeg_destroy_decompress(&cinfo);
+
+  if (problem == 1) return codecError(4, "JPEG of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is too large");
+  if (problem == 2) return codecError(7, "unsupported JPEG colour space (CMYK)");
+  if (problem == 3) return codecError(6, "out of memory decoding JPEG");
+  if (errors.truncated) {
+    cairo_surface_destroy(surface);
+    return codecError(8, "truncated JPEG data");
+  }
+  cairo_surface_mark_dirty(surface);
+  ImagePtr image = detail::adopt(surface, scale, fromExif(orientation));
+  if (!image) return codecError(6, "cannot decode JPEG");
+  return image;
+}
+
+// A minimal big-endian EXIF block holding only the orientation.
+void writeOrientationMarker(jpeg_compress_struct* cinfo, ImageOrientation o) {
+  const JOCTET app1[] = {'E', 'x', 'i', 'f', 0, 0,
+                         'M', 'M', 0, 42, 0, 0, 0, 8,        // TIFF header, IFD0 at 8
+                         0, 1,                                // one entry
+                         0x01, 0x12, 0, 3, 0, 0, 0, 1,        // Orientation, SHORT, count 1
+                         0, toExif(o), 0, 0,                  // value
+                         0, 0, 0, 0};                         // no next IFD
+  jpeg_write_marker(cinfo, JPEG_APP0 + 1, app1, sizeof app1);
+}
+
+// Compressed bytes go into a Data through a fixed buffer.
+struct JpegSink {
+  jpeg_destination_mgr mgr;
+  fnd::Data* out;
+  JOCTET buffer[16384];
+};
+
+bool flushSink(JpegSink* sink, size_t n) {
+  try {
+    sink->out->insert(sink->out->end(), sink->buffer, sink->buffer + n);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void sinkInit(j_compress_ptr cinfo) {
+  auto* sink = reinterpret_cast<JpegSink*>(cinfo->dest);
+  sink->mgr.next_output_byte = sink->buffer;
+  sink->mgr.free_in_buffer = sizeof sink->buffer;
+}
+
+boolean sinkEmpty(j_compress_ptr cinfo) {
+  auto* sink = reinterpret_cast<JpegSink*>(cinfo->dest);
+  // libjpeg calls this only with the whole buffer full.
+  if (!flushSink(sink, sizeof sink->buffer)) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+  sinkInit(cinfo);
+  return TRUE;
+}
+
+void sinkTerm(j_compress_ptr cinfo) {
+  auto* sink = reinterpret_cast<JpegSink*>(cinfo->dest);
+  if (!flushSink(sink, sizeof sink->buffer - sink->mgr.free_in_buffer)) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+}
+
+}  // namespace
+
+fnd::Result<ImagePtr> Image::decode(std::span<const uint8_t> bytes, double scale) {
+  if (!(scale > 0) || !std::isfinite(scale)) return codecError(2, "image scale must be positive");
+  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0) return decodePNG(bytes, scale);
+  if (bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff) return decodeJPEG(bytes, scale);
+  return codecError(1, bytes.empty() ? "no image data" : "not a PNG or JPEG image");
+}
+
+fnd::Result<fnd::Data> Image::pngData() const {
+  if (orientation_ != ImageOrientation::Up) {
+    ImagePtr up = upright();
+    if (!up) return codecError(6, "out of memory encoding PNG");
+    return up->pngData();
+  }
+  fnd::Data out;
+  cairo_status_t status = cairo_surface_write_to_png_stream(surface_, appendBytes, &out);
+  if (status != CAIRO_STATUS_SUCCESS)
+    return codecError(9, std::string("cannot encode PNG: ") + cairo_status_to_string(status));
+  return out;
+}
+
+fnd::Result<fnd::Data> Image::jpegData(double quality) const {
+  jpeg_compress_struct cinfo;
+  JpegErrors errors;
+  JpegSink sink;
+  fnd::Data out;
+  sink.out = &out;
+
+  installErrors(reinterpret_cast<jpeg_common_struct*>(&cinfo), &errors);
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    return codecError(9, std::string("cannot encode JPEG: ") + errors.message);
+  }
+  jpeg_create_compress(&cinfo);
+  sink.mgr.init_destination = sinkInit;
+  sink.mgr.empty_output_buffer = sinkEmpty;
+  sink.mgr.term_destination = sinkTerm;
+  cinfo.dest = &sink.mgr;
+  cinfo.image_width = JDIMENSION(pixelWidth());
+  cinfo.image_height = JDIMENSION(pixelHeight());
+  cinfo.input_components = 4;
+  // Premultiplied pixels with the alpha ignored: transparent areas come out over black.
+  cinfo.in_color_space = kCairoOrderRGBX;
+  jpeg_set_defaults(&cinfo);
+  const double q = std::isfinite(quality) ? std::clamp(quality, 0.0, 1.0) : 1.0;
+  jpeg_set_quality(&cinfo, int(std::lround(q * 100)), TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  if (orientation_ != ImageOrientation::Up) writeOrientationMarker(&cinfo, orientation_);
+
+  unsigned char* data = cairo_image_surface_get_data(surface_);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = data + size_t(cinfo.next_scanline) * stride;
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return out;
+}
+
+}  // namespace gfx
