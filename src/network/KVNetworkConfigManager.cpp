@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <vector>
 
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/digest.h"
@@ -29,8 +28,25 @@ KVNetworkConfigManager::KVNetworkConfigManager() {
   const auto& settings = fnd::Settings::shared();
   scheme_ = settings.text("server.scheme", kDefaultScheme);
   host_ = settings.text("server.host", kDefaultHost);
-  appId_ = settings.text("signing.appid", kDefaultAppId);
-  secret_ = settings.text("signing.secret", kDefaultSecret);
+  SigningKeys keys = signingKeys(settings);
+  appId_ = std::move(keys.appId);
+  secret_ = std::move(keys.secret);
+}
+
+SigningKeys signingKeys(const fnd::Settings& settings) {
+  return {settings.text("signing.appid", kDefaultAppId),
+          settings.text("signing.secret", kDefaultSecret)};
+}
+
+std::string signatureFor(std::vector<std::string> entries, const std::string& secret) {
+  // Byte order of UTF-8 is code-point order: plain, case-sensitive, no locale.
+  std::sort(entries.begin(), entries.end());
+  std::string joined;
+  for (const auto& e : entries) {
+    if (!joined.empty()) joined += '&';
+    joined += e;
+  }
+  return fnd::sha1Hex(secret + "&" + joined + "&" + secret);
 }
 
 void KVNetworkConfigManager::setNetworkActivityIndicatorEnable(bool enable) {
@@ -65,17 +81,9 @@ fnd::Value KVNetworkConfigManager::encryptParameters(const fnd::Value& parameter
     entries.push_back(it.key() + "=" + parameterText(it.value()));
   entries.push_back("appid=" + appId_);
   entries.push_back("version=" + version);
-  // Byte order of UTF-8 is code-point order: plain, case-sensitive, no locale.
-  std::sort(entries.begin(), entries.end());
-
-  std::string joined;
-  for (const auto& e : entries) {
-    if (!joined.empty()) joined += '&';
-    joined += e;
-  }
   output["appid"] = appId_;
   output["version"] = version;
-  output["sign"] = fnd::sha1Hex(secret_ + "&" + joined + "&" + secret_);
+  output["sign"] = signatureFor(std::move(entries), secret_);
   return output;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/foundation/settings.h"
 #include "platform/foundation/value.h"
 
 namespace kv {
@@ -43,6 +45,22 @@ class KVNetworkConfigManager {
   std::string appId_;
   std::string secret_;
 };
+
+// The application id and signing secret a client and the server it talks to share.
+struct SigningKeys {
+  std::string appId;
+  std::string secret;
+};
+
+// The keys in `settings` ("signing.appid", "signing.secret"), each falling back to its built-in
+// default when absent.
+SigningKeys signingKeys(const fnd::Settings& settings);
+
+// The signature of a request's "name=value" entries (every parameter except "sign" itself):
+// the entries sorted by plain byte order, joined by "&", wrapped as "<secret>&...&<secret>",
+// and hashed with SHA-1 into 40 lower-case hexadecimal digits. The entries hold raw values,
+// before any percent-encoding.
+std::string signatureFor(std::vector<std::string> entries, const std::string& secret);
 
 // A parameter value as the signature and the query string write it: texts unchanged, integers
 // in plain decimal, booleans as 1 or 0, other numbers in their shortest decimal form.

@@ -1,0 +1,82 @@
+// kavelin-devserver: the development server as a program. Serves until SIGINT or SIGTERM.
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "network/KVNetworkConfigManager.h"
+#include "platform/foundation/settings.h"
+#include "tools/devserver/devserver.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: kavelin-devserver [--port N] [--data DIR] [--settings FILE]\n"
+               "  --port N         port on 127.0.0.1 (default 8080; 0 picks a free one)\n"
+               "  --data DIR       sample data folder (default tools/devserver/data)\n"
+               "  --settings FILE  settings with the signing keys (default resources/settings.json)\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::filesystem::path source(KV_SOURCE_DIR);
+  std::filesystem::path data = source / "tools/devserver/data";
+  std::filesystem::path settingsFile = source / "resources/settings.json";
+  bool settingsGiven = false;
+  int port = 8080;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (i + 1 >= argc) return usage();
+    std::string value = argv[++i];
+    if (arg == "--port") {
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
+      if (ec != std::errc() || end != value.data() + value.size() || port < 0 || port > 65535) {
+        std::fprintf(stderr, "kavelin-devserver: --port needs a number from 0 to 65535\n");
+        return 2;
+      }
+    } else if (arg == "--data") {
+      data = value;
+    } else if (arg == "--settings") {
+      settingsFile = value;
+      settingsGiven = true;
+    } else {
+      return usage();
+    }
+  }
+
+  if (settingsGiven && !std::filesystem::is_regular_file(settingsFile)) {
+    std::fprintf(stderr, "kavelin-devserver: no settings file at %s\n", settingsFile.c_str());
+    return 1;
+  }
+  const fnd::Settings settings = fnd::Settings::load(settingsFile.string());
+  if (!settings.error().empty()) {
+    std::fprintf(stderr, "kavelin-devserver: %s\n", settings.error().c_str());
+    return 1;
+  }
+  kv::SigningKeys keys = kv::signingKeys(settings);
+
+  // Block the stop signals before any thread starts, so every server thread inherits the mask
+  // and only the sigwait below receives them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  devserver::DevServer server({data, keys.appId, keys.secret, port, {}});
+  if (auto status = server.start(); !status) {
+    std::fprintf(stderr, "kavelin-devserver: %s\n", status.error().message.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "kavelin-devserver: serving %s at %s\n", data.c_str(), server.origin().c_str());
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  std::fprintf(stderr, "kavelin-devserver: stopping (%s)\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
+  server.stop();
+  return 0;
+}
