@@ -1,4 +1,5 @@
 #include "platform/graphics/drawing_context.h"
+#include "platform/graphics/text_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -246,6 +247,14 @@ void DrawingContext::clip(const Path& path) {
   cairo_new_path(cr_);
   path.appendTo(cr_);
   cairo_clip(cr_);
+}
+
+void DrawingContext::drawText(const AttributedString& text, const Rect& rect, int numberOfLines) {
+  if (state_.alpha >= 1) return gfx::drawText(cr_, text, rect, numberOfLines);
+  cairo_push_group(cr_);
+  gfx::drawText(cr_, text, rect, numberOfLines);
+  cairo_pop_group_to_source(cr_);
+  cairo_paint_with_alpha(cr_, state_.alpha);
 }
 
 }  // namespace gfx

@@ -10,6 +10,8 @@
 
 namespace gfx {
 
+class AttributedString;
+
 // A path built from lines, curves and arcs; a plain value, drawn by a DrawingContext.
 class Path {
  public:
@@ -98,6 +100,10 @@ class DrawingContext {
   // Intersects the clip with the rect / path.
   void clipToRect(const Rect& r);
   void clip(const Path& path);
+
+  // Lays `text` out in `rect` (its own fonts, colours and paragraph style; `numberOfLines` 0 =
+  // as many as fit) and draws it with the context's alpha.
+  void drawText(const AttributedString& text, const Rect& rect, int numberOfLines = 0);
 
  private:
   struct State {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/graphics/drawing_context.h"
 #include "platform/graphics/text_layout.h"
 #include "tests/support/test_env.h"
 
@@ -255,6 +256,20 @@ TEST_F(TextRendering, TruncationKeepsTheRightEndsOfTheText) {
 
   for (auto [name, s] : {std::pair{"tail", &tail}, {"head", &head}, {"middle", &middle}})
     s->writePng((home() / "tmp" / (std::string("truncate_") + name + ".png")).string());
+}
+
+TEST_F(TextRendering, DrawingContextDrawsTextWithItsAlpha) {
+  AttributedString text("善物善物", attrs(Font::boldSystemFont(20), Color::black()));
+  Sheet opaque(100, 30), faded(100, 30);
+  gfx::DrawingContext(opaque.cr()).drawText(text, Rect(0, 0, 100, 30));
+  gfx::DrawingContext ctx(faded.cr());
+  ctx.setAlpha(0.5);
+  ctx.drawText(text, Rect(0, 0, 100, 30));
+  cairo_surface_flush(cairo_get_target(faded.cr()));
+  cairo_surface_flush(cairo_get_target(opaque.cr()));
+  Rect all(0, 0, 100, 30);
+  EXPECT_LT(opaque.darkest(all).r, 40);
+  EXPECT_NEAR(faded.darkest(all).r, 128, 20);  // half-way to white
 }
 
 TEST_F(TextRendering, NullOrBrokenContextIsLeftAlone) {
