@@ -1,0 +1,100 @@
+#pragma once
+// One request in flight: started, cancelled and observed through a shared handle.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "platform/foundation/result.h"
+#include "platform/foundation/value.h"
+#include "platform/net/response_serializer.h"
+#include "platform/net/url_request.h"
+
+namespace net {
+
+class NetworkActivityIndicator;
+
+// What a finished task hands its completion.
+struct DataTaskResult {
+  // The answer; none when none arrived (no connection, timeout, cancelled).
+  std::optional<HTTPResponse> response;
+  // The answer's body bytes, as received (decompressed).
+  fnd::Data body;
+  // What the response serializer made of the answer; nothing without an answer.
+  ResponseObject object;
+  // The transport error, or the serializer's; none on success.
+  std::optional<fnd::Error> error;
+};
+
+using DataTaskCompletion = std::function<void(const DataTaskResult& result)>;
+
+// A request's transfer. Made by `HTTPClient`, suspended until `resume()`. While it runs, the
+// transfer keeps the task (and the client that made it) alive, so a caller may drop its handle.
+// Its completion runs exactly once, on the main thread, and is released afterwards.
+class DataTask : public std::enable_shared_from_this<DataTask> {
+ public:
+  enum class State { Suspended, Running, Canceling, Completed };
+
+  // A number unique among this process's tasks. Any thread.
+  std::uint64_t identifier() const { return identifier_; }
+  // Where the task is in its life. Any thread.
+  State state() const;
+  // The request as it was made. Any thread.
+  const URLRequest& originalRequest() const { return request_; }
+  // The URL the task is at: the request's, then the final one after redirects once the answer
+  // has arrived. Any thread.
+  fnd::URL currentURL() const;
+
+  // Starts the transfer and tells the activity indicator. Does nothing unless suspended.
+  // Any thread (the indicator is told on the main thread).
+  void resume();
+  // Stops the task: the completion gets kURLErrorDomain / -999 (cancelled) on the main thread,
+  // unless the task had already completed, when this does nothing. Cancelling a task that was
+  // never resumed completes it the same way. Any thread.
+  void cancel();
+
+  ~DataTask();
+
+ private:
+  friend class HTTPClient;
+  friend class TransferEngine;
+  struct MadeByClient {
+    explicit MadeByClient() = default;
+  };
+
+ public:
+  // Made by `HTTPClient::dataTask` only.
+  DataTask(MadeByClient, URLRequest request, std::shared_ptr<const ResponseSerializer> serializer,
+           DataTaskCompletion completion, std::shared_ptr<const void> keepAlive);
+
+ private:
+  // What the transfer produced, before the serializer has read it.
+  struct Outcome {
+    std::optional<HTTPResponse> response;
+    fnd::Data body;
+    std::optional<fnd::Error> error;
+  };
+
+  bool cancelRequested() const;
+  // Ends the task with `outcome` (or as cancelled, if a cancel came first) and posts the
+  // delivery to the main queue. Any thread; the first call wins.
+  void finish(Outcome outcome);
+  // Main thread: serializes, tells the indicator, runs and releases the completion.
+  void deliver(Outcome outcome);
+
+  const std::uint64_t identifier_;
+  const URLRequest request_;
+  const std::shared_ptr<const ResponseSerializer> serializer_;
+
+  mutable std::mutex mutex_;
+  State state_ = State::Suspended;
+  fnd::URL currentURL_;
+
+  // Main thread only, or before the task is resumed.
+  DataTaskCompletion completion_;
+  std::shared_ptr<const void> keepAlive_;
+  std::shared_ptr<NetworkActivityIndicator> indicator_;  // set while it counts this task
+};
+
+}  // namespace net

@@ -1,0 +1,99 @@
+#include "platform/net/level_db.h"
+
+#include <leveldb/db.h>
+#include <leveldb/write_batch.h>
+
+#include "platform/foundation/sandbox.h"
+
+namespace net {
+
+namespace {
+
+constexpr const char* kDomain = "leveldb";
+
+fnd::Error dbError(const std::string& what, const leveldb::Status& status) {
+  return fnd::Error{kDomain, status.IsCorruption() ? 2L : 1L, what + ": " + status.ToString()};
+}
+
+std::string encode(const fnd::Value& value) {
+  std::vector<std::uint8_t> bytes = fnd::Value::to_cbor(value);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+leveldb::Slice slice(std::string_view s) { return leveldb::Slice(s.data(), s.size()); }
+
+}  // namespace
+
+void LevelDB::WriteBatch::put(std::string key, fnd::Value value) {
+  ops_.push_back({std::move(key), std::move(value)});
+}
+
+void LevelDB::WriteBatch::remove(std::string key) { ops_.push_back({std::move(key), std::nullopt}); }
+
+fnd::Result<std::shared_ptr<LevelDB>> LevelDB::open(std::string_view name, Options options) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+      name.find('\0') != std::string_view::npos)
+    return fnd::Error{kDomain, 1, "Bad database name \"" + std::string(name) + "\""};
+  const std::filesystem::path path = fnd::Sandbox::library() / std::string(name);
+
+  leveldb::Options dbOptions;
+  dbOptions.create_if_missing = true;
+  leveldb::DB* raw = nullptr;
+  leveldb::Status status = leveldb::DB::Open(dbOptions, path.string(), &raw);
+  if (status.IsCorruption() && options.recreateIfCorrupt) {
+    // It only caches: losing it costs a refetch, keeping it costs every read.
+    leveldb::Status destroyed = leveldb::DestroyDB(path.string(), dbOptions);
+    if (!destroyed.ok()) return dbError("Cannot remove the corrupt database " + path.string(), destroyed);
+    status = leveldb::DB::Open(dbOptions, path.string(), &raw);
+  }
+  if (!status.ok()) return dbError("Cannot open the database " + path.string(), status);
+  return std::shared_ptr<LevelDB>(new LevelDB(path, std::unique_ptr<leveldb::DB>(raw)));
+}
+
+LevelDB::LevelDB(std::filesystem::path path, std::unique_ptr<leveldb::DB> db)
+    : path_(std::move(path)), db_(std::move(db)) {}
+
+LevelDB::~LevelDB() = default;
+
+bool LevelDB::has(std::string_view key) const {
+  std::string ignored;
+  return db_->Get(leveldb::ReadOptions(), slice(key), &ignored).ok();
+}
+
+std::optional<fnd::Value> LevelDB::get(std::string_view key) const {
+  leveldb::ReadOptions read;
+  read.verify_checksums = true;  // a damaged block reads as a miss, not as someone else's bytes
+  std::string bytes;
+  if (!db_->Get(read, slice(key), &bytes).ok()) return std::nullopt;
+  fnd::Value value = fnd::Value::from_cbor(bytes.begin(), bytes.end(), /*strict=*/true,
+                                           /*allow_exceptions=*/false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+fnd::Status LevelDB::put(std::string_view key, const fnd::Value& value) {
+  leveldb::Status status = db_->Put(leveldb::WriteOptions(), slice(key), encode(value));
+  if (!status.ok()) return dbError("Cannot store \"" + std::string(key) + "\"", status);
+  return {};
+}
+
+fnd::Status LevelDB::remove(std::string_view key) {
+  leveldb::Status status = db_->Delete(leveldb::WriteOptions(), slice(key));
+  if (!status.ok()) return dbError("Cannot remove \"" + std::string(key) + "\"", status);
+  return {};
+}
+
+fnd::Status LevelDB::write(const WriteBatch& batch) {
+  leveldb::WriteBatch writes;
+  for (const auto& op : batch.ops_) {
+    if (op.value)
+      writes.Put(op.key, encode(*op.value));
+    else
+      writes.Delete(op.key);
+  }
+  leveldb::Status status = db_->Write(leveldb::WriteOptions(), &writes);
+  if (!status.ok()) return dbError("Cannot write a batch", status);
+  return {};
+}
+
+}  // namespace net

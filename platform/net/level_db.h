@@ -1,0 +1,81 @@
+#pragma once
+// A leveldb database of values by string key, kept in the sandbox's Library folder.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/result.h"
+#include "platform/foundation/value.h"
+
+namespace leveldb {
+class DB;
+}
+
+namespace net {
+
+// Values are `fnd::Value`s stored as CBOR: callers archive their objects into a value (the app
+// keeps a model as its JSON with its class name) and restore them from what `get` returns.
+// A stored value that does not decode reads as a miss, never as an error or a crash.
+// Thread-safe: every method may be called from any thread.
+class LevelDB {
+ public:
+  struct Options {
+    // For a database that only caches: one that fails to open as corrupt is destroyed and made
+    // anew (empty) instead of failing.
+    bool recreateIfCorrupt = false;
+  };
+
+  // Puts and removes applied together, all or none.
+  class WriteBatch {
+   public:
+    // Queues storing `value` under `key`; a later change to the same key in the batch wins.
+    void put(std::string key, fnd::Value value);
+    // Queues removing `key`.
+    void remove(std::string key);
+
+   private:
+    friend class LevelDB;
+    struct Op {
+      std::string key;
+      std::optional<fnd::Value> value;  // none: remove
+    };
+    std::vector<Op> ops_;
+  };
+
+  // Opens the database `name` in `fnd::Sandbox::library()`, creating it if missing. Fails
+  // ("leveldb" domain) on a name that is empty or not a plain file name (a "/", "." or ".."),
+  // or when the database cannot be opened (another holder in this process, a corrupt one
+  // without `recreateIfCorrupt`, an unreadable folder); the message says why.
+  static fnd::Result<std::shared_ptr<LevelDB>> open(std::string_view name, Options options);
+  static fnd::Result<std::shared_ptr<LevelDB>> open(std::string_view name) { return open(name, Options()); }
+
+  ~LevelDB();
+  LevelDB(const LevelDB&) = delete;
+  LevelDB& operator=(const LevelDB&) = delete;
+
+  // The database's folder.
+  const std::filesystem::path& path() const { return path_; }
+
+  // Whether an entry exists under `key` (whether or not its value decodes).
+  bool has(std::string_view key) const;
+  // The value under `key`; none when there is no entry, it cannot be read or does not decode.
+  std::optional<fnd::Value> get(std::string_view key) const;
+  // Stores `value` under `key`, replacing any earlier one. Fails when the write fails.
+  fnd::Status put(std::string_view key, const fnd::Value& value);
+  // Removes the entry under `key`; removing a missing key succeeds. Fails when the write fails.
+  fnd::Status remove(std::string_view key);
+  // Applies `batch` atomically. Fails (changing nothing) when the write fails.
+  fnd::Status write(const WriteBatch& batch);
+
+ private:
+  LevelDB(std::filesystem::path path, std::unique_ptr<leveldb::DB> db);
+
+  std::filesystem::path path_;
+  std::unique_ptr<leveldb::DB> db_;
+};
+
+}  // namespace net

@@ -1,0 +1,284 @@
+#include "platform/net/transfer_engine.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/foundation/dispatch_queue.h"
+#include "platform/net/data_task.h"
+#include "platform/net/url_error.h"
+
+namespace net {
+
+namespace {
+
+double realNow() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+constexpr long kMaxRedirects = 16;
+
+fnd::Error transportError(CURLcode code, const char* detail) {
+  std::string text = curl_easy_strerror(code);
+  if (detail && *detail) text += std::string(": ") + detail;
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return urlError(urlerror::kTimedOut, "The request timed out");
+    case CURLE_COULDNT_CONNECT:
+      return urlError(urlerror::kCannotConnectToHost, "Could not connect to the server (" + text + ")");
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return urlError(urlerror::kCannotFindHost, "The server could not be found (" + text + ")");
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return urlError(urlerror::kUnsupportedURL, "Unsupported URL (" + text + ")");
+    case CURLE_URL_MALFORMAT:
+      return urlError(urlerror::kBadURL, "Bad URL (" + text + ")");
+    case CURLE_TOO_MANY_REDIRECTS:
+      return urlError(urlerror::kHTTPTooManyRedirects, "Too many redirects");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+      return urlError(urlerror::kNetworkConnectionLost, "The network connection was lost (" + text + ")");
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return urlError(urlerror::kServerCertificateUntrusted, "The server certificate is not trusted (" + text + ")");
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+      return urlError(urlerror::kSecureConnectionFailed, "A secure connection could not be made (" + text + ")");
+    default:
+      return urlError(urlerror::kUnknown, text);
+  }
+}
+
+}  // namespace
+
+// One transfer on the multi handle. Owned by the driver; its address is the easy handle's
+// private pointer.
+struct TransferEngine::Transfer {
+  std::shared_ptr<DataTask> task;
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  HeaderFields responseHeaders;
+  fnd::Data body;
+  double timeout = URLRequest::kDefaultTimeout;
+  double lastActivity = 0;
+  curl_off_t seenDown = 0, seenUp = 0;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  ~Transfer() {
+    if (easy) curl_easy_cleanup(easy);
+    if (headers) curl_slist_free_all(headers);
+  }
+
+  static size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    t->body.insert(t->body.end(), data, data + size * count);
+    t->lastActivity = realNow();
+    return size * count;
+  }
+
+  static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    std::string_view line(data, n);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    t->lastActivity = realNow();
+    if (line.starts_with("HTTP/")) {
+      t->responseHeaders.clear();  // a new answer (after a redirect or an interim one)
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+      std::string_view value = line.substr(colon + 1);
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+      t->responseHeaders.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+    }
+    return n;
+  }
+
+  static int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+    auto* t = static_cast<Transfer*>(user);
+    if (down != t->seenDown || up != t->seenUp) {
+      t->seenDown = down;
+      t->seenUp = up;
+      t->lastActivity = realNow();
+    }
+    return 0;
+  }
+};
+
+struct TransferEngine::Driver {
+  CURLM* multi = nullptr;
+  std::vector<std::unique_ptr<Transfer>> active;
+};
+
+TransferEngine& TransferEngine::shared() {
+  // Never destroyed: a driving job may still run while the process exits.
+  static TransferEngine* engine = new TransferEngine;
+  return *engine;
+}
+
+TransferEngine::TransferEngine() : driver_(std::make_unique<Driver>()) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  driver_->multi = curl_multi_init();
+}
+
+void TransferEngine::start(std::shared_ptr<DataTask> task) {
+  std::lock_guard lock(mutex_);
+  incoming_.push_back(std::move(task));
+  if (driving_) {
+    curl_multi_wakeup(driver_->multi);
+    return;
+  }
+  driving_ = true;
+  fnd::DispatchQueue::global().async([this] { drive(); });
+}
+
+void TransferEngine::wake() { curl_multi_wakeup(driver_->multi); }
+
+void TransferEngine::drive() {
+  Driver& d = *driver_;
+
+  const auto remove = [&](Transfer* t, DataTask::Outcome outcome) {
+    curl_multi_remove_handle(d.multi, t->easy);
+    auto it = std::ranges::find_if(d.active, [t](const auto& p) { return p.get() == t; });
+    std::unique_ptr<Transfer> owned = std::move(*it);
+    d.active.erase(it);
+    owned->task->finish(std::move(outcome));
+  };
+
+  const auto add = [&](std::shared_ptr<DataTask> task) {
+    if (task->cancelRequested()) {
+      task->finish({});
+      return;
+    }
+    auto t = std::make_unique<Transfer>();
+    t->task = task;
+    const URLRequest& r = task->originalRequest();
+    t->timeout = (r.timeoutInterval > 0) ? r.timeoutInterval : URLRequest::kDefaultTimeout;
+    t->lastActivity = realNow();
+    t->easy = curl_easy_init();
+    if (!t->easy) {
+      task->finish({std::nullopt, {}, urlError(urlerror::kUnknown, "could not make a transfer")});
+      return;
+    }
+    CURL* e = t->easy;
+    const std::string url = r.url.absoluteString();
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    // Only the web: a redirect may not lead to a file or another protocol.
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl can decode
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
+
+    for (const auto& [name, value] : r.headers)
+      t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
+    // No "Expect: 100-continue" round trip before a body.
+    t->headers = curl_slist_append(t->headers, "Expect:");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+
+    if (r.method == "GET") {
+      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else if (r.method == "HEAD") {
+      curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    } else {
+      if (r.method == "POST") {
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+      } else {
+        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+      }
+      if (r.method == "POST" || !r.body.empty()) {
+        // The request lives in the task, which this transfer holds: the bytes stay put.
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+      }
+    }
+
+    if (curl_multi_add_handle(d.multi, e) != CURLM_OK) {
+      task->finish({std::nullopt, {}, urlError(urlerror::kUnknown, "could not start a transfer")});
+      return;
+    }
+    d.active.push_back(std::move(t));
+  };
+
+  const auto completed = [&](Transfer* t, CURLcode code) {
+    DataTask::Outcome outcome;
+    if (code != CURLE_OK) {
+      outcome.error = transportError(code, t->errorBuffer);
+    } else {
+      HTTPResponse response;
+      long status = 0;
+      curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+      response.statusCode = status;
+      char* effective = nullptr;
+      curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective);
+      auto url = effective ? fnd::URL::parse(effective) : fnd::Result<fnd::URL>(fnd::Error{});
+      response.url = url ? *url : t->task->originalRequest().url;
+      response.headers = std::move(t->responseHeaders);
+      outcome.response = std::move(response);
+      outcome.body = std::move(t->body);
+    }
+    remove(t, std::move(outcome));
+  };
+
+  for (;;) {
+    std::vector<std::shared_ptr<DataTask>> incoming;
+    {
+      std::lock_guard lock(mutex_);
+      incoming.swap(incoming_);
+      if (incoming.empty() && d.active.empty()) {
+        driving_ = false;
+        return;
+      }
+    }
+    for (auto& task : incoming) add(std::move(task));
+
+    int running = 0;
+    curl_multi_perform(d.multi, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(d.multi, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      CURL* easy = msg->easy_handle;
+      const CURLcode code = msg->data.result;
+      Transfer* t = nullptr;
+      curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+      if (t) completed(t, code);
+    }
+
+    // Cancels and timeouts; the earliest deadline left bounds the wait.
+    const double now = realNow();
+    double wait = 1.0;
+    std::vector<std::pair<Transfer*, fnd::Error>> ended;
+    for (const auto& t : d.active) {
+      if (t->task->cancelRequested()) {
+        ended.emplace_back(t.get(), fnd::Error{});
+        continue;
+      }
+      const double left = t->lastActivity + t->timeout - now;
+      if (left <= 0)
+        ended.emplace_back(t.get(), urlError(urlerror::kTimedOut, "The request timed out"));
+      else
+        wait = std::min(wait, left);
+    }
+    for (auto& [t, error] : ended) remove(t, {std::nullopt, {}, std::move(error)});
+    if (!ended.empty() || d.active.empty()) continue;
+
+    const int waitMs = std::max(1, static_cast<int>(std::ceil(wait * 1000)));
+    curl_multi_poll(d.multi, nullptr, 0, waitMs, nullptr);
+  }
+}
+
+}  // namespace net

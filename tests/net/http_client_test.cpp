@@ -1,0 +1,246 @@
+#include "platform/net/http_client.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/run_loop.h"
+#include "platform/net/activity_indicator.h"
+#include "platform/net/url_error.h"
+#include "tests/net/test_server.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using fnd::RunLoop;
+using fnd::URL;
+using fnd::Value;
+using net::DataTask;
+using net::DataTaskResult;
+using net::HTTPClient;
+
+// What a completion saw: how often it ran, whether always on the main thread, the last result.
+struct Seen {
+  int calls = 0;
+  bool allOnMain = true;
+  DataTaskResult result;
+
+  const Value& json() const {
+    static const Value none;
+    const Value* v = result.object.json();
+    return v ? *v : none;
+  }
+};
+
+net::DataTaskCompletion record(Seen& seen) {
+  return [&seen](const DataTaskResult& result) {
+    ++seen.calls;
+    seen.allOnMain = seen.allOnMain && RunLoop::isMainThread();
+    seen.result = result;
+  };
+}
+
+class HTTPClientTest : public kvtest::TestEnvironment {
+ protected:
+  void SetUp() override {
+    TestEnvironment::SetUp();
+    auto& routes = server.routes();
+    routes.Get("/hold", [this](const httplib::Request&, httplib::Response& res) {
+      server.hold();
+      res.set_content("{}", "application/json");
+    });
+    routes.Get("/old", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("/api/echo?from=old");
+    });
+    // Everything else answers with what arrived.
+    const auto echo = [](const httplib::Request& req, httplib::Response& res) {
+      Value params = Value::object();
+      for (const auto& [name, value] : req.params) params[name] = value;
+      Value out{{"method", req.method},
+                {"path", req.path},
+                {"target", req.target},
+                {"body", req.body},
+                {"contentType", req.get_header_value("Content-Type")},
+                {"params", params}};
+      res.set_content(out.dump(), "application/json; charset=utf-8");
+    };
+    routes.Get(".*", echo);
+    routes.Post(".*", echo);
+  }
+
+  std::shared_ptr<HTTPClient> makeClient(const std::string& basePath = "/api") {
+    return std::make_shared<HTTPClient>(*URL::parse(server.url(basePath)));
+  }
+
+  kvtest::TestServer server;
+  RunLoop& loop = RunLoop::main();
+};
+
+TEST_F(HTTPClientTest, GetQueryAndPostBodyArriveAsSent) {
+  auto client = makeClient();
+  const Value params{{"q", "中文 & more"}, {"a", "x=y"}, {"page", 2}};
+  const std::string wire = "a=x%3Dy&page=2&q=%E4%B8%AD%E6%96%87%20%26%20more";
+  Seen get, post;
+  client->GET("echo", params, record(get));
+  client->POST("echo", params, record(post));
+  loop.runUntilIdle();
+
+  ASSERT_FALSE(get.result.error) << get.result.error->message;
+  EXPECT_EQ(get.json()["method"], "GET");
+  EXPECT_EQ(get.json()["target"], "/api/echo?" + wire);
+  EXPECT_EQ(get.json()["body"], "");
+
+  ASSERT_FALSE(post.result.error) << post.result.error->message;
+  EXPECT_EQ(post.json()["method"], "POST");
+  EXPECT_EQ(post.json()["target"], "/api/echo");
+  EXPECT_EQ(post.json()["contentType"], "application/x-www-form-urlencoded");
+  EXPECT_EQ(post.json()["body"], wire);
+
+  for (const Seen* seen : {&get, &post}) {
+    const Value& arrived = seen->json()["params"];
+    EXPECT_EQ(arrived["q"], "中文 & more");
+    EXPECT_EQ(arrived["a"], "x=y");
+    EXPECT_EQ(arrived["page"], "2");
+  }
+}
+
+TEST_F(HTTPClientTest, RelativeEndpointsResolveAgainstTheBase) {
+  auto client = makeClient("/api");
+  EXPECT_EQ(client->baseURL()->absoluteString(), server.url("/api/"));
+
+  struct Case {
+    std::string endpoint;
+    std::string path;
+  };
+  const std::vector<Case> cases = {
+      {"timeline", "/api/timeline"},
+      {"collect/picture", "/api/collect/picture"},
+      {"/timeline", "/timeline"},  // a leading "/" starts from the host root
+      {server.url("/elsewhere/x"), "/elsewhere/x"},
+  };
+  std::vector<Seen> seen(cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) client->GET(cases[i].endpoint, nullptr, record(seen[i]));
+  loop.runUntilIdle();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].endpoint);
+    ASSERT_TRUE(seen[i].result.response);
+    EXPECT_EQ(seen[i].json()["path"], cases[i].path);
+    EXPECT_EQ(seen[i].result.response->url.path(), cases[i].path);
+  }
+}
+
+TEST_F(HTTPClientTest, RedirectGivesTheFinalURL) {
+  auto client = makeClient();
+  Seen seen;
+  auto task = client->GET("/old", nullptr, record(seen));
+  loop.runUntilIdle();
+
+  ASSERT_TRUE(seen.result.response);
+  EXPECT_EQ(seen.result.response->statusCode, 200);
+  EXPECT_EQ(seen.result.response->url.absoluteString(), server.url("/api/echo?from=old"));
+  EXPECT_EQ(seen.json()["params"]["from"], "old");
+  EXPECT_EQ(task->currentURL().absoluteString(), server.url("/api/echo?from=old"));
+  EXPECT_EQ(task->originalRequest().url.path(), "/old");
+}
+
+TEST_F(HTTPClientTest, CompletionsRunLaterOnTheMainThreadEvenWhenNobodyHoldsTheTask) {
+  Seen answered, refused;
+  {
+    auto client = makeClient();
+    client->GET("echo", {{"n", 1}}, record(answered));
+    // No base: a relative endpoint cannot become a request.
+    auto bare = std::make_shared<HTTPClient>();
+    EXPECT_EQ(bare->GET("echo", nullptr, record(refused)), nullptr);
+  }
+  EXPECT_EQ(answered.calls, 0);
+  EXPECT_EQ(refused.calls, 0);
+  loop.runUntilIdle();
+
+  EXPECT_EQ(answered.calls, 1);
+  EXPECT_TRUE(answered.allOnMain);
+  EXPECT_EQ(answered.json()["params"]["n"], "1");
+  ASSERT_EQ(refused.calls, 1);
+  EXPECT_TRUE(refused.allOnMain);
+  ASSERT_TRUE(refused.result.error);
+  EXPECT_EQ(refused.result.error->code, net::urlerror::kBadURL);
+}
+
+TEST_F(HTTPClientTest, TransportFailuresCarryThePhonesCodes) {
+  auto client = makeClient();
+  Seen timedOut, refused;
+  auto slow = client->GET("/hold", nullptr, record(timedOut), /*timeoutInterval=*/0.2);
+  auto closed = std::make_shared<HTTPClient>(
+      *URL::parse("http://127.0.0.1:" + std::to_string(kvtest::TestServer::closedPort()) + "/api"));
+  closed->POST("login", {{"user", "a"}}, record(refused));
+  loop.runUntilIdle();
+
+  struct Case {
+    const char* name;
+    const Seen& seen;
+    long code;
+  };
+  for (const Case& c : {Case{"timeout", timedOut, net::urlerror::kTimedOut},
+                        Case{"refused", refused, net::urlerror::kCannotConnectToHost}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.seen.calls, 1);
+    EXPECT_TRUE(c.seen.allOnMain);
+    ASSERT_TRUE(c.seen.result.error);
+    EXPECT_EQ(c.seen.result.error->domain, net::kURLErrorDomain);
+    EXPECT_EQ(c.seen.result.error->code, c.code);
+    EXPECT_FALSE(c.seen.result.response);
+    EXPECT_TRUE(c.seen.result.object.isNone());
+  }
+  EXPECT_EQ(slow->state(), DataTask::State::Completed);
+}
+
+TEST_F(HTTPClientTest, CancelReportsCancelledOnceOnTheMainThread) {
+  auto client = makeClient();
+  Seen running, neverStarted, finished;
+
+  auto task = client->GET("/hold", nullptr, record(running));
+  ASSERT_TRUE(server.waitForHeld(1));  // the request is on the server, waiting for its answer
+  task->cancel();
+  auto suspended = client->dataTask(*client->requestWithMethod("GET", "echo", nullptr), record(neverStarted));
+  suspended->cancel();
+  auto done = client->GET("echo", nullptr, record(finished));
+  loop.runUntilIdle();
+  done->cancel();  // too late: it has completed
+  task->cancel();  // a second cancel changes nothing
+  loop.runUntilIdle();
+
+  for (const Seen* seen : {&running, &neverStarted}) {
+    EXPECT_EQ(seen->calls, 1);
+    EXPECT_TRUE(seen->allOnMain);
+    ASSERT_TRUE(seen->result.error);
+    EXPECT_EQ(seen->result.error->domain, net::kURLErrorDomain);
+    EXPECT_EQ(seen->result.error->code, net::urlerror::kCancelled);
+  }
+  EXPECT_EQ(task->state(), DataTask::State::Completed);
+  EXPECT_EQ(suspended->state(), DataTask::State::Completed);
+  EXPECT_EQ(finished.calls, 1);
+  EXPECT_FALSE(finished.result.error);
+}
+
+TEST_F(HTTPClientTest, ActivityIndicatorCountsEveryRequestUntilItsCompletion) {
+  auto indicator = net::NetworkActivityIndicator::shared();
+  indicator->setEnabled(true);
+  auto client = makeClient();
+  auto closed = std::make_shared<HTTPClient>(
+      *URL::parse("http://127.0.0.1:" + std::to_string(kvtest::TestServer::closedPort())));
+  int runningSeenInCompletions = 0;
+  const auto note = [&](const DataTaskResult&) { runningSeenInCompletions += indicator->runningRequests(); };
+
+  client->GET("echo", nullptr, note);
+  closed->GET("/x", nullptr, note);
+  client->dataTask(*client->requestWithMethod("GET", "echo", nullptr), nullptr);  // never resumed
+  EXPECT_EQ(indicator->runningRequests(), 2);
+  EXPECT_TRUE(indicator->visible());
+  loop.runUntilIdle();
+
+  EXPECT_EQ(indicator->runningRequests(), 0);
+  EXPECT_FALSE(indicator->visible());
+  // Each completion already sees its own request counted off: 1 + 0.
+  EXPECT_EQ(runningSeenInCompletions, 1);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "platform/net/level_db.h"
+
+#include <leveldb/db.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/sandbox.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using fnd::Value;
+using net::LevelDB;
+
+class LevelDBTest : public kvtest::TestEnvironment {
+ protected:
+  std::shared_ptr<LevelDB> open(const std::string& name, LevelDB::Options options = {}) {
+    auto db = LevelDB::open(name, options);
+    EXPECT_TRUE(db.ok()) << (db.ok() ? "" : db.error().message);
+    return db.ok() ? *db : nullptr;
+  }
+
+  // Makes a database on disk that leveldb refuses to open as corrupt.
+  void makeCorrupt(const std::string& name) {
+    open(name)->put("k", 1);  // created, then closed
+    std::ofstream(fnd::Sandbox::library() / name / "CURRENT", std::ios::trunc) << "garbage";
+  }
+};
+
+TEST_F(LevelDBTest, StoresValuesByKeyAndKeepsThemAcrossReopen) {
+  const Value archived{{"class", "PictureModel"}, {"object", {{"title", "早餐"}, {"likes", 3}}}};
+  const Value binary = Value::binary({0x00, 0xff, 0x10});
+  {
+    auto db = open("urlcache");
+    ASSERT_TRUE(db);
+    EXPECT_EQ(db->path(), fnd::Sandbox::library() / "urlcache");
+    EXPECT_FALSE(db->has("a"));
+    EXPECT_FALSE(db->get("a"));
+    ASSERT_TRUE(db->put("a", archived).ok());
+    ASSERT_TRUE(db->put("bin", binary).ok());
+    ASSERT_TRUE(db->put("time", 1797033600.25).ok());
+    ASSERT_TRUE(db->put("gone", "x").ok());
+    ASSERT_TRUE(db->remove("gone").ok());
+    ASSERT_TRUE(db->remove("never-there").ok());
+    EXPECT_TRUE(db->has("a"));
+    EXPECT_FALSE(db->has("gone"));
+  }
+  auto db = open("urlcache");
+  ASSERT_TRUE(db);
+  EXPECT_EQ(db->get("a"), archived);
+  EXPECT_EQ(db->get("bin"), binary);
+  EXPECT_EQ(db->get("time"), Value(1797033600.25));
+  EXPECT_FALSE(db->get("gone"));
+}
+
+TEST_F(LevelDBTest, WriteBatchAppliesEveryChangeTogether) {
+  auto db = open("urlcache");
+  ASSERT_TRUE(db->put("old", 1).ok());
+  LevelDB::WriteBatch batch;
+  batch.put("timekey", 12.5);
+  batch.put("key", Value{{"data", "答案"}});
+  batch.remove("old");
+  batch.put("key", Value{{"data", "newer"}});  // later changes in a batch win
+  ASSERT_TRUE(db->write(batch).ok());
+
+  EXPECT_EQ(db->get("timekey"), Value(12.5));
+  EXPECT_EQ(db->get("key"), (Value{{"data", "newer"}}));
+  EXPECT_FALSE(db->has("old"));
+}
+
+TEST_F(LevelDBTest, AValueThatDoesNotDecodeIsAMiss) {
+  const auto path = fnd::Sandbox::library() / "urlcache";
+  {
+    leveldb::Options options;
+    options.create_if_missing = true;
+    leveldb::DB* raw = nullptr;
+    ASSERT_TRUE(leveldb::DB::Open(options, path.string(), &raw).ok());
+    std::unique_ptr<leveldb::DB> db(raw);
+    db->Put({}, "junk", std::string("\xff\x01 not cbor", 11));
+    db->Put({}, "truncated", std::string("\xa1\x61", 2));  // a map whose key never ends
+  }
+  auto db = open("urlcache");
+  for (const char* key : {"junk", "truncated"}) {
+    SCOPED_TRACE(key);
+    EXPECT_TRUE(db->has(key));
+    EXPECT_FALSE(db->get(key));
+  }
+  // A miss is just a miss: the key can be written again.
+  ASSERT_TRUE(db->put("junk", "fine").ok());
+  EXPECT_EQ(db->get("junk"), Value("fine"));
+}
+
+TEST_F(LevelDBTest, ACorruptCacheIsRecreatedAndAnyOtherOpenFailureIsAnError) {
+  makeCorrupt("userInfo");
+  auto refused = LevelDB::open("userInfo");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().domain, "leveldb");
+  EXPECT_NE(refused.error().message.find("userInfo"), std::string::npos);
+
+  makeCorrupt("urlcache");
+  auto cache = open("urlcache", {.recreateIfCorrupt = true});
+  ASSERT_TRUE(cache);
+  EXPECT_FALSE(cache->has("k"));
+  ASSERT_TRUE(cache->put("k", 2).ok());
+  EXPECT_EQ(cache->get("k"), Value(2));
+
+  // Already open (leveldb allows one holder), or a name that is not a plain file name.
+  for (const char* name : {"urlcache", "", "..", "../escape", "a/b"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(LevelDB::open(name, {.recreateIfCorrupt = true}).ok());
+  }
+  EXPECT_EQ(cache->get("k"), Value(2));  // the open database was left alone
+}
+
+}  // namespace
