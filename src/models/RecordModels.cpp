@@ -1,0 +1,73 @@
+#include "models/RecordModels.h"
+
+namespace kv {
+
+KV_DEFINE_MODEL(ArticleModel,
+    KV_FIELD_KEY(articleId, "id"),
+    KV_FIELD(title),
+    KV_FIELD(desc),
+    KV_FIELD(type),
+    KV_FIELD(cover),
+    KV_FIELD(create_time),
+    KV_FIELD(users),
+    KV_FIELD(pictures),
+    KV_FIELD(goods_list))
+
+KV_DEFINE_MODEL(FeatureDetailModel,
+    KV_FIELD(article))
+
+KV_DEFINE_MODEL(RecommendModel,
+    KV_FIELD(has_more),
+    KV_FIELD(type),
+    KV_FIELD(keyword),
+    KV_FIELD(title),
+    KV_FIELD(users),
+    KV_FIELD_KEY(topics, "themes"),
+    KV_FIELD(pictures),
+    KV_FIELD(tag_type))
+
+KV_DEFINE_MODEL(MessageModel,
+    KV_FIELD(to_user),
+    KV_FIELD(user),
+    KV_FIELD(content),
+    KV_FIELD(create_time),
+    KV_FIELD(read_status),
+    KV_FIELD(pic),
+    KV_FIELD(event_type),
+    KV_FIELD(theme),
+    KV_FIELD(title),
+    KV_FIELD(pin),
+    KV_FIELD(tags))
+
+KV_DEFINE_MODEL(PinModel,
+    KV_FIELD_KEY(pinId, "id"),
+    KV_FIELD(type),
+    KV_FIELD(title))
+
+KV_DEFINE_MODEL(ProfilePinModel,
+    KV_FIELD(user),
+    KV_FIELD(to_user),
+    KV_FIELD(picture),
+    KV_FIELD(goods))
+
+KV_DEFINE_MODEL(TagDataModel,
+    KV_FIELD_KEY(pictureTagsGroup, "picture_tags"),
+    KV_FIELD_KEY(userTagsGroup, "user_tags"))
+
+KV_DEFINE_MODEL(TagGroupModel,
+    KV_FIELD_KEY(groupName, "group_name"),
+    KV_FIELD(tags))
+
+KV_DEFINE_MODEL(AccountBindModel,
+    KV_FIELD(accounts))
+
+KV_DEFINE_MODEL(AccountModel,
+    KV_FIELD(account_id),
+    KV_FIELD(account_type),
+    KV_FIELD(is_main),
+    KV_FIELD(has_binded))
+
+KV_DEFINE_MODEL(UploadTokenModel,
+    KV_FIELD(token))
+
+}  // namespace kv
