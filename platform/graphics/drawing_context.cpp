@@ -56,6 +56,19 @@ void Path::addRoundedRect(const Rect& r, double radius) {
   close();
 }
 
+Rect Path::boundingBox() const {
+  if (elements_.empty()) return Rect();
+  // Cairo measures the path; a 1 x 1 scratch surface is enough for that.
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  appendTo(cr);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
 void Path::appendTo(cairo_t* cr) const {
   for (const Element& e : elements_) {
     const double* v = e.v;

@@ -32,6 +32,9 @@ class Path {
   void addRoundedRect(const Rect& r, double radius);
 
   bool isEmpty() const { return elements_.empty(); }
+  // The smallest rect holding every point the path passes through (control points of curves
+  // excluded); an empty rect at (0, 0) for an empty path. Any thread.
+  Rect boundingBox() const;
 
   // Replays the path into `cr`'s current path (in its user space). Any thread.
   void appendTo(cairo_t* cr) const;

@@ -1,0 +1,31 @@
+#include "platform/render/window_renderer.h"
+
+#include "platform/foundation/files.h"
+#include "platform/graphics/bitmap_context.h"
+#include "platform/ui/layer_renderer.h"
+#include "platform/ui/screen.h"
+
+namespace render {
+
+fnd::Result<gfx::ImagePtr> renderWindow(ui::Window& window) {
+  window.layoutIfNeeded();
+  const ui::Screen& screen = ui::Screen::main();
+  auto bitmap = gfx::BitmapContext::create(screen.bounds().size, screen.scale(), /*opaque=*/true);
+  if (!bitmap) return bitmap.error();
+  // The window's layer sits in screen space: its frame is where it lies on the screen.
+  ui::drawLayerTree(bitmap->context(), window.layer());
+  gfx::ImagePtr image = bitmap->image();
+  if (!image) return fnd::Error{"render", 1, "out of memory for the screen image"};
+  return image;
+}
+
+fnd::Status renderWindowToPNG(ui::Window& window, const std::filesystem::path& path) {
+  auto image = renderWindow(window);
+  if (!image) return image.error();
+  auto png = (*image)->pngData();
+  if (!png) return png.error();
+  const fnd::Data& bytes = *png;
+  return fnd::files::writeAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace render

@@ -1,0 +1,20 @@
+#pragma once
+// Pictures of the screen: a window's view tree drawn at the main screen's scale.
+#include <filesystem>
+
+#include "platform/foundation/result.h"
+#include "platform/graphics/image.h"
+#include "platform/ui/window.h"
+
+namespace render {
+
+// Lays the window out (layoutIfNeeded), then draws it as the screen shows it: an opaque image
+// of the main screen's bounds at its scale, black where no view draws (and wholly black for a
+// hidden window). An error when the bitmap cannot be made. Main thread.
+fnd::Result<gfx::ImagePtr> renderWindow(ui::Window& window);
+
+// renderWindow, written as a PNG file (parent folders are not created). An error when drawing,
+// encoding or writing fails; an existing file is left as it was then. Main thread.
+fnd::Status renderWindowToPNG(ui::Window& window, const std::filesystem::path& path);
+
+}  // namespace render

@@ -1,0 +1,247 @@
+#include "platform/ui/layer_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace ui {
+
+namespace {
+
+cairo_matrix_t toCairo(const gfx::AffineTransform& t) {
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+  return m;
+}
+
+bool usable(const gfx::AffineTransform& t) {
+  const double det = t.a * t.d - t.b * t.c;
+  return det != 0 && std::isfinite(det) && std::isfinite(t.tx) && std::isfinite(t.ty);
+}
+
+void setSource(cairo_t* cr, gfx::Color c, double alpha = 1) {
+  auto unit = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
+  cairo_set_source_rgba(cr, unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha) * alpha);
+}
+
+gfx::Path outline(const Layer& layer) {
+  const gfx::Rect& b = layer.bounds();
+  return layer.cornerRadius() > 0 ? gfx::Path::roundedRect(b, layer.cornerRadius()) : gfx::Path::rect(b);
+}
+
+bool hasShadow(const Layer& layer) { return layer.shadowOpacity() > 0 && !layer.shadowColor().isClear(); }
+
+gfx::Rect visualExtent(const Layer& layer);
+
+// The area the layer's shadow covers, in its bounds space.
+gfx::Rect shadowExtent(const Layer& layer) {
+  const gfx::Rect shape = layer.shadowPath() ? layer.shadowPath()->boundingBox() : visualExtent(layer);
+  const double spread = 3 * layer.shadowRadius() + 1;
+  return shape.offsetBy(layer.shadowOffset().width, layer.shadowOffset().height).insetBy(-spread, -spread);
+}
+
+// The area the layer draws in, in its bounds space, its own shadow left out.
+gfx::Rect visualExtent(const Layer& layer) {
+  if (layer.masksToBounds()) return layer.bounds();
+  gfx::Rect extent = layer.contentExtent();
+  for (const auto& sub : layer.sublayers()) {
+    if (sub->isHidden()) continue;
+    gfx::Rect r = visualExtent(*sub);
+    if (hasShadow(*sub)) r = r.unionWith(shadowExtent(*sub));
+    extent = extent.unionWith(sub->transformToSuperlayer().apply(r));
+  }
+  return extent;
+}
+
+// Box sizes whose three passes approach a Gaussian of `sigma` (in pixels).
+std::vector<int> boxesForGauss(double sigma, int passes) {
+  const double ideal = std::sqrt(12 * sigma * sigma / passes + 1);
+  int lower = int(std::floor(ideal));
+  if (lower % 2 == 0) --lower;
+  const int upper = lower + 2;
+  const double mIdeal = (12 * sigma * sigma - passes * lower * lower - 4 * passes * lower - 3 * passes) / (-4.0 * lower - 4);
+  const int m = int(std::lround(mIdeal));
+  std::vector<int> sizes;
+  for (int i = 0; i < passes; ++i) sizes.push_back(i < m ? lower : upper);
+  return sizes;
+}
+
+// One box pass over `n` values `step` apart, from `src` to `dst`; outside is transparent.
+void boxLine(const uint8_t* src, uint8_t* dst, size_t step, int n, int radius) {
+  const int window = 2 * radius + 1;
+  int sum = 0;
+  for (int k = 0; k <= std::min(radius, n - 1); ++k) sum += src[size_t(k) * step];
+  for (int i = 0; i < n; ++i) {
+    dst[size_t(i) * step] = uint8_t((sum + window / 2) / window);
+    if (i + radius + 1 < n) sum += src[size_t(i + radius + 1) * step];
+    if (i - radius >= 0) sum -= src[size_t(i - radius) * step];
+  }
+}
+
+// Blurs an A8 surface in place: three box passes each way.
+void blurAlpha(cairo_surface_t* surface, double sigma) {
+  if (sigma < 0.3) return;
+  cairo_surface_flush(surface);
+  uint8_t* data = cairo_image_surface_get_data(surface);
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  const size_t stride = size_t(cairo_image_surface_get_stride(surface));
+  std::vector<uint8_t> tmp(stride * size_t(h));
+  for (int size : boxesForGauss(sigma, 3)) {
+    const int r = (size - 1) / 2;
+    if (r <= 0) continue;
+    for (int y = 0; y < h; ++y) boxLine(data + y * stride, tmp.data() + y * stride, 1, w, r);
+    for (int x = 0; x < w; ++x) boxLine(tmp.data() + x, data + x, stride, h, r);
+  }
+  cairo_surface_mark_dirty(surface);
+}
+
+class Renderer {
+ public:
+  explicit Renderer(cairo_t* cr) : cr_(cr) {}
+
+  // The layer in its superlayer's space.
+  void drawTree(Layer& layer) {
+    if (layer.isHidden() || layer.opacity() <= 0) return;
+    const gfx::AffineTransform t = layer.transformToSuperlayer();
+    if (!usable(t)) return;
+    cairo_save(cr_);
+    cairo_matrix_t m = toCairo(t);
+    cairo_transform(cr_, &m);
+    drawInOwnSpace(layer);
+    cairo_restore(cr_);
+  }
+
+  // The layer in its own bounds space, with its opacity, mask, clip and shadow.
+  void drawInOwnSpace(Layer& layer) {
+    if (layer.isHidden() || layer.opacity() <= 0) return;
+    const bool group = layer.opacity() < 1 || layer.mask();
+    if (group) cairo_push_group(cr_);
+    cairo_save(cr_);
+    if (layer.masksToBounds()) {
+      // The shadow falls outside the bounds, so masking to them clips it away too.
+      cairo_new_path(cr_);
+      outline(layer).appendTo(cr_);
+      cairo_clip(cr_);
+    }
+    if (hasShadow(layer)) drawShadow(layer);
+    drawBody(layer);
+    cairo_restore(cr_);
+    if (!group) return;
+
+    cairo_pattern_t* body = cairo_pop_group(cr_);
+    if (const LayerPtr mask = layer.mask()) {
+      cairo_push_group(cr_);
+      drawTree(*mask);
+      cairo_pattern_t* alpha = cairo_pop_group(cr_);
+      if (layer.opacity() < 1) cairo_push_group(cr_);
+      cairo_set_source(cr_, body);
+      cairo_mask(cr_, alpha);
+      if (layer.opacity() < 1) {
+        cairo_pop_group_to_source(cr_);
+        cairo_paint_with_alpha(cr_, layer.opacity());
+      }
+      cairo_pattern_destroy(alpha);
+    } else {
+      cairo_set_source(cr_, body);
+      cairo_paint_with_alpha(cr_, layer.opacity());
+    }
+    cairo_pattern_destroy(body);
+  }
+
+ private:
+  // Background, own content, sublayers, border.
+  void drawBody(Layer& layer) {
+    const gfx::Rect& b = layer.bounds();
+    const gfx::Path shape = outline(layer);
+    if (!layer.backgroundColor().isClear() && !b.isEmpty()) {
+      cairo_new_path(cr_);
+      shape.appendTo(cr_);
+      setSource(cr_, layer.backgroundColor());
+      cairo_fill(cr_);
+    }
+
+    cairo_save(cr_);
+    {
+      gfx::DrawingContext context(cr_);  // fresh drawing state for each layer's content
+      layer.drawContent(context);
+    }
+    cairo_restore(cr_);
+
+    const auto sublayers = layer.sublayers();  // content drawing may change the tree
+    for (const auto& sub : sublayers) drawTree(*sub);
+
+    const double maxWidth = std::min(std::abs(b.width()), std::abs(b.height())) / 2;
+    const double width = std::min(layer.borderWidth(), maxWidth);
+    if (width > 0 && !layer.borderColor().isClear()) {
+      // The border lies inside the bounds and follows the rounded corners.
+      const gfx::Rect inner = b.insetBy(width / 2, width / 2);
+      cairo_new_path(cr_);
+      gfx::Path::roundedRect(inner, std::max(0.0, layer.cornerRadius() - width / 2)).appendTo(cr_);
+      cairo_set_line_width(cr_, width);
+      cairo_set_dash(cr_, nullptr, 0, 0);
+      setSource(cr_, layer.borderColor());
+      cairo_stroke(cr_);
+    }
+  }
+
+  // The shadow: the shape (the shadow path, or the alpha of everything the layer draws)
+  // moved by the offset, blurred by the radius, painted in the shadow colour.
+  void drawShadow(Layer& layer) {
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr_, &ctm);
+    const gfx::AffineTransform toDevice{ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0, ctm.y0};
+
+    // The pixels to work on: where the shadow can fall, within the clip.
+    double cx0, cy0, cx1, cy1;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+    cairo_restore(cr_);
+    const gfx::Rect area = toDevice.apply(shadowExtent(layer)).intersection(gfx::Rect(cx0, cy0, cx1 - cx0, cy1 - cy0));
+    if (area.isEmpty()) return;
+    const int x0 = int(std::floor(area.minX())), y0 = int(std::floor(area.minY()));
+    const int w = int(std::ceil(area.maxX())) - x0, h = int(std::ceil(area.maxY())) - y0;
+    if (w <= 0 || h <= 0 || int64_t(w) * h > int64_t(16384) * 16384) return;
+
+    cairo_surface_t* shape = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    if (cairo_surface_status(shape) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(shape);
+      return;
+    }
+    cairo_t* sc = cairo_create(shape);
+    cairo_matrix_t m = ctm;
+    m.x0 -= x0;
+    m.y0 -= y0;
+    cairo_set_matrix(sc, &m);
+    cairo_translate(sc, layer.shadowOffset().width, layer.shadowOffset().height);
+    if (layer.shadowPath()) {
+      layer.shadowPath()->appendTo(sc);
+      cairo_set_source_rgba(sc, 0, 0, 0, 1);
+      cairo_fill(sc);
+    } else {
+      Renderer(sc).drawBody(layer);
+    }
+    cairo_destroy(sc);
+
+    // Blur radius in pixels: the radius in points times the scale of the current transform.
+    const double scale = std::sqrt(std::abs(ctm.xx * ctm.yy - ctm.xy * ctm.yx));
+    blurAlpha(shape, layer.shadowRadius() * scale);
+
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    setSource(cr_, layer.shadowColor(), layer.shadowOpacity());
+    cairo_mask_surface(cr_, shape, x0, y0);
+    cairo_restore(cr_);
+    cairo_surface_destroy(shape);
+  }
+
+  cairo_t* cr_;
+};
+
+}  // namespace
+
+void drawLayerTree(gfx::DrawingContext& context, Layer& layer) { Renderer(context.cairo()).drawTree(layer); }
+
+void Layer::renderInContext(gfx::DrawingContext& context) { Renderer(context.cairo()).drawInOwnSpace(*this); }
+
+}  // namespace ui

@@ -1,0 +1,46 @@
+#include "platform/ui/window.h"
+
+#include "platform/foundation/environment.h"
+#include "platform/ui/screen.h"
+
+namespace ui {
+
+namespace {
+
+// The key window is held weakly: the app (or a test) owns its windows. A new environment
+// forgets it.
+std::weak_ptr<Window>& keyWindowSlot() {
+  static std::weak_ptr<Window> slot;
+  static bool hooked = [] {
+    fnd::Environment::addResetHook([] { slot.reset(); });
+    return true;
+  }();
+  (void)hooked;
+  return slot;
+}
+
+}  // namespace
+
+Window::Window() : Window(Screen::main().bounds()) {}
+
+Window::Window(const gfx::Rect& frame) : View(frame) { setHidden(true); }
+
+std::shared_ptr<Window> Window::keyWindow() { return keyWindowSlot().lock(); }
+
+void Window::makeKeyWindow() {
+  keyWindowSlot() = std::static_pointer_cast<Window>(shared_from_this());
+}
+
+void Window::makeKeyAndVisible() {
+  makeKeyWindow();
+  setHidden(false);
+}
+
+bool Window::isKeyWindow() const { return keyWindowSlot().lock().get() == this; }
+
+gfx::Rect Window::statusBarFrame() const {
+  if (statusBarHidden_) return {};
+  return {0, 0, bounds().width(), kStatusBarHeight};
+}
+
+}  // namespace ui

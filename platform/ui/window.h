@@ -1,0 +1,55 @@
+#pragma once
+// The window: the root view of what is on screen, with the root view controller's slot and the
+// status bar's state. Main thread only.
+#include <memory>
+
+#include "platform/ui/view.h"
+
+namespace ui {
+
+class ViewController;
+
+enum class StatusBarStyle {
+  Default,       // dark content, for light backgrounds
+  LightContent,  // light content, for dark backgrounds
+};
+
+class Window : public View {
+ public:
+  // The status bar's height in points when it is shown.
+  static constexpr double kStatusBarHeight = 20;
+
+  // A window covering the main screen's bounds. Hidden until made visible.
+  Window();
+  explicit Window(const gfx::Rect& frame);
+
+  std::string className() const override { return "Window"; }
+  Window* window() const override { return const_cast<Window*>(this); }
+
+  // The key window (the one that takes typing), or null when there is none or it was released.
+  static std::shared_ptr<Window> keyWindow();
+  // Makes this window the key window.
+  void makeKeyWindow();
+  // Makes this window the key window and shows it.
+  void makeKeyAndVisible();
+  bool isKeyWindow() const;
+
+  // The controller whose view fills the window; kept here until the controllers take it over.
+  const std::shared_ptr<ViewController>& rootViewController() const { return rootViewController_; }
+  void setRootViewController(std::shared_ptr<ViewController> controller) { rootViewController_ = std::move(controller); }
+
+  bool isStatusBarHidden() const { return statusBarHidden_; }
+  void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+  StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+  void setStatusBarStyle(StatusBarStyle style) { statusBarStyle_ = style; }
+  // The status bar's rect in window coordinates: the top 20 points over the window's width;
+  // an empty rect while it is hidden.
+  gfx::Rect statusBarFrame() const;
+
+ private:
+  std::shared_ptr<ViewController> rootViewController_;
+  bool statusBarHidden_ = false;
+  StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
+};
+
+}  // namespace ui

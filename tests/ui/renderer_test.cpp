@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <numbers>
+
+#include "platform/foundation/files.h"
+#include "platform/graphics/bitmap_context.h"
+#include "platform/render/window_renderer.h"
+#include "platform/ui/layer_renderer.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/window.h"
+#include "tests/support/image_fixtures.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using gfx::Color;
+using gfx::Point;
+using gfx::Rect;
+using gfx::RGBA;
+using ui::View;
+
+constexpr RGBA kClear{0, 0, 0, 0}, kBlack{0, 0, 0, 255};
+
+std::shared_ptr<View> box(Rect frame, Color color) {
+  auto v = std::make_shared<View>(frame);
+  v->setBackgroundColor(color);
+  return v;
+}
+
+// Draws a filled square in the middle of its bounds.
+class SquareView : public View {
+ public:
+  using View::View;
+  void drawRect(gfx::DrawingContext& c, const Rect& rect) override {
+    c.setFillColor(Color::rgb(0, 0, 255));
+    c.fillRect(rect.insetBy(rect.width() / 4, rect.height() / 4));
+    drawnRect = rect;
+  }
+  Rect drawnRect;
+};
+
+class RendererTest : public kvtest::TestEnvironment {
+ protected:
+  // The pixel under point p of an image at the screen's scale (the pixel whose top-left
+  // corner is at p).
+  static RGBA at(const gfx::Image& image, Point p) {
+    return image.pixel(int(p.x * image.scale()), int(p.y * image.scale()));
+  }
+
+  // Writes the PNG to the sandbox, and a copy to $KV_SNAPSHOT_DIR when set, for a person to
+  // look at.
+  std::filesystem::path writeSnapshot(ui::Window& window, const std::string& name) {
+    const auto path = scratch("snapshots") / name;
+    EXPECT_TRUE(render::renderWindowToPNG(window, path).ok());
+    if (const char* keep = std::getenv("KV_SNAPSHOT_DIR")) std::filesystem::copy_file(
+        path, std::filesystem::path(keep) / name, std::filesystem::copy_options::overwrite_existing);
+    return path;
+  }
+};
+
+// A small scene on a 320 x 480 screen at 2x, written as a PNG and read back.
+TEST_F(RendererTest, SceneToPNG) {
+  ui::Screen::main().select(ui::ScreenModel::Phone320x480);
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(Color::whiteColor());
+  window->makeKeyAndVisible();
+
+  // A rounded, bordered box clipping a subview that sticks out of its top-left corner.
+  auto rounded = box(Rect(20, 20, 100, 100), Color::rgb(0, 0, 255));
+  rounded->layer().setCornerRadius(20);
+  rounded->layer().setBorderWidth(4);
+  rounded->layer().setBorderColor(Color::rgb(255, 0, 0));
+  rounded->setClipsToBounds(true);
+  rounded->addSubview(box(Rect(-10, -10, 60, 60), Color::rgb(0, 255, 0)));
+  window->addSubview(rounded);
+
+  // A card with a shadow on its path, 6 points down, blurred by 4.
+  auto card = box(Rect(160, 20, 120, 80), Color::whiteColor());
+  card->layer().setShadowColor(Color::black());
+  card->layer().setShadowOpacity(0.5);
+  card->layer().setShadowOffset({0, 6});
+  card->layer().setShadowRadius(4);
+  card->layer().setShadowPath(gfx::Path::rect(card->bounds()));
+  card->layer().setShouldRasterize(true);
+  window->addSubview(card);
+
+  // Half alpha over two overlapping opaque squares: faded as one group, so the overlap is
+  // no darker than the rest.
+  auto group = std::make_shared<View>(Rect(20, 140, 100, 100));
+  group->setAlpha(0.5);
+  group->addSubview(box(Rect(0, 0, 60, 60), Color::rgb(255, 0, 0)));
+  group->addSubview(box(Rect(40, 40, 60, 60), Color::rgb(255, 0, 0)));
+  window->addSubview(group);
+
+  // A dashed line: 10 drawn, 10 skipped, from x = 10.
+  auto dashed = std::make_shared<View>(Rect(160, 140, 120, 100));
+  auto line = ui::ShapeLayer::create();
+  gfx::Path path;
+  path.moveTo({10, 50});
+  path.lineTo({110, 50});
+  line->setPath(path);
+  line->setFillColor(Color::clear());
+  line->setStrokeColor(Color::black());
+  line->setLineWidth(4);
+  line->setLineDashPattern({10, 10});
+  dashed->layer().addSublayer(line);
+  window->addSubview(dashed);
+
+  // Transforms: a 60 x 20 bar turned upright, a 40 x 40 square doubled.
+  auto bar = box(Rect(50, 320, 60, 20), Color::rgb(255, 0, 255));
+  bar->setTransform(gfx::AffineTransform::rotation(std::numbers::pi / 2));
+  window->addSubview(bar);
+  auto doubled = box(Rect(200, 310, 40, 40), Color::rgb(0, 128, 0));
+  doubled->setTransform(gfx::AffineTransform::scale(2, 2));
+  window->addSubview(doubled);
+
+  // A hidden view draws nothing; a circular mask cuts the corners of a square; drawRect
+  // content is drawn above the background.
+  auto hidden = box(Rect(0, 400, 320, 80), Color::black());
+  hidden->setHidden(true);
+  window->addSubview(hidden);
+  auto masked = box(Rect(20, 400, 60, 60), Color::rgb(255, 128, 0));
+  auto circle = ui::ShapeLayer::create();
+  gfx::Path disc;
+  disc.arc({30, 30}, 30, 0, 2 * std::numbers::pi, true);
+  circle->setPath(disc);
+  masked->layer().setMask(circle);
+  window->addSubview(masked);
+  auto custom = std::make_shared<SquareView>(Rect(100, 400, 40, 40));
+  custom->setBackgroundColor(Color::rgb(255, 255, 0));
+  window->addSubview(custom);
+
+  const auto file = writeSnapshot(*window, "scene.png");
+  auto decoded = gfx::Image::fromFile(file, 2);
+  ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+  const gfx::Image& image = **decoded;
+  ASSERT_EQ(image.pixelWidth(), 640);
+  ASSERT_EQ(image.pixelHeight(), 960);
+
+  const RGBA red = kvtest::kRed, green = kvtest::kGreen, blue = kvtest::kBlue, white = kvtest::kWhite;
+  // Rounded box: the corner outside the radius shows the window; the border lies over the
+  // clipped subview; the clipped subview shows inside; the box's own colour beyond it.
+  EXPECT_EQ(at(image, {21, 21}), white);
+  EXPECT_EQ(at(image, {27, 27}), red) << "border along the rounded corner, over the subview";
+  EXPECT_EQ(at(image, {22, 70}), red);
+  EXPECT_EQ(at(image, {40, 40}), green);
+  EXPECT_EQ(at(image, {100, 100}), blue);
+  EXPECT_EQ(at(image, {12, 12}), white) << "the subview is clipped";
+
+  // Shadowed card: white inside, darker just under it, nothing far from it.
+  EXPECT_EQ(at(image, {220, 60}), white);
+  const RGBA under = at(image, {220, 103});
+  EXPECT_LT(under.r, 200);
+  EXPECT_GT(under.r, 100);
+  EXPECT_LT(at(image, {220, 101}).r, under.r) << "the shadow fades away from the card";
+  EXPECT_EQ(at(image, {220, 125}), white);
+  EXPECT_EQ(at(image, {152, 60}).r, at(image, {152, 60}).b) << "grey, not tinted";
+
+  // Group alpha: the overlap and the single parts are the same half-faded red.
+  const RGBA single = at(image, {30, 150}), overlap = at(image, {70, 190});
+  EXPECT_EQ(single.r, 255);
+  EXPECT_NEAR(single.g, 128, 1);
+  EXPECT_EQ(overlap, single);
+
+  // Dashes at x = 10-20, 30-40, ... of the view (160, 140).
+  EXPECT_EQ(at(image, {175, 190}), kBlack);
+  EXPECT_EQ(at(image, {185, 190}), white);
+  EXPECT_EQ(at(image, {195, 190}), kBlack);
+  EXPECT_EQ(at(image, {175, 195}), white) << "the line is 4 points wide";
+
+  // Transforms: the upright bar covers x 70-90, y 300-360; the doubled square 180-260.
+  const RGBA magenta{255, 0, 255, 255};
+  EXPECT_EQ(at(image, {80, 305}), magenta);
+  EXPECT_EQ(at(image, {60, 330}), white);
+  EXPECT_EQ(at(image, {182, 292}), (RGBA{0, 128, 0, 255}));
+
+  // Hidden, masked, drawRect.
+  EXPECT_EQ(at(image, {5, 470}), white);
+  EXPECT_EQ(at(image, {22, 402}), white) << "outside the circular mask";
+  EXPECT_EQ(at(image, {50, 430}), (RGBA{255, 128, 0, 255}));
+  EXPECT_EQ(at(image, {120, 420}), blue);
+  EXPECT_EQ(at(image, {102, 402}), (RGBA{255, 255, 0, 255}));
+  EXPECT_EQ(custom->drawnRect, Rect(0, 0, 40, 40));
+
+  const auto status = render::renderWindowToPNG(*window, home() / "no such folder" / "scene.png");
+  ASSERT_FALSE(status.ok());
+  EXPECT_NE(status.error().message.find("no such folder"), std::string::npos) << status.error().message;
+}
+
+TEST_F(RendererTest, ShadowFromTheDrawnShapeAndOpacityGroupsIt) {
+  // Without a shadow path, the shadow takes the shape of what is drawn: here a round dot.
+  auto root = box(Rect(0, 0, 60, 60), Color::whiteColor());
+  auto dot = box(Rect(10, 10, 20, 20), Color::rgb(255, 0, 0));
+  dot->layer().setCornerRadius(10);
+  dot->layer().setShadowOpacity(1);
+  dot->layer().setShadowRadius(0);
+  dot->layer().setShadowOffset({20, 20});
+  dot->layer().setShadowColor(Color::rgb(0, 0, 255));
+  root->addSubview(dot);
+  auto image = root->snapshotImage();
+  ASSERT_TRUE(image.ok());
+  EXPECT_EQ(at(**image, {40, 40}), kvtest::kBlue) << "the dot's shadow, moved";
+  EXPECT_EQ(at(**image, {31, 31}), kvtest::kWhite) << "the round corner is not in the shadow";
+  EXPECT_EQ(at(**image, {20, 20}), kvtest::kRed);
+
+  // Clipping to the bounds clips the shadow away.
+  dot->setClipsToBounds(true);
+  EXPECT_EQ(at(**root->snapshotImage(), {40, 40}), kvtest::kWhite);
+
+  // Half opacity fades the shadow with the layer.
+  dot->setClipsToBounds(false);
+  dot->setAlpha(0.5);
+  const RGBA faded = at(**root->snapshotImage(), {40, 40});
+  EXPECT_NEAR(faded.r, 128, 1);
+  EXPECT_EQ(faded.b, 255);
+}
+
+TEST_F(RendererTest, SnapshotCoversTheBoundsAtScreenScale) {
+  ui::Screen::main().select(ui::ScreenModel::Phone414x736);
+  auto view = std::make_shared<View>(Rect(100, 100, 30, 20));
+  view->setTransform(gfx::AffineTransform::rotation(1));  // its own placement is left out
+  view->setBounds(Rect(0, 10, 30, 20));                    // scrolled 10 points down
+  view->addSubview(box(Rect(0, 10, 10, 10), Color::rgb(0, 255, 0)));
+  auto snapshot = view->snapshotImage();
+  ASSERT_TRUE(snapshot.ok());
+  const gfx::Image& image = **snapshot;
+  EXPECT_EQ(image.scale(), 3);
+  EXPECT_EQ(image.pixelWidth(), 90);
+  EXPECT_EQ(image.pixelHeight(), 60);
+  EXPECT_EQ(at(image, {1, 1}), kvtest::kGreen) << "the top of the visible bounds";
+  EXPECT_EQ(at(image, {20, 15}), kClear) << "not opaque";
+
+  auto empty = std::make_shared<View>();
+  auto failed = empty->snapshotImage();
+  ASSERT_FALSE(failed.ok());
+  EXPECT_FALSE(failed.error().message.empty());
+}
+
+TEST_F(RendererTest, DegenerateInputDrawsNothingAndKeepsTheContextUsable) {
+  auto bitmap = gfx::BitmapContext::create({20, 20}, 1);
+  ASSERT_TRUE(bitmap.ok());
+  auto layer = ui::Layer::create();
+  layer->setFrame(Rect(0, 0, 20, 20));
+  layer->setBackgroundColor(Color::rgb(255, 0, 0));
+  layer->setAffineTransform(gfx::AffineTransform::scale(0, 1));
+  ui::drawLayerTree(bitmap->context(), *layer);
+  EXPECT_EQ(bitmap->image()->pixel(10, 10), kClear) << "scaled to nothing";
+
+  // Odd values are clamped rather than breaking the context: a negative radius, a border
+  // wider than the layer, a NaN opacity, a dash pattern of zeros.
+  layer->setAffineTransform({});
+  layer->setCornerRadius(-4);
+  layer->setBorderWidth(100);
+  layer->setBorderColor(Color::rgb(0, 0, 255));
+  layer->setOpacity(std::nan(""));
+  ui::drawLayerTree(bitmap->context(), *layer);
+  EXPECT_EQ(bitmap->image()->pixel(10, 10), kvtest::kBlue) << "the border fills the layer";
+
+  layer->setBorderWidth(0);
+  auto shape = ui::ShapeLayer::create();
+  gfx::Path p;
+  p.moveTo({0, 10});
+  p.lineTo({20, 10});
+  shape->setPath(p);
+  shape->setStrokeColor(Color::black());
+  shape->setLineWidth(4);
+  shape->setLineDashPattern({0, 0});
+  layer->addSublayer(shape);
+  ui::drawLayerTree(bitmap->context(), *layer);
+  for (int x : {1, 5, 10, 15, 18}) EXPECT_EQ(bitmap->image()->pixel(x, 10), kBlack) << "a zero dash pattern draws solid";
+  EXPECT_EQ(cairo_status(bitmap->context().cairo()), CAIRO_STATUS_SUCCESS);
+}
+
+}  // namespace
