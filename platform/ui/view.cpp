@@ -5,6 +5,7 @@
 
 #include "platform/graphics/bitmap_context.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 
 namespace ui {
@@ -82,6 +83,8 @@ void View::place(const ViewPtr& view, size_t index) {
     if (from < index) --index;
   } else {
     oldWindow = keep->window();
+    if (Window* newWindow = window(); newWindow != oldWindow)
+      detail::controllersWillChangeScreen(*keep, newWindow && !newWindow->isHidden());
     keep->willMoveToSuperview(this);
     if (View* old = keep->superview_) {
       old->subviews_.erase(std::find(old->subviews_.begin(), old->subviews_.end(), keep));
@@ -102,7 +105,10 @@ void View::place(const ViewPtr& view, size_t index) {
     layer_->addSublayer(keep->layer_);
 
   if (oldSuperview == this) return;
-  if (keep->window() != oldWindow) notifyDidMoveToWindow(*keep);
+  if (keep->window() != oldWindow) {
+    notifyDidMoveToWindow(*keep);
+    detail::controllersDidChangeScreen(*keep);
+  }
   keep->didMoveToSuperview();
   setNeedsLayout();
   keep->setNeedsLayout();
@@ -135,6 +141,7 @@ void View::removeFromSuperview() {
   if (it == parent->subviews_.end()) return;
   ViewPtr keep = *it;  // keeps this view alive until the hooks are done
   Window* oldWindow = window();
+  if (oldWindow) detail::controllersWillChangeScreen(*this, false);
   willMoveToSuperview(nullptr);
   // The hook may have moved the view already.
   if (superview_ != parent) return;
@@ -142,7 +149,10 @@ void View::removeFromSuperview() {
   superview_ = nullptr;
   layer_->removeFromSuperlayer();
   parent->setNeedsLayout();
-  if (oldWindow) notifyDidMoveToWindow(*this);
+  if (oldWindow) {
+    notifyDidMoveToWindow(*this);
+    detail::controllersDidChangeScreen(*this);
+  }
   didMoveToSuperview();
 }
 
@@ -175,7 +185,10 @@ void View::layoutIfNeeded() {
 void View::layoutSubtree() {
   if (needsLayout_) {
     needsLayout_ = false;
+    if (viewController_) viewController_->viewWillLayoutSubviews();
     layoutSubviews();
+    // Re-read: the layout may have let the controller go.
+    if (viewController_) viewController_->viewDidLayoutSubviews();
   }
   const auto subviews = subviews_;  // layoutSubviews of a subview may change the list
   for (const auto& sub : subviews)

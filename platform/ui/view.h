@@ -19,6 +19,7 @@ namespace ui {
 
 class View;
 class Window;
+class ViewController;
 using ViewPtr = std::shared_ptr<View>;
 
 // Which parts of a view's frame follow its superview's bounds size (flags, or-ed together).
@@ -186,6 +187,12 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   virtual void touchesEnded(const TouchSet& touches, const Event* event) {}
   virtual void touchesCancelled(const TouchSet& touches, const Event* event) {}
 
+  // --- The controller link (appearance and the responder chain) ---
+
+  // The controller whose root view this is, or null. Non-owning: the controller owns the view,
+  // sets this when it takes the view and clears it when it lets go or dies.
+  ViewController* viewController() const { return viewController_; }
+
  protected:
   // For views drawn by another kind of layer (a shape layer).
   View(const gfx::Rect& frame, LayerPtr layer);
@@ -213,6 +220,10 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   AutoresizingMask autoresizing_ = Autoresizing::None;
   bool autoresizesSubviews_ = true;
   bool needsLayout_ = true;
+
+  // The controller link.
+  friend class ViewController;
+  ViewController* viewController_ = nullptr;
 };
 
 }  // namespace ui

@@ -1,7 +1,10 @@
 #include "platform/ui/window.h"
 
+#include <utility>
+
 #include "platform/foundation/environment.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/view_controller.h"
 
 namespace ui {
 
@@ -23,7 +26,7 @@ std::weak_ptr<Window>& keyWindowSlot() {
 
 Window::Window() : Window(Screen::main().bounds()) {}
 
-Window::Window(const gfx::Rect& frame) : View(frame) { setHidden(true); }
+Window::Window(const gfx::Rect& frame) : View(frame) { View::setHidden(true); }
 
 std::shared_ptr<Window> Window::keyWindow() { return keyWindowSlot().lock(); }
 
@@ -34,6 +37,25 @@ void Window::makeKeyWindow() {
 void Window::makeKeyAndVisible() {
   makeKeyWindow();
   setHidden(false);
+}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+  if (controller == rootViewController_) return;
+  std::shared_ptr<ViewController> old = std::exchange(rootViewController_, controller);
+  if (old && old->viewIfLoaded() && old->viewIfLoaded()->superview() == this) old->viewIfLoaded()->removeFromSuperview();
+  if (!controller) return;
+  const ViewPtr view = controller->view();
+  if (!view) return;
+  view->setFrame(bounds());
+  view->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+  insertSubview(view, 0);
+}
+
+void Window::setHidden(bool hidden) {
+  if (hidden == isHidden()) return;
+  detail::controllersWillChangeScreen(*this, !hidden);
+  View::setHidden(hidden);
+  detail::controllersDidChangeScreen(*this);
 }
 
 bool Window::isKeyWindow() const { return keyWindowSlot().lock().get() == this; }

@@ -34,9 +34,18 @@ class Window : public View {
   void makeKeyAndVisible();
   bool isKeyWindow() const;
 
-  // The controller whose view fills the window; kept here until the controllers take it over.
+  // --- The root view controller and showing the window ---
+
+  // The controller whose view fills the window.
   const std::shared_ptr<ViewController>& rootViewController() const { return rootViewController_; }
-  void setRootViewController(std::shared_ptr<ViewController> controller) { rootViewController_ = std::move(controller); }
+  // Takes the old root controller's view out of the window and puts the new one's view in at
+  // the back (loading it), sized to the window and following its size. While the window is
+  // shown the old controller disappears and the new one appears. Nothing when it is the same
+  // controller.
+  void setRootViewController(std::shared_ptr<ViewController> controller);
+  // Shows or hides the window. Showing it makes the controllers whose views are in it appear;
+  // hiding it makes them disappear. Call it on the Window (View::setHidden does not tell them).
+  void setHidden(bool hidden);
 
   bool isStatusBarHidden() const { return statusBarHidden_; }
   void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
