@@ -77,7 +77,7 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   double alpha() const { return layer_->opacity(); }
   void setAlpha(double alpha) { layer_->setOpacity(alpha); }
   bool isHidden() const { return layer_->isHidden(); }
-  void setHidden(bool hidden) { layer_->setHidden(hidden); }
+  virtual void setHidden(bool hidden) { layer_->setHidden(hidden); }
   gfx::Color backgroundColor() const { return layer_->backgroundColor(); }
   void setBackgroundColor(gfx::Color color) { layer_->setBackgroundColor(color); }
   bool clipsToBounds() const { return layer_->masksToBounds(); }

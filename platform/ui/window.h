@@ -44,8 +44,8 @@ class Window : public View {
   // controller.
   void setRootViewController(std::shared_ptr<ViewController> controller);
   // Shows or hides the window. Showing it makes the controllers whose views are in it appear;
-  // hiding it makes them disappear. Call it on the Window (View::setHidden does not tell them).
-  void setHidden(bool hidden);
+  // hiding it makes them disappear.
+  void setHidden(bool hidden) override;
 
   bool isStatusBarHidden() const { return statusBarHidden_; }
   void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
