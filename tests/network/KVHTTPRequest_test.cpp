@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #include "models/ServerModels.h"
@@ -40,6 +42,7 @@ class RequestTest : public kvtest::NetworkTestEnvironment {
         data, keys.appId, keys.secret, 0, [this](const std::string& line) {
           std::lock_guard lock(logMutex);
           log.push_back(line);
+          logged.notify_all();
         }});
     auto started = server->start();
     ASSERT_TRUE(started.ok()) << started.error().message;
@@ -52,8 +55,14 @@ class RequestTest : public kvtest::NetworkTestEnvironment {
 
   static void write(const fs::path& file, const Value& json) { std::ofstream(file) << json.dump(); }
 
-  // How many requests the server answered so far (one log line each, written after the answer).
-  size_t requests() {
+  // The server writes a request's log line just after its answer, so the client may see the
+  // answer first: wait (bounded) for the line, or stop the server for the complete log.
+  bool waitForLines(size_t count) {
+    std::unique_lock lock(logMutex);
+    return logged.wait_for(lock, std::chrono::seconds(5), [&] { return log.size() >= count; });
+  }
+  size_t linesOnceStopped() {
+    server->stop();
     std::lock_guard lock(logMutex);
     return log.size();
   }
@@ -64,6 +73,7 @@ class RequestTest : public kvtest::NetworkTestEnvironment {
 
   std::unique_ptr<devserver::DevServer> server;
   std::mutex logMutex;
+  std::condition_variable logged;
   std::vector<std::string> log;
 };
 
@@ -81,6 +91,7 @@ TEST_F(RequestTest, SignedGetMapsIntoTheTableClassAndIsThenAnsweredFromTheCache)
   EXPECT_EQ(task->originalRequest().timeoutInterval, 20);
   loop.runUntilIdle();
   ASSERT_FALSE(failure) << failure->message;  // the server checked the signature
+  ASSERT_TRUE(waitForLines(1));
   ASSERT_TRUE(page);
   EXPECT_TRUE(page->has_more);
   ASSERT_EQ(page->pictures.size(), 2u);
@@ -88,7 +99,6 @@ TEST_F(RequestTest, SignedGetMapsIntoTheTableClassAndIsThenAnsweredFromTheCache)
   EXPECT_EQ(page->pictures[0]->owner->username, "林小满");
   EXPECT_NE(lastLine().find("appid"), std::string::npos) << lastLine();
   EXPECT_NE(lastLine().find("sign"), std::string::npos) << lastLine();
-  EXPECT_EQ(requests(), 1u);
 
   // Within the window: answered inside the call, no task, nothing sent.
   loop.runFor(29);
@@ -98,17 +108,16 @@ TEST_F(RequestTest, SignedGetMapsIntoTheTableClassAndIsThenAnsweredFromTheCache)
             nullptr);
   ASSERT_TRUE(cached);
   EXPECT_EQ(*cached, *page);
-  loop.runUntilIdle();
-  EXPECT_EQ(requests(), 1u);
 
   // A GET without callbacks is still stored.
   request->getRequest("timeline", {{"page", 2}}, nullptr, nullptr);
   loop.runUntilIdle();
-  EXPECT_EQ(requests(), 2u);
   int served = 0;
   EXPECT_EQ(request->getRequest("timeline", {{"page", 2}}, [&](const AnswerObject& o) { served += o.is<kv::TimelineModel>(); }, nullptr),
             nullptr);
   EXPECT_EQ(served, 1);
+  loop.runUntilIdle();
+  EXPECT_EQ(linesOnceStopped(), 2u);  // the answers from the cache sent nothing
 }
 
 TEST_F(RequestTest, AnArrayPayloadMapsIntoItsWrapperAndAMismatchIsAFailure) {
@@ -165,7 +174,7 @@ TEST_F(RequestTest, PostsReachSuccessWithTheEnvelopeOrTheRawDictionary) {
   EXPECT_EQ(*dictionary.json(), (Value{{"status", true}, {"code", 0}, {"message", "ok"}, {"data", {{"point", 5}}}}));
   ASSERT_TRUE(notAnEnvelope);
   EXPECT_EQ(notAnEnvelope->domain, kv::kModelErrorDomain);
-  EXPECT_EQ(requests(), 3u);
+  EXPECT_EQ(linesOnceStopped(), 3u);
 }
 
 TEST_F(RequestTest, EndpointsResolveAgainstTheServerTakenAtCreation) {
