@@ -65,8 +65,14 @@ std::optional<fnd::Value> LevelDB::get(std::string_view key) const {
   read.verify_checksums = true;  // a damaged block reads as a miss, not as someone else's bytes
   std::string bytes;
   if (!db_->Get(read, slice(key), &bytes).ok()) return std::nullopt;
-  fnd::Value value = fnd::Value::from_cbor(bytes.begin(), bytes.end(), /*strict=*/true,
-                                           /*allow_exceptions=*/false);
+  fnd::Value value;
+  try {
+    // Even without exceptions the reader throws on some sizes (an array "longer" than memory).
+    value = fnd::Value::from_cbor(bytes.begin(), bytes.end(), /*strict=*/true,
+                                  /*allow_exceptions=*/false);
+  } catch (const fnd::Value::exception&) {
+    return std::nullopt;
+  }
   if (value.is_discarded()) return std::nullopt;
   return value;
 }

@@ -80,9 +80,11 @@ TEST_F(LevelDBTest, AValueThatDoesNotDecodeIsAMiss) {
     std::unique_ptr<leveldb::DB> db(raw);
     db->Put({}, "junk", std::string("\xff\x01 not cbor", 11));
     db->Put({}, "truncated", std::string("\xa1\x61", 2));  // a map whose key never ends
+    // An array claiming 2^63 elements: the decoder throws on such sizes even when told not to.
+    db->Put({}, "huge", std::string("\x9b\x7f\xff\xff\xff\xff\xff\xff\xfe", 9));
   }
   auto db = open("urlcache");
-  for (const char* key : {"junk", "truncated"}) {
+  for (const char* key : {"junk", "truncated", "huge"}) {
     SCOPED_TRACE(key);
     EXPECT_TRUE(db->has(key));
     EXPECT_FALSE(db->get(key));

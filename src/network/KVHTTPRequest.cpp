@@ -1,0 +1,65 @@
+#include "network/KVHTTPRequest.h"
+
+#include "network/KVNetworkConfigManager.h"
+
+namespace kv {
+
+namespace {
+
+std::optional<fnd::URL> orNone(const fnd::Result<fnd::URL>& url) {
+  if (!url) return std::nullopt;
+  return *url;
+}
+
+// Hands the completion's outcome to one of the two callbacks.
+KVHTTPSessionManager::Completion split(KVHTTPRequest::Success success, KVHTTPRequest::Failure failure) {
+  return [success = std::move(success), failure = std::move(failure)](
+             const AnswerObject& object, const std::optional<fnd::Error>& error) {
+    if (error) {
+      if (failure) failure(*error);
+    } else if (success) {
+      success(object);
+    }
+  };
+}
+
+}  // namespace
+
+fnd::Result<fnd::URL> KVHTTPRequest::classBaseURL() {
+  std::string root = KVNetworkConfigManager::sharedManager()->baseURLString();
+  root += root.ends_with('/') ? "api" : "/api";
+  return fnd::URL::parse(root);
+}
+
+std::shared_ptr<KVHTTPRequest> KVHTTPRequest::manager() { return std::make_shared<KVHTTPRequest>(); }
+
+KVHTTPRequest::KVHTTPRequest() : KVHTTPSessionManager(orNone(classBaseURL())) {}
+
+KVHTTPRequest::KVHTTPRequest(const ModelClassTable& modelClasses) : KVHTTPRequest() {
+  setupResponseSerializer(modelClasses);
+}
+
+std::shared_ptr<net::DataTask> KVHTTPRequest::getRequest(std::string_view endpoint,
+                                                         const fnd::Value& parameters,
+                                                         Success success, Failure failure) {
+  fnd::Value signedParameters = KVNetworkConfigManager::sharedManager()->encryptParameters(parameters);
+  return GET(endpoint, signedParameters, split(std::move(success), std::move(failure)));
+}
+
+std::shared_ptr<net::DataTask> KVHTTPRequest::postRequest(std::string_view endpoint,
+                                                          const fnd::Value& parameters,
+                                                          Success success, Failure failure) {
+  fnd::Value signedParameters = KVNetworkConfigManager::sharedManager()->encryptParameters(parameters);
+  return POST(endpoint, signedParameters, split(std::move(success), std::move(failure)));
+}
+
+fnd::Error KVHTTPRequest::modelMismatchError(std::string_view endpoint, const AnswerObject& object,
+                                             const std::string& expected) {
+  std::string found = object.isJSON()    ? "raw JSON"
+                      : object.isModel() ? "a " + object.model()->className()
+                                         : "nothing";
+  return fnd::Error{kModelErrorDomain, static_cast<long>(ModelError::WrongType),
+                    "The answer of \"" + std::string(endpoint) + "\" is " + found + ", not a " + expected};
+}
+
+}  // namespace kv

@@ -1,0 +1,163 @@
+#include "network/KVHTTPSessionManager.h"
+
+#include "network/KVModelResponseSerializer.h"
+#include "network/KVResponse.h"
+#include "network/NetworkCacheManager.h"
+#include "platform/foundation/date.h"
+#include "platform/foundation/digest.h"
+#include "platform/foundation/dispatch_queue.h"
+
+namespace kv {
+
+namespace {
+
+constexpr const char* kTimePrefix = "time";
+
+AnswerObject answerOf(const net::ResponseObject& object) {
+  if (auto model = object.object<Model>()) return AnswerObject(std::move(model));
+  if (const fnd::Value* json = object.json()) return AnswerObject(*json);
+  return AnswerObject();
+}
+
+fnd::Error serverError(std::string message) {
+  return fnd::Error{kServerErrorDomain, -1, std::move(message)};
+}
+
+// The stored answer under `key`, if there is one that restores; anything else is a miss.
+std::optional<AnswerObject> storedAnswer(const net::LevelDB& db, const std::string& key) {
+  auto value = db.get(key);
+  if (!value) return std::nullopt;
+  return AnswerObject::unarchive(*value);
+}
+
+// The stored answer under `key` when it was stored no more than `window` seconds ago (and not
+// in the future, as after the clock was set back).
+std::optional<AnswerObject> freshAnswer(const std::string& key, double window) {
+  auto db = KVHTTPSessionManager::levelDB();
+  if (!db) return std::nullopt;
+  auto time = db->get(kTimePrefix + key);
+  if (!time || !time->is_number()) return std::nullopt;
+  const double stored = time->get<double>();
+  const double now = fnd::Date::now().timeIntervalSince1970();
+  if (!(stored <= now) || now - stored > window) return std::nullopt;
+  return storedAnswer(*db, key);
+}
+
+void storeAnswer(const std::string& key, const AnswerObject& answer) {
+  auto db = KVHTTPSessionManager::levelDB();
+  if (!db) return;
+  // The answer and its time go together or not at all.
+  net::LevelDB::WriteBatch batch;
+  batch.put(kTimePrefix + key, fnd::Date::now().timeIntervalSince1970());
+  batch.put(key, answer.archive());
+  db->write(batch);  // a failed write only costs a later refetch
+}
+
+// Runs `completion` later, on the main thread, with a request that could not be made.
+void failLater(KVHTTPSessionManager::Completion completion, fnd::Error error) {
+  if (!completion) return;
+  fnd::DispatchQueue::main().async([completion = std::move(completion), error = std::move(error)] {
+    completion(AnswerObject(), error);
+  });
+}
+
+}  // namespace
+
+KVHTTPSessionManager::KVHTTPSessionManager(std::optional<fnd::URL> baseURL)
+    : HTTPClient(std::move(baseURL)) {}
+
+std::shared_ptr<net::LevelDB> KVHTTPSessionManager::levelDB() {
+  return NetworkCacheManager::sharedManager()->levelDB();
+}
+
+std::string KVHTTPSessionManager::answerKey(const fnd::URL& url) {
+  return fnd::md5Hex(url.absoluteString());
+}
+
+void KVHTTPSessionManager::setupResponseSerializer(const ModelClassTable& modelClasses) {
+  setupResponseSerializer(modelClasses, KVResponse::classInfo());
+}
+
+void KVHTTPSessionManager::setupResponseSerializer(const ModelClassTable& modelClasses,
+                                                   const ModelClass& responseClass) {
+  std::string basePath = baseURL() ? baseURL()->path() : std::string();
+  while (!basePath.empty() && basePath.back() == '/') basePath.pop_back();
+  auto matcher = std::make_shared<const KVURLMatcher>(std::move(basePath), modelClasses);
+  setResponseSerializer(KVModelResponseSerializer::serializerWithURLMatcher(matcher, responseClass));
+}
+
+std::shared_ptr<net::DataTask> KVHTTPSessionManager::GET(std::string_view endpoint,
+                                                         const fnd::Value& parameters,
+                                                         Completion completion) {
+  auto request = requestWithMethod("GET", endpoint, parameters);
+  if (!request) {
+    failLater(std::move(completion), request.error());
+    return nullptr;
+  }
+  request->timeoutInterval = timeoutInterval_;
+  if (timeinFromCache_ >= 0) {
+    if (auto cached = freshAnswer(answerKey(request->url), timeinFromCache_)) {
+      if (completion) completion(*cached, std::nullopt);
+      return nullptr;
+    }
+  }
+  return taskWithRequest(std::move(*request), std::move(completion));
+}
+
+std::shared_ptr<net::DataTask> KVHTTPSessionManager::taskWithRequest(net::URLRequest request,
+                                                                     Completion completion) {
+  std::string key = answerKey(request.url);
+  auto wrapper = [completion = std::move(completion), key = std::move(key)](const net::DataTaskResult& result) {
+    if (!completion) return;  // nobody to tell: nothing is stored either
+    if (result.error) {
+      auto db = levelDB();
+      if (auto stored = db ? storedAnswer(*db, key) : std::nullopt) {
+        completion(*stored, std::nullopt);
+        return;
+      }
+      completion(answerOf(result.object), result.error);
+      return;
+    }
+    auto envelope = std::dynamic_pointer_cast<KVResponse>(result.object.object<Model>());
+    if (!envelope) {
+      // No envelope serializer installed: there is no status to judge the answer by.
+      completion(answerOf(result.object), serverError("The answer is not an envelope"));
+      return;
+    }
+    if (envelope->status && !envelope->data.isNone()) {
+      const AnswerObject data = envelope->data;
+      completion(data, std::nullopt);
+      storeAnswer(key, data);
+      return;
+    }
+    completion(AnswerObject(envelope), serverError(envelope->message.value_or("status = false")));
+  };
+  auto task = dataTask(std::move(request), std::move(wrapper));
+  task->resume();
+  return task;
+}
+
+std::shared_ptr<net::DataTask> KVHTTPSessionManager::POST(std::string_view endpoint,
+                                                          const fnd::Value& parameters,
+                                                          Completion completion) {
+  auto request = requestWithMethod("POST", endpoint, parameters);
+  if (!request) {
+    failLater(std::move(completion), request.error());
+    return nullptr;
+  }
+  auto task = dataTask(std::move(*request), [completion = std::move(completion)](const net::DataTaskResult& result) {
+    if (completion) completion(answerOf(result.object), result.error);
+  });
+  task->resume();
+  return task;
+}
+
+void KVHTTPSessionManager::removeCacheWithDataTask(const std::shared_ptr<net::DataTask>& task) {
+  if (!task) return;
+  auto db = levelDB();
+  if (!db) return;
+  // The URL the answer was stored under, not the task's current URL (a redirect moves that).
+  db->remove(answerKey(task->originalRequest().url));
+}
+
+}  // namespace kv

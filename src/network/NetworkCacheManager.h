@@ -1,0 +1,33 @@
+#pragma once
+// The answer cache's database: one leveldb "urlcache" in the sandbox's Library folder.
+#include <memory>
+#include <optional>
+
+#include "platform/foundation/result.h"
+#include "platform/net/level_db.h"
+
+namespace kv {
+
+// Owns the answer cache database for the whole run (it survives restarts). The cache only
+// caches: a database that fails to open as corrupt is destroyed and made anew, and one that
+// cannot be opened at all leaves the app without a cache (every read a miss), never stuck.
+class NetworkCacheManager {
+ public:
+  // The shared instance, created on first use (any thread), which opens the database. A new
+  // environment (a test's fresh world) drops it and closes the database.
+  static std::shared_ptr<NetworkCacheManager> sharedManager();
+
+  // Opens "urlcache" in Library, creating it if missing.
+  NetworkCacheManager();
+
+  // The opened database; null when it could not be opened (see `openError`). Thread-safe.
+  const std::shared_ptr<net::LevelDB>& levelDB() const { return levelDB_; }
+  // Why the database could not be opened; none when it is open.
+  const std::optional<fnd::Error>& openError() const { return openError_; }
+
+ private:
+  std::shared_ptr<net::LevelDB> levelDB_;
+  std::optional<fnd::Error> openError_;
+};
+
+}  // namespace kv

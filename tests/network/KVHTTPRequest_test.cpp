@@ -1,0 +1,205 @@
+#include "network/KVHTTPRequest.h"
+
+#include <filesystem>
+#include <fstream>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "models/ServerModels.h"
+#include "network/KVNetworkConfigManager.h"
+#include "network/KVResponse.h"
+#include "platform/foundation/settings.h"
+#include "tests/network/network_test_env.h"
+#include "tools/devserver/devserver.h"
+
+namespace {
+
+using fnd::Value;
+using kv::AnswerObject;
+using kv::KVHTTPRequest;
+namespace fs = std::filesystem;
+
+// Requests signed by the app against the development server, over a sample folder of the
+// test's own (the shipped timeline pages plus answers for the cases below).
+class RequestTest : public kvtest::NetworkTestEnvironment {
+ protected:
+  void SetUp() override {
+    NetworkTestEnvironment::SetUp();
+    const fs::path data = scratch("devdata");
+    fs::create_directories(data / "api");
+    fs::copy_file(kvtest::sourceDir() / "tools/devserver/data/api/timeline.json", data / "api/timeline.json");
+    write(data / "api/follow.json", {{"status", false}, {"code", 22}, {"message", "已关注"}});
+    write(data / "api/rs_action.json",
+          {{"status", true}, {"code", 0}, {"message", "ok"}, {"data", {{"point", 5}}}});
+    write(data / "api/recommend.json",
+          {{"status", true},
+           {"has_more", true},
+           {"data", {{{"didudozed", "20001"}, {"username", "林小满"}}, {{"didudozed", "20002"}}}}});
+
+    auto keys = kv::signingKeys(fnd::Settings::shared());
+    server = std::make_unique<devserver::DevServer>(devserver::Options{
+        data, keys.appId, keys.secret, 0, [this](const std::string& line) {
+          std::lock_guard lock(logMutex);
+          log.push_back(line);
+          logged.notify_all();
+        }});
+    auto started = server->start();
+    ASSERT_TRUE(started.ok()) << started.error().message;
+    useSiteRoot(server->port());
+  }
+  void TearDown() override {
+    server.reset();
+    NetworkTestEnvironment::TearDown();
+  }
+
+  static void write(const fs::path& file, const Value& json) { std::ofstream(file) << json.dump(); }
+
+  // The server writes a request's log line just after its answer, so the client may see the
+  // answer first: wait (bounded) for the line, or stop the server for the complete log.
+  bool waitForLines(size_t count) {
+    std::unique_lock lock(logMutex);
+    return logged.wait_for(lock, std::chrono::seconds(5), [&] { return log.size() >= count; });
+  }
+  size_t linesOnceStopped() {
+    server->stop();
+    std::lock_guard lock(logMutex);
+    return log.size();
+  }
+  std::string lastLine() {
+    std::lock_guard lock(logMutex);
+    return log.empty() ? "" : log.back();
+  }
+
+  std::unique_ptr<devserver::DevServer> server;
+  std::mutex logMutex;
+  std::condition_variable logged;
+  std::vector<std::string> log;
+};
+
+TEST_F(RequestTest, SignedGetMapsIntoTheTableClassAndIsThenAnsweredFromTheCache) {
+  auto request = std::make_shared<KVHTTPRequest>(kv::ModelClassTable{{"timeline", &kv::TimelineModel::classInfo()}});
+  request->setTimeoutInterval(20);
+  request->setTimeinFromCache(30);
+
+  std::shared_ptr<kv::TimelineModel> page;
+  std::optional<fnd::Error> failure;
+  auto task = request->getRequest<kv::TimelineModel>(
+      "timeline", {{"page", 1}}, [&](const auto& model) { page = model; },
+      [&](const fnd::Error& e) { failure = e; });
+  ASSERT_TRUE(task);
+  EXPECT_EQ(task->originalRequest().timeoutInterval, 20);
+  loop.runUntilIdle();
+  ASSERT_FALSE(failure) << failure->message;  // the server checked the signature
+  ASSERT_TRUE(waitForLines(1));
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(page->has_more);
+  ASSERT_EQ(page->pictures.size(), 2u);
+  EXPECT_EQ(page->pictures[0]->title, "搪瓷杯");
+  EXPECT_EQ(page->pictures[0]->owner->username, "林小满");
+  EXPECT_NE(lastLine().find("appid"), std::string::npos) << lastLine();
+  EXPECT_NE(lastLine().find("sign"), std::string::npos) << lastLine();
+
+  // Within the window: answered inside the call, no task, nothing sent.
+  loop.runFor(29);
+  std::shared_ptr<kv::TimelineModel> cached;
+  EXPECT_EQ(request->getRequest<kv::TimelineModel>("timeline", {{"page", 1}},
+                                                   [&](const auto& model) { cached = model; }, nullptr),
+            nullptr);
+  ASSERT_TRUE(cached);
+  EXPECT_EQ(*cached, *page);
+
+  // A GET without callbacks is still stored.
+  request->getRequest("timeline", {{"page", 2}}, nullptr, nullptr);
+  loop.runUntilIdle();
+  int served = 0;
+  EXPECT_EQ(request->getRequest("timeline", {{"page", 2}}, [&](const AnswerObject& o) { served += o.is<kv::TimelineModel>(); }, nullptr),
+            nullptr);
+  EXPECT_EQ(served, 1);
+  loop.runUntilIdle();
+  EXPECT_EQ(linesOnceStopped(), 2u);  // the answers from the cache sent nothing
+}
+
+TEST_F(RequestTest, AnArrayPayloadMapsIntoItsWrapperAndAMismatchIsAFailure) {
+  auto request = std::make_shared<KVHTTPRequest>(kv::ModelClassTable{{"recommend", &kv::DiscoverDataModel::classInfo()}});
+  std::shared_ptr<kv::DiscoverDataModel> users;
+  request->getRequest<kv::DiscoverDataModel>("recommend", {{"page", 1}},
+                                             [&](const auto& model) { users = model; }, nullptr);
+  // A path without a class gives raw JSON: it reaches a plain caller as JSON and a caller that
+  // requires a model as a failure.
+  AnswerObject raw;
+  std::optional<fnd::Error> mismatch;
+  request->getRequest("timeline", {{"page", 1}}, [&](const AnswerObject& o) { raw = o; }, nullptr);
+  request->getRequest<kv::TimelineModel>("timeline", {{"page", 1}}, [](const auto&) { FAIL(); },
+                                         [&](const fnd::Error& e) { mismatch = e; });
+  loop.runUntilIdle();
+
+  ASSERT_TRUE(users);
+  EXPECT_TRUE(users->has_more);  // from the top level of the answer
+  ASSERT_EQ(users->data.size(), 2u);
+  EXPECT_EQ(users->data[0]->username, "林小满");
+  ASSERT_TRUE(raw.isJSON());
+  EXPECT_FALSE(raw.is<kv::TimelineModel>());
+  EXPECT_EQ((*raw.json())["pictures"].size(), 2u);
+  ASSERT_TRUE(mismatch);
+  EXPECT_EQ(mismatch->domain, kv::kModelErrorDomain);
+  EXPECT_EQ(mismatch->message, "The answer of \"timeline\" is raw JSON, not a TimelineModel");
+}
+
+TEST_F(RequestTest, PostsReachSuccessWithTheEnvelopeOrTheRawDictionary) {
+  // A refusal in the envelope is a successful POST.
+  auto request = std::make_shared<KVHTTPRequest>(kv::ModelClassTable{{"follow", &kv::UserModel::classInfo()}});
+  std::shared_ptr<kv::KVResponse> refusal;
+  request->postRequest<kv::KVResponse>("follow", {{"to_user", "20002"}},
+                                       [&](const auto& envelope) { refusal = envelope; },
+                                       [](const fnd::Error& e) { FAIL() << e.message; });
+
+  // Made with `manager` and not kept: the request still runs and hands over the dictionary.
+  AnswerObject dictionary;
+  std::optional<fnd::Error> notAnEnvelope;
+  KVHTTPRequest::manager()->postRequest("rs_action", {{"type", 1}}, [&](const AnswerObject& o) { dictionary = o; },
+                                        [](const fnd::Error& e) { FAIL() << e.message; });
+  KVHTTPRequest::manager()->postRequest<kv::KVResponse>("rs_action", {{"type", 1}}, [](const auto&) { FAIL(); },
+                                                        [&](const fnd::Error& e) { notAnEnvelope = e; });
+  loop.runUntilIdle();
+
+  ASSERT_TRUE(refusal);
+  EXPECT_FALSE(refusal->status);
+  EXPECT_EQ(refusal->code, 22);
+  EXPECT_EQ(refusal->message, "已关注");
+  ASSERT_TRUE(refusal->HTTPResponse);
+  EXPECT_EQ(refusal->HTTPResponse->statusCode, 200);
+
+  ASSERT_TRUE(dictionary.isJSON());
+  EXPECT_EQ(*dictionary.json(), (Value{{"status", true}, {"code", 0}, {"message", "ok"}, {"data", {{"point", 5}}}}));
+  ASSERT_TRUE(notAnEnvelope);
+  EXPECT_EQ(notAnEnvelope->domain, kv::kModelErrorDomain);
+  EXPECT_EQ(linesOnceStopped(), 3u);
+}
+
+TEST_F(RequestTest, EndpointsResolveAgainstTheServerTakenAtCreation) {
+  const std::string root = "http://127.0.0.1:" + std::to_string(server->port());
+  auto production = KVHTTPRequest::manager();
+  kv::KVNetworkConfigManager::sharedManager()->setTestAPI(true);
+  auto test = KVHTTPRequest::manager();
+
+  struct Case {
+    const char* endpoint;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"timeline", root + "/api/timeline"},
+      {"collect/picture", root + "/api/collect/picture"},
+      {"/share/picture", root + "/share/picture"},
+      {"http://other.example/x?y=1", "http://other.example/x?y=1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.endpoint);
+    EXPECT_EQ(production->urlForEndpoint(c.endpoint)->absoluteString(), c.expected);
+  }
+  EXPECT_EQ(production->baseURL()->absoluteString(), root + "/api/");
+  EXPECT_EQ(test->baseURL()->absoluteString(), "http://test.127.0.0.1:" + std::to_string(server->port()) + "/api/");
+  EXPECT_EQ(KVHTTPRequest::classBaseURL()->absoluteString(), "http://test.127.0.0.1:" + std::to_string(server->port()) + "/api");
+}
+
+}  // namespace
