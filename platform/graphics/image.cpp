@@ -164,9 +164,12 @@ ImagePtr Image::named(const std::string& requested) {
     if (!path) continue;
     auto image = fromFile(*path, s);
     if (!image) continue;
+    auto remembered = std::make_shared<Image>(Passkey{}, (*image)->surface_, (*image)->scale_, (*image)->orientation_,
+                                              (*image)->caps_);
+    remembered->bundleName_ = name;
     std::lock_guard lock(cache.mutex);
-    cache.images[key] = *image;
-    return *image;
+    cache.images[key] = remembered;
+    return remembered;
   }
   return nullptr;
 }
@@ -217,7 +220,9 @@ fnd::Status Image::writePNG(const std::filesystem::path& file) const {
 ImagePtr Image::withCapInsets(const EdgeInsets& caps) const {
   EdgeInsets c{std::max(0.0, caps.top), std::max(0.0, caps.left), std::max(0.0, caps.bottom),
                std::max(0.0, caps.right)};
-  return std::make_shared<Image>(Passkey{}, surface_, scale_, orientation_, c);
+  auto image = std::make_shared<Image>(Passkey{}, surface_, scale_, orientation_, c);
+  image->bundleName_ = bundleName_;
+  return image;
 }
 
 ImagePtr Image::withOrientation(ImageOrientation orientation, double scale) const {

@@ -93,6 +93,9 @@ class Image : public std::enable_shared_from_this<Image> {
   bool isStretchable() const;
   // The stored pixels. Read only: never draw into it.
   cairo_surface_t* surface() const { return surface_; }
+  // The name `named` loaded this image by (without ".png"; withCapInsets keeps it), so views
+  // can tell which bundle image they show; "" for every other image.
+  const std::string& bundleName() const { return bundleName_; }
 
   // The un-premultiplied pixel (x, y) of the stored bitmap; all zero outside it.
   RGBA pixel(int x, int y) const;
@@ -132,6 +135,7 @@ class Image : public std::enable_shared_from_this<Image> {
   double scale_;
   ImageOrientation orientation_;
   EdgeInsets caps_;
+  std::string bundleName_;
 };
 
 }  // namespace gfx

@@ -4,6 +4,7 @@
 #include "platform/graphics/bitmap_context.h"
 #include "platform/ui/layer_renderer.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/status_bar.h"
 
 namespace render {
 
@@ -14,6 +15,8 @@ fnd::Result<gfx::ImagePtr> renderWindow(ui::Window& window) {
   if (!bitmap) return bitmap.error();
   // The window's layer sits in screen space: its frame is where it lies on the screen.
   ui::drawLayerTree(bitmap->context(), window.layer());
+  // The status bar lies over everything the window shows.
+  ui::drawStatusBar(bitmap->context(), window);
   gfx::ImagePtr image = bitmap->image();
   if (!image) return fnd::Error{"render", 1, "out of memory for the screen image"};
   return image;

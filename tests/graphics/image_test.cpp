@@ -315,6 +315,10 @@ TEST_F(NamedImageTest, PrefersTheDeviceScaleThenLargerThenSmaller) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->scale(), c.scale);
     EXPECT_EQ(image->size().width, std::string(c.name) == "icons/tab" ? 8 : 10);
+    // Views report which bundle image they show by this name, ".png" or not.
+    const std::string name = c.name;
+    EXPECT_EQ(image->bundleName(), name.ends_with(".png") ? name.substr(0, name.size() - 4) : name);
+    EXPECT_EQ(image->withCapInsets({1, 1, 1, 1})->bundleName(), image->bundleName());
   }
 }
 

@@ -1,13 +1,13 @@
 // A phone screen built from plain views and layers (feed cards, navigation and tab bars),
 // rendered at 375 x 667 @2x: the picture a person looks at to judge the renderer.
 #include <gtest/gtest.h>
-#include <pango/pangocairo.h>
 
 #include <cstdlib>
 #include <numbers>
 
 #include "platform/render/view_tree_dump.h"
 #include "platform/render/window_renderer.h"
+#include "platform/ui/label.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "tests/support/test_env.h"
@@ -25,38 +25,16 @@ const Color kBackground = Color::rgb(226, 224, 220), kAccent = Color::rgb(187, 9
             kBody = Color::rgb(91, 77, 74), kSecondary = Color::rgb(152, 144, 138),
             kBorder = Color::rgb(180, 170, 163);
 
-// One line of text drawn with Pango (the app's labels come with the controls; this stands in
-// for them here).
-class TextView : public View {
- public:
-  TextView(Rect frame, std::string text, double size, Color color, bool bold = false, bool centred = false)
-      : View(frame), text_(std::move(text)), size_(size), color_(color), bold_(bold), centred_(centred) {}
-  std::string className() const override { return "TextView"; }
-  void addDumpFields(nlohmann::json& node) const override { node["text"] = text_; }
-  void drawRect(gfx::DrawingContext& c, const Rect& rect) override {
-    PangoLayout* layout = pango_cairo_create_layout(c.cairo());
-    PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK SC");
-    pango_font_description_set_absolute_size(font, size_ * PANGO_SCALE);
-    if (bold_) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-    pango_layout_set_font_description(layout, font);
-    pango_layout_set_text(layout, text_.c_str(), -1);
-    pango_layout_set_width(layout, int(rect.width() * PANGO_SCALE));
-    pango_layout_set_alignment(layout, centred_ ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT);
-    int w, h;
-    pango_layout_get_size(layout, &w, &h);
-    cairo_set_source_rgba(c.cairo(), color_.red, color_.green, color_.blue, color_.alpha);
-    cairo_move_to(c.cairo(), rect.x(), rect.y() + (rect.height() - double(h) / PANGO_SCALE) / 2);
-    pango_cairo_show_layout(c.cairo(), layout);
-    pango_font_description_free(font);
-    g_object_unref(layout);
-  }
-
- private:
-  std::string text_;
-  double size_;
-  Color color_;
-  bool bold_, centred_;
-};
+// One line of text, as the app's cells make them.
+std::shared_ptr<ui::Label> textLabel(Rect frame, const std::string& text, double size, Color color, bool bold = false,
+                                bool centred = false) {
+  auto label = std::make_shared<ui::Label>(frame);
+  label->setText(text);
+  label->setFont(bold ? gfx::Font::boldSystemFont(size) : gfx::Font::systemFont(size));
+  label->setTextColor(color);
+  if (centred) label->setTextAlignment(gfx::TextAlignment::Center);
+  return label;
+}
 
 // A made-up photo: sky, sun and a table with a cup.
 class PhotoView : public View {
@@ -150,16 +128,16 @@ std::shared_ptr<View> pictureCard(double y, double width, const std::string& nam
   card->addSubview(roundButton({width - 31, width}, liked ? kAccent : Color::whiteColor(),
                                liked ? Color::whiteColor() : kAccent, true));
   card->addSubview(roundButton({width - 73, width}, Color::whiteColor(), kSecondary, false));
-  card->addSubview(std::make_shared<TextView>(Rect(10, width + 27, 200, 18), name, 14.5, kAccent, true));
-  card->addSubview(std::make_shared<TextView>(Rect(10, width + 46, 200, 14), age, 11, kSecondary));
-  card->addSubview(std::make_shared<TextView>(Rect(10, width + 66, width - 20, 20), text, 14, kBody));
+  card->addSubview(textLabel(Rect(10, width + 27, 200, 18), name, 14.5, kAccent, true));
+  card->addSubview(textLabel(Rect(10, width + 46, 200, 14), age, 11, kSecondary));
+  card->addSubview(textLabel(Rect(10, width + 66, width - 20, 20), text, 14, kBody));
 
   // A topic chip: rounded, bordered, with a dashed outline while "being edited".
   auto chip = plain(Rect(10, width + 92, 90, 24), Color::whiteColor());
   chip->layer().setCornerRadius(12);
   chip->layer().setBorderWidth(1);
   chip->layer().setBorderColor(kBorder);
-  chip->addSubview(std::make_shared<TextView>(chip->bounds(), "#早餐时光", 12, kSecondary, false, true));
+  chip->addSubview(textLabel(chip->bounds(), "#早餐时光", 12, kSecondary, false, true));
   auto outline = ui::ShapeLayer::create();
   outline->setPath(Path::roundedRect(chip->bounds().insetBy(-3, -3), 15));
   outline->setFillColor(Color::clear());
@@ -169,7 +147,7 @@ std::shared_ptr<View> pictureCard(double y, double width, const std::string& nam
   card->addSubview(chip);
 
   card->addSubview(plain(Rect(10, h - 33, width - 20, 0.5), kBackground));
-  card->addSubview(std::make_shared<TextView>(Rect(15, h - 30, 150, 28), "♥ 128   评论 12", 12, kSecondary));
+  card->addSubview(textLabel(Rect(15, h - 30, 150, 28), "♥ 128   评论 12", 12, kSecondary));
   return card;
 }
 
@@ -203,12 +181,12 @@ std::shared_ptr<View> tabBar(double width, double y) {
     icon->setStrokeColor(i == 0 ? kAccent : kSecondary);
     icon->setLineWidth(1.5);
     bar->layer().addSublayer(icon);
-    bar->addSubview(std::make_shared<TextView>(Rect(slot * i, 30, slot, 16), titles[i], 10,
+    bar->addSubview(textLabel(Rect(slot * i, 30, slot, 16), titles[i], 10,
                                                i == 0 ? kAccent : kSecondary, false, true));
     if (i == 3) {  // an unread badge
       auto badge = plain(Rect(cx + 4, 2, 16, 16), Color::rgb(230, 60, 50));
       badge->layer().setCornerRadius(8);
-      badge->addSubview(std::make_shared<TextView>(badge->bounds(), "3", 10, Color::whiteColor(), true, true));
+      badge->addSubview(textLabel(badge->bounds(), "3", 10, Color::whiteColor(), true, true));
       bar->addSubview(badge);
     }
   }
@@ -236,8 +214,7 @@ TEST_F(DemoScreenTest, FeedScreenAt375x667) {
   nav->layer().setShadowOpacity(0.1);
   nav->layer().setShadowOffset({0, 0.5});
   nav->layer().setShadowRadius(0.5);
-  nav->addSubview(std::make_shared<TextView>(Rect(0, 20, W, 44), "Kavelin", 18, kBody, true, true));
-  nav->addSubview(std::make_shared<TextView>(Rect(0, 0, W, 20), "9:41", 12, Color::black(), true, true));
+  nav->addSubview(textLabel(Rect(0, 20, W, 44), "Kavelin", 18, kBody, true, true));
   window->addSubview(nav);
   window->addSubview(tabBar(W, H - 49));
 

@@ -1,0 +1,116 @@
+#include "platform/ui/image_view.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace ui {
+
+// The image view's layer: draws the image where the content mode puts it, not clipped to the
+// bounds (the layer's masksToBounds clips when the view asks for it).
+class ImageLayer : public Layer {
+ public:
+  void setContent(gfx::ImagePtr image, gfx::ContentMode mode) {
+    image_ = std::move(image);
+    mode_ = mode;
+  }
+
+  void drawContent(gfx::DrawingContext& context) override {
+    if (!image_) return;
+    const gfx::Rect r = imageRect();
+    if (r.isEmpty()) return;
+    context.drawImage(*image_, r);
+  }
+
+  gfx::Rect contentExtent() const override {
+    return image_ ? bounds().unionWith(imageRect()) : bounds();
+  }
+
+ private:
+  gfx::Rect imageRect() const { return contentModeRect(mode_, image_->size(), bounds()); }
+
+  gfx::ImagePtr image_;
+  gfx::ContentMode mode_ = gfx::ContentMode::ScaleToFill;
+};
+
+gfx::Rect contentModeRect(gfx::ContentMode mode, gfx::Size size, const gfx::Rect& bounds) {
+  using M = gfx::ContentMode;
+  if (!(size.width > 0) || !(size.height > 0)) return {};
+  const double bx = bounds.minX(), by = bounds.minY();
+  const double bw = std::abs(bounds.width()), bh = std::abs(bounds.height());
+  double w = size.width, h = size.height;
+  switch (mode) {
+    case M::ScaleToFill:
+    case M::Redraw: return {bx, by, bw, bh};
+    case M::ScaleAspectFit:
+    case M::ScaleAspectFill: {
+      const double sx = bw / w, sy = bh / h;
+      const double s = mode == M::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+      w *= s;
+      h *= s;
+      break;
+    }
+    default: break;
+  }
+  // Horizontal and vertical placement: -1 start, 0 centre, 1 end.
+  int hx = 0, vy = 0;
+  switch (mode) {
+    case M::Top: vy = -1; break;
+    case M::Bottom: vy = 1; break;
+    case M::Left: hx = -1; break;
+    case M::Right: hx = 1; break;
+    case M::TopLeft: hx = -1, vy = -1; break;
+    case M::TopRight: hx = 1, vy = -1; break;
+    case M::BottomLeft: hx = -1, vy = 1; break;
+    case M::BottomRight: hx = 1, vy = 1; break;
+    default: break;
+  }
+  const double x = hx < 0 ? bx : hx > 0 ? bx + bw - w : bx + (bw - w) / 2;
+  const double y = vy < 0 ? by : vy > 0 ? by + bh - h : by + (bh - h) / 2;
+  return {x, y, w, h};
+}
+
+ImageView::ImageView(const gfx::Rect& frame) : View(frame, std::make_shared<ImageLayer>()) {
+  imageLayer_ = static_cast<ImageLayer*>(layerPtr().get());
+  setUserInteractionEnabled(false);
+}
+
+ImageView::ImageView(gfx::ImagePtr image) : ImageView(gfx::Rect()) {
+  if (image) setFrame({0, 0, image->size().width, image->size().height});
+  setImage(std::move(image));
+}
+
+const gfx::ImagePtr& ImageView::displayedImage() const {
+  return highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
+}
+
+void ImageView::update() { imageLayer_->setContent(displayedImage(), contentMode_); }
+
+void ImageView::setImage(gfx::ImagePtr image) {
+  image_ = std::move(image);
+  update();
+}
+
+void ImageView::setHighlightedImage(gfx::ImagePtr image) {
+  highlightedImage_ = std::move(image);
+  update();
+}
+
+void ImageView::setHighlighted(bool highlighted) {
+  highlighted_ = highlighted;
+  update();
+}
+
+void ImageView::setContentMode(gfx::ContentMode mode) {
+  contentMode_ = mode;
+  update();
+}
+
+gfx::Size ImageView::sizeThatFits(gfx::Size) const { return image_ ? image_->size() : gfx::Size{}; }
+
+void ImageView::addDumpFields(nlohmann::json& node) const {
+  View::addDumpFields(node);
+  if (const auto& shown = displayedImage(); shown && !shown->bundleName().empty()) node["image"] = shown->bundleName();
+}
+
+}  // namespace ui

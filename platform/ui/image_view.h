@@ -1,0 +1,57 @@
+#pragma once
+// Image views: a view that shows an image fitted to its bounds by a content mode. The image is
+// drawn by the view's own layer, so an aspect-filled or centred image that is larger than the
+// bounds shows outside them unless the view clips to its bounds. Main thread only.
+#include "platform/graphics/content_mode.h"
+#include "platform/graphics/image.h"
+#include "platform/ui/view.h"
+
+namespace ui {
+
+class ImageLayer;
+
+// Where content of `size` lands in `bounds` under `mode`: stretched (scale-to-fill, redraw),
+// scaled keeping its proportions to fit inside or to cover (centred), or at its own size
+// centred or pinned to an edge or corner. An empty rect for content of no size.
+gfx::Rect contentModeRect(gfx::ContentMode mode, gfx::Size size, const gfx::Rect& bounds);
+
+class ImageView : public View {
+ public:
+  // An empty image view (scale-to-fill); it does not take touches until user interaction is
+  // enabled.
+  explicit ImageView(const gfx::Rect& frame = {});
+  // An image view at (0, 0) of the image's size, showing it.
+  explicit ImageView(gfx::ImagePtr image);
+
+  std::string className() const override { return "ImageView"; }
+
+  const gfx::ImagePtr& image() const { return image_; }
+  void setImage(gfx::ImagePtr image);
+  // Shown instead of the image while highlighted, when set.
+  const gfx::ImagePtr& highlightedImage() const { return highlightedImage_; }
+  void setHighlightedImage(gfx::ImagePtr image);
+  bool isHighlighted() const { return highlighted_; }
+  void setHighlighted(bool highlighted);
+  // The image being shown now (highlighted or not); null when none.
+  const gfx::ImagePtr& displayedImage() const;
+
+  gfx::ContentMode contentMode() const { return contentMode_; }
+  void setContentMode(gfx::ContentMode mode);
+
+  // The image's size (zero without an image).
+  gfx::Size sizeThatFits(gfx::Size size) const override;
+
+  // "image": the bundle name of the shown image, when it came from the bundle.
+  void addDumpFields(nlohmann::json& node) const override;
+
+ private:
+  void update();
+
+  ImageLayer* imageLayer_;  // the view's own layer, owned through it
+  gfx::ImagePtr image_;
+  gfx::ImagePtr highlightedImage_;
+  bool highlighted_ = false;
+  gfx::ContentMode contentMode_ = gfx::ContentMode::ScaleToFill;
+};
+
+}  // namespace ui
