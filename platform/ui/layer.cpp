@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/layer_animations.h"
+
 namespace ui {
 
 namespace {
@@ -18,6 +20,7 @@ Layer::~Layer() {
 }
 
 void Layer::setBounds(const gfx::Rect& bounds) {
+  willChangeAnimatable(LayerProperty::Bounds);
   const gfx::Size old = bounds_.size;
   bounds_ = bounds;
   if (old != bounds.size && delegate_) delegate_->layerBoundsSizeDidChange(*this, old);
@@ -45,11 +48,28 @@ void Layer::setFrame(const gfx::Rect& frame) {
   setBounds(gfx::Rect(bounds_.origin, size));
   // Place the frame's origin where asked: the frame the current position gives, moved.
   const gfx::Rect current = this->frame();
-  position_.x += frame.minX() - current.minX();
-  position_.y += frame.minY() - current.minY();
+  setPosition({position_.x + frame.minX() - current.minX(), position_.y + frame.minY() - current.minY()});
 }
 
-void Layer::setOpacity(double opacity) { opacity_ = unit(opacity, 1); }
+void Layer::setPosition(gfx::Point position) {
+  willChangeAnimatable(LayerProperty::Position);
+  position_ = position;
+}
+
+void Layer::setAffineTransform(const gfx::AffineTransform& transform) {
+  willChangeAnimatable(LayerProperty::Transform);
+  transform_ = transform;
+}
+
+void Layer::setBackgroundColor(gfx::Color color) {
+  willChangeAnimatable(LayerProperty::BackgroundColor);
+  background_ = color;
+}
+
+void Layer::setOpacity(double opacity) {
+  willChangeAnimatable(LayerProperty::Opacity);
+  opacity_ = unit(opacity, 1);
+}
 void Layer::setCornerRadius(double radius) { cornerRadius_ = nonNegative(radius); }
 void Layer::setBorderWidth(double width) { borderWidth_ = nonNegative(width); }
 void Layer::setShadowOpacity(double opacity) { shadowOpacity_ = unit(opacity, 0); }

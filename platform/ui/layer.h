@@ -6,16 +6,22 @@
 // Main thread only, like the views.
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/foundation/result.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/drawing_context.h"
 #include "platform/graphics/geometry.h"
+#include "platform/ui/animation.h"
 
 namespace ui {
 
 class Layer;
 using LayerPtr = std::shared_ptr<Layer>;
+class LayerAnimations;
+enum class LayerProperty : int;
 
 // What a layer asks of the view that owns it. The view sets itself as delegate and clears it
 // when it goes, so the pointer never dangles.
@@ -51,13 +57,13 @@ class Layer {
   void setBounds(const gfx::Rect& bounds);
   // Where the anchor point lies in the superlayer's space.
   gfx::Point position() const { return position_; }
-  void setPosition(gfx::Point position) { position_ = position; }
+  void setPosition(gfx::Point position);
   // The anchor as fractions of the bounds size; (0.5, 0.5), the centre, by default.
   gfx::Point anchorPoint() const { return anchor_; }
   void setAnchorPoint(gfx::Point anchor) { anchor_ = anchor; }
   // Applied about the anchor point (scale, rotation, translation).
   const gfx::AffineTransform& affineTransform() const { return transform_; }
-  void setAffineTransform(const gfx::AffineTransform& transform) { transform_ = transform; }
+  void setAffineTransform(const gfx::AffineTransform& transform);
 
   // The smallest rect in the superlayer's space holding the transformed bounds.
   gfx::Rect frame() const;
@@ -79,7 +85,7 @@ class Layer {
   void setOpacity(double opacity);
   // Fills the bounds (rounded by the corner radius); clear by default.
   gfx::Color backgroundColor() const { return background_; }
-  void setBackgroundColor(gfx::Color color) { background_ = color; }
+  void setBackgroundColor(gfx::Color color);
   // Clips the content and the sublayers to the bounds, rounded by the corner radius.
   bool masksToBounds() const { return masksToBounds_; }
   void setMasksToBounds(bool masks) { masksToBounds_ = masks; }
@@ -160,7 +166,39 @@ class Layer {
   // draw their path wherever it lies); the bounds by default.
   virtual gfx::Rect contentExtent() const { return bounds_; }
 
+  // --- Animations (animation.h): what the layer shows in between. They never change the model
+  // values above; the presentation calls report what is shown at the main run loop's time. ---
+
+  // Attaches a copy of `animation` under `key`, to start now plus its begin time. An animation
+  // already under the same key is replaced (it stops with finished = false); an empty key never
+  // replaces one. An error, and nothing attached, when a key path is not animatable or a value
+  // does not fit its key path.
+  fnd::Status addAnimation(const Animation& animation, const std::string& key);
+  // The copy attached under `key`, or null.
+  std::shared_ptr<const Animation> animationForKey(const std::string& key) const;
+  // The keys of the attached animations, in the order they were added ("" for those without).
+  std::vector<std::string> animationKeys() const;
+  // Takes off the animation under `key` (nothing when there is none); unless it had ended, it
+  // stops with finished = false, told on the run loop.
+  void removeAnimationForKey(const std::string& key);
+  // Takes off every animation, as removeAnimationForKey does.
+  void removeAllAnimations();
+  // The value of `keyPath` as shown now (the model value when nothing animates it); nothing
+  // for a key path that is not animatable.
+  std::optional<AnimationValue> presentationValue(std::string_view keyPath) const;
+  // Every animatable property as shown now.
+  LayerPresentation presentation() const;
+  // Whether a view animation that keeps its view from being touched is in flight on the layer.
+  bool hasInteractionBlockingAnimation() const;
+
  private:
+  friend struct ViewAnimationRecorder;
+  // The layer's animations, made on first use.
+  LayerAnimations& animationStore();
+  // Told before an animatable model value changes, so a view animation can start from it.
+  void willChangeAnimatable(LayerProperty property);
+  std::shared_ptr<LayerAnimations> animations_;
+
   void attach(const LayerPtr& layer, size_t index);
   bool acceptsSublayer(const LayerPtr& layer) const;
 

@@ -229,7 +229,8 @@ void View::autoresizeSubviews(gfx::Size oldSize) {
 bool View::pointInside(gfx::Point point) const { return bounds().contains(point); }
 
 ViewPtr View::hitTest(gfx::Point point) {
-  if (isHidden() || alpha() < 0.01 || !userInteraction_ || !pointInside(point)) return nullptr;
+  if (isHidden() || alpha() < 0.01 || !userInteraction_ || isAnimatingWithoutInteraction() || !pointInside(point))
+    return nullptr;
   const auto subviews = subviews_;
   for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
     const gfx::AffineTransform toSub = (*it)->layer_->transformToSuperlayer();

@@ -14,6 +14,7 @@
 #include "platform/graphics/geometry.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/layer.h"
+#include "platform/ui/view_animation.h"
 
 namespace ui {
 
@@ -147,8 +148,9 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   // grow their touch area.
   virtual bool pointInside(gfx::Point point) const;
   // The front-most view of this tree under `point`: null when this view is hidden, has alpha
-  // below 0.01, does not take user interaction, or the point is not inside it; else the first
-  // subview (front to back) that answers, else this view.
+  // below 0.01, does not take user interaction, is in a view animation that does not allow it,
+  // or the point is not inside it; else the first subview (front to back) that answers, else
+  // this view.
   virtual ViewPtr hitTest(gfx::Point point);
 
   // --- Coordinates. A null view means the window (or, outside a window, the root view). ---
@@ -192,6 +194,34 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   // The controller whose root view this is, or null. Non-owning: the controller owns the view,
   // sets this when it takes the view and clears it when it lets go or dies.
   ViewController* viewController() const { return viewController_; }
+
+  // --- Animations (view_animation.h). `animations` runs at once, and the frame, center,
+  // bounds, transform, alpha and background colour it sets take their new values at once; each
+  // property it set on each view (even to the value it had) is then shown moving from its old
+  // value to the new one, starting `delay` seconds from now and lasting `duration`, through its
+  // layer's animation under the property's key ("position", "bounds", "transform", "opacity",
+  // "backgroundColor"). A new animation of the same property of the same view replaces the one
+  // in flight, which then counts as cut off (with BeginFromCurrentState the new one starts from
+  // what is shown; otherwise from the model value before the change). `completion` runs on the
+  // main run loop, never inside the call: once every animation of the block has stopped, with
+  // finished = false when one was cut off (replaced, removed from its layer, its view
+  // released); when the block animated nothing (or `duration` is 0 or less) it runs
+  // delay + duration seconds from now (the next turn for 0) with true. Nested blocks animate
+  // with their own parameters and completion. Main thread. ---
+
+  // With the curve and flags of `options`.
+  static void animate(double duration, double delay, AnimationOptions options, AnimationsBlock animations,
+                      AnimationCompletion completion = {});
+  // Ease-in-out, no delay.
+  static void animate(double duration, AnimationsBlock animations, AnimationCompletion completion = {});
+  // On a spring (TimingFunction::spring) that settles as `duration` ends: `dampingRatio` 1
+  // comes to rest without overshoot, smaller values swing; `initialVelocity` in whole changes
+  // per second. The curve bits of `options` are not used.
+  static void animate(double duration, double delay, double dampingRatio, double initialVelocity,
+                      AnimationOptions options, AnimationsBlock animations, AnimationCompletion completion = {});
+  // Whether a view animation without AllowUserInteraction is in flight on this view (hit
+  // testing passes over it meanwhile).
+  bool isAnimatingWithoutInteraction() const { return layer_->hasInteractionBlockingAnimation(); }
 
  protected:
   // For views drawn by another kind of layer (a shape layer).
