@@ -19,6 +19,7 @@ namespace ui {
 
 class View;
 class Window;
+class GestureRecognizer;
 using ViewPtr = std::shared_ptr<View>;
 
 // Which parts of a view's frame follow its superview's bounds size (flags, or-ed together).
@@ -34,7 +35,7 @@ inline constexpr AutoresizingMask FlexibleBottomMargin = 1u << 5;
 }  // namespace Autoresizing
 
 // Touches and events are delivered by the touch machinery; views only receive them here.
-class Touch;
+struct Touch;
 class Event;
 using TouchSet = std::vector<std::shared_ptr<Touch>>;
 
@@ -180,11 +181,28 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   // dump. Overrides call the base first.
   virtual void addDumpFields(nlohmann::json& node) const {}
 
-  // Touches that hit this view; nothing by default.
-  virtual void touchesBegan(const TouchSet& touches, const Event* event) {}
-  virtual void touchesMoved(const TouchSet& touches, const Event* event) {}
-  virtual void touchesEnded(const TouchSet& touches, const Event* event) {}
-  virtual void touchesCancelled(const TouchSet& touches, const Event* event) {}
+  // Touches that hit this view, or that a subview passed on (touch_dispatcher.cpp). By default
+  // they go on to the superview, so a container (a cell, a list) sees the touches of subviews
+  // that do not take them themselves.
+  virtual void touchesBegan(const TouchSet& touches, const Event* event);
+  virtual void touchesMoved(const TouchSet& touches, const Event* event);
+  virtual void touchesEnded(const TouchSet& touches, const Event* event);
+  virtual void touchesCancelled(const TouchSet& touches, const Event* event);
+
+  // --- Gesture recognisers (gesture_recognizer.cpp) ---
+
+  // Attaches `recognizer` to this view, taking it from the view it was on; nothing for null or
+  // one already here. The view keeps it alive.
+  void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+  // Detaches it (a gesture in progress is dropped without calling its actions); nothing when
+  // it is not attached here.
+  void removeGestureRecognizer(const GestureRecognizer* recognizer);
+  // The attached recognisers, in the order they were added.
+  const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
+  // Asked when a recogniser attached here, or one tracking a touch that came down on this
+  // view, is about to recognise; false makes it fail. True by default; a control refuses the
+  // recognisers that would take its own tap.
+  virtual bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) { return true; }
 
  protected:
   // For views drawn by another kind of layer (a shape layer).
@@ -213,6 +231,9 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   AutoresizingMask autoresizing_ = Autoresizing::None;
   bool autoresizesSubviews_ = true;
   bool needsLayout_ = true;
+
+  // Gesture recognisers.
+  std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
 };
 
 }  // namespace ui
