@@ -21,6 +21,7 @@ namespace ui {
 class View;
 class Window;
 class ViewController;
+class GestureRecognizer;
 using ViewPtr = std::shared_ptr<View>;
 
 // Which parts of a view's frame follow its superview's bounds size (flags, or-ed together).
@@ -36,7 +37,7 @@ inline constexpr AutoresizingMask FlexibleBottomMargin = 1u << 5;
 }  // namespace Autoresizing
 
 // Touches and events are delivered by the touch machinery; views only receive them here.
-class Touch;
+struct Touch;
 class Event;
 using TouchSet = std::vector<std::shared_ptr<Touch>>;
 
@@ -183,11 +184,28 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   // dump. Overrides call the base first.
   virtual void addDumpFields(nlohmann::json& node) const {}
 
-  // Touches that hit this view; nothing by default.
-  virtual void touchesBegan(const TouchSet& touches, const Event* event) {}
-  virtual void touchesMoved(const TouchSet& touches, const Event* event) {}
-  virtual void touchesEnded(const TouchSet& touches, const Event* event) {}
-  virtual void touchesCancelled(const TouchSet& touches, const Event* event) {}
+  // Touches that hit this view, or that a subview passed on (touch_dispatcher.cpp). By default
+  // they go on to the superview, so a container (a cell, a list) sees the touches of subviews
+  // that do not take them themselves.
+  virtual void touchesBegan(const TouchSet& touches, const Event* event);
+  virtual void touchesMoved(const TouchSet& touches, const Event* event);
+  virtual void touchesEnded(const TouchSet& touches, const Event* event);
+  virtual void touchesCancelled(const TouchSet& touches, const Event* event);
+
+  // --- Gesture recognisers (gesture_recognizer.cpp) ---
+
+  // Attaches `recognizer` to this view, taking it from the view it was on; nothing for null or
+  // one already here. The view keeps it alive.
+  void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+  // Detaches it (a gesture in progress is dropped without calling its actions); nothing when
+  // it is not attached here.
+  void removeGestureRecognizer(const GestureRecognizer* recognizer);
+  // The attached recognisers, in the order they were added.
+  const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
+  // Asked when a recogniser attached here, or one tracking a touch that came down on this
+  // view, is about to recognise; false makes it fail. True by default; a control refuses the
+  // recognisers that would take its own tap.
+  virtual bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) { return true; }
 
   // --- The controller link (appearance and the responder chain) ---
 
@@ -254,6 +272,8 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   // The controller link.
   friend class ViewController;
   ViewController* viewController_ = nullptr;
+  // Gesture recognisers.
+  std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
 };
 
 }  // namespace ui
