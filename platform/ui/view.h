@@ -207,6 +207,33 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   // recognisers that would take its own tap.
   virtual bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) { return true; }
 
+  // --- First responder: the view that takes typing. There is one at a time in the app, in a
+  // window; while it is a text input (text_input.h) the keyboard is up (keyboard.h). ---
+
+  // Whether this view may become first responder; false by default (text fields and text
+  // views say yes while they can edit).
+  virtual bool canBecomeFirstResponder() const { return false; }
+  // Makes this view the first responder once the current one has given up; false, and nothing
+  // changes, when this view cannot or the current one refuses. True when it already is. A view
+  // outside any window cannot take it yet: the request is remembered (the last one only) and
+  // carried out when the view joins a window, and the answer is true (false for a view not
+  // owned by a shared_ptr, which cannot be remembered).
+  virtual bool becomeFirstResponder();
+  // Whether this view lets go of being first responder when asked; true by default (text
+  // fields ask their delegate).
+  virtual bool canResignFirstResponder() { return true; }
+  // Stops being first responder (the keyboard goes unless another text input takes over);
+  // false when canResignFirstResponder says no. True when it was not first responder; a
+  // remembered request of this view is dropped.
+  virtual bool resignFirstResponder();
+  // Whether this view is the first responder now.
+  bool isFirstResponder() const;
+  // Ends editing in this view's tree: the first responder inside it (itself included) is asked
+  // to resign, or made to with `force` (it cannot refuse); remembered requests inside it are
+  // dropped. Returns whether no first responder is left inside. A first responder that leaves
+  // its window resigns by itself.
+  virtual bool endEditing(bool force);
+
   // --- The controller link (appearance and the responder chain) ---
 
   // The controller whose root view this is, or null. Non-owning: the controller owns the view,
@@ -244,6 +271,13 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
  protected:
   // For views drawn by another kind of layer (a shape layer).
   View(const gfx::Rect& frame, LayerPtr layer);
+
+  // Told right after this view became / stopped being first responder (before the keyboard
+  // moves).
+  virtual void didBecomeFirstResponder() {}
+  virtual void didResignFirstResponder() {}
+  // The first responder machinery (responder.cpp) calls the two hooks above.
+  friend struct FocusTracker;
 
  private:
   void layerBoundsSizeDidChange(Layer& layer, gfx::Size oldSize) override;

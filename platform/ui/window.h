@@ -37,6 +37,8 @@ class Window : public View {
   // Makes this window the key window and shows it.
   void makeKeyAndVisible();
   bool isKeyWindow() const;
+  // The first responder in this window (the view taking typing), or null.
+  std::shared_ptr<View> firstResponder() const;
 
   // --- The root view controller and showing the window ---
 
