@@ -43,12 +43,14 @@ class PageViewControllerDelegate {
 
 class PageViewController : public ViewController {
  public:
+  // A pager with no pages yet; the view (loaded on first use) is a plain view holding the
+  // paging scroll view, both following their superview's size.
   PageViewController();
   ~PageViewController() override;
 
   std::string className() const override { return "PageViewController"; }
 
-  // Held weakly.
+  // Held weakly. Setting one asks it for the neighbours of the page on screen.
   std::shared_ptr<PageViewControllerDataSource> dataSource() const { return dataSource_.lock(); }
   void setDataSource(std::weak_ptr<PageViewControllerDataSource> dataSource);
   std::shared_ptr<PageViewControllerDelegate> delegate() const { return delegate_.lock(); }
@@ -67,7 +69,9 @@ class PageViewController : public ViewController {
   // The paging scroll view (loads the view).
   std::shared_ptr<ScrollView> scrollView();
 
+  // Makes the view and its scroll view, and shows the page set before it was loaded.
   void loadView() override;
+  // Pages follow a new size of the view; the page on screen stays there.
   void viewDidLayoutSubviews() override;
 
  private:

@@ -94,12 +94,15 @@ class TableViewDelegate : public ScrollViewDelegate {
   }
 };
 
-// The view of a section title (the default header and footer).
+// The view of a section title (the default header and footer): plain tables show the title
+// bold on a light grey band, grouped tables in small grey letters near the group.
 class TableViewHeaderFooterView : public View {
  public:
   TableViewHeaderFooterView(TableViewStyle style, std::string title, bool header);
   std::string className() const override { return "TableViewHeaderFooterView"; }
+  // The label showing the title.
   const std::shared_ptr<Label>& textLabel() const { return label_; }
+  // Places the label 15 points in from the left edge.
   void layoutSubviews() override;
 
  private:
@@ -250,7 +253,10 @@ class TableView : public ScrollView {
   void touchesEnded(const TouchSet& touches, const Event* event) override;
   void touchesCancelled(const TouchSet& touches, const Event* event) override;
 
+  // Loads the data on the first pass, then places the table header and footer and the rows,
+  // headers and footers in view.
   void layoutSubviews() override;
+  // The swipe recogniser joins the table here (see ScrollView).
   void didMoveToSuperview() override;
   void didMoveToWindow() override;
   // Separators after the last row of a plain table that has no footer view.
