@@ -202,9 +202,9 @@ gfx::Rect CollectionViewFlowLayout::frameOfSection(int section) const {
 
 std::optional<CollectionViewLayoutAttributes> CollectionViewFlowLayout::layoutAttributesForItem(
     IndexPath indexPath) const {
-  if (indexPath.item < 0 || indexPath.item >= numberOfItems(indexPath.section)) return std::nullopt;
+  if (indexPath.item() < 0 || indexPath.item() >= numberOfItems(indexPath.section)) return std::nullopt;
   return CollectionViewLayoutAttributes{CollectionViewLayoutAttributes::Category::Cell, {}, indexPath,
-                                        sections_[size_t(indexPath.section)].items[size_t(indexPath.item)]};
+                                        sections_[size_t(indexPath.section)].items[size_t(indexPath.item())]};
 }
 
 std::optional<CollectionViewLayoutAttributes> CollectionViewFlowLayout::layoutAttributesForSupplementaryView(

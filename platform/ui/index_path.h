@@ -1,6 +1,6 @@
 #pragma once
-// An index path: an item (or a table row) within a section of a list. Plain value; ordered by
-// section, then item.
+// The place of a row (tables) or an item (collection views): a section and a position in it.
+// Plain value, ordered by section then position; any thread.
 #include <compare>
 #include <cstddef>
 #include <functional>
@@ -9,13 +9,12 @@ namespace ui {
 
 struct IndexPath {
   int section = 0;
-  int item = 0;
+  int row = 0;
 
-  // Tables call the item a row.
-  int row() const { return item; }
-
-  static IndexPath forItem(int item, int section) { return {section, item}; }
   static IndexPath forRow(int row, int section) { return {section, row}; }
+  static IndexPath forItem(int item, int section) { return {section, item}; }
+  // The same position, named as collection views name it.
+  int item() const { return row; }
 
   friend auto operator<=>(const IndexPath&, const IndexPath&) = default;
 };
@@ -25,6 +24,6 @@ struct IndexPath {
 template <>
 struct std::hash<ui::IndexPath> {
   size_t operator()(const ui::IndexPath& p) const noexcept {
-    return std::hash<long long>()((static_cast<long long>(p.section) << 32) ^ static_cast<unsigned>(p.item));
+    return std::hash<long long>()((static_cast<long long>(p.section) << 32) ^ static_cast<unsigned>(p.row));
   }
 };

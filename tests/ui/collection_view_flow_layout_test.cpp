@@ -36,7 +36,7 @@ struct TableContent : ui::FlowLayoutContent {
     return int(sections[size_t(s)].items.size());
   }
   std::optional<Size> flowSizeForItem(IndexPath p) const override {
-    return sections[size_t(p.section)].items[size_t(p.item)];
+    return sections[size_t(p.section)].items[size_t(p.item())];
   }
   std::optional<EdgeInsets> flowInsetForSection(int s) const override { return sections[size_t(s)].inset; }
   std::optional<double> flowMinimumLineSpacing(int s) const override { return sections[size_t(s)].lineSpacing; }
