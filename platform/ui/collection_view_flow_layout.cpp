@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/collection_view.h"
+
 namespace ui {
 
 namespace {
@@ -85,6 +87,11 @@ double CollectionViewFlowLayout::mainEnd(const gfx::Rect& r) const {
 }
 
 // --- Computing ---------------------------------------------------------------------------------
+
+void CollectionViewFlowLayout::invalidateLayout() {
+  valid_ = false;
+  if (collectionView_) collectionView_->setNeedsLayout();
+}
 
 void CollectionViewFlowLayout::prepare(const FlowLayoutContent& content) {
   const gfx::Size viewport = content.flowViewportSize();
@@ -201,14 +208,16 @@ gfx::Rect CollectionViewFlowLayout::frameOfSection(int section) const {
 }
 
 std::optional<CollectionViewLayoutAttributes> CollectionViewFlowLayout::layoutAttributesForItem(
-    IndexPath indexPath) const {
+    const IndexPath& indexPath) const {
   if (indexPath.item() < 0 || indexPath.item() >= numberOfItems(indexPath.section)) return std::nullopt;
-  return CollectionViewLayoutAttributes{CollectionViewLayoutAttributes::Category::Cell, {}, indexPath,
+  return CollectionViewLayoutAttributes{CollectionViewLayoutAttributes::Category::Cell,
+                                        {},
+                                        indexPath,
                                         sections_[size_t(indexPath.section)].items[size_t(indexPath.item())]};
 }
 
 std::optional<CollectionViewLayoutAttributes> CollectionViewFlowLayout::layoutAttributesForSupplementaryView(
-    std::string_view kind, IndexPath indexPath) const {
+    std::string_view kind, const IndexPath& indexPath) const {
   if (indexPath.section < 0 || indexPath.section >= numberOfSections()) return std::nullopt;
   const Section& s = sections_[size_t(indexPath.section)];
   const std::optional<gfx::Rect>* frame = nullptr;
@@ -217,8 +226,8 @@ std::optional<CollectionViewLayoutAttributes> CollectionViewFlowLayout::layoutAt
   else if (kind == CollectionElementKindSectionFooter)
     frame = &s.footer;
   if (!frame || !frame->has_value()) return std::nullopt;
-  return CollectionViewLayoutAttributes{CollectionViewLayoutAttributes::Category::SupplementaryView,
-                                        std::string(kind), IndexPath{indexPath.section, 0}, **frame};
+  return CollectionViewLayoutAttributes{CollectionViewLayoutAttributes::Category::SupplementaryView, std::string(kind),
+                                        IndexPath{indexPath.section, 0}, **frame};
 }
 
 std::vector<CollectionViewLayoutAttributes> CollectionViewFlowLayout::layoutAttributesForElementsInRect(
@@ -235,16 +244,17 @@ std::vector<CollectionViewLayoutAttributes> CollectionViewFlowLayout::layoutAttr
   for (auto it = firstSection; it != sections_.end() && mainStart(it->frame) < hi; ++it) {
     const int section = int(it - sections_.begin());
     if (it->header && it->header->intersects(rect))
-      out.push_back({Category::SupplementaryView, std::string(CollectionElementKindSectionHeader), {section, 0},
-                     *it->header});
+      out.push_back(
+          {Category::SupplementaryView, std::string(CollectionElementKindSectionHeader), {section, 0}, *it->header});
     auto firstLine = std::partition_point(it->lines.begin(), it->lines.end(),
                                           [&](const Line& l) { return l.start + l.extent <= lo; });
     for (auto line = firstLine; line != it->lines.end() && line->start < hi; ++line)
       for (int i = line->first; i < line->first + line->count; ++i)
-        if (it->items[size_t(i)].intersects(rect)) out.push_back({Category::Cell, {}, {section, i}, it->items[size_t(i)]});
+        if (it->items[size_t(i)].intersects(rect))
+          out.push_back({Category::Cell, {}, {section, i}, it->items[size_t(i)]});
     if (it->footer && it->footer->intersects(rect))
-      out.push_back({Category::SupplementaryView, std::string(CollectionElementKindSectionFooter), {section, 0},
-                     *it->footer});
+      out.push_back(
+          {Category::SupplementaryView, std::string(CollectionElementKindSectionFooter), {section, 0}, *it->footer});
   }
   return out;
 }

@@ -32,6 +32,8 @@
 
 namespace ui {
 
+class CollectionView;
+
 // The kinds of supplementary views a flow layout places.
 inline constexpr std::string_view CollectionElementKindSectionHeader = "UICollectionElementKindSectionHeader";
 inline constexpr std::string_view CollectionElementKindSectionFooter = "UICollectionElementKindSectionFooter";
@@ -66,7 +68,7 @@ class FlowLayoutContent {
   virtual int flowNumberOfSections() const = 0;
   virtual int flowNumberOfItems(int section) const = 0;
 
-  virtual std::optional<gfx::Size> flowSizeForItem(IndexPath) const { return std::nullopt; }
+  virtual std::optional<gfx::Size> flowSizeForItem(const IndexPath&) const { return std::nullopt; }
   virtual std::optional<gfx::EdgeInsets> flowInsetForSection(int) const { return std::nullopt; }
   virtual std::optional<double> flowMinimumLineSpacing(int) const { return std::nullopt; }
   virtual std::optional<double> flowMinimumInteritemSpacing(int) const { return std::nullopt; }
@@ -104,8 +106,11 @@ class CollectionViewFlowLayout {
 
   // --- Computing ---
 
-  // Drops the cached result; the next prepare computes it again from the content.
-  void invalidateLayout() { valid_ = false; }
+  // Drops the cached result; the next prepare computes it again from the content. The
+  // collection view using the layout is asked to lay out again.
+  void invalidateLayout();
+  // The collection view the layout serves (it sets and clears this); null for none.
+  CollectionView* collectionView() const { return collectionView_; }
   // Whether a cached result is there and was computed for a viewport of `size`.
   bool isValidFor(gfx::Size viewport) const { return valid_ && viewport == viewport_; }
   // Computes the layout of `content` unless the cached one is still valid for its viewport.
@@ -121,10 +126,10 @@ class CollectionViewFlowLayout {
   // section by section, the header, the items in order, then the footer.
   std::vector<CollectionViewLayoutAttributes> layoutAttributesForElementsInRect(const gfx::Rect& rect) const;
   // Nothing for an index path outside the counts.
-  std::optional<CollectionViewLayoutAttributes> layoutAttributesForItem(IndexPath indexPath) const;
+  std::optional<CollectionViewLayoutAttributes> layoutAttributesForItem(const IndexPath& indexPath) const;
   // Nothing for another kind, a section outside the count, or a header / footer of no extent.
   std::optional<CollectionViewLayoutAttributes> layoutAttributesForSupplementaryView(std::string_view kind,
-                                                                                     IndexPath indexPath) const;
+                                                                                     const IndexPath& indexPath) const;
   // The frame of a whole section, header to footer, across the viewport; empty outside the
   // count.
   gfx::Rect frameOfSection(int section) const;
@@ -154,6 +159,9 @@ class CollectionViewFlowLayout {
   gfx::Size headerSize_;
   gfx::Size footerSize_;
   CollectionViewScrollDirection direction_ = CollectionViewScrollDirection::Vertical;
+
+  friend class CollectionView;
+  CollectionView* collectionView_ = nullptr;
 
   bool valid_ = false;
   gfx::Size viewport_;

@@ -35,7 +35,7 @@ struct TableContent : ui::FlowLayoutContent {
     ++questions;
     return int(sections[size_t(s)].items.size());
   }
-  std::optional<Size> flowSizeForItem(IndexPath p) const override {
+  std::optional<Size> flowSizeForItem(const IndexPath& p) const override {
     return sections[size_t(p.section)].items[size_t(p.item())];
   }
   std::optional<EdgeInsets> flowInsetForSection(int s) const override { return sections[size_t(s)].inset; }
@@ -155,17 +155,20 @@ TEST(CollectionViewFlowLayout, LineEdgeCases) {
   };
   const Case cases[] = {
       // Widths from a division by three still make three columns.
-      {"thirds fit", {repeat({355.0 / 3 - 20.0 / 3, 10}, 3), EdgeInsets{0, 10, 0, 10}, 0, 10, {}, {}},
+      {"thirds fit",
+       {repeat({355.0 / 3 - 20.0 / 3, 10}, 3), EdgeInsets{0, 10, 0, 10}, 0, 10, {}, {}},
        {{10, 0, 355.0 / 3 - 20.0 / 3, 10},
         {10 + 355.0 / 3 + 10.0 / 3, 0, 355.0 / 3 - 20.0 / 3, 10},
         {375 - 10 - (355.0 / 3 - 20.0 / 3), 0, 355.0 / 3 - 20.0 / 3, 10}},
        10},
       // Too wide for any line: alone, at the left inset.
-      {"oversized item", {{{400, 30}, {100, 30}}, EdgeInsets{0, 10, 0, 10}, 5, 10, {}, {}},
+      {"oversized item",
+       {{{400, 30}, {100, 30}}, EdgeInsets{0, 10, 0, 10}, 5, 10, {}, {}},
        {{10, 0, 400, 30}, {10, 35, 100, 30}},
        65},
       // Items that cannot share a line are centred one by one, the last too.
-      {"wide items centre", {repeat({200, 20}, 2), EdgeInsets{}, 0, 10, {}, {}},
+      {"wide items centre",
+       {repeat({200, 20}, 2), EdgeInsets{}, 0, 10, {}, {}},
        {{87.5, 0, 200, 20}, {87.5, 20, 200, 20}},
        40},
       // An empty section keeps its insets and its heading.
@@ -218,8 +221,8 @@ TEST(CollectionViewFlowLayout, ElementsInRectAreThoseOverlappingIt) {
   layout.prepare(content);
   auto all = layout.layoutAttributesForElementsInRect({0, 0, 375, 1000});
   ASSERT_EQ(13u, all.size());  // 10 items, 2 headers, 1 footer
-  for (const Rect& band : {Rect(0, 340, 375, 60), Rect(0, 540, 375, 45), Rect(0, 530, 375, 45), Rect(100, 420, 10, 10), Rect(0, 860, 375, 5),
-                           Rect(0, 194.5, 20, 1)}) {
+  for (const Rect& band : {Rect(0, 340, 375, 60), Rect(0, 540, 375, 45), Rect(0, 530, 375, 45), Rect(100, 420, 10, 10),
+                           Rect(0, 860, 375, 5), Rect(0, 194.5, 20, 1)}) {
     std::vector<ui::CollectionViewLayoutAttributes> expected;
     for (const auto& a : all)
       if (a.frame.intersects(band)) expected.push_back(a);
