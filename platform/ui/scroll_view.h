@@ -213,6 +213,7 @@ class ScrollView : public View {
   // scrollViewDidScrollToTop. Nothing, false, when no single view qualifies.
   static bool scrollToTopOnStatusBarTap(View& window);
 
+  // Places the scroll indicators. Subclasses call the base.
   void layoutSubviews() override;
   // Subclasses that override these call the base: the recognisers join the view here.
   void didMoveToSuperview() override;
