@@ -30,6 +30,8 @@ namespace ui {
 
 class ViewController;
 using ViewControllerPtr = std::shared_ptr<ViewController>;
+class NavigationController;
+class TabBarController;
 
 // The edges of a screen (flags, or-ed together).
 using RectEdges = unsigned;
@@ -176,6 +178,17 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // The controller presented over this one (or over its top-most ancestor), or null.
   ViewControllerPtr presentedViewController() const;
 
+  // --- The containers around this screen (navigation_controller.cpp, tab_bar_controller.cpp) ---
+
+  // The nearest ancestor (through parents, not this controller) that is a navigation
+  // controller / tab bar controller, or null.
+  std::shared_ptr<NavigationController> navigationController() const;
+  std::shared_ptr<TabBarController> tabBarController() const;
+  // The items the navigation controller's tool bar shows while this screen is on top of it.
+  // Setting them updates the tool bar at once when this screen is on top.
+  const std::vector<BarButtonItemPtr>& toolbarItems() const { return toolbarItems_; }
+  void setToolbarItems(std::vector<BarButtonItemPtr> items);
+
  private:
   friend void detail::controllersWillChangeScreen(View& root, bool onScreen);
   friend void detail::controllersDidChangeScreen(View& root);
@@ -219,6 +232,8 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // Where this controller's view was before a presentation covered it, to put it back.
   std::weak_ptr<View> coveredSuperview_;
   size_t coveredIndex_ = 0;
+
+  std::vector<BarButtonItemPtr> toolbarItems_;
 };
 
 }  // namespace ui
