@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -78,6 +79,12 @@ Status createDirectories(const Path& path) {
   std::filesystem::create_directories(path, ec);
   if (ec) return failure(ec.value(), "cannot create folder", path);
   if (!isDirectory(path)) return failure(ENOTDIR, "cannot create folder", path);
+  return Status::success();
+}
+
+Status createPrivateDirectory(const Path& path) {
+  if (Status made = createDirectories(path); !made) return made;
+  if (::chmod(path.c_str(), 0700) != 0) return failure(errno, "cannot make owner-only", path);
   return Status::success();
 }
 
@@ -161,7 +168,11 @@ Result<std::string> read(const Path& path) {
   return bytes;
 }
 
-Status writeAtomically(const Path& path, std::string_view bytes) {
+namespace {
+
+// The temporary file gets `forcedMode` when given, else the mode of the file it replaces (0644
+// for a new one).
+Status writeReplacing(const Path& path, std::string_view bytes, std::optional<mode_t> forcedMode) {
   Path target = clean(path);
   if (!target.has_filename()) return failure(EISDIR, "cannot write", path);
   Path dir = target.has_parent_path() ? target.parent_path() : Path(".");
@@ -175,7 +186,9 @@ Status writeAtomically(const Path& path, std::string_view bytes) {
     return failure(err, "cannot write", path);
   };
   struct stat st {};
-  mode_t mode = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777 : 0644;
+  mode_t mode = forcedMode ? *forcedMode
+                           : ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777
+                                                                                      : 0644;
   if (::fchmod(fd, mode) != 0) return fail(errno);
   size_t done = 0;
   while (done < bytes.size()) {
@@ -204,6 +217,16 @@ Status writeAtomically(const Path& path, std::string_view bytes) {
     ::close(dirFd);
   }
   return Status::success();
+}
+
+}  // namespace
+
+Status writeAtomically(const Path& path, std::string_view bytes) {
+  return writeReplacing(path, bytes, std::nullopt);
+}
+
+Status writePrivately(const Path& path, std::string_view bytes) {
+  return writeReplacing(path, bytes, 0600);
 }
 
 Status setExcludedFromBackup(const Path& path, bool excluded) {

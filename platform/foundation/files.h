@@ -30,6 +30,11 @@ Result<std::vector<std::string>> list(const Path& path);
 // folder; fails when something else is in the way.
 Status createDirectories(const Path& path);
 
+// Creates folder `path` (and any missing parents, with the usual modes) and makes the folder
+// itself owner-only (0700), also when it already existed: for folders that hold the account's
+// records. Fails when something else is in the way or the mode cannot be set.
+Status createPrivateDirectory(const Path& path);
+
 // Removes `path`; a folder is removed with everything in it, a symbolic link is removed
 // without touching its target. Succeeds when nothing is at `path`.
 Status remove(const Path& path);
@@ -47,6 +52,10 @@ Result<std::string> read(const Path& path);
 // renames it over `path`. A new file gets mode 0644; an existing one keeps its mode. The
 // parent folder must exist. On failure the temporary file is removed and `path` is untouched.
 Status writeAtomically(const Path& path, std::string_view bytes);
+
+// As writeAtomically, but the file ends up owner-only (0600) whatever mode it had, and is never
+// readable by others on the way: for files that hold tokens or account records.
+Status writePrivately(const Path& path, std::string_view bytes);
 
 // Marks (`excluded` true) or unmarks the item at `path` as excluded from device backups. The
 // mark is an extended attribute; on a file system that refuses extended attributes it is a

@@ -15,6 +15,7 @@
 
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/environment.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/singleton.h"
@@ -261,12 +262,11 @@ std::optional<Error> UserDefaults::lastError() const {
 Status UserDefaults::writeFile(const Value& contents) const {
   std::vector<std::uint8_t> bytes = Value::to_cbor(contents);
 
+  // The preferences hold the account's state: their folder and file are owner-only.
   auto dir = path_.parent_path();
-  std::error_code ec;
   if (!dir.empty()) {
-    std::filesystem::create_directories(dir, ec);
-    if (ec)
-      return Error{kDomain, writeFailed, "cannot create " + dir.string() + ": " + ec.message()};
+    if (Status made = files::createPrivateDirectory(dir); !made)
+      return Error{kDomain, writeFailed, made.error().message};
   }
 
   // A unique temporary name, so two instances on one file never share it.

@@ -17,7 +17,8 @@ namespace fnd {
 // Changes live in memory and reach the file on `synchronize()`, a second after a change (on the
 // main run loop, for instances held by a shared_ptr), when the instance is destroyed and when the environment is set up again (a reset of the world writes the old one out first).
 // The file is replaced atomically (a temporary file in the same folder, flushed to disk, then
-// renamed), so a crash leaves either the old or the new content. A file that cannot be read or
+// renamed), so a crash leaves either the old or the new content. The file (0600) and its folder
+// (0700) are owner-only: the preferences hold account state. A file that cannot be read or
 // decoded is moved aside to "<file>.corrupt", the preferences start empty and `lastError()`
 // says what happened. A write that fails keeps the changes in memory for the next attempt.
 // Thread-safe: every method may be called from any thread.

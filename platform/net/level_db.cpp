@@ -1,8 +1,11 @@
 #include "platform/net/level_db.h"
 
 #include <leveldb/db.h>
+#include <leveldb/env.h>
 #include <leveldb/write_batch.h>
+#include <sys/stat.h>
 
+#include "platform/foundation/files.h"
 #include "platform/foundation/sandbox.h"
 
 namespace net {
@@ -22,6 +25,37 @@ std::string encode(const fnd::Value& value) {
 
 leveldb::Slice slice(std::string_view s) { return leveldb::Slice(s.data(), s.size()); }
 
+// The default environment, except that every file it creates is made owner-only at once. The
+// folder is already 0700, so nobody else can reach a file in the moment before the chmod.
+class OwnerOnlyEnv : public leveldb::EnvWrapper {
+ public:
+  OwnerOnlyEnv() : EnvWrapper(leveldb::Env::Default()) {}
+
+  leveldb::Status NewWritableFile(const std::string& f, leveldb::WritableFile** r) override {
+    return restrict(f, target()->NewWritableFile(f, r));
+  }
+  leveldb::Status NewAppendableFile(const std::string& f, leveldb::WritableFile** r) override {
+    return restrict(f, target()->NewAppendableFile(f, r));
+  }
+  leveldb::Status LockFile(const std::string& f, leveldb::FileLock** l) override {
+    return restrict(f, target()->LockFile(f, l));
+  }
+  leveldb::Status NewLogger(const std::string& f, leveldb::Logger** r) override {
+    return restrict(f, target()->NewLogger(f, r));
+  }
+
+  static OwnerOnlyEnv* shared() {
+    static auto* env = new OwnerOnlyEnv();  // leveldb keeps using it until exit
+    return env;
+  }
+
+ private:
+  static leveldb::Status restrict(const std::string& file, leveldb::Status opened) {
+    if (opened.ok()) ::chmod(file.c_str(), 0600);
+    return opened;
+  }
+};
+
 }  // namespace
 
 void LevelDB::WriteBatch::put(std::string key, fnd::Value value) {
@@ -38,6 +72,11 @@ fnd::Result<std::shared_ptr<LevelDB>> LevelDB::open(std::string_view name, Optio
 
   leveldb::Options dbOptions;
   dbOptions.create_if_missing = true;
+  if (options.ownerOnly) {
+    if (fnd::Status made = fnd::files::createPrivateDirectory(path); !made)
+      return fnd::Error{kDomain, 1, "Cannot open the database: " + made.error().message};
+    dbOptions.env = OwnerOnlyEnv::shared();
+  }
   leveldb::DB* raw = nullptr;
   leveldb::Status status = leveldb::DB::Open(dbOptions, path.string(), &raw);
   if (status.IsCorruption() && options.recreateIfCorrupt) {

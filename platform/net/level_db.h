@@ -27,6 +27,9 @@ class LevelDB {
     // For a database that only caches: one that fails to open as corrupt is destroyed and made
     // anew (empty) instead of failing.
     bool recreateIfCorrupt = false;
+    // For a database of account records: its folder is made owner-only (0700) and every file
+    // leveldb creates in it owner-only (0600).
+    bool ownerOnly = false;
   };
 
   // Puts and removes applied together, all or none.
@@ -49,7 +52,8 @@ class LevelDB {
   // Opens the database `name` in `fnd::Sandbox::library()`, creating it if missing. Fails
   // ("leveldb" domain) on a name that is empty or not a plain file name (a "/", "." or ".."),
   // or when the database cannot be opened (another holder in this process, a corrupt one
-  // without `recreateIfCorrupt`, an unreadable folder); the message says why.
+  // without `recreateIfCorrupt`, an unreadable folder, a folder whose mode `ownerOnly` cannot
+  // set); the message says why.
   static fnd::Result<std::shared_ptr<LevelDB>> open(std::string_view name, Options options);
   static fnd::Result<std::shared_ptr<LevelDB>> open(std::string_view name) { return open(name, Options()); }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/control.h"
 
+#include "platform/ui/tap_gesture_recognizer.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -172,6 +174,13 @@ void Control::addDumpFields(nlohmann::json& node) const {
   node["enabled"] = enabled_;
   node["selected"] = selected_;
   node["highlighted"] = highlighted_;
+}
+
+bool Control::gestureRecognizerShouldBegin(GestureRecognizer& recognizer) {
+  auto* tap = dynamic_cast<TapGestureRecognizer*>(&recognizer);
+  if (!tap || tap->numberOfTapsRequired() != 1 || tap->numberOfTouchesRequired() != 1) return true;
+  auto owner = recognizer.view();
+  return !owner || owner.get() == this || !isDescendantOf(owner.get());
 }
 
 }  // namespace ui

@@ -102,6 +102,9 @@ class Control : public View {
   // Inside the bounds moved in by the hit-test insets; the plain bounds test when the insets
   // are all zero or the control is disabled or hidden.
   bool pointInside(gfx::Point point) const override;
+  // A single tap of a recogniser on an ancestor would take the control's own tap: the control
+  // refuses it, so a button inside a tappable card still gets its touch-up-inside.
+  bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) override;
   // Null while disabled; else as View::hitTest.
   ViewPtr hitTest(gfx::Point point) override;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/graphics/bitmap_context.h"
+#include "platform/ui/responder.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
@@ -17,11 +18,16 @@ bool invertible(const gfx::AffineTransform& t) {
   return det != 0 && std::isfinite(det);
 }
 
-void notifyDidMoveToWindow(View& view) {
+void tellDidMoveToWindow(View& view) {
   view.didMoveToWindow();
   const auto subviews = view.subviews();  // a hook may change the list
   for (const auto& sub : subviews)
-    if (sub->superview() == &view) notifyDidMoveToWindow(*sub);
+    if (sub->superview() == &view) tellDidMoveToWindow(*sub);
+}
+
+void notifyDidMoveToWindow(View& view) {
+  tellDidMoveToWindow(view);
+  detail::responderTreeDidMoveToWindow(view);
 }
 
 // Shares `delta` among the flexible parts of one axis in proportion to their sizes (evenly
@@ -51,6 +57,7 @@ View::View(const gfx::Rect& frame, LayerPtr layer) : layer_(layer ? std::move(la
 }
 
 View::~View() {
+  detail::responderWillBeDestroyed(this);
   for (auto& sub : subviews_) sub->superview_ = nullptr;
   layer_->setDelegate(nullptr);
   layer_->removeFromSuperlayer();

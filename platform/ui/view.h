@@ -21,6 +21,7 @@ namespace ui {
 class View;
 class Window;
 class ViewController;
+class GestureRecognizer;
 using ViewPtr = std::shared_ptr<View>;
 
 // Which parts of a view's frame follow its superview's bounds size (flags, or-ed together).
@@ -36,7 +37,7 @@ inline constexpr AutoresizingMask FlexibleBottomMargin = 1u << 5;
 }  // namespace Autoresizing
 
 // Touches and events are delivered by the touch machinery; views only receive them here.
-class Touch;
+struct Touch;
 class Event;
 using TouchSet = std::vector<std::shared_ptr<Touch>>;
 
@@ -183,11 +184,55 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   // dump. Overrides call the base first.
   virtual void addDumpFields(nlohmann::json& node) const {}
 
-  // Touches that hit this view; nothing by default.
-  virtual void touchesBegan(const TouchSet& touches, const Event* event) {}
-  virtual void touchesMoved(const TouchSet& touches, const Event* event) {}
-  virtual void touchesEnded(const TouchSet& touches, const Event* event) {}
-  virtual void touchesCancelled(const TouchSet& touches, const Event* event) {}
+  // Touches that hit this view, or that a subview passed on (touch_dispatcher.cpp). By default
+  // they go on to the superview, so a container (a cell, a list) sees the touches of subviews
+  // that do not take them themselves.
+  virtual void touchesBegan(const TouchSet& touches, const Event* event);
+  virtual void touchesMoved(const TouchSet& touches, const Event* event);
+  virtual void touchesEnded(const TouchSet& touches, const Event* event);
+  virtual void touchesCancelled(const TouchSet& touches, const Event* event);
+
+  // --- Gesture recognisers (gesture_recognizer.cpp) ---
+
+  // Attaches `recognizer` to this view, taking it from the view it was on; nothing for null or
+  // one already here. The view keeps it alive.
+  void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+  // Detaches it (a gesture in progress is dropped without calling its actions); nothing when
+  // it is not attached here.
+  void removeGestureRecognizer(const GestureRecognizer* recognizer);
+  // The attached recognisers, in the order they were added.
+  const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
+  // Asked when a recogniser attached here, or one tracking a touch that came down on this
+  // view, is about to recognise; false makes it fail. True by default; a control refuses the
+  // recognisers that would take its own tap.
+  virtual bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) { return true; }
+
+  // --- First responder: the view that takes typing. There is one at a time in the app, in a
+  // window; while it is a text input (text_input.h) the keyboard is up (keyboard.h). ---
+
+  // Whether this view may become first responder; false by default (text fields and text
+  // views say yes while they can edit).
+  virtual bool canBecomeFirstResponder() const { return false; }
+  // Makes this view the first responder once the current one has given up; false, and nothing
+  // changes, when this view cannot or the current one refuses. True when it already is. A view
+  // outside any window cannot take it yet: the request is remembered (the last one only) and
+  // carried out when the view joins a window, and the answer is true (false for a view not
+  // owned by a shared_ptr, which cannot be remembered).
+  virtual bool becomeFirstResponder();
+  // Whether this view lets go of being first responder when asked; true by default (text
+  // fields ask their delegate).
+  virtual bool canResignFirstResponder() { return true; }
+  // Stops being first responder (the keyboard goes unless another text input takes over);
+  // false when canResignFirstResponder says no. True when it was not first responder; a
+  // remembered request of this view is dropped.
+  virtual bool resignFirstResponder();
+  // Whether this view is the first responder now.
+  bool isFirstResponder() const;
+  // Ends editing in this view's tree: the first responder inside it (itself included) is asked
+  // to resign, or made to with `force` (it cannot refuse); remembered requests inside it are
+  // dropped. Returns whether no first responder is left inside. A first responder that leaves
+  // its window resigns by itself.
+  virtual bool endEditing(bool force);
 
   // --- The controller link (appearance and the responder chain) ---
 
@@ -227,6 +272,13 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   // For views drawn by another kind of layer (a shape layer).
   View(const gfx::Rect& frame, LayerPtr layer);
 
+  // Told right after this view became / stopped being first responder (before the keyboard
+  // moves).
+  virtual void didBecomeFirstResponder() {}
+  virtual void didResignFirstResponder() {}
+  // The first responder machinery (responder.cpp) calls the two hooks above.
+  friend struct FocusTracker;
+
  private:
   void layerBoundsSizeDidChange(Layer& layer, gfx::Size oldSize) override;
   void drawLayerContent(Layer& layer, gfx::DrawingContext& context) override;
@@ -254,6 +306,8 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   // The controller link.
   friend class ViewController;
   ViewController* viewController_ = nullptr;
+  // Gesture recognisers.
+  std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
 };
 
 }  // namespace ui

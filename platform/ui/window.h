@@ -2,12 +2,16 @@
 // The window: the root view of what is on screen, with the root view controller's slot and the
 // status bar's state. Main thread only.
 #include <memory>
+#include <vector>
 
+#include "platform/foundation/result.h"
+#include "platform/ui/touch.h"
 #include "platform/ui/view.h"
 
 namespace ui {
 
 class ViewController;
+class TouchDispatcher;
 
 enum class StatusBarStyle {
   Default,       // dark content, for light backgrounds
@@ -33,6 +37,8 @@ class Window : public View {
   // Makes this window the key window and shows it.
   void makeKeyAndVisible();
   bool isKeyWindow() const;
+  // The first responder in this window (the view taking typing), or null.
+  std::shared_ptr<View> firstResponder() const;
 
   // --- The root view controller and showing the window ---
 
@@ -57,7 +63,29 @@ class Window : public View {
   // an empty rect while it is hidden.
   gfx::Rect statusBarFrame() const;
 
+  // --- Touches (touch_dispatcher.cpp) ---
+
+  // One finger's change in a touch event: which finger (any number that names it while it is
+  // down), what it did, and where, in window coordinates.
+  struct TouchInput {
+    int finger = 0;
+    Touch::Phase phase = Touch::Phase::Began;
+    gfx::Point location;
+  };
+  // Delivers one touch event at the run loop's current time. A finger coming down is bound to
+  // the view hit-tested under it (after a layout pass) until it lifts; the recognisers of that
+  // view and of its ancestors see each change first, then the view (unless a recogniser delays
+  // or cancels its touches). Stationary fingers are skipped. An error, and nothing delivered,
+  // for a finger that comes down twice, or moves or lifts without being down. Main thread.
+  fnd::Status sendTouches(const std::vector<TouchInput>& inputs);
+  // One finger's change as its own event.
+  fnd::Status sendTouch(Touch::Phase phase, gfx::Point location, int finger = 0);
+  // Cancels every touch in progress (the system took the screen away). Main thread.
+  void cancelAllTouches();
+
  private:
+  std::shared_ptr<TouchDispatcher> touchDispatcher_;
+
   std::shared_ptr<ViewController> rootViewController_;
   bool statusBarHidden_ = false;
   StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;

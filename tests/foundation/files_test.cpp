@@ -96,6 +96,27 @@ TEST_F(FilesTest, AtomicWriteReplacesKeepsModeAndLeavesNoDebris) {
   EXPECT_EQ(*files::list(dir), (Names{"folder", "fresh", "secret"}));
 }
 
+TEST_F(FilesTest, PrivateWritesAndFoldersAreOwnerOnly) {
+  namespace files = fnd::files;
+  auto dir = scratch("private");
+  put(dir / "open", "old");
+  ::chmod((dir / "open").c_str(), 0644);
+  ASSERT_TRUE(files::writePrivately(dir / "open", "token"));
+  EXPECT_EQ(contentOf(dir / "open"), "token");
+  EXPECT_EQ(fs::status(dir / "open").permissions() & fs::perms::all, fs::perms(0600));
+  ASSERT_TRUE(files::writePrivately(dir / "new", "x"));
+  EXPECT_EQ(fs::status(dir / "new").permissions() & fs::perms::all, fs::perms(0600));
+
+  // A new nested folder, and an existing open one tightened.
+  ASSERT_TRUE(files::createPrivateDirectory(dir / "a" / "b"));
+  EXPECT_EQ(fs::status(dir / "a" / "b").permissions() & fs::perms::all, fs::perms(0700));
+  fs::create_directories(dir / "shared");
+  ::chmod((dir / "shared").c_str(), 0755);
+  ASSERT_TRUE(files::createPrivateDirectory(dir / "shared"));
+  EXPECT_EQ(fs::status(dir / "shared").permissions() & fs::perms::all, fs::perms(0700));
+  EXPECT_FALSE(files::createPrivateDirectory(dir / "open"));
+}
+
 TEST_F(FilesTest, MoveReplacesWhateverIsInTheWay) {
   namespace files = fnd::files;
   enum Kind { kNone, kFile, kFolder };

@@ -124,6 +124,14 @@ TEST_F(UserDefaultsTest, ValuesSurviveARelaunchWithoutExplicitSynchronize) {
   EXPECT_EQ(files, std::vector<std::filesystem::path>{file()});
 }
 
+TEST_F(UserDefaultsTest, TheFileAndItsFolderAreOwnerOnly) {
+  namespace fs = std::filesystem;
+  UserDefaults::standard()->setObject("OAuthPlatform", Value("sina"));
+  ASSERT_TRUE(UserDefaults::standard()->synchronize());
+  EXPECT_EQ(fs::status(file()).permissions() & fs::perms::all, fs::perms(0600));
+  EXPECT_EQ(fs::status(file().parent_path()).permissions() & fs::perms::all, fs::perms(0700));
+}
+
 TEST_F(UserDefaultsTest, ResetWritesAnInstanceThatIsStillHeld) {
   auto held = UserDefaults::standard();
   held->setObject("UDKeyNameSendText", "hello");

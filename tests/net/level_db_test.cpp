@@ -55,6 +55,26 @@ TEST_F(LevelDBTest, StoresValuesByKeyAndKeepsThemAcrossReopen) {
   EXPECT_FALSE(db->get("gone"));
 }
 
+TEST_F(LevelDBTest, AnOwnerOnlyDatabaseKeepsItsFolderAndFilesToTheOwner) {
+  LevelDB::Options options;
+  options.ownerOnly = true;
+  for (int launch = 0; launch < 2; ++launch) {  // reopening adds a new log, manifest and LOG.old
+    auto db = open("userInfo", options);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->put("OAuthUserModel", Value{{"token", "t"}}).ok());
+  }
+  const auto folder = fnd::Sandbox::library() / "userInfo";
+  EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0700));
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    EXPECT_EQ(entry.status().permissions() & std::filesystem::perms::all, std::filesystem::perms(0600))
+        << entry.path().filename();
+    ++files;
+  }
+  EXPECT_GE(files, 5);
+}
+
 TEST_F(LevelDBTest, WriteBatchAppliesEveryChangeTogether) {
   auto db = open("urlcache");
   ASSERT_TRUE(db->put("old", 1).ok());

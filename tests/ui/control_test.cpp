@@ -232,18 +232,12 @@ TEST_F(ControlTest, TouchLocationsConvertToTheView) {
   auto panel = std::make_shared<ui::View>(Rect(50, 60, 200, 200));
   panel->setBounds(Rect(0, 10, 200, 200));  // scrolled by 10
   window->addSubview(panel);
-  ui::Touch touch({70, 90}, ui::TouchPhase::Began, 2, 1.5, panel);
-  EXPECT_EQ(touch.locationInView(panel.get()), (Point{20, 40}));
-  EXPECT_EQ(touch.locationInView(nullptr), (Point{70, 90}));
-  touch.moveTo({80, 95}, 1.6);
+  ui::Touch touch;
+  touch.locationInWindow = {80, 95};
+  touch.previousLocationInWindow = {70, 90};
+  EXPECT_EQ(touch.locationInView(panel.get()), (Point{30, 45}));
   EXPECT_EQ(touch.previousLocationInView(panel.get()), (Point{20, 40}));
-  EXPECT_EQ(touch.locationInWindow(), (Point{80, 95}));
-  EXPECT_EQ(touch.tapCount(), 2);
-  EXPECT_DOUBLE_EQ(touch.timestamp(), 1.6);
-  EXPECT_EQ(touch.view(), panel);
-  panel.reset();
-  window.reset();
-  EXPECT_EQ(touch.view(), nullptr) << "the touch does not keep its view alive";
+  EXPECT_EQ(touch.locationInView(nullptr), (Point{80, 95}));
 }
 
 TEST_F(ControlTest, SwitchTogglesOnTapOnly) {

@@ -23,26 +23,34 @@ class Finger {
  public:
   explicit Finger(ui::View& view) : view_(view) {}
   void down(gfx::Point windowPoint, int taps = 1) {
-    touch_ = std::make_shared<ui::Touch>(windowPoint, ui::TouchPhase::Began, taps, 0, view_.weak_from_this().lock());
+    touch_ = std::make_shared<ui::Touch>();
+    touch_->locationInWindow = touch_->previousLocationInWindow = windowPoint;
+    touch_->tapCount = taps;
+    touch_->view = view_.weak_from_this();
     view_.touchesBegan({touch_}, nullptr);
   }
   void move(gfx::Point windowPoint) {
-    touch_->moveTo(windowPoint, touch_->timestamp() + 0.01);
-    touch_->setPhase(ui::TouchPhase::Moved);
+    moveTo(windowPoint, ui::Touch::Phase::Moved);
     view_.touchesMoved({touch_}, nullptr);
   }
   void up(gfx::Point windowPoint) {
-    touch_->moveTo(windowPoint, touch_->timestamp() + 0.01);
-    touch_->setPhase(ui::TouchPhase::Ended);
+    moveTo(windowPoint, ui::Touch::Phase::Ended);
     view_.touchesEnded({touch_}, nullptr);
   }
   void cancel() {
-    touch_->setPhase(ui::TouchPhase::Cancelled);
+    touch_->phase = ui::Touch::Phase::Cancelled;
     view_.touchesCancelled({touch_}, nullptr);
   }
   const std::shared_ptr<ui::Touch>& touch() const { return touch_; }
 
  private:
+  void moveTo(gfx::Point windowPoint, ui::Touch::Phase phase) {
+    touch_->previousLocationInWindow = touch_->locationInWindow;
+    touch_->locationInWindow = windowPoint;
+    touch_->timestamp += 0.01;
+    touch_->phase = phase;
+  }
+
   ui::View& view_;
   std::shared_ptr<ui::Touch> touch_;
 };

@@ -114,9 +114,17 @@ fnd::Status DevServer::start() {
     res.status = 200;
     res.set_content(std::move(*bytes), contentTypeFor(*file));
   };
-  auto route = [api, image](const httplib::Request& req, httplib::Response& res) {
+  // WeChat's user-info API, which answers JSON served as plain text.
+  auto wechat = [this](const httplib::Request& req, httplib::Response& res) {
+    Answer answer = sampleAnswer(options_.dataDir / "sns", "userinfo", req.params, origin());
+    res.status = answer.status;
+    res.set_content(answer.envelope.dump(-1, ' ', false, fnd::Value::error_handler_t::replace),
+                    "text/plain; charset=utf-8");
+  };
+  auto route = [api, image, wechat](const httplib::Request& req, httplib::Response& res) {
     std::string_view path = req.path;
     if (path.starts_with("/api/")) return api(req, res, path.substr(5));
+    if (req.method != "POST" && path == "/sns/userinfo") return wechat(req, res);
     if (req.method != "POST" && path.starts_with("/images/")) return image(req, res, path.substr(8));
     res.status = 404;
     res.set_content("not found\n", "text/plain; charset=utf-8");

@@ -1,0 +1,501 @@
+#include "Managers/AccountManager.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "Managers/GlobalManager/AppConstants.h"
+#include "account/SignInCardView.h"
+#include "network/KVHTTPRequest.h"
+#include "network/KVResponse.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/settings.h"
+#include "platform/foundation/singleton.h"
+#include "platform/foundation/url.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/net/http_client.h"
+#include "platform/net/level_db.h"
+#include "services/social/social_service.h"
+
+namespace kv {
+namespace {
+
+constexpr char kWechatUnionIdFailure[] = "获取微信unionid失败";
+constexpr char kDefaultWechatAPIBase[] = "https://api.weixin.qq.com";
+
+// The sign-in platforms of the service whose tokens a logout checks.
+constexpr const char* kSocialLoginPlatforms[] = {svc::kPlatformSina, svc::kPlatformQQ, svc::kPlatformWechatSession};
+
+fnd::Error loginError(long code, std::string message) {
+  return fnd::Error{kLoginErrorDomain, code, std::move(message)};
+}
+
+// The error of a service response that failed: its own, or one made from its code and message.
+fnd::Error serviceError(const svc::SocialResponse& response) {
+  if (response.error) return *response.error;
+  return loginError(response.code, response.message.value_or("(null)"));
+}
+
+// The text form of `object[key]`; "" when missing.
+std::string textOf(const fnd::Value& object, const char* key) {
+  if (!object.is_object()) return "";
+  auto it = object.find(key);
+  return it == object.end() ? "" : fnd::queryValueText(*it);
+}
+
+// A text read as an integer the way the profile's "gender" is meant: leading blanks, an optional
+// sign and the digits that follow; 0 when there are none.
+long long leadingInteger(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long long value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && value < 1'000'000'000'000LL; ++i)
+    value = value * 10 + (text[i] - '0');
+  return negative ? -value : value;
+}
+
+// A user-record text as a sign-in parameter: none when absent, empty or the text "(null)".
+void addSessionText(fnd::Value& parameters, const char* key, const Text& text) {
+  if (!text || text->empty() || *text == "(null)") return;
+  parameters[key] = *text;
+}
+
+// The platform name of an account type of "account_status"; none outside 0 to 2.
+const char* platformOfAccountType(std::int64_t type) {
+  switch (type) {
+    case 0: return svc::kPlatformSina;
+    case 1: return svc::kPlatformQQ;
+    case 2: return svc::kPlatformWechatSession;
+    default: return nullptr;
+  }
+}
+
+// Reads WeChat's user-info answer, which comes as JSON served as "text/plain"; any other content
+// type is a failure.
+class PlainTextJSONSerializer : public net::ResponseSerializer {
+ public:
+  net::SerializedResponse serialize(const net::HTTPResponse& response, const fnd::Data& body) const override {
+    net::SerializedResponse out;
+    if (!net::JSONResponseSerializer::acceptsStatusCode(response.statusCode) ||
+        response.mimeType().value_or("") != "text/plain") {
+      out.error = fnd::Error{"WechatAPI", -1, "unexpected answer"};
+      return out;
+    }
+    fnd::Value json = fnd::Value::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
+    if (json.is_discarded()) {
+      out.error = fnd::Error{"WechatAPI", -1, "answer is not JSON"};
+      return out;
+    }
+    out.object = net::ResponseObject(std::move(json));
+    return out;
+  }
+};
+
+}  // namespace
+
+// --- Parameters ------------------------------------------------------------------------------
+
+fnd::Value AccountSessionParameters(const UserModel& user) {
+  fnd::Value parameters = fnd::Value::object();
+  addSessionText(parameters, "didudozed", user.didudozed);
+  addSessionText(parameters, "sina_id", user.sina_id);
+  addSessionText(parameters, "qq_id", user.qq_id);
+  addSessionText(parameters, "wechat_unionid", user.wechat_unionid);
+  addSessionText(parameters, "token", user.token);
+  return parameters;
+}
+
+fnd::Result<fnd::Value> AccountLoginParameters(const fnd::Value& profile, const std::string& platform,
+                                               const std::string& deviceToken) {
+  fnd::Value p = {{"username", textOf(profile, "screen_name")},
+                  {"token", textOf(profile, "access_token")},
+                  {"icon", textOf(profile, "profile_image_url")},
+                  {"device", "iPhone"},
+                  {"device_token", deviceToken},
+                  {"offline", "0"}};
+  if (platform == svc::kPlatformSina) {
+    p["gender"] = leadingInteger(textOf(profile, "gender")) != 0 ? "m" : "f";
+    p["sina_id"] = textOf(profile, "uid");
+    p["location"] = textOf(profile, "location");
+    p["city"] = textOf(profile, "location");
+    p["desc"] = textOf(profile, "description");
+  } else if (platform == svc::kPlatformQQ) {
+    p["gender"] = textOf(profile, "gender") == "男" ? "m" : "f";
+    p["qq_id"] = textOf(profile, "uid");
+  } else if (platform == svc::kPlatformWechatSession) {
+    p["gender"] = textOf(profile, "sex") == "1" ? "m" : "f";
+    p["wechat_openid"] = textOf(profile, "openid");
+    p["location"] = textOf(profile, "location");
+  } else if (platform == kPlatformPhone) {
+    if (!profile.is_object()) return loginError(-1, "登录失败");
+    for (const char* key : {"gender", "didudozed", "icon", "username"}) {
+      auto it = profile.find(key);
+      if (it == profile.end() || it->is_null()) return loginError(-1, "登录失败");
+      p[key] = *it;
+    }
+  }
+  return p;
+}
+
+fnd::Value AccountManager::setupBindParamsWithPlatform(const std::string& platform, const fnd::Value& parameters) {
+  fnd::Value bind = fnd::Value::object();
+  if (!parameters.is_object()) return bind;
+  for (const char* key : {"username", "icon", "desc", "gender", "location"})
+    if (auto it = parameters.find(key); it != parameters.end()) bind[key] = *it;
+  auto copy = [&](const char* to, const char* from) {
+    if (auto it = parameters.find(from); it != parameters.end()) bind[to] = *it;
+  };
+  if (platform == svc::kPlatformSina) {
+    bind["account_type"] = "0";
+    copy("bind_sina_id", "sina_id");
+    copy("bind_sina_token", "token");
+  } else if (platform == svc::kPlatformQQ) {
+    bind["account_type"] = "1";
+    copy("bind_qq_id", "qq_id");
+    copy("bind_qq_token", "token");
+  } else if (platform == svc::kPlatformWechatSession) {
+    bind["account_type"] = "2";
+    copy("bind_wechat_unionid", "wechat_unionid");
+    copy("bind_wechat_openid", "wechat_openid");
+    copy("bind_wechat_token", "token");
+  }
+  return bind;
+}
+
+// --- The manager ---------------------------------------------------------------------------------
+
+std::shared_ptr<AccountManager> AccountManager::sharedManager() { return fnd::Singleton<AccountManager>::get(); }
+
+AccountManager::AccountManager() = default;
+AccountManager::~AccountManager() = default;
+
+std::shared_ptr<net::LevelDB> AccountManager::levelDB() {
+  if (!levelDB_) {
+    net::LevelDB::Options options;
+    options.ownerOnly = true;  // it holds the user record and the platforms' tokens
+    auto opened = net::LevelDB::open(AccountKeys::storeName, options);
+    if (opened) {
+      levelDB_ = *opened;
+    } else {
+      std::fprintf(stderr, "AccountManager: %s\n", opened.error().message.c_str());
+    }
+  }
+  return levelDB_;
+}
+
+std::shared_ptr<KVHTTPRequest> AccountManager::request() {
+  if (!request_)
+    request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{"user_data", &UserModel::classInfo()}});
+  return request_;
+}
+
+std::shared_ptr<UserModel> AccountManager::storedUser() {
+  auto store = levelDB();
+  if (!store) return nullptr;
+  auto archive = store->get(AccountKeys::OAuthUserModel);
+  if (!archive) return nullptr;
+  auto model = unarchiveValue(*archive);
+  return model ? std::dynamic_pointer_cast<UserModel>(*model) : nullptr;
+}
+
+void AccountManager::finishLogin(bool success, const std::optional<fnd::Error>& error) {
+  Completion handler = std::move(loginCompletionBlock_);
+  loginCompletionBlock_ = nullptr;
+  if (handler) handler(success, error);
+}
+
+void AccountManager::finishLogout(bool success, const std::optional<fnd::Error>& error) {
+  Completion handler = std::move(logoutCompletionBlock_);
+  logoutCompletionBlock_ = nullptr;
+  if (handler) handler(success, error);
+}
+
+// --- The login gate ------------------------------------------------------------------------------
+
+bool AccountManager::checkForLoginWithSheet() {
+  auto manager = sharedManager();
+  if (manager->isAlreadyLogged()) return true;
+  manager->presentLoginCard();
+  return false;
+}
+
+void AccountManager::showLoginPopView() {
+  if (!isAlreadyLogged_) presentLoginCard();
+}
+
+void AccountManager::presentLoginCard() { SignInCardView::make()->show(); }
+
+// --- Quiet re-login ------------------------------------------------------------------------------
+
+void AccountManager::autoLogin() {
+  isAccountBinding_ = false;
+  auto defaults = fnd::UserDefaults::standard();
+  auto service = svc::SocialService::shared();
+  std::optional<std::string> platform;
+  bool restoreUser = false;
+
+  if (defaults->boolForKey(UDKeyNameShowAppIntroGame)) {
+    platform = defaults->stringForKey(AccountKeys::OAuthPlatform);
+    if (!platform) return;  // nobody was signed in
+    if (!defaults->boolForKey(AccountKeys::currentLoginStatus) && !service->isAuthorizedWithValidToken(*platform))
+      return;
+    restoreUser = true;
+  } else {
+    platform = defaults->stringForKey(AccountKeys::LoginOAuthPlatform);
+    if (!platform) platform = defaults->stringForKey(AccountKeys::OAuthPlatform);
+    if (!platform || !service->isAuthorizedWithValidToken(*platform)) return;
+  }
+
+  isAutoLogin_ = true;
+  isAlreadyLogged_ = true;
+  loginCompletionBlock_ = nullptr;  // a login started without a handler runs none
+  if (restoreUser) {
+    if (auto user = storedUser()) {
+      userModel_ = user;
+      userData_ = AccountSessionParameters(*user);
+    }
+  }
+  // The profile refreshes the user; when it fails the restored session simply stays.
+  requestSnsInfoWithPlatformName(*platform);
+}
+
+// --- Social login --------------------------------------------------------------------------------
+
+void AccountManager::loginOAuthWithPlatform(const std::string& platform,
+                                            const std::shared_ptr<ui::ViewController>& viewController,
+                                            Completion completion) {
+  loginOAuthWithPlatform(platform, viewController, nullptr, std::move(completion));
+}
+
+void AccountManager::loginOAuthWithPlatform(const std::string& platform,
+                                            const std::shared_ptr<ui::ViewController>& viewController,
+                                            std::function<void()> startRequestSnsInfoBlock, Completion completion) {
+  loginCompletionBlock_ = std::move(completion);
+  isAutoLogin_ = false;
+  isAccountBinding_ = false;
+  auto service = svc::SocialService::shared();
+  if (service->isAuthorized(platform)) {
+    requestSnsInfoWithPlatformName(platform);
+    return;
+  }
+  std::weak_ptr<AccountManager> weak = weak_from_this();
+  service->login(platform, viewController,
+                 [weak, platform, start = std::move(startRequestSnsInfoBlock)](const svc::SocialResponse& response) {
+                   auto self = weak.lock();
+                   if (!self) return;
+                   if (!response.succeeded()) {
+                     self->finishLogin(false, serviceError(response));
+                     return;
+                   }
+                   if (start) start();
+                   self->requestSnsInfoWithPlatformName(platform);
+                 });
+}
+
+void AccountManager::requestSnsInfoWithPlatformName(const std::string& platform) {
+  std::weak_ptr<AccountManager> weak = weak_from_this();
+  svc::SocialService::shared()->requestProfile(platform, [weak, platform](const svc::SocialResponse& response) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (response.succeeded()) {
+      self->sendUserInfoWithDictionary(response.data, platform, true);
+    } else {
+      self->finishLogin(false, serviceError(response));
+    }
+  });
+}
+
+void AccountManager::sendUserInfoWithDictionary(const fnd::Value& dictionary, const std::string& platform,
+                                                bool isLoginRequest) {
+  if (!isLoginRequest) {
+    fnd::Value parameters = userData_.value_or(fnd::Value::object());
+    parameters["accountAction"] = "logout";
+    requestUserDataWithParameters(parameters, platform, false);
+    return;
+  }
+  const std::string deviceToken = deviceTokenSource_ ? deviceTokenSource_() : "";
+  auto parameters = AccountLoginParameters(dictionary, platform, deviceToken);
+  if (!parameters) {
+    finishLogin(false, parameters.error());
+    return;
+  }
+  if (platform == svc::kPlatformWechatSession) {
+    requestWechatUnionId(dictionary, std::move(*parameters));
+    return;
+  }
+  routeLoginParameters(*parameters, platform);
+}
+
+void AccountManager::routeLoginParameters(const fnd::Value& parameters, const std::string& platform) {
+  requestUserDataWithParameters(parameters, platform, true);
+}
+
+void AccountManager::requestWechatUnionId(const fnd::Value& profile, fnd::Value parameters) {
+  const std::string accessToken = textOf(profile, "access_token");
+  const std::string openId = textOf(profile, "openid");
+  if (!profile.contains("access_token") || !profile.contains("openid")) {
+    finishLogin(false, loginError(-1, kWechatUnionIdFailure));
+    return;
+  }
+  if (!wechatClient_) {
+    auto base = fnd::URL::parse(fnd::Settings::shared().text("wechat.apiBase", kDefaultWechatAPIBase));
+    wechatClient_ = std::make_shared<net::HTTPClient>(base ? std::optional<fnd::URL>(*base) : std::nullopt);
+    wechatClient_->setResponseSerializer(std::make_shared<PlainTextJSONSerializer>());
+  }
+  std::weak_ptr<AccountManager> weak = weak_from_this();
+  wechatClient_->GET("/sns/userinfo", {{"access_token", accessToken}, {"openid", openId}},
+                     [weak, parameters = std::move(parameters)](const net::DataTaskResult& result) mutable {
+                       auto self = weak.lock();
+                       if (!self) return;
+                       const fnd::Value* json = result.error ? nullptr : result.object.json();
+                       if (!json || !json->is_object() || !json->contains("unionid") ||
+                           json->at("unionid").is_null()) {
+                         self->finishLogin(false, loginError(-1, kWechatUnionIdFailure));
+                         return;
+                       }
+                       parameters["wechat_unionid"] = fnd::queryValueText(json->at("unionid"));
+                       self->routeLoginParameters(parameters, svc::kPlatformWechatSession);
+                     });
+}
+
+// --- The "user_data" commit ----------------------------------------------------------------------
+
+void AccountManager::requestUserDataWithParameters(const fnd::Value& parameters, const std::string& platform,
+                                                   bool isLoginRequest) {
+  std::weak_ptr<AccountManager> weak = weak_from_this();
+  request()->postRequest(
+      "user_data", parameters,
+      [weak, parameters, platform, isLoginRequest](const AnswerObject& object) {
+        auto self = weak.lock();
+        if (!self) return;
+        auto envelope = object.as<KVResponse>();
+        const bool status = envelope && envelope->status;
+        auto user = envelope ? envelope->data.as<UserModel>() : nullptr;
+        if (isLoginRequest && status && user) {
+          self->commitLogin(parameters, platform, std::move(user));
+          return;
+        }
+        if (!isLoginRequest && status) {
+          self->commitLogout(std::nullopt);
+          return;
+        }
+        // A refusal; for a login, also a "success" without the user it signs in, which would
+        // leave a session nobody owns.
+        std::string message = envelope && envelope->message ? *envelope->message : "status = false";
+        if (isLoginRequest)
+          self->finishLogin(false, loginError(-1, message));
+        else
+          self->commitLogout(loginError(-1, message));
+      },
+      [weak, isLoginRequest](const fnd::Error& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (isLoginRequest)
+          self->finishLogin(false, error);
+        else
+          self->commitLogout(error);
+      });
+}
+
+void AccountManager::commitLogin(const fnd::Value& parameters, const std::string& platform,
+                                 std::shared_ptr<UserModel> user) {
+  auto sent = [&](const char* key) -> Text {
+    auto it = parameters.find(key);
+    if (it == parameters.end() || it->is_null()) return std::nullopt;
+    return fnd::queryValueText(*it);
+  };
+  isAlreadyLogged_ = true;
+  user->token = sent("token");
+  if (platform == svc::kPlatformWechatSession) user->wechat_unionid = sent("wechat_unionid");
+  userModel_ = user;
+  userData_ = AccountSessionParameters(*user);
+
+  auto defaults = fnd::UserDefaults::standard();
+  defaults->setObject(AccountKeys::OAuthPlatform, platform);
+
+  if (auto store = levelDB()) {
+    net::LevelDB::WriteBatch batch;
+    batch.put(AccountKeys::OAuthUserModel, archiveValue(*user));
+    batch.put(platform, setupBindParamsWithPlatform(platform, parameters));
+    if (fnd::Status written = store->write(batch); !written)
+      std::fprintf(stderr, "AccountManager: the account was not stored: %s\n", written.error().message.c_str());
+  }
+
+  defaults->removeObjectForKey(AccountKeys::LoginOAuthPlatform);
+  defaults->setBool(AccountKeys::currentLoginStatus, true);
+  defaults->synchronize();
+
+  finishLogin(true, std::nullopt);
+  if (!isAutoLogin_) fnd::NotificationCenter::defaultCenter()->post(notificationLoginSuccess);
+  requestBindAccountsData();
+}
+
+// --- Logout --------------------------------------------------------------------------------------
+
+void AccountManager::logoutWithCompletion(Completion completion) {
+  logoutCompletionBlock_ = std::move(completion);
+  isAccountBinding_ = false;
+  logoutServiceError_.reset();
+  const std::string platform = fnd::UserDefaults::standard()->stringForKey(AccountKeys::OAuthPlatform).value_or("");
+  auto service = svc::SocialService::shared();
+
+  bool socialTokenValid = false;
+  for (const char* p : kSocialLoginPlatforms) socialTokenValid = socialTokenValid || service->isAuthorizedWithValidToken(p);
+  if (!socialTokenValid) {
+    sendUserInfoWithDictionary(fnd::Value(), kPlatformPhone, false);
+    return;
+  }
+  // The server is told in any case: a platform that keeps its grant must not keep the session.
+  std::weak_ptr<AccountManager> weak = weak_from_this();
+  service->revokeAuthorization(platform, [weak, platform](const svc::SocialResponse& response) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (!response.succeeded()) self->logoutServiceError_ = serviceError(response);
+    self->sendUserInfoWithDictionary(fnd::Value(), platform, false);
+  });
+}
+
+void AccountManager::commitLogout(const std::optional<fnd::Error>& serverError) {
+  isAlreadyLogged_ = false;
+  userModel_ = nullptr;
+  userData_.reset();
+
+  auto defaults = fnd::UserDefaults::standard();
+  defaults->removeObjectForKey(AccountKeys::OAuthPlatform);
+  if (auto store = levelDB()) {
+    if (fnd::Status removed = store->remove(AccountKeys::OAuthUserModel); !removed)
+      std::fprintf(stderr, "AccountManager: the stored account was not removed: %s\n", removed.error().message.c_str());
+  }
+  defaults->setBool(AccountKeys::currentLoginStatus, false);
+  defaults->synchronize();
+
+  std::optional<fnd::Error> error = logoutServiceError_ ? logoutServiceError_ : serverError;
+  logoutServiceError_.reset();
+  finishLogout(!error, error);
+  fnd::NotificationCenter::defaultCenter()->post(notificationLogoutSuccess);
+}
+
+// --- Bound accounts ------------------------------------------------------------------------------
+
+void AccountManager::requestBindAccountsData() {
+  if (!isAlreadyLogged_) return;
+  if (!bindInfoRequest_)
+    bindInfoRequest_ =
+        std::make_shared<KVHTTPRequest>(ModelClassTable{{"account_status", &AccountBindModel::classInfo()}});
+  std::weak_ptr<AccountManager> weak = weak_from_this();
+  bindInfoRequest_->getRequest<AccountBindModel>(
+      "account_status", userData_.value_or(fnd::Value::object()),
+      [weak](const std::shared_ptr<AccountBindModel>& answer) {
+        auto self = weak.lock();
+        if (!self) return;
+        for (const auto& account : answer->accounts) {
+          if (!account) continue;
+          if (const char* platform = platformOfAccountType(account->account_type))
+            self->bindAccounts_[platform] = account;
+        }
+      },
+      nullptr);
+}
+
+}  // namespace kv

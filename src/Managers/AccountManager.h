@@ -1,0 +1,204 @@
+#pragma once
+// The signed-in account: whether somebody is signed in, who, and which sign-in parameters go
+// with every request to the product's server; the account store ("userInfo") and the session
+// keys in the user defaults; the quiet re-login at launch; the social login through the login
+// and sharing service and the "user_data" commit of a login or logout; the login gate in front
+// of member actions.
+//
+// Main thread only: every entry point is called there and every answer arrives there.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "models/CoreModels.h"
+#include "models/RecordModels.h"
+#include "platform/foundation/result.h"
+#include "platform/foundation/value.h"
+
+namespace net {
+class HTTPClient;
+class LevelDB;
+}  // namespace net
+namespace ui {
+class ViewController;
+}
+
+namespace kv {
+
+class KVHTTPRequest;
+
+// The domain of login, bind and logout errors handed to the handlers.
+inline constexpr char kLoginErrorDomain[] = "LoginErrorDomain";
+
+// The platform name of the phone-number account (the social ones are the service's names).
+inline constexpr char kPlatformPhone[] = "Phone";
+
+// Where the session lives: keys of the standard user defaults, and the account store.
+namespace AccountKeys {
+// Text: the platform of the current session.
+inline constexpr char OAuthPlatform[] = "OAuthPlatform";
+// BOOL: YES after a login, NO after a logout.
+inline constexpr char currentLoginStatus[] = "currentLoginStatus";
+// Text: the platform the quiet re-login prefers while the intro is not finished (written by the
+// intro's login page, removed by every login).
+inline constexpr char LoginOAuthPlatform[] = "LoginOAuthPlatform";
+// The leveldb database of the account in the library folder, and its user-record key. The
+// other keys of the store are platform names, holding that platform's bind parameters.
+inline constexpr char storeName[] = "userInfo";
+inline constexpr char OAuthUserModel[] = "OAuthUserModel";
+}  // namespace AccountKeys
+
+// The sign-in parameters of `user`: "didudozed", "sina_id", "qq_id", "wechat_unionid" and
+// "token", each present only when the user has it as a text that is neither empty nor "(null)"
+// (an absent value is never sent as the text "(null)"). An object of texts, no other key.
+fnd::Value AccountSessionParameters(const UserModel& user);
+
+// The "user_data" login parameters made from a platform profile (or the phone page's answer):
+// "username", "token", "icon" from "screen_name", "access_token", "profile_image_url"; "device"
+// "iPhone", "device_token" `deviceToken`, "offline" "0"; then per platform "sina": "gender"
+// ("m" when "gender" reads as a non-zero integer, else "f"), "sina_id", "location", "city",
+// "desc"; "qq": "gender" ("m" for "男"), "qq_id"; "wxsession": "gender" ("m" when "sex" is 1),
+// "wechat_openid", "location"; "Phone": "gender", "didudozed", "icon", "username" as the answer
+// gives them. Texts are the sources' text forms, "" for a missing source. Fails for a phone
+// answer that is not an object or lacks one of its four keys.
+fnd::Result<fnd::Value> AccountLoginParameters(const fnd::Value& profile, const std::string& platform,
+                                               const std::string& deviceToken);
+
+class AccountManager : public std::enable_shared_from_this<AccountManager> {
+ public:
+  // A login or logout handler: success, and the error of a failure.
+  using Completion = std::function<void(bool success, const std::optional<fnd::Error>& error)>;
+
+  // The one manager of the current environment, made on first use.
+  static std::shared_ptr<AccountManager> sharedManager();
+
+  AccountManager();
+  ~AccountManager();
+  AccountManager(const AccountManager&) = delete;
+  AccountManager& operator=(const AccountManager&) = delete;
+
+  // --- The session ---
+
+  // YES while a session is active.
+  bool isAlreadyLogged() const { return isAlreadyLogged_; }
+  void setIsAlreadyLogged(bool logged) { isAlreadyLogged_ = logged; }
+  // The signed-in user; null when nobody is signed in.
+  const std::shared_ptr<UserModel>& userModel() const { return userModel_; }
+  void setUserModel(std::shared_ptr<UserModel> user) { userModel_ = std::move(user); }
+  // The sign-in parameters of the signed-in user (AccountSessionParameters); none when nobody
+  // is signed in. Callers copy the entries into their own request parameters.
+  const std::optional<fnd::Value>& userData() const { return userData_; }
+  // YES when the login in progress, or the last one, was the quiet re-login at launch.
+  bool isAutoLogin() const { return isAutoLogin_; }
+  // YES while a bind attempt is in progress; every login, quiet re-login and logout ends it.
+  bool isAccountBinding() const { return isAccountBinding_; }
+  // The bound social accounts of the signed-in account by platform name, from the last
+  // "account_status" answer; entries are replaced, never removed.
+  const std::map<std::string, std::shared_ptr<AccountModel>>& bindAccounts() const { return bindAccounts_; }
+
+  // --- The login gate ---
+
+  // YES when somebody is signed in; otherwise shows a new login card and answers NO (the caller
+  // drops its action).
+  static bool checkForLoginWithSheet();
+  // Shows a new login card unless somebody is signed in.
+  void showLoginPopView();
+
+  // --- Session life ---
+
+  // The quiet re-login, once at launch: restores the stored session (intro finished) or
+  // re-logs in with a platform whose authorisation is still valid, then refreshes the user
+  // through the platform profile. Posts no notification and reports to nobody.
+  void autoLogin();
+
+  // Ends the session: revokes the social authorisation first when one is valid, then sends the
+  // logout request (the sign-in parameters plus "accountAction" "logout"). Whatever the
+  // service and the server answer, the session ends here: the user, the parameters, "OAuthPlatform"
+  // and the stored user record are gone, "currentLoginStatus" is NO and
+  // `notificationLogoutSuccess` is posted, so a failed call never leaves a half-ended session
+  // that the next launch would restore. `completion` (when given; none clears an earlier one)
+  // runs once at the end: YES when both the service and the server confirmed, else NO with the
+  // first error (the service's, or a LoginErrorDomain one for the server's refusal, or the
+  // transport error).
+  void logoutWithCompletion(Completion completion);
+
+  // --- Logging in ---
+
+  // A social login over `viewController`: the platform's page unless the service already holds
+  // an authorisation, then its profile, then the "user_data" commit. `completion` replaces the
+  // stored login handler (none clears it); it runs once at the end. `startRequestSnsInfoBlock`
+  // runs when the platform's page succeeded and the profile request starts.
+  void loginOAuthWithPlatform(const std::string& platform, const std::shared_ptr<ui::ViewController>& viewController,
+                              Completion completion);
+  void loginOAuthWithPlatform(const std::string& platform, const std::shared_ptr<ui::ViewController>& viewController,
+                              std::function<void()> startRequestSnsInfoBlock, Completion completion);
+  // The profile request of `platform`; its data goes on to `sendUserInfoWithDictionary` as a
+  // login. A failure goes to the login handler.
+  void requestSnsInfoWithPlatformName(const std::string& platform);
+  // With `isLoginRequest` YES: builds the login parameters from `dictionary` (a profile, or the
+  // phone page's answer for "Phone") and sends them; a WeChat login first fetches the union id.
+  // With NO: sends the logout request for `platform` (the dictionary is not read).
+  void sendUserInfoWithDictionary(const fnd::Value& dictionary, const std::string& platform, bool isLoginRequest);
+  // POSTs "user_data" with `parameters` and commits the answer as a login or a logout (see
+  // logoutWithCompletion for the latter). A login answer with status true and a user record
+  // signs the user in: the user (with the sent "token", and for WeChat the sent
+  // "wechat_unionid"), its sign-in parameters, "OAuthPlatform" = `platform`, the stored user
+  // and bind parameters, "LoginOAuthPlatform" removed, "currentLoginStatus" YES; then the login
+  // handler gets YES, `notificationLoginSuccess` is posted (not for the quiet re-login) and the
+  // bound accounts are refreshed. Status false (or no user record) and transport failures
+  // change nothing and reach the login handler with NO and a LoginErrorDomain / -1 error (the
+  // answer's message, or "status = false") or the transport error.
+  void requestUserDataWithParameters(const fnd::Value& parameters, const std::string& platform, bool isLoginRequest);
+
+  // --- Bound accounts (what a login commit uses) ---
+
+  // The bind parameters of a login on `platform` made from its login parameters: "username",
+  // "icon", "desc", "gender", "location" when present, plus per platform "account_type" and the
+  // platform's id and token ("bind_sina_id", "bind_sina_token"; "bind_qq_id", "bind_qq_token";
+  // "bind_wechat_unionid", "bind_wechat_openid", "bind_wechat_token").
+  static fnd::Value setupBindParamsWithPlatform(const std::string& platform, const fnd::Value& parameters);
+  // While signed in: GETs "account_status" with the sign-in parameters and puts each account
+  // into `bindAccounts` under its platform name. Failures change nothing.
+  void requestBindAccountsData();
+
+  // --- Seams ---
+
+  // The account store, opened (owner-only) on first use; null while it cannot be opened.
+  std::shared_ptr<net::LevelDB> levelDB();
+  // Where the current push device token comes from; without a source (or an empty answer) ""
+  // is sent as "device_token".
+  void setDeviceTokenSource(std::function<std::string()> source) { deviceTokenSource_ = std::move(source); }
+
+ private:
+  // Runs the stored login / logout handler once, clearing it first.
+  void finishLogin(bool success, const std::optional<fnd::Error>& error);
+  void finishLogout(bool success, const std::optional<fnd::Error>& error);
+  void presentLoginCard();
+  void requestWechatUnionId(const fnd::Value& profile, fnd::Value parameters);
+  void routeLoginParameters(const fnd::Value& parameters, const std::string& platform);
+  void commitLogin(const fnd::Value& parameters, const std::string& platform, std::shared_ptr<UserModel> user);
+  void commitLogout(const std::optional<fnd::Error>& serverError);
+  std::shared_ptr<UserModel> storedUser();
+  std::shared_ptr<KVHTTPRequest> request();
+
+  bool isAlreadyLogged_ = false;
+  std::shared_ptr<UserModel> userModel_;
+  std::optional<fnd::Value> userData_;
+  bool isAutoLogin_ = false;
+  bool isAccountBinding_ = false;
+  std::map<std::string, std::shared_ptr<AccountModel>> bindAccounts_;
+  Completion loginCompletionBlock_;
+  Completion logoutCompletionBlock_;
+  // The service's refusal to revoke during the logout in progress, reported at its end.
+  std::optional<fnd::Error> logoutServiceError_;
+
+  std::shared_ptr<net::LevelDB> levelDB_;
+  std::shared_ptr<KVHTTPRequest> request_;
+  std::shared_ptr<KVHTTPRequest> bindInfoRequest_;
+  std::shared_ptr<net::HTTPClient> wechatClient_;
+  std::function<std::string()> deviceTokenSource_;
+};
+
+}  // namespace kv
