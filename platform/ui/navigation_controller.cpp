@@ -18,6 +18,11 @@ class NavigationControllerView : public View {
     if (auto* nav = dynamic_cast<NavigationController*>(viewController())) nav->layoutViews();
   }
   void didMoveToWindow() override { setNeedsLayout(); }
+  bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) override {
+    auto* nav = dynamic_cast<NavigationController*>(viewController());
+    if (nav && &recognizer == nav->popGesture_.get()) return nav->canBeginInteractivePop();
+    return true;
+  }
 };
 
 namespace {
@@ -52,8 +57,11 @@ void ViewController::setToolbarItems(std::vector<BarButtonItemPtr> items) {
 // --- Life ------------------------------------------------------------------------------------------
 
 NavigationController::NavigationController()
-    : navigationBar_(std::make_shared<NavigationBar>()), toolbar_(std::make_shared<Toolbar>()) {
+    : navigationBar_(std::make_shared<NavigationBar>()),
+      toolbar_(std::make_shared<Toolbar>()),
+      popGesture_(std::make_shared<ScreenEdgePanGestureRecognizer>()) {
   toolbar_->setHidden(true);
+  popGesture_->setEdges(RectEdge::Left);
 }
 
 NavigationController::~NavigationController() = default;
@@ -71,6 +79,11 @@ void NavigationController::loadView() {
   navigationBar_->setBackButtonAction([weak] {
     if (auto nav = std::static_pointer_cast<NavigationController>(weak.lock())) nav->popViewController(true);
   });
+  popGesture_->removeAllActions();
+  popGesture_->addAction([weak](GestureRecognizer& recognizer) {
+    if (auto nav = std::static_pointer_cast<NavigationController>(weak.lock())) nav->popGestureChanged(recognizer);
+  });
+  root->addGestureRecognizer(popGesture_);
   setView(root);
   navigationBar_->setFrame(barFrame(barHidden_));
   navigationBar_->setHidden(barHidden_);
@@ -285,12 +298,41 @@ void NavigationController::finishTransitionNow() {
 
 // --- The back swipe ------------------------------------------------------------------------------------
 
-bool NavigationController::beginInteractivePop() {
+bool NavigationController::canBeginInteractivePop() const {
   if (stack_.size() < 2 || transition_ || !isViewLoaded()) return false;
   if (appearanceState() != AppearanceState::Appeared || !isViewOnScreen()) return false;
+  const ViewPtr& fromView = stack_.back()->viewIfLoaded();
+  return fromView && fromView->superview() == container_.get();
+}
+
+void NavigationController::popGestureChanged(GestureRecognizer& recognizer) {
+  auto& pan = static_cast<ScreenEdgePanGestureRecognizer&>(recognizer);
+  const View* root = viewIfLoaded().get();
+  const double width = root ? root->bounds().width() : 0;
+  const double fraction = width > 0 ? pan.translationInView(root).x / width : 0;
+  switch (recognizer.state()) {
+    case GestureRecognizer::State::Began:
+      beginInteractivePop();
+      break;
+    case GestureRecognizer::State::Changed:
+      updateInteractivePop(fraction);
+      break;
+    case GestureRecognizer::State::Ended: {
+      // A flick decides by its direction; a slow release by how far it got.
+      const double speed = pan.velocityInView(root).x;
+      endInteractivePop(speed > kFlickSpeed || (fraction > 0.5 && speed > -kFlickSpeed));
+      break;
+    }
+    default:
+      endInteractivePop(false);
+      break;
+  }
+}
+
+bool NavigationController::beginInteractivePop() {
+  if (!canBeginInteractivePop()) return false;
   const ViewControllerPtr from = stack_.back(), to = stack_[stack_.size() - 2];
   const ViewPtr fromView = from->viewIfLoaded();
-  if (!fromView || fromView->superview() != container_.get()) return false;
 
   auto keep = weak_from_this().lock();
   const unsigned id = ++nextTransitionId_;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/ui/navigation_bar.h"
+#include "platform/ui/screen_edge_pan_gesture_recognizer.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/view_controller.h"
 
@@ -50,6 +51,9 @@ class NavigationController : public ViewController {
   static constexpr double kBarDuration = 0.2;
   // How far the screen underneath moves left while another slides over it (share of the width).
   static constexpr double kParallax = 0.3;
+  // Points per second to the right (or left) past which a released back swipe completes (or is
+  // given up) whatever its distance.
+  static constexpr double kFlickSpeed = 300;
 
   NavigationController();
   ~NavigationController() override;
@@ -117,8 +121,19 @@ class NavigationController : public ViewController {
   std::shared_ptr<NavigationControllerDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(const std::shared_ptr<NavigationControllerDelegate>& delegate) { delegate_ = delegate; }
 
-  // --- The back swipe, driven by the interactive pop gesture (a pan from the screen's left
-  // edge) ---
+  // --- The back swipe ---
+
+  // A pan from the screen's left edge on the controller's view that pops the top screen under
+  // the finger: it begins only with two or more screens, no other transition running and the
+  // controller on screen (and when its delegate, if any, agrees); let go past half the width
+  // or with a flick to the right, the pop completes, otherwise it is given up.
+  const std::shared_ptr<ScreenEdgePanGestureRecognizer>& interactivePopGestureRecognizer() const {
+    return popGesture_;
+  }
+  // Whether a back swipe could begin now (see above; the delegate not asked).
+  bool canBeginInteractivePop() const;
+
+  // What the gesture drives (also usable on their own):
 
   // Starts popping the top screen under the finger: the top screen begins to disappear, the
   // one below to appear (animated) and is put under it. False, nothing done, with fewer than two
@@ -162,6 +177,7 @@ class NavigationController : public ViewController {
   gfx::Rect toolbarFrame(bool hidden) const;
   gfx::Rect contentFrame(ViewController& controller) const;
   void layoutTopView();
+  void popGestureChanged(GestureRecognizer& recognizer);
 
   std::vector<ViewControllerPtr> stack_;
   std::weak_ptr<NavigationControllerDelegate> delegate_;
@@ -171,6 +187,7 @@ class NavigationController : public ViewController {
   bool barHidden_ = false, toolbarHidden_ = true;
   unsigned barGeneration_ = 0, toolbarGeneration_ = 0;  // the last bar animation started
   bool barSliding_ = false, toolbarSliding_ = false;
+  std::shared_ptr<ScreenEdgePanGestureRecognizer> popGesture_;
   std::optional<Transition> transition_;
   unsigned nextTransitionId_ = 0;
 };

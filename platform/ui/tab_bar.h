@@ -42,6 +42,7 @@ class TabBarBadgeView : public View {
 // One slot of a tab bar.
 class TabBarButton : public Control {
  public:
+  // A slot showing `item` for `bar` (held weakly), telling the bar when it is tapped.
   TabBarButton(std::shared_ptr<TabBarItem> item, TabBar& bar);
   std::string className() const override { return "TabBarButton"; }
 

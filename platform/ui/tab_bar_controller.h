@@ -5,7 +5,8 @@
 // selects it and tells the delegate; a tap on the selected tab of a navigation controller pops
 // it to its root. Changing the selection while the controller is on screen runs the appearance
 // callbacks of both screens (will on both, then did on both). The screens are children of the
-// controller; each shows its own tab bar item.
+// controller; each shows the tab bar item it has when the screens are set (change that item's
+// images, title or badge later, and the bar follows).
 //
 // The tab bar is hidden (moved below the bottom edge) while the selected screen is a
 // navigation controller holding a pushed screen that hides the bottom bar.

@@ -22,6 +22,7 @@
 
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/navigation_item.h"
+#include "platform/ui/rect_edge.h"
 #include "platform/ui/tab_bar_item.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
@@ -33,16 +34,6 @@ using ViewControllerPtr = std::shared_ptr<ViewController>;
 class NavigationController;
 class TabBarController;
 
-// The edges of a screen (flags, or-ed together).
-using RectEdges = unsigned;
-namespace RectEdge {
-inline constexpr RectEdges None = 0;
-inline constexpr RectEdges Top = 1u << 0;
-inline constexpr RectEdges Left = 1u << 1;
-inline constexpr RectEdges Bottom = 1u << 2;
-inline constexpr RectEdges Right = 1u << 3;
-inline constexpr RectEdges All = Top | Left | Bottom | Right;
-}  // namespace RectEdge
 
 enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };
 

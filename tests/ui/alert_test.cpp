@@ -5,10 +5,12 @@
 #include "platform/ui/alert_view.h"
 #include "tests/support/test_env.h"
 #include "tests/ui/control_test_support.h"
+#include "tests/ui/navigation_test_support.h"
 
 namespace {
 
 using gfx::Rect;
+using kvtest::tap;
 
 // Notes the clicked indices, as the app's managers do.
 class ClickDelegate : public ui::ActionSheetDelegate, public ui::AlertViewDelegate {
@@ -21,14 +23,6 @@ class ClickDelegate : public ui::ActionSheetDelegate, public ui::AlertViewDelega
   }
   std::vector<std::string> clicks;
 };
-
-void tap(ui::View& control) {
-  if (ui::Window* window = control.window()) window->layoutIfNeeded();
-  kvtest::Finger finger(control);
-  const gfx::Point middle = control.convertPoint(control.bounds().center(), nullptr);
-  finger.down(middle);
-  finger.up(middle);
-}
 
 class AlertTest : public kvtest::TestEnvironment {
  protected:
@@ -118,6 +112,7 @@ TEST_F(AlertTest, AnAlertShowsInTheKeyWindowAndReportsItsButton) {
   alert = weak.lock();
   EXPECT_EQ(window->subviews().back(), alert->superview()->shared_from_this()) << "above everything";
   EXPECT_EQ(alert->frame().center(), window->bounds().center());
+  loop.runFor(ui::ModalBackdrop::kFadeDuration);  // touches pass over it while it fades in
   window->layoutIfNeeded();
 
   // Two buttons side by side, in index order.

@@ -14,6 +14,7 @@ using gfx::Point;
 using gfx::Rect;
 using kvtest::Journal;
 using kvtest::JournalScreen;
+using kvtest::tap;
 using ui::AppearanceState;
 using ui::NavigationController;
 using ui::ViewControllerPtr;
@@ -33,15 +34,6 @@ class JournalDelegate : public ui::NavigationControllerDelegate {
   static std::string name(const ViewControllerPtr& c) { return static_cast<JournalScreen&>(*c).name(); }
   Journal& journal_;
 };
-
-// A finger tapping a control in the middle.
-void tap(ui::View& control) {
-  if (ui::Window* window = control.window()) window->layoutIfNeeded();  // as before a touch lands
-  kvtest::Finger finger(control);
-  const Point middle = control.convertPoint(control.bounds().center(), nullptr);
-  finger.down(middle);
-  finger.up(middle);
-}
 
 class NavigationControllerTest : public kvtest::TestEnvironment {
  protected:
@@ -406,6 +398,66 @@ TEST_F(NavigationControllerTest, TheBackSwipeFollowsTheFingerAndCanBeGivenUp) {
                               "detail.didDisappear(1)", "home.didAppear(1)", "didShow home(1)"}));
   EXPECT_EQ(detail->parentViewController(), nullptr);
   EXPECT_EQ(home->view()->frame(), Rect(0, 0, 375, 667));
+}
+
+// The app's own gate on the back swipe (it keeps it shut while its push flag is up).
+class SwipeGate : public ui::GestureRecognizerDelegate {
+ public:
+  bool shouldBegin(ui::GestureRecognizer&) override { return open; }
+  bool open = true;
+};
+
+TEST_F(NavigationControllerTest, ASwipeFromTheLeftEdgeGoesBack) {
+  auto home = screen("home"), detail = screen("detail");
+  auto nav = shownStack(home);
+  auto gesture = nav->interactivePopGestureRecognizer();
+  ASSERT_TRUE(gesture);
+  EXPECT_EQ(gesture->view(), nav->view()) << "found among the view's recognisers";
+  EXPECT_EQ(gesture->edges(), ui::RectEdge::Left);
+
+  // On the root screen the swipe does not begin.
+  kvtest::drag(*window, {5, 300}, {300, 300});
+  loop.runFor(0.5);
+  EXPECT_EQ(gesture->state(), ui::GestureRecognizer::State::Possible);
+  EXPECT_TRUE(journal.empty());
+
+  ASSERT_TRUE(nav->pushViewController(detail, false));
+  loop.runUntilIdle();
+  journal.clear();
+  // A short drag that rests before it lifts is given up; a long one, or a flick, goes back.
+  kvtest::drag(*window, {5, 300}, {100, 300}, 0.2);
+  EXPECT_EQ(nav->topViewController(), detail);
+  loop.runFor(0.5);
+  EXPECT_EQ(journal, (Journal{"willShow home(1)", "detail.willDisappear(1)", "home.willAppear(1)",
+                              "home.willDisappear(1)", "detail.willAppear(1)", "detail.didAppear(1)",
+                              "home.didDisappear(1)"}));
+  journal.clear();
+  kvtest::drag(*window, {5, 300}, {260, 310}, 0.2);
+  loop.runFor(0.5);
+  EXPECT_EQ(nav->topViewController(), home);
+  EXPECT_EQ(journal.back(), "didShow home(1)");
+  ASSERT_TRUE(nav->pushViewController(detail, false));
+  loop.runUntilIdle();
+  kvtest::drag(*window, {5, 300}, {80, 300});
+  loop.runFor(0.5);
+  EXPECT_EQ(nav->topViewController(), home) << "flicked";
+
+  // Not while a push slides; not when the app's delegate says no.
+  ASSERT_TRUE(nav->pushViewController(detail, true));
+  kvtest::drag(*window, {5, 300}, {300, 300});
+  EXPECT_FALSE(nav->isInteractivePopRunning());
+  loop.runFor(0.5);
+  EXPECT_EQ(nav->topViewController(), detail);
+  auto gate = std::make_shared<SwipeGate>();
+  gesture->setDelegate(gate);
+  gate->open = false;
+  kvtest::drag(*window, {5, 300}, {300, 300});
+  loop.runFor(0.5);
+  EXPECT_EQ(nav->topViewController(), detail);
+  gate->open = true;
+  kvtest::drag(*window, {5, 300}, {300, 300});
+  loop.runFor(0.5);
+  EXPECT_EQ(nav->topViewController(), home);
 }
 
 TEST_F(NavigationControllerTest, TheVisibleScreenIsThePresentedOneWhenThereIsOne) {

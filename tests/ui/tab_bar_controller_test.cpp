@@ -15,6 +15,7 @@ using gfx::Color;
 using gfx::Rect;
 using kvtest::Journal;
 using kvtest::JournalScreen;
+using kvtest::tap;
 using ui::ViewControllerPtr;
 
 // Refuses the tabs it is told to, notes what it is asked and told.
@@ -44,14 +45,6 @@ gfx::ImagePtr redSquare() {
   bitmap->context().setFillColor(Color::rgb(255, 0, 0));
   bitmap->context().fillRect({4, 4, 16, 16});
   return bitmap->image();
-}
-
-void tap(ui::View& control) {
-  if (ui::Window* window = control.window()) window->layoutIfNeeded();  // as before a touch lands
-  kvtest::Finger finger(control);
-  const gfx::Point middle = control.convertPoint(control.bounds().center(), nullptr);
-  finger.down(middle);
-  finger.up(middle);
 }
 
 class TabBarControllerTest : public kvtest::TestEnvironment {
