@@ -1,5 +1,5 @@
 // The app's shell on a phone screen: a navigation controller with a plain content screen inside
-// a five-tab tab bar controller, then a pushed screen with its back button and the tab bar
+// a five-tab tab bar controller, another tab's table of messages, then a pushed screen with its back button and the tab bar
 // gone, an action sheet over it, and an alert. Rendered to PNG (kept in $KV_SNAPSHOT_DIR when
 // set) and read back at chosen pixels.
 #include <gtest/gtest.h>
@@ -13,8 +13,10 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/table_view.h"
 #include "tests/support/test_env.h"
 #include "tests/ui/control_test_support.h"
+#include "tests/ui/navigation_test_support.h"
 
 namespace {
 
@@ -104,6 +106,31 @@ Rect inkBoxIn(const gfx::Image& image, const Rect& area, const std::function<boo
 
 bool systemBlue(RGBA p) { return p.a > 128 && p.b > 200 && p.r < 60 && p.g > 80 && p.g < 160; }
 
+// A screen holding a plain table of messages that runs under both bars, inset for them as the
+// app's lists are.
+class MessagesController : public ui::ViewController, public ui::TableViewDataSource {
+ public:
+  MessagesController() { setTitle("消息"); }
+  void viewDidLoad() override {
+    table = std::make_shared<ui::TableView>(view()->bounds());
+    table->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    table->setBackgroundColor(kBackground);
+    table->setRowHeight(60);
+    table->setContentInset({64, 0, 49, 0});
+    table->setDataSource(std::static_pointer_cast<MessagesController>(shared_from_this()));
+    view()->addSubview(table);
+  }
+  int numberOfRowsInSection(ui::TableView&, int) override { return 1000; }
+  std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& path) override {
+    auto cell = t.dequeueReusableCellWithIdentifier("message");
+    if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "message");
+    cell->textLabel()->setText("用户" + std::to_string(path.row) + " 赞了你的照片");
+    cell->detailTextLabel()->setText(std::to_string(path.row + 1) + "分钟前");
+    return cell;
+  }
+  std::shared_ptr<ui::TableView> table;
+};
+
 RGBA rgba(Color c) { return {uint8_t(c.red * 255 + 0.5), uint8_t(c.green * 255 + 0.5), uint8_t(c.blue * 255 + 0.5), 255}; }
 
 class NavigationSceneTest : public kvtest::TestEnvironment {
@@ -124,7 +151,9 @@ class NavigationSceneTest : public kvtest::TestEnvironment {
       if (i == 2) {
         tab = std::make_shared<ui::ViewController>();
       } else {
-        auto nav = ui::NavigationController::withRootViewController(std::make_shared<CardsController>(titles[i]));
+        ui::ViewControllerPtr root = std::make_shared<CardsController>(titles[i]);
+        if (i == 3) root = messages = std::make_shared<MessagesController>();
+        auto nav = ui::NavigationController::withRootViewController(root);
         navs.push_back(nav);
         tab = nav;
       }
@@ -147,6 +176,7 @@ class NavigationSceneTest : public kvtest::TestEnvironment {
   }
 
   std::vector<std::shared_ptr<ui::NavigationController>> navs;
+  std::shared_ptr<MessagesController> messages;
   std::shared_ptr<ui::TabBarController> tabsController;
   std::shared_ptr<ui::Window> window;
 };
@@ -186,6 +216,25 @@ TEST_F(NavigationSceneTest, NavigationInsideTabsLooksLikeAPhone) {
   const auto dump = render::dumpViewTree(*window).dump();
   for (const char* part : {"\"NavigationBar\"", "\"TabBar\"", "\"TabBarButton\"", "\"TabBarBadge\"", "\"首页\"", "\"3\""})
     EXPECT_NE(dump.find(part), std::string::npos) << part;
+}
+
+TEST_F(NavigationSceneTest, ATableInANavigationControllerInsideTabs) {
+  build();
+  kvtest::tap(*tabsController->tabBar()->buttonAtIndex(3));
+  ASSERT_EQ(tabsController->selectedIndex(), 3u);
+  auto shot = kvtest::snapshot(*window, scratch("shots"), "navigation_table.png");
+  ASSERT_TRUE(shot);
+  // The table fills the screen under both bars; its first row starts below the navigation bar
+  // and only the rows in sight exist.
+  EXPECT_EQ(messages->table->frame(), Rect(0, 0, 375, 667));
+  auto cells = messages->table->visibleCells();
+  ASSERT_FALSE(cells.empty());
+  EXPECT_LT(cells.size(), 15u);
+  EXPECT_EQ(cells.front()->convertRect(cells.front()->bounds(), nullptr).y(), 64);
+  EXPECT_EQ(navs[2]->navigationBar()->titleLabel()->text(), "消息");
+  const Rect titleInk = inkBoxIn(*shot, {0, 64, 375, 60}, [](RGBA p) { return p.a > 128 && p.r < 60 && p.g < 60 && p.b < 60; });
+  EXPECT_GT(titleInk.width(), 50) << "the first row's text under the bar";
+  EXPECT_GT(kvtest::countPixels(*shot, {225, 618, 75, 49}, kvtest::reddish), 20) << "the messages tab selected";
 }
 
 TEST_F(NavigationSceneTest, PushedScreenSheetAndAlert) {
