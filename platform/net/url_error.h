@@ -28,6 +28,9 @@ inline constexpr long kBadServerResponse = -1011;
 inline constexpr long kCannotDecodeContentData = -1016;
 inline constexpr long kSecureConnectionFailed = -1200;
 inline constexpr long kServerCertificateUntrusted = -1202;
+// A download task could not create or write its file.
+inline constexpr long kCannotCreateFile = -3000;
+inline constexpr long kCannotWriteToFile = -3003;
 }  // namespace urlerror
 
 // The code of a body that could not be read as JSON, in `kJSONErrorDomain`.
