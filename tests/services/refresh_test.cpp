@@ -11,6 +11,10 @@
 #include "platform/ui/table_view.h"
 #include "services/refresh/refresh_footer.h"
 #include "services/refresh/refresh_header.h"
+#include "platform/graphics/bitmap_context.h"
+#include "platform/ui/label.h"
+#include "services/blur_view/blur_view.h"
+#include "services/segmented_control/segmented_control.h"
 #include "tests/ui/touch_fixture.h"
 
 namespace {
@@ -382,6 +386,70 @@ TEST_F(RefreshTest, TablePulledToRefreshSnapshot) {
   EXPECT_EQ(pixelsNear(*loading, spinner, accent), 0) << "the spinner in place of the arrow";
   EXPECT_GT(pixelsNear(*loading, spinner, gfx::Color::rgb(150, 150, 150)), 0) << "a grey spinner";
   EXPECT_EQ(loads, 0);
+}
+
+// One screen with the three together, as the topic page shows them: a blurred cover behind the
+// title and the sort switch, and the list under it pulled to refresh.
+TEST_F(RefreshTest, BlurredCoverSortSwitchAndAListPulledToRefresh) {
+  scroll->removeFromSuperview();
+  const gfx::Color accent = gfx::Color::rgb(187, 94, 78);
+  window->setStatusBarStyle(ui::StatusBarStyle::LightContent);
+
+  auto rows = std::make_shared<Rows>();
+  auto table = std::make_shared<ui::TableView>(Rect(0, 0, 375, 667));
+  table->registerClass<ui::TableViewCell>("row");
+  table->setDataSource(rows);
+  table->setContentInset({180, 0, 0, 0});
+  window->addSubview(table);
+  auto header = svc::addRefreshHeader(*table, [&] { ++pulls; });
+  header->setArrowColor(accent);
+
+  // The cover: a photo-like gradient blurred once, then the title and the switch on top.
+  auto canvas = gfx::BitmapContext::create({375, 180}, 1, true);
+  ASSERT_TRUE(canvas.ok());
+  for (int i = 0; i < 12; ++i) {
+    canvas->context().setFillColor(gfx::Color::rgb(60 + i * 12, 90 + i * 6, 140 - i * 6));
+    canvas->context().fillRect({i * 32.0, 0, 32, 180});
+  }
+  canvas->context().setFillColor(gfx::Color::rgb(250, 200, 80));
+  canvas->context().fillRect({250, 30, 60, 60});
+  auto cover = std::make_shared<svc::BlurView>(Rect(0, 0, 375, 180));
+  cover->setDynamic(false);
+  cover->setSourceImage(canvas->image());
+  window->addSubview(cover);
+  bool blurred = false;
+  cover->updateAsynchronously(true, [&] { blurred = true; });
+  fnd::RunLoop::main().runUntilIdle();
+  ASSERT_TRUE(blurred);
+
+  auto title = std::make_shared<ui::Label>(Rect(0, 40, 375, 40));
+  title->setText("#早餐时光");
+  title->setFont(gfx::Font::boldSystemFont(20));
+  title->setTextColor(gfx::Color::whiteColor());
+  title->setTextAlignment(gfx::TextAlignment::Center);
+  cover->addSubview(title);
+  auto sort = std::make_shared<svc::SegmentedControl>(std::vector<std::string>{"最新", "24小时最热"},
+                                                      Rect(87.5, 120, 200, 36));
+  sort->setSelectionIndicatorColor(accent);
+  sort->setSelectionIndicatorHeight(2);
+  sort->setBackgroundColor(gfx::Color::white(1, 0.85));
+  sort->setSelectedSegmentIndex(0);
+  cover->addSubview(sort);
+
+  // The list is pulled down under the cover, past the threshold.
+  pullTo({187, 300}, {187, 560});
+  ASSERT_EQ(header->state(), HeaderState::Pulling);
+  auto shot = snapshot(*window, scratch("snapshots") / "topic_cover_pull_to_refresh.png");
+  ASSERT_TRUE(shot);
+  const Rect arrow = header->arrowView()->convertRect(header->arrowView()->bounds(), nullptr);
+  EXPECT_GT(arrow.y(), 180) << "the header shows below the cover";
+  EXPECT_GT(pixelsNear(*shot, arrow, accent), 20) << "the arrow in its colour";
+  // Blurred: no hard edge left where the sun's square was.
+  const gfx::RGBA inside = shot->pixel(int(280 * 2), int(60 * 2)), outside = shot->pixel(int(240 * 2), int(60 * 2));
+  EXPECT_LT(std::abs(int(inside.r) - int(outside.r)), 120);
+  up({187, 560});
+  settle();
+  EXPECT_EQ(pulls, 1);
 }
 
 }  // namespace
