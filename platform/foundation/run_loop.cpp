@@ -146,6 +146,12 @@ void RunLoop::drainAndWaitForBackground() {
 
 void RunLoop::runUntilIdle() { drainAndWaitForBackground(); }
 
+bool RunLoop::isIdle() const {
+  std::lock_guard lock(mutex_);
+  const bool due = !tasks_.empty() && tasks_.begin()->first.due <= clock_->now();
+  return !due && backgroundInFlight_ == 0;
+}
+
 void RunLoop::runFor(double seconds) {
   std::shared_ptr<VirtualClock> clock;
   {

@@ -76,6 +76,10 @@ class RunLoop {
   // background queues are quiet. Does not move virtual time. Never returns while tasks keep
   // re-posting themselves or background work never ends.
   void runUntilIdle();
+  // Whether nothing is due now on the main loop and no background work is in flight on the
+  // dispatch queues: what a caller on the real clock polls to wait for quiet with a time limit.
+  // Any thread.
+  bool isIdle() const;
 
   // Starts a fresh world on a virtual clock at 0: waits for background work in flight to end,
   // then drops every pending task (their handles report not pending) and makes the caller the

@@ -222,12 +222,22 @@ ImagePtr Image::withCapInsets(const EdgeInsets& caps) const {
                std::max(0.0, caps.right)};
   auto image = std::make_shared<Image>(Passkey{}, surface_, scale_, orientation_, c);
   image->bundleName_ = bundleName_;
+  image->renderingMode_ = renderingMode_;
   return image;
 }
 
 ImagePtr Image::withOrientation(ImageOrientation orientation, double scale) const {
   if (!(scale > 0) || !std::isfinite(scale)) scale = scale_;
-  return std::make_shared<Image>(Passkey{}, surface_, scale, orientation, caps_);
+  auto image = std::make_shared<Image>(Passkey{}, surface_, scale, orientation, caps_);
+  image->renderingMode_ = renderingMode_;
+  return image;
+}
+
+ImagePtr Image::withRenderingMode(ImageRenderingMode mode) const {
+  auto image = std::make_shared<Image>(Passkey{}, surface_, scale_, orientation_, caps_);
+  image->bundleName_ = bundleName_;
+  image->renderingMode_ = mode;
+  return image;
 }
 
 ImagePtr Image::cropped(const Rect& r) const {

@@ -30,6 +30,12 @@ bool isTransposed(ImageOrientation o);
 // (0, 0, displaySize).
 AffineTransform orientationTransform(ImageOrientation o, Size displaySize);
 
+// How a bar (tab bar, navigation bar, tool bar) draws an image it shows: Automatic lets the bar
+// choose (bars use it as a template), AlwaysOriginal draws its own colours, AlwaysTemplate draws
+// only its shape (its alpha) in the bar's tint colour. Views other than bars draw every image
+// as it is.
+enum class ImageRenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
+
 // Resampling used when an image is drawn at another size.
 enum class InterpolationQuality { Default, None, Low, Medium, High };
 
@@ -113,6 +119,12 @@ class Image : public std::enable_shared_from_this<Image> {
   // The same pixels with another scale and orientation (scale <= 0 keeps the scale).
   ImagePtr withOrientation(ImageOrientation orientation, double scale = 0) const;
 
+  // How bars draw this image; Automatic unless made with withRenderingMode. The other ways of
+  // deriving an image with the same pixels (caps, orientation) keep it.
+  ImageRenderingMode renderingMode() const { return renderingMode_; }
+  // The same pixels, caps, orientation and bundle name with another rendering mode. Any thread.
+  ImagePtr withRenderingMode(ImageRenderingMode mode) const;
+
   // The stored pixels inside `pixelRect`, rounded outwards to whole pixels and clamped to the
   // bitmap, as a new image (scale 1, Up). Null when nothing of the bitmap is inside.
   ImagePtr cropped(const Rect& pixelRect) const;
@@ -136,6 +148,7 @@ class Image : public std::enable_shared_from_this<Image> {
   ImageOrientation orientation_;
   EdgeInsets caps_;
   std::string bundleName_;
+  ImageRenderingMode renderingMode_ = ImageRenderingMode::Automatic;
 };
 
 }  // namespace gfx

@@ -2,19 +2,9 @@
 // A pan that starts at an edge of the screen and moves away from it: the swipe from the left
 // edge that goes back a screen.
 #include "platform/ui/pan_gesture_recognizer.h"
+#include "platform/ui/rect_edge.h"
 
 namespace ui {
-
-// Edges of a rectangle (flags, or-ed together).
-using RectEdgeMask = unsigned;
-namespace RectEdge {
-inline constexpr RectEdgeMask None = 0;
-inline constexpr RectEdgeMask Top = 1u << 0;
-inline constexpr RectEdgeMask Left = 1u << 1;
-inline constexpr RectEdgeMask Bottom = 1u << 2;
-inline constexpr RectEdgeMask Right = 1u << 3;
-inline constexpr RectEdgeMask All = Top | Left | Bottom | Right;
-}  // namespace RectEdge
 
 class ScreenEdgePanGestureRecognizer : public PanGestureRecognizer {
  public:

@@ -63,10 +63,11 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   gfx::Rect frame() const { return layer_->frame(); }
   // Moves and sizes the view (see Layer::setFrame for a transformed view). A size change
   // autoresizes the subviews and asks for layout.
-  void setFrame(const gfx::Rect& frame) { layer_->setFrame(frame); }
+  // Virtual so a view can keep a frame of its own choosing (a title view that fills its bar).
+  virtual void setFrame(const gfx::Rect& frame) { layer_->setFrame(frame); }
   // The view's own coordinate space; the origin is where the content starts (a scroll offset).
   gfx::Rect bounds() const { return layer_->bounds(); }
-  void setBounds(const gfx::Rect& bounds) { layer_->setBounds(bounds); }
+  virtual void setBounds(const gfx::Rect& bounds) { layer_->setBounds(bounds); }
   // The centre of the frame, in the superview's bounds space.
   gfx::Point center() const { return layer_->position(); }
   void setCenter(gfx::Point center) { layer_->setPosition(center); }

@@ -22,6 +22,7 @@
 
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/navigation_item.h"
+#include "platform/ui/rect_edge.h"
 #include "platform/ui/tab_bar_item.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
@@ -30,17 +31,9 @@ namespace ui {
 
 class ViewController;
 using ViewControllerPtr = std::shared_ptr<ViewController>;
+class NavigationController;
+class TabBarController;
 
-// The edges of a screen (flags, or-ed together).
-using RectEdges = unsigned;
-namespace RectEdge {
-inline constexpr RectEdges None = 0;
-inline constexpr RectEdges Top = 1u << 0;
-inline constexpr RectEdges Left = 1u << 1;
-inline constexpr RectEdges Bottom = 1u << 2;
-inline constexpr RectEdges Right = 1u << 3;
-inline constexpr RectEdges All = Top | Left | Bottom | Right;
-}  // namespace RectEdge
 
 enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };
 
@@ -176,6 +169,17 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // The controller presented over this one (or over its top-most ancestor), or null.
   ViewControllerPtr presentedViewController() const;
 
+  // --- The containers around this screen (navigation_controller.cpp, tab_bar_controller.cpp) ---
+
+  // The nearest ancestor (through parents, not this controller) that is a navigation
+  // controller / tab bar controller, or null.
+  std::shared_ptr<NavigationController> navigationController() const;
+  std::shared_ptr<TabBarController> tabBarController() const;
+  // The items the navigation controller's tool bar shows while this screen is on top of it.
+  // Setting them updates the tool bar at once when this screen is on top.
+  const std::vector<BarButtonItemPtr>& toolbarItems() const { return toolbarItems_; }
+  void setToolbarItems(std::vector<BarButtonItemPtr> items);
+
  private:
   friend void detail::controllersWillChangeScreen(View& root, bool onScreen);
   friend void detail::controllersDidChangeScreen(View& root);
@@ -219,6 +223,8 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // Where this controller's view was before a presentation covered it, to put it back.
   std::weak_ptr<View> coveredSuperview_;
   size_t coveredIndex_ = 0;
+
+  std::vector<BarButtonItemPtr> toolbarItems_;
 };
 
 }  // namespace ui

@@ -58,6 +58,19 @@ void Window::setHidden(bool hidden) {
   detail::controllersDidChangeScreen(*this);
 }
 
+namespace {
+void relayoutControllerViews(View& view) {
+  if (view.viewController()) view.setNeedsLayout();
+  for (const auto& sub : view.subviews()) relayoutControllerViews(*sub);
+}
+}  // namespace
+
+void Window::setStatusBarHidden(bool hidden) {
+  if (hidden == statusBarHidden_) return;
+  statusBarHidden_ = hidden;
+  relayoutControllerViews(*this);
+}
+
 bool Window::isKeyWindow() const { return keyWindowSlot().lock().get() == this; }
 
 gfx::Rect Window::statusBarFrame() const {

@@ -54,7 +54,9 @@ class Window : public View {
   void setHidden(bool hidden) override;
 
   bool isStatusBarHidden() const { return statusBarHidden_; }
-  void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+  // Shows or hides the status bar; the root views of the controllers in the window lay out
+  // again (bars under the status bar move with it).
+  void setStatusBarHidden(bool hidden);
   StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
   void setStatusBarStyle(StatusBarStyle style) { statusBarStyle_ = style; }
   // The status bar's rect in window coordinates: the top 20 points over the window's width;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/dispatch_queue.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -101,6 +102,25 @@ TEST_F(RunLoopTest, RunUntilIdleRunsWhatIsDueWithoutMovingTime) {
   EXPECT_EQ(loop.now(), 2.0);
   loop.runFor(0.5);
   EXPECT_EQ(log.back(), (std::pair<std::string, double>{"later", 2.5}));
+}
+
+TEST_F(RunLoopTest, IsIdleOnlyWithNothingDueAndNoBackgroundWork) {
+  EXPECT_TRUE(loop.isIdle());
+  loop.postDelayed(1, [] {});
+  EXPECT_TRUE(loop.isIdle()) << "a task due later does not count";
+  loop.post([] {});
+  EXPECT_FALSE(loop.isIdle());
+  loop.runUntilIdle();
+  EXPECT_TRUE(loop.isIdle());
+
+  std::atomic<bool> release{false};
+  fnd::DispatchQueue::global().async([&] {
+    while (!release) std::this_thread::yield();
+  });
+  EXPECT_FALSE(loop.isIdle()) << "background work in flight";
+  release = true;
+  loop.runUntilIdle();
+  EXPECT_TRUE(loop.isIdle());
 }
 
 TEST_F(RunLoopTest, ResetDropsPendingTasksAndRestartsTimeAtZero) {

@@ -1,0 +1,47 @@
+#pragma once
+// Box blurring: the mean of a rectangle of neighbours for every pixel of a four-channel 8-bit
+// bitmap, the picture's edge pixels extended outward where the rectangle leaves it. Repeated
+// passes approach a Gaussian blur; the blurred backdrop and the stretching cover use them.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/foundation/result.h"
+#include "platform/graphics/image.h"
+
+namespace gfx {
+
+// Four 8-bit samples per pixel, rows `rowBytes` apart. The channel order does not matter: every
+// channel is filtered on its own, alike. Does not own the memory.
+struct PixelBuffer {
+  uint8_t* data = nullptr;
+  int width = 0;
+  int height = 0;
+  size_t rowBytes = 0;
+};
+
+// Error codes of the box routines (domain "gfx.boxConvolve").
+enum BoxConvolveError : long {
+  kBoxConvolveInvalidBuffer = -1,      // no data, a size under 1, or rows shorter than width x 4
+  kBoxConvolveInvalidKernelSize = -2,  // a kernel side that is not odd and positive
+  kBoxConvolveSizeMismatch = -3,       // source and destination of different sizes
+  kBoxConvolveBuffersOverlap = -4,     // the memory ranges of source and destination overlap
+  kBoxConvolveOutOfMemory = -5,
+};
+
+// Writes into `destination` the box convolution of `source` with a kernelWidth x kernelHeight
+// box centred on each pixel: per channel, the sum of the samples under the box divided by
+// kernelWidth x kernelHeight, rounded to nearest (halves up). Samples outside the picture take
+// the value of the nearest edge pixel (edge extension), so a box larger than the picture is
+// fine. Both buffers have the same size; the source is only read. An error, and the destination
+// untouched, for an invalid buffer, a kernel side that is not odd and positive, sizes that
+// differ, or buffers whose memory ranges overlap, interleaved rows included (the filter cannot
+// work in place). Any thread; buffers used by one call at a time.
+fnd::Status boxConvolve(const PixelBuffer& source, const PixelBuffer& destination, int kernelWidth,
+                        int kernelHeight);
+
+// `image`'s stored pixels (premultiplied, orientation and scale kept) after `passes` square box
+// convolutions of side `boxSize` (made odd by adding one when even). `passes` <= 0 or a box of
+// 1 gives an unchanged copy. An error when memory runs out. Any thread.
+fnd::Result<ImagePtr> boxBlurredImage(const Image& image, int boxSize, int passes);
+
+}  // namespace gfx

@@ -1,0 +1,172 @@
+// The script runner: a script driving the sign-in scene from end to end and writing its
+// picture and view tree, faults reported with their line (found before anything runs, or where
+// the run stopped), and file paths kept inside the output folder.
+#include "platform/automation/script_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/files.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/graphics/image.h"
+#include "platform/ui/screen.h"
+#include "tests/automation/login_scene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using automation::ScriptRunner;
+
+class ScriptRunnerTest : public kvtest::LoginSceneTest {
+ protected:
+  void SetUp() override {
+    LoginSceneTest::SetUp();
+    out = scratch("out");
+    runner = std::make_unique<ScriptRunner>(*driver, out);
+  }
+
+  // The first node of the dump (depth first) with this class and text; null when none.
+  static const nlohmann::json* node(const nlohmann::json& tree, const std::string& cls, const std::string& text) {
+    if (tree["class"] == cls && tree.value("text", "") == text) return &tree;
+    for (const auto& child : tree["children"])
+      if (auto found = node(child, cls, text)) return found;
+    return nullptr;
+  }
+
+  fs::path out;
+  std::unique_ptr<ScriptRunner> runner;
+};
+
+TEST_F(ScriptRunnerTest, RunsAScriptEndToEndAndWritesTheSnapshotAndTheDump) {
+  const std::string script =
+      "# Sign in as 小明 (comments and blank lines are skipped)\n"
+      "\n"
+      "   tap-text \"用户名\"\r\n"
+      "type \"小明\\n\"\n"                 // the return key moves on to the password
+      "type \"p\\\"w\\\\\"\n"              // a quote and a backslash in the text
+      "backspace\n"
+      "tap-id login\n"
+      "idle\n"
+      "expect-text \"小明 / p\\\"w\"\n"
+      "wait 0.5\n"
+      "snapshot shots/login.png\n"
+      "dump \"login tree.json\"";  // no final line break
+  const auto file = scratch("scripts") / "login.txt";
+  ASSERT_TRUE(fnd::files::writeAtomically(file, script).ok());
+
+  const auto result = runner->runFile(file);
+  ASSERT_TRUE(result.ok()) << result.error().message;
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(status->text(), "小明 / p\"w");
+  EXPECT_DOUBLE_EQ(fnd::RunLoop::main().now(), 0.5 + 2 * automation::Driver::kTapHoldTime);
+
+  const auto png = out / "shots" / "login.png";
+  if (const char* keep = std::getenv("KV_SNAPSHOT_DIR"))
+    fs::copy_file(png, fs::path(keep) / "automation_login.png", fs::copy_options::overwrite_existing);
+  auto image = gfx::Image::fromFile(png, ui::Screen::main().scale());
+  ASSERT_TRUE(image.ok()) << image.error().message;
+  EXPECT_EQ((*image)->pixelWidth(), 750);
+  EXPECT_EQ((*image)->pixelHeight(), 1334);
+  const auto blue = (*image)->pixel(2 * 30, 2 * 215);  // the button's background, left of the title
+  EXPECT_EQ(blue.r, 0x2d);
+  EXPECT_EQ(blue.g, 0x8c);
+  EXPECT_EQ(blue.b, 0xf0);
+
+  auto text = fnd::files::read(out / "login tree.json");
+  ASSERT_TRUE(text.ok());
+  const auto tree = nlohmann::json::parse(*text);
+  EXPECT_EQ(tree["class"], "Window");
+  EXPECT_NE(node(tree, "Label", "小明 / p\"w"), nullptr);
+  EXPECT_NE(node(tree, "Button", "登录"), nullptr);
+  auto field = node(tree, "TextField", "p\"w");
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ((*field)["editing"], true);
+  EXPECT_EQ((*field)["frame"], nlohmann::json::parse("[20, 150, 335, 40]"));
+}
+
+TEST_F(ScriptRunnerTest, NamesTheLineAndTheFault) {
+  struct Case {
+    const char* script;
+    int line;
+    const char* message;
+    bool ranEarlierLines;  // faults found while running come after the lines before them ran
+  };
+  const Case cases[] = {
+      {"tap-id login\n\nfrobnicate 1", 3, "line 3: unknown command \"frobnicate\"", false},
+      {"tap-id login\ntap 10 abc", 2, "line 2: tap: Y must be a number, not \"abc\"", false},
+      {"tap 10 1e999", 1, "line 1: tap: Y must be a number, not \"1e999\"", false},
+      {"# only\ntap 10", 2, "line 2: too few arguments for tap (write: tap X Y)", false},
+      {"wait 1 # later", 1, "line 1: too many arguments for wait (write: wait SECONDS)", false},
+      {"wait nan", 1, "line 1: wait: SECONDS must be a number, not \"nan\"", false},
+      {"wait -1", 1, "line 1: wait: SECONDS must not be negative, not \"-1\"", false},
+      {"long-press 10 10 0", 1, "line 1: long-press: SECONDS must be more than 0, not \"0\"", false},
+      {"backspace 0", 1, "line 1: backspace: N must be a whole number of at least 1, not \"0\"", false},
+      {"swipe sideways", 1, "line 1: swipe: the direction must be left, right, up or down, not \"sideways\"", false},
+      {"type hello", 1, "line 1: type: the text must be in double quotes, as in type \"text\"", false},
+      {"type \"hello", 1, "line 1: the quoted text is not closed (a \" is missing)", false},
+      {"type \"a\\tb\"", 1, "line 1: unknown escape \\t in quoted text (the escapes are \\n, \\\" and \\\\)", false},
+      {"tap-text \"\"", 1, "line 1: tap-text: the text is empty", false},
+      {"tap-id login\nidle\nexpect-text \"没有\"", 3, "line 3: expect-text: no visible view shows \"没有\"", true},
+      {"tap-id login\ntap-text \"关注\"", 2, "line 2: tap-text: no visible view shows \"关注\"", true},
+      {"tap-id login\ntap 500 10", 2,
+       "line 2: tap: the point (500, 10) is outside the window (375 x 667 points)", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const int before = presses;
+    const auto s = runner->run(c.script);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().domain, automation::kScriptErrorDomain);
+    EXPECT_EQ(s.error().code, c.line);
+    EXPECT_EQ(s.error().message, c.message);
+    EXPECT_EQ(presses - before, c.ranEarlierLines ? 1 : 0);
+  }
+  const auto missing = runner->runFile(out / "none.txt");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().message.find("none.txt"), std::string::npos);
+}
+
+TEST_F(ScriptRunnerTest, KeepsFilesInsideTheOutputFolder) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const Case refused[] = {
+      {"tap-id login\nsnapshot ../x.png", "line 2: snapshot: the path \"../x.png\" leaves the output folder (\"..\" is not allowed)"},
+      {"dump a/../../x.json", "line 1: dump: the path \"a/../../x.json\" leaves the output folder (\"..\" is not allowed)"},
+      {"dump /tmp/x.json", "line 1: dump: the path \"/tmp/x.json\" is absolute; paths are relative to the output folder"},
+      {"snapshot shots/", "line 1: snapshot: the path \"shots/\" names no file"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.script);
+    const auto s = runner->run(c.script);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().message, c.message);
+  }
+  EXPECT_EQ(presses, 0) << "a refused path stops the script before it runs";
+
+  // Links inside the folder that lead out of it are not followed.
+  const auto outside = scratch("outside");
+  ASSERT_TRUE(fnd::files::writeAtomically(outside / "target.json", "keep").ok());
+  fs::create_directory_symlink(outside, out / "link");
+  fs::create_symlink(outside / "target.json", out / "evil.json");
+  for (const char* script : {"snapshot link/x.png", "dump evil.json"}) {
+    SCOPED_TRACE(script);
+    const auto s = runner->run(script);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().code, 1);
+    EXPECT_NE(s.error().message.find("leads out of the output folder"), std::string::npos) << s.error().message;
+  }
+  EXPECT_FALSE(fs::exists(outside / "x.png"));
+  EXPECT_EQ(*fnd::files::read(outside / "target.json"), "keep");
+
+  // A plain path inside, folders made on the way.
+  const auto s = runner->run("dump a/b/tree.json");
+  ASSERT_TRUE(s.ok()) << s.error().message;
+  EXPECT_TRUE(fs::exists(out / "a" / "b" / "tree.json"));
+}
+
+}  // namespace

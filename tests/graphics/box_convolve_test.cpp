@@ -1,0 +1,191 @@
+// The box convolution: hand-worked tables, the edge extension against a direct sum, padded
+// rows, refused arguments, and the image form with premultiplied pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "platform/graphics/bitmap_context.h"
+#include "platform/graphics/box_convolve.h"
+
+namespace {
+
+using gfx::PixelBuffer;
+
+// A w x h bitmap with `pad` spare bytes at the end of every row (filled with 0xEE).
+struct Bitmap {
+  Bitmap(int w, int h, size_t pad = 0) : w(w), h(h), rowBytes(size_t(w) * 4 + pad), bytes(rowBytes * h, 0xEE) {}
+  PixelBuffer buffer() { return {bytes.data(), w, h, rowBytes}; }
+  uint8_t& at(int x, int y, int c) { return bytes[rowBytes * y + size_t(x) * 4 + c]; }
+  int w, h;
+  size_t rowBytes;
+  std::vector<uint8_t> bytes;
+};
+
+// The filter as defined: per pixel the rounded mean of the box, samples clamped into the picture.
+Bitmap directBox(Bitmap& src, int kw, int kh) {
+  Bitmap out(src.w, src.h);
+  for (int y = 0; y < src.h; ++y)
+    for (int x = 0; x < src.w; ++x)
+      for (int c = 0; c < 4; ++c) {
+        long sum = 0;
+        for (int j = -kh / 2; j <= kh / 2; ++j)
+          for (int i = -kw / 2; i <= kw / 2; ++i)
+            sum += src.at(std::clamp(x + i, 0, src.w - 1), std::clamp(y + j, 0, src.h - 1), c);
+        const long n = long(kw) * kh;
+        out.at(x, y, c) = uint8_t((sum + n / 2) / n);
+      }
+  return out;
+}
+
+TEST(BoxConvolve, HandWorkedTables) {
+  // Channel 0 of a 3 x 2 picture; channel 1 constant, channel 2 a ramp, channel 3 opaque.
+  Bitmap src(3, 2);
+  const int r[2][3] = {{0, 30, 60}, {90, 120, 255}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      src.at(x, y, 0) = uint8_t(r[y][x]);
+      src.at(x, y, 1) = 7;
+      src.at(x, y, 2) = uint8_t(x * 100);
+      src.at(x, y, 3) = 255;
+    }
+
+  struct Case {
+    int kw, kh;
+    int channel0[2][3];
+    int channel2[2][3];
+  };
+  const Case cases[] = {
+      // 3 x 3: corner (0, 0) sees rows 0, 0, 1 and columns 0, 0, 1: (2 x 30 + 300) / 9 = 40;
+      // (1, 0): (2 x 90 + 465) / 9 = 71.67 -> 72; (2, 1): (150 + 2 x 630) / 9 = 156.67 -> 157.
+      {3, 3, {{40, 72, 103}, {70, 113, 157}}, {{33, 100, 167}, {33, 100, 167}}},
+      // 3 x 1: rows stay apart; (0 + 0 + 30) / 3 = 10, (30 + 60 + 60) / 3 = 50.
+      {3, 1, {{10, 30, 50}, {100, 155, 210}}, {{33, 100, 167}, {33, 100, 167}}},
+      // 1 x 3: columns only; (0 + 0 + 90) / 3 = 30, (0 + 90 + 90) / 3 = 60.
+      {1, 3, {{30, 60, 125}, {60, 90, 190}}, {{0, 100, 200}, {0, 100, 200}}},
+      // 5 x 1 is wider than the picture: (0, 0) sums 0, 0, 0, 30, 60 -> 18.
+      {5, 1, {{18, 30, 42}, {129, 162, 195}}, {{60, 100, 140}, {60, 100, 140}}},
+      // 1 x 1 copies.
+      {1, 1, {{0, 30, 60}, {90, 120, 255}}, {{0, 100, 200}, {0, 100, 200}}},
+  };
+  for (const Case& k : cases) {
+    Bitmap dst(3, 2);
+    ASSERT_TRUE(gfx::boxConvolve(src.buffer(), dst.buffer(), k.kw, k.kh).ok());
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) {
+        SCOPED_TRACE(testing::Message() << k.kw << "x" << k.kh << " at " << x << "," << y);
+        EXPECT_EQ(dst.at(x, y, 0), k.channel0[y][x]);
+        EXPECT_EQ(dst.at(x, y, 1), 7);
+        EXPECT_EQ(dst.at(x, y, 2), k.channel2[y][x]);
+        EXPECT_EQ(dst.at(x, y, 3), 255);
+      }
+  }
+}
+
+TEST(BoxConvolve, EdgeExtensionMatchesTheDirectSumForAnyBox) {
+  std::mt19937 random(7);
+  Bitmap src(13, 9, 12);
+  for (int y = 0; y < src.h; ++y)
+    for (int x = 0; x < src.w; ++x)
+      for (int c = 0; c < 4; ++c) src.at(x, y, c) = uint8_t(random());
+  // Boxes smaller than, equal to and far larger than the picture, square and not.
+  for (auto [kw, kh] : std::vector<std::pair<int, int>>{{3, 3}, {5, 3}, {1, 7}, {13, 9}, {21, 1}, {101, 101}, {4001, 3}}) {
+    Bitmap dst(13, 9, 8);
+    ASSERT_TRUE(gfx::boxConvolve(src.buffer(), dst.buffer(), kw, kh).ok());
+    Bitmap want = directBox(src, kw, kh);
+    int wrong = 0;
+    for (int y = 0; y < src.h; ++y)
+      for (int x = 0; x < src.w; ++x)
+        for (int c = 0; c < 4; ++c) wrong += dst.at(x, y, c) != want.at(x, y, c);
+    EXPECT_EQ(wrong, 0) << kw << " x " << kh;
+    for (int y = 0; y < dst.h; ++y)
+      for (size_t i = size_t(dst.w) * 4; i < dst.rowBytes; ++i)
+        ASSERT_EQ(dst.bytes[dst.rowBytes * y + i], 0xEE) << "row padding is left alone";
+  }
+}
+
+TEST(BoxConvolve, HugeBoxesSumWithoutOverflow) {
+  // 255 everywhere under a box whose sum no longer fits 32 bits (4101 x 4101 x 255 plus the
+  // rounding half): still 255.
+  Bitmap src(2, 2), dst(2, 2);
+  std::fill(src.bytes.begin(), src.bytes.end(), 255);
+  ASSERT_TRUE(gfx::boxConvolve(src.buffer(), dst.buffer(), 4101, 4101).ok());
+  for (uint8_t b : dst.bytes) EXPECT_EQ(b, 255);
+}
+
+TEST(BoxConvolve, RefusesBadArgumentsAndLeavesTheDestination) {
+  Bitmap src(4, 3), dst(4, 3), small(3, 3);
+  const PixelBuffer ok = src.buffer();
+  struct Case {
+    const char* what;
+    PixelBuffer from, to;
+    int kw, kh;
+    long code;
+  };
+  PixelBuffer noData = ok;
+  noData.data = nullptr;
+  PixelBuffer shortRows = ok;
+  shortRows.rowBytes = 15;
+  PixelBuffer empty = ok;
+  empty.height = 0;
+  const Case cases[] = {
+      {"even width", ok, dst.buffer(), 4, 3, gfx::kBoxConvolveInvalidKernelSize},
+      {"even height", ok, dst.buffer(), 3, 2, gfx::kBoxConvolveInvalidKernelSize},
+      {"zero", ok, dst.buffer(), 0, 1, gfx::kBoxConvolveInvalidKernelSize},
+      {"negative", ok, dst.buffer(), -3, 3, gfx::kBoxConvolveInvalidKernelSize},
+      {"no data", noData, dst.buffer(), 3, 3, gfx::kBoxConvolveInvalidBuffer},
+      {"short rows", shortRows, dst.buffer(), 3, 3, gfx::kBoxConvolveInvalidBuffer},
+      {"empty", ok, empty, 3, 3, gfx::kBoxConvolveInvalidBuffer},
+      {"sizes differ", ok, small.buffer(), 3, 3, gfx::kBoxConvolveSizeMismatch},
+      {"in place", ok, ok, 3, 3, gfx::kBoxConvolveBuffersOverlap},
+  };
+  for (const Case& k : cases) {
+    const auto before = dst.bytes;
+    const auto status = gfx::boxConvolve(k.from, k.to, k.kw, k.kh);
+    ASSERT_FALSE(status.ok()) << k.what;
+    EXPECT_EQ(status.error().code, k.code) << k.what;
+    EXPECT_EQ(status.error().domain, "gfx.boxConvolve");
+    EXPECT_EQ(dst.bytes, before) << k.what;
+  }
+  // Buffers whose memory ranges overlap are refused even when their pixels interleave (the
+  // left and right halves of one bitmap).
+  Bitmap big(8, 3);
+  const PixelBuffer left{big.bytes.data(), 4, 3, big.rowBytes};
+  const PixelBuffer right{big.bytes.data() + 16, 4, 3, big.rowBytes};
+  EXPECT_EQ(gfx::boxConvolve(left, right, 3, 3).error().code, gfx::kBoxConvolveBuffersOverlap);
+}
+
+TEST(BoxConvolve, BlurredImageKeepsScaleOrientationAndPremultipliedPixels) {
+  // Left half opaque red, right half transparent, at scale 2 and turned.
+  auto bitmap = gfx::BitmapContext::create({10, 4}, 2);
+  ASSERT_TRUE(bitmap.ok());
+  bitmap->context().setFillColor(gfx::Color::rgb(255, 0, 0));
+  bitmap->context().fillRect({0, 0, 5, 4});
+  const gfx::ImagePtr image = bitmap->image()->withOrientation(gfx::ImageOrientation::Right);
+
+  auto blurred = gfx::boxBlurredImage(*image, 5, 3);
+  ASSERT_TRUE(blurred.ok());
+  const gfx::Image& b = **blurred;
+  EXPECT_EQ(b.scale(), 2);
+  EXPECT_EQ(b.orientation(), gfx::ImageOrientation::Right);
+  EXPECT_EQ(b.pixelWidth(), 20);
+  EXPECT_EQ(b.pixelHeight(), 8);
+  // Far from the edge it is as it was; at the edge red fades out (not to black: premultiplied
+  // samples blur into pure red at falling alpha).
+  EXPECT_EQ(b.pixel(0, 4), (gfx::RGBA{255, 0, 0, 255}));
+  EXPECT_EQ(b.pixel(19, 4).a, 0);
+  const gfx::RGBA edge = b.pixel(10, 4);
+  EXPECT_GT(edge.a, 60);
+  EXPECT_LT(edge.a, 200);
+  EXPECT_GE(edge.r, 250);
+  EXPECT_EQ(edge.g, 0);
+  // The picture itself is unchanged, and no passes give the same pixels.
+  EXPECT_EQ(image->pixel(10, 4).a, 0);
+  auto copy = gfx::boxBlurredImage(*image, 9, 0);
+  ASSERT_TRUE(copy.ok());
+  for (int x = 0; x < 20; ++x) EXPECT_EQ((*copy)->pixel(x, 4), image->pixel(x, 4));
+}
+
+}  // namespace
