@@ -9,6 +9,7 @@
 #include "platform/foundation/singleton.h"
 #include "platform/ui/application.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/tap_gesture_recognizer.h"
 #include "platform/ui/window.h"
 
@@ -177,23 +178,37 @@ void NotificationBanners::presentNext() {
 bool NotificationBanners::present(const Request& request) {
   auto controller = request.toDefault ? defaultViewController() : request.controller.lock();
   if (!controller) return false;
-  const ui::ViewPtr& host = controller->view();
+  // A screen under a shown navigation bar gets the banner just below the bar, coming out from
+  // behind it; any other at the top of its view.
+  auto nav = std::dynamic_pointer_cast<ui::NavigationController>(controller);
+  if (!nav) nav = controller->navigationController();
+  const bool underBar = nav && !nav->isNavigationBarHidden();
+  const ui::ViewPtr host = underBar ? nav->view() : controller->view();
   if (!host) return false;
-
-  // At the top of the screen's view; a view reaching up under the status bar makes the banner
-  // taller by the bar so the texts stay clear of it.
+  host->layoutIfNeeded();
   const gfx::Rect b = host->bounds();
   double topInset = 0;
-  if (auto* window = host->window(); window && !window->isStatusBarHidden()) {
-    const double topInWindow = host->convertPoint(b.origin, nullptr).y;
-    if (topInWindow < ui::Window::kStatusBarHeight) topInset = ui::Window::kStatusBarHeight - std::max(0.0, topInWindow);
+  if (underBar) {
+    restingY_ = nav->navigationBar()->frame().maxY();
+  } else {
+    restingY_ = b.origin.y;
+    // A view reaching up under the status bar makes the banner taller by the bar so the texts
+    // stay clear of it.
+    if (auto* window = host->window(); window && !window->isStatusBarHidden()) {
+      const double topInWindow = host->convertPoint(b.origin, nullptr).y;
+      if (topInWindow < ui::Window::kStatusBarHeight)
+        topInset = ui::Window::kStatusBarHeight - std::max(0.0, topInWindow);
+    }
   }
   auto banner = std::make_shared<NotificationBannerView>(request.title, request.subtitle, request.type,
                                                          request.duration, b.size.width, topInset);
-  restingY_ = b.origin.y;
-  hiddenY_ = restingY_ - banner->frame().size.height;
-  banner->setFrame({b.origin.x, hiddenY_, b.size.width, banner->frame().size.height});
-  host->addSubview(banner);
+  const double height = banner->frame().size.height;
+  hiddenY_ = restingY_ - height;
+  banner->setFrame({b.origin.x, hiddenY_, b.size.width, height});
+  if (underBar)
+    host->insertSubviewBelow(banner, nav->navigationBar().get());
+  else
+    host->addSubview(banner);
 
   std::weak_ptr<NotificationBanners> weakSelf = weak_from_this();
   std::weak_ptr<NotificationBannerView> weakBanner = banner;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/navigation_item.h"
 
 namespace svc {
@@ -98,6 +99,8 @@ class PhotoBrowser::Paging : public ui::ScrollViewDelegate {
 
 PhotoBrowser::PhotoBrowser(std::vector<fnd::URL> urls, PhotoLoader loader)
     : urls_(std::move(urls)), loader_(std::move(loader)), states_(urls_.size(), Load::None), images_(urls_.size()) {
+  // The pager lays itself out; no insets for the bars.
+  setAutomaticallyAdjustsScrollViewInsets(false);
   updateTitle();
 }
 
@@ -122,8 +125,11 @@ void PhotoBrowser::viewDidLoad() {
 }
 
 void PhotoBrowser::viewWillAppear(bool) {
-  // Presented (in a navigation controller of its own): the only way back is this button.
-  if (presentingViewController() && !navigationItem()->rightBarButtonItem()) {
+  // Presented, alone or at the root of a navigation controller of its own: with no screen to go
+  // back to, this button is the way out.
+  auto nav = navigationController();
+  const bool atRoot = !nav || (!nav->viewControllers().empty() && nav->viewControllers().front().get() == this);
+  if (atRoot && presentingViewController() && !navigationItem()->rightBarButtonItem()) {
     std::weak_ptr<ViewController> weak = weak_from_this();
     navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withTitle(kDoneTitle, [weak](ui::BarButtonItem&) {
       if (auto self = weak.lock()) self->dismissViewController(true);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/render/view_tree_dump.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/tap_gesture_recognizer.h"
 #include "tests/ui/control_test_support.h"
 #include "tests/ui/touch_fixture.h"
@@ -162,6 +163,36 @@ TEST_F(NotificationBannerTest, GoesToTheScreenNamedWhenItsTurnComes) {
   // Without a provider the key window's root screen takes them.
   banners().setDefaultViewControllerProvider({});
   EXPECT_EQ(banners().defaultViewController(), root);
+}
+
+TEST_F(NotificationBannerTest, UnderANavigationBarItComesOutFromBehindTheBar) {
+  auto screen = std::make_shared<ui::ViewController>();
+  screen->setTitle("水印库");
+  screen->view()->setBackgroundColor(gfx::Color::whiteColor());
+  auto nav = ui::NavigationController::withRootViewController(screen);
+  window->setRootViewController(nav);
+  window->layoutIfNeeded();
+  const double barBottom = nav->navigationBar()->frame().maxY();
+  ASSERT_EQ(barBottom, ui::Window::kStatusBarHeight + ui::NavigationBar::kHeight);
+
+  // The screen in front is the navigation controller's top screen.
+  banners().setDefaultViewControllerProvider([&screen] { return screen; });
+  banners().showNotificationWithTitle("下载出错", "连接超时", NotificationBannerType::Error, 1.5);
+  auto banner = banners().activeBanner();
+  ASSERT_TRUE(banner);
+  ASSERT_EQ(banner->superview(), nav->view().get());
+  const auto& subs = nav->view()->subviews();
+  EXPECT_LT(std::find(subs.begin(), subs.end(), banner), std::find(subs.begin(), subs.end(), nav->navigationBar()))
+      << "behind the bar";
+  const double height = banner->frame().size.height;
+  EXPECT_EQ(height, NotificationBannerView("下载出错", "连接超时", NotificationBannerType::Error, 1.5, 375, 0).frame().size.height)
+      << "no room for the status bar";
+  EXPECT_DOUBLE_EQ(banner->layer().presentation().position.y, barBottom - height / 2);
+  wait(kSlide);
+  EXPECT_EQ(banner->frame().origin.y, barBottom);
+  kvtest::snapshot(*window, scratch("banner"), "banner_under_bar.png");
+  wait(1.5 + kSlide);
+  EXPECT_EQ(banner->superview(), nullptr);
 }
 
 TEST_F(NotificationBannerTest, Snapshot) {

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/graphics/bitmap_context.h"
+#include "platform/ui/navigation_controller.h"
 #include "tests/ui/control_test_support.h"
 #include "tests/ui/touch_fixture.h"
 
@@ -178,23 +179,34 @@ TEST_F(PhotoBrowserTest, PagesZoomOnceTheirImageIsThere) {
   EXPECT_EQ(kvtest::pixelAt(*image, {187, 60}), (gfx::RGBA{0, 0, 0, 255}));
 }
 
-TEST_F(PhotoBrowserTest, PresentedItOffersAButtonThatClosesIt) {
-  auto root = std::make_shared<ui::ViewController>();
-  window->setRootViewController(root);
+TEST_F(PhotoBrowserTest, PresentedInItsOwnNavigationControllerItOffersAButtonThatClosesIt) {
+  // The app's way: a one-image viewer without the count, in a plain navigation controller,
+  // presented over the screen in front.
+  auto screen = std::make_shared<ui::ViewController>();
+  auto nav = ui::NavigationController::withRootViewController(screen);
+  window->setRootViewController(nav);
+  window->layoutIfNeeded();
   auto viewer = browser(1);
-  ASSERT_TRUE(root->presentViewController(viewer, true));
+  viewer->setDisplaysItemCount(false);
+  auto wrapper = ui::NavigationController::withRootViewController(viewer);
+  ASSERT_TRUE(nav->presentViewController(wrapper, true));
   wait(ui::ViewController::kTransitionDuration);
+  EXPECT_EQ(viewer->view()->window(), window.get());
+  EXPECT_EQ(viewer->pageAt(0)->frame().size, (gfx::Size{375, 667})) << "full screen, under the bar";
+  EXPECT_EQ(wrapper->navigationBar()->topItem()->title(), "");
   auto done = viewer->navigationItem()->rightBarButtonItem();
   ASSERT_TRUE(done);
   EXPECT_EQ(done->title(), PhotoBrowser::kDoneTitle);
   done->sendAction();
   wait(ui::ViewController::kTransitionDuration);
-  EXPECT_EQ(root->presentedViewController(), nullptr);
+  EXPECT_EQ(nav->presentedViewController(), nullptr);
 
-  // Not presented: no button.
-  auto plain = browser(1);
-  show(plain);
-  EXPECT_FALSE(plain->navigationItem()->rightBarButtonItem());
+  // Pushed onto a stack it goes back with the back button instead, and shows its count there.
+  auto pushed = browser(2);
+  ASSERT_TRUE(nav->pushViewController(pushed, false));
+  wait(0.1);
+  EXPECT_FALSE(pushed->navigationItem()->rightBarButtonItem());
+  EXPECT_EQ(nav->navigationBar()->topItem()->title(), "1 / 2");
 }
 
 }  // namespace
