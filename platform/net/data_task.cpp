@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/foundation/dispatch_queue.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/activity_indicator.h"
 #include "platform/net/transfer_engine.h"
@@ -29,10 +30,13 @@ void onMain(std::function<void()> fn) {
 
 DataTask::DataTask(MadeByClient, URLRequest request,
                    std::shared_ptr<const ResponseSerializer> serializer,
-                   DataTaskCompletion completion, std::shared_ptr<const void> keepAlive)
+                   DataTaskCompletion completion, std::shared_ptr<const void> keepAlive,
+                   std::optional<std::filesystem::path> downloadFolder)
     : identifier_(nextIdentifier()),
       request_(std::move(request)),
       serializer_(std::move(serializer)),
+      partialFile_(downloadFolder ? std::optional(*downloadFolder / ("download-" + std::to_string(identifier_) + ".part"))
+                                  : std::nullopt),
       currentURL_(request_.url),
       completion_(std::move(completion)),
       keepAlive_(std::move(keepAlive)) {}
@@ -50,6 +54,21 @@ fnd::URL DataTask::currentURL() const {
 }
 
 bool DataTask::cancelRequested() const { return state() == State::Canceling; }
+
+void DataTask::setDownloadProgressHandler(TransferProgressHandler handler) {
+  std::lock_guard lock(mutex_);
+  progressHandler_ = std::move(handler);
+}
+
+void DataTask::reportProgress(std::int64_t received, std::int64_t expected) {
+  TransferProgressHandler handler;
+  {
+    std::lock_guard lock(mutex_);
+    if (state_ != State::Running) return;
+    handler = progressHandler_;
+  }
+  if (handler) handler(received, expected);
+}
 
 void DataTask::resume() {
   {
@@ -106,15 +125,33 @@ void DataTask::deliver(Outcome outcome) {
     result.object = std::move(serialized.object);
     result.error = std::move(serialized.error);
   }
+  if (partialFile_) {
+    // An error page is not the file that was asked for.
+    if (!result.error && result.response && !JSONResponseSerializer::acceptsStatusCode(result.response->statusCode))
+      result.error = urlError(urlerror::kBadServerResponse,
+                              "Request failed: HTTP status " + std::to_string(result.response->statusCode));
+    if (!result.error && result.response)
+      result.location = *partialFile_;
+    else
+      (void)fnd::files::remove(*partialFile_);
+  }
   if (indicator_) {
     indicator_->requestFinished();
     indicator_.reset();
   }
-  // Released before the call returns to the caller's world, whatever the completion captures.
+  // Released before the call returns to the caller's world, whatever the callbacks capture.
+  TransferProgressHandler progress;
+  {
+    std::lock_guard lock(mutex_);
+    progress = std::move(progressHandler_);
+    progressHandler_ = nullptr;
+  }
   DataTaskCompletion completion = std::move(completion_);
   completion_ = nullptr;
   std::shared_ptr<const void> keepAlive = std::move(keepAlive_);
   if (completion) completion(result);
+  // Whatever the completion did not move away.
+  if (result.location) (void)fnd::files::remove(*result.location);
 }
 
 }  // namespace net

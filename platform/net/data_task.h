@@ -1,6 +1,7 @@
 #pragma once
 // One request in flight: started, cancelled and observed through a shared handle.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,13 +26,25 @@ struct DataTaskResult {
   ResponseObject object;
   // The transport error, or the serializer's; none on success.
   std::optional<fnd::Error> error;
+  // Download tasks only: the file holding the whole body, set on success. The file is removed
+  // once the completion returns, so a completion that wants it moves it away.
+  std::optional<std::filesystem::path> location;
 };
 
 using DataTaskCompletion = std::function<void(const DataTaskResult& result)>;
 
+// Reports the body bytes received so far and the size the answer announced (-1 when it
+// announced none, or not yet). Runs on the transfer worker's thread, each time more arrived;
+// keep it short and hop to the main queue for views.
+using TransferProgressHandler = std::function<void(std::int64_t received, std::int64_t expected)>;
+
 // A request's transfer. Made by `HTTPClient`, suspended until `resume()`. While it runs, the
 // transfer keeps the task (and the client that made it) alive, so a caller may drop its handle.
 // Its completion runs exactly once, on the main thread, and is released afterwards.
+//
+// A download task (`HTTPClient::downloadTask`) writes the body into a partial file instead of
+// memory. The partial file is removed whenever the task does not succeed (transport failure,
+// refused status, cancel, a failed write); on success the completion gets it as `location`.
 class DataTask : public std::enable_shared_from_this<DataTask> {
  public:
   enum class State { Suspended, Running, Canceling, Completed };
@@ -54,6 +67,14 @@ class DataTask : public std::enable_shared_from_this<DataTask> {
   // never resumed completes it the same way. Any thread.
   void cancel();
 
+  // --- Progress and downloads ---
+
+  // Sets the handler told as the answer's body arrives (see TransferProgressHandler); an empty
+  // one stops the reports. It is released when the task completes. Any thread.
+  void setDownloadProgressHandler(TransferProgressHandler handler);
+  // Whether the body goes to a file (a download task). Any thread.
+  bool isDownload() const { return partialFile_.has_value(); }
+
   ~DataTask();
 
  private:
@@ -65,8 +86,10 @@ class DataTask : public std::enable_shared_from_this<DataTask> {
 
  public:
   // Made by `HTTPClient::dataTask` only.
+  // With `downloadFolder`, a download task whose partial file lies in that folder.
   DataTask(MadeByClient, URLRequest request, std::shared_ptr<const ResponseSerializer> serializer,
-           DataTaskCompletion completion, std::shared_ptr<const void> keepAlive);
+           DataTaskCompletion completion, std::shared_ptr<const void> keepAlive,
+           std::optional<std::filesystem::path> downloadFolder = std::nullopt);
 
  private:
   // What the transfer produced, before the serializer has read it.
@@ -77,6 +100,10 @@ class DataTask : public std::enable_shared_from_this<DataTask> {
   };
 
   bool cancelRequested() const;
+  // The transfer worker reports body bytes (download progress).
+  void reportProgress(std::int64_t received, std::int64_t expected);
+  // Where a download task's body is written while it arrives; none for a data task.
+  const std::optional<std::filesystem::path>& partialFile() const { return partialFile_; }
   // Ends the task with `outcome` (or as cancelled, if a cancel came first) and posts the
   // delivery to the main queue. Any thread; the first call wins.
   void finish(Outcome outcome);
@@ -86,10 +113,12 @@ class DataTask : public std::enable_shared_from_this<DataTask> {
   const std::uint64_t identifier_;
   const URLRequest request_;
   const std::shared_ptr<const ResponseSerializer> serializer_;
+  const std::optional<std::filesystem::path> partialFile_;
 
   mutable std::mutex mutex_;
   State state_ = State::Suspended;
   fnd::URL currentURL_;
+  TransferProgressHandler progressHandler_;
 
   // Main thread only, or before the task is resumed.
   DataTaskCompletion completion_;

@@ -1,6 +1,7 @@
 #include "platform/net/http_client.h"
 
 #include "platform/foundation/dispatch_queue.h"
+#include "platform/foundation/sandbox.h"
 #include "platform/net/url_error.h"
 
 namespace net {
@@ -67,6 +68,11 @@ fnd::Result<URLRequest> HTTPClient::requestWithMethod(std::string_view method,
 std::shared_ptr<DataTask> HTTPClient::dataTask(URLRequest request, DataTaskCompletion completion) {
   return std::make_shared<DataTask>(DataTask::MadeByClient{}, std::move(request), serializer_,
                                     std::move(completion), weak_from_this().lock());
+}
+
+std::shared_ptr<DataTask> HTTPClient::downloadTask(URLRequest request, DataTaskCompletion completion) {
+  return std::make_shared<DataTask>(DataTask::MadeByClient{}, std::move(request), nullptr, std::move(completion),
+                                    weak_from_this().lock(), fnd::Sandbox::tmp());
 }
 
 std::shared_ptr<DataTask> HTTPClient::send(fnd::Result<URLRequest> request,

@@ -19,9 +19,9 @@ namespace net {
 // then every running task keeps it alive until its completion has run.
 //
 // Transfers run on a background worker; completions always run later, on the main thread, never
-// inside the call that started the task. Other kinds of task (a multipart upload with progress,
-// a download to a file) are meant to join as siblings of `dataTask`, sharing the request
-// building, the transfer worker and the main-thread delivery.
+// inside the call that started the task. Download tasks (the body into a file) share the
+// request building, the transfer worker and the main-thread delivery with data tasks; other
+// kinds (a multipart upload with progress) are meant to join the same way.
 //
 // All methods: main thread, where the app makes its requests.
 class HTTPClient : public std::enable_shared_from_this<HTTPClient> {
@@ -61,6 +61,12 @@ class HTTPClient : public std::enable_shared_from_this<HTTPClient> {
   // A suspended task for `request`, whose answer the current response serializer will read;
   // `resume()` starts it. `completion` may be empty.
   std::shared_ptr<DataTask> dataTask(URLRequest request, DataTaskCompletion completion);
+  // A suspended download task for `request`: the body goes into a partial file in the sandbox's
+  // tmp folder, and the completion gets that file as `location` when the answer arrived whole
+  // with a status of 200 to 299 (the file is removed after the completion returns unless it was
+  // moved). On any failure, a refused status (kURLErrorDomain / -1011) or a cancel, the partial
+  // file is removed and `location` is none. No response serializer reads the body.
+  std::shared_ptr<DataTask> downloadTask(URLRequest request, DataTaskCompletion completion);
 
   // Sends a GET of `endpoint` with `parameters` as the query and the given timeout; returns the
   // running task. If the request cannot be made, returns null and the completion gets the error

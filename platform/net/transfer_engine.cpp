@@ -3,8 +3,12 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/net/data_task.h"
@@ -69,17 +73,42 @@ struct TransferEngine::Transfer {
   double lastActivity = 0;
   curl_off_t seenDown = 0, seenUp = 0;
   char errorBuffer[CURL_ERROR_SIZE] = {};
+  // A download task's partial file, open while the body arrives; the first write error.
+  std::FILE* file = nullptr;
+  std::optional<fnd::Error> fileError;
 
   ~Transfer() {
+    closeFile();
     if (easy) curl_easy_cleanup(easy);
     if (headers) curl_slist_free_all(headers);
   }
 
+  // Closes the partial file (before the task is finished, so the completion sees every byte).
+  void closeFile() {
+    if (!file) return;
+    if (std::fclose(file) != 0 && !fileError) fileError = writeError(errno);
+    file = nullptr;
+  }
+
+  fnd::Error writeError(int err) const {
+    return urlError(urlerror::kCannotWriteToFile,
+                    "Could not write the downloaded file " + task->partialFile()->string() + ": " + std::strerror(err));
+  }
+
   static size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    t->body.insert(t->body.end(), data, data + size * count);
+    const size_t n = size * count;
     t->lastActivity = realNow();
-    return size * count;
+    if (t->file) {
+      // A short write makes curl stop the transfer with a write error.
+      if (std::fwrite(data, 1, n, t->file) != n) {
+        if (!t->fileError) t->fileError = t->writeError(errno);
+        return 0;
+      }
+      return n;
+    }
+    t->body.insert(t->body.end(), data, data + n);
+    return n;
   }
 
   static size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -98,12 +127,14 @@ struct TransferEngine::Transfer {
     return n;
   }
 
-  static int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+  static int onProgress(void* user, curl_off_t total, curl_off_t down, curl_off_t, curl_off_t up) {
     auto* t = static_cast<Transfer*>(user);
     if (down != t->seenDown || up != t->seenUp) {
+      const bool more = down > t->seenDown;
       t->seenDown = down;
       t->seenUp = up;
       t->lastActivity = realNow();
+      if (more) t->task->reportProgress(down, total > 0 ? total : -1);
     }
     return 0;
   }
@@ -146,6 +177,11 @@ void TransferEngine::drive() {
     auto it = std::ranges::find_if(d.active, [t](const auto& p) { return p.get() == t; });
     std::unique_ptr<Transfer> owned = std::move(*it);
     d.active.erase(it);
+    owned->closeFile();
+    if (owned->fileError && !outcome.error) {
+      outcome = {};
+      outcome.error = owned->fileError;
+    }
     owned->task->finish(std::move(outcome));
   };
 
@@ -163,6 +199,15 @@ void TransferEngine::drive() {
     if (!t->easy) {
       task->finish({std::nullopt, {}, urlError(urlerror::kUnknown, "could not make a transfer")});
       return;
+    }
+    if (const auto& partial = task->partialFile()) {
+      t->file = std::fopen(partial->c_str(), "wb");
+      if (!t->file) {
+        task->finish({std::nullopt, {}, urlError(urlerror::kCannotCreateFile,
+                                                 "Could not create the download file " + partial->string() + ": " +
+                                                     std::strerror(errno))});
+        return;
+      }
     }
     CURL* e = t->easy;
     const std::string url = r.url.absoluteString();
@@ -216,7 +261,9 @@ void TransferEngine::drive() {
 
   const auto completed = [&](Transfer* t, CURLcode code) {
     DataTask::Outcome outcome;
-    if (code != CURLE_OK) {
+    if (code == CURLE_WRITE_ERROR && t->fileError) {
+      outcome.error = t->fileError;
+    } else if (code != CURLE_OK) {
       outcome.error = transportError(code, t->errorBuffer);
     } else {
       HTTPResponse response;

@@ -22,12 +22,20 @@ inline constexpr long kCannotFindHost = -1003;
 inline constexpr long kCannotConnectToHost = -1004;
 inline constexpr long kNetworkConnectionLost = -1005;
 inline constexpr long kHTTPTooManyRedirects = -1007;
+// Asked for a cached answer only, and there was none.
+inline constexpr long kResourceUnavailable = -1008;
 // The answer's HTTP status is not one the response serializer accepts.
 inline constexpr long kBadServerResponse = -1011;
 // The answer's content type is not one the response serializer accepts.
 inline constexpr long kCannotDecodeContentData = -1016;
+// File URLs: no such file (or a folder), and a file that may not be read.
+inline constexpr long kFileDoesNotExist = -1100;
+inline constexpr long kNoPermissionsToReadFile = -1102;
 inline constexpr long kSecureConnectionFailed = -1200;
 inline constexpr long kServerCertificateUntrusted = -1202;
+// A download task could not create or write its file.
+inline constexpr long kCannotCreateFile = -3000;
+inline constexpr long kCannotWriteToFile = -3003;
 }  // namespace urlerror
 
 // The code of a body that could not be read as JSON, in `kJSONErrorDomain`.

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <vector>
 
 namespace ui {
 
@@ -111,6 +112,28 @@ gfx::Size ImageView::sizeThatFits(gfx::Size) const { return image_ ? image_->siz
 void ImageView::addDumpFields(nlohmann::json& node) const {
   View::addDumpFields(node);
   if (const auto& shown = displayedImage(); shown && !shown->bundleName().empty()) node["image"] = shown->bundleName();
+}
+
+// --- Layout steps shared by every image view ---------------------------------------------------
+
+namespace {
+std::vector<ImageView::LayoutStep>& layoutSteps() {
+  static std::vector<ImageView::LayoutStep> steps;
+  return steps;
+}
+}  // namespace
+
+void ImageView::layoutSubviews() {
+  View::layoutSubviews();
+  // By index: a step may register another one.
+  for (size_t i = 0; i < layoutSteps().size(); ++i) {
+    LayoutStep step = layoutSteps()[i];
+    step(*this);
+  }
+}
+
+void ImageView::addLayoutStep(LayoutStep step) {
+  if (step) layoutSteps().push_back(std::move(step));
 }
 
 }  // namespace ui

@@ -2,6 +2,8 @@
 // Image views: a view that shows an image fitted to its bounds by a content mode. The image is
 // drawn by the view's own layer, so an aspect-filled or centred image that is larger than the
 // bounds shows outside them unless the view clips to its bounds. Main thread only.
+#include <functional>
+
 #include "platform/graphics/content_mode.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/view.h"
@@ -43,6 +45,17 @@ class ImageView : public View {
 
   // "image": the bundle name of the shown image, when it came from the bundle.
   void addDumpFields(nlohmann::json& node) const override;
+
+  // --- Layout steps shared by every image view ---
+
+  // Runs the platform's layout, then every registered layout step on this view. Subclasses
+  // that lay out call it first.
+  void layoutSubviews() override;
+  using LayoutStep = std::function<void(ImageView& view)>;
+  // Registers `step` to run at the end of every image view's layoutSubviews, for extensions
+  // that keep views placed over images. Steps run in registration order and stay for the
+  // process's life. Main thread.
+  static void addLayoutStep(LayoutStep step);
 
  private:
   void update();

@@ -57,6 +57,10 @@ View::View(const gfx::Rect& frame, LayerPtr layer) : layer_(layer ? std::move(la
 }
 
 View::~View() {
+  // Released first, so an extension's value may still look at the view it belonged to.
+  std::map<const void*, std::shared_ptr<void>> associated;
+  associated.swap(associated_);
+  associated.clear();
   detail::responderWillBeDestroyed(this);
   for (auto& sub : subviews_) sub->superview_ = nullptr;
   layer_->setDelegate(nullptr);
@@ -299,6 +303,27 @@ fnd::Result<gfx::ImagePtr> View::snapshotImage() {
   gfx::ImagePtr image = bitmap->image();
   if (!image) return fnd::Error{"ui.view", 1, "out of memory for a snapshot"};
   return image;
+}
+
+// --- Values of extensions ---------------------------------------------------------------------
+
+std::shared_ptr<void> View::associatedValue(const void* key) const {
+  auto it = associated_.find(key);
+  return it == associated_.end() ? nullptr : it->second;
+}
+
+void View::setAssociatedValue(const void* key, std::shared_ptr<void> value) {
+  if (!value) {
+    // Taken out before it is released, so its release may set values again.
+    auto it = associated_.find(key);
+    if (it == associated_.end()) return;
+    std::shared_ptr<void> old = std::move(it->second);
+    associated_.erase(it);
+    return;
+  }
+  std::shared_ptr<void>& slot = associated_[key];
+  std::shared_ptr<void> old = std::move(slot);
+  slot = std::move(value);
 }
 
 }  // namespace ui

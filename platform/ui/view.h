@@ -4,6 +4,7 @@
 // std::make_shared and used on the main thread only.
 #include <nlohmann/json_fwd.hpp>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -268,6 +269,15 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   // Whether a view animation without AllowUserInteraction is in flight on this view (hit
   // testing passes over it meanwhile).
   bool isAnimatingWithoutInteraction() const { return layer_->hasInteractionBlockingAnimation(); }
+  // --- Values that extensions of views keep with a view ---
+
+  // The value kept under `key` (the address of an object the extension owns, so keys never
+  // clash); null when none. Main thread.
+  std::shared_ptr<void> associatedValue(const void* key) const;
+  // Keeps `value` under `key`, replacing (and releasing) the old one; null removes it. Values
+  // are released first thing when the view is destroyed, while its layer, superview link and
+  // subviews still stand. Main thread.
+  void setAssociatedValue(const void* key, std::shared_ptr<void> value);
 
  protected:
   // For views drawn by another kind of layer (a shape layer).
@@ -309,6 +319,9 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   ViewController* viewController_ = nullptr;
   // Gesture recognisers.
   std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
+
+  // Values of extensions.
+  std::map<const void*, std::shared_ptr<void>> associated_;
 };
 
 }  // namespace ui

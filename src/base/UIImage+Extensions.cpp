@@ -3,9 +3,16 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/ui/view.h"
+
 namespace kv {
 
 gfx::ImagePtr imageWithColor(gfx::Color color, gfx::Size size) { return gfx::Image::withColor(color, size, 1); }
+
+gfx::ImagePtr imageWithView(ui::View& view) {
+  auto image = view.snapshotImage();
+  return image ? *image : nullptr;
+}
 
 gfx::ImagePtr mergeImage(const gfx::ImagePtr& first, const gfx::ImagePtr& second) {
   if (!first || !second) return nullptr;

@@ -1,14 +1,22 @@
 #pragma once
 // Image helpers shared by the features: plain-colour images, the watermark merge, crops and
-// scaling. Safe on any thread (they use only bitmaps and images).
+// scaling. Safe on any thread (they use only bitmaps and images), except imageWithView.
 #include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
 #include "platform/graphics/image.h"
+
+namespace ui {
+class View;
+}
 
 namespace kv {
 
 // An image of `size` (scale 1) filled with `color`; none for an empty size.
 gfx::ImagePtr imageWithColor(gfx::Color color, gfx::Size size);
+
+// An image of the view's bounds size (not opaque) at the main screen's scale, rendered from
+// the view's layer as it is now; none when the bounds are empty or too large. Main thread.
+gfx::ImagePtr imageWithView(ui::View& view);
 
 // An image of the first image's size at the device's screen scale (not opaque): the first
 // image at its own size and the second stretched over the same rectangle. None when either

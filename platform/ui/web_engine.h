@@ -1,0 +1,95 @@
+#pragma once
+// The engine behind a web view: it fetches and shows pages, keeps their history and runs (or
+// answers) scripts. `ui::WebView` only talks to this interface, so a full browser engine can
+// replace the default one (`BasicWebEngine`) through `setWebEngineFactory` without touching the
+// code that uses web views.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/result.h"
+#include "platform/foundation/url.h"
+#include "platform/graphics/drawing_context.h"
+#include "platform/graphics/geometry.h"
+#include "platform/ui/web_request.h"
+
+namespace ui {
+
+// What an engine tells its web view. Every call comes on the main thread from the run loop,
+// never inside the engine call that started the load.
+class WebEngineClient {
+ public:
+  virtual ~WebEngineClient() = default;
+  // A navigation is about to start; false refuses it (nothing is loaded, the page stays).
+  // Unlike the calls below, this one is asked inside the call that navigates.
+  virtual bool webEngineShouldStartLoad(const WebRequest& request, WebNavigationType type) = 0;
+  virtual void webEngineDidStartLoad() = 0;
+  virtual void webEngineDidFinishLoad() = 0;
+  virtual void webEngineDidFailLoad(const fnd::Error& error) = 0;
+  // Back, forward or the loading state may have changed (also after navigations inside one
+  // page, which start no load).
+  virtual void webEngineNavigationStateDidChange() = 0;
+  // A message the page's scripts posted to the native side (see web_bridge_message.h).
+  virtual void webEngineDidReceiveScriptMessage(const std::string& message) = 0;
+};
+
+// All methods: main thread.
+class WebEngine {
+ public:
+  virtual ~WebEngine() = default;
+
+  // The web view the engine reports to; null for none. Not owned: the web view clears it
+  // before it goes away.
+  virtual void setClient(WebEngineClient* client) = 0;
+
+  // Asks the client whether to start, then loads the request, dropping a load in flight (which
+  // reports nothing more). A load reports didStart, then didFinish or didFail. Failures (no
+  // connection, a timeout, a file outside the bundle, an unsupported scheme) keep the page shown
+  // before.
+  virtual void loadRequest(const WebRequest& request) = 0;
+  // Shows `html` as a page whose address is `baseURL` (relative links resolve against it), or
+  // "about:blank" without one; the same start and finish reports as a request.
+  virtual void loadHTMLString(const std::string& html, const std::optional<fnd::URL>& baseURL) = 0;
+  // Drops the load in flight, if any, without reporting more.
+  virtual void stopLoading() = 0;
+  // Loads the current history entry again (navigation type Reload). Nothing without one.
+  virtual void reload() = 0;
+  // Moves one entry back / forward in the history (navigation type BackForward). Nothing when
+  // there is no such entry.
+  virtual void goBack() = 0;
+  virtual void goForward() = 0;
+  virtual bool canGoBack() const = 0;
+  virtual bool canGoForward() const = 0;
+  virtual bool isLoading() const = 0;
+
+  // The request of the page shown (its URL the final one after redirects); none before the
+  // first page.
+  virtual std::optional<WebRequest> request() const = 0;
+  // The address of the page shown; none before the first page.
+  virtual std::optional<fnd::URL> currentURL() const = 0;
+  // The page's title; "" when it has none.
+  virtual std::string title() const = 0;
+  // The page's visible text, blocks separated by line breaks; "" for none.
+  virtual std::string pageText() const = 0;
+
+  // Runs `script` in the page and returns its result as text; "" when it has none.
+  virtual std::string evaluateScript(std::string_view script) = 0;
+  // Hands `message` to the page's scripts, later on the run loop.
+  virtual void postScriptMessage(const std::string& message) = 0;
+
+  // Draws the page into `bounds` (the web view's bounds), its top at the top.
+  virtual void drawPage(gfx::DrawingContext& context, const gfx::Rect& bounds) = 0;
+};
+
+using WebEngineFactory = std::function<std::shared_ptr<WebEngine>()>;
+
+// Makes the engine of each new web view: a `BasicWebEngine` unless a factory was set. Main
+// thread.
+std::shared_ptr<WebEngine> makeWebEngine();
+// Replaces the factory (empty brings back the default). Setting up the environment again
+// brings back the default too. Main thread.
+void setWebEngineFactory(WebEngineFactory factory);
+
+}  // namespace ui

@@ -1,0 +1,49 @@
+#pragma once
+// What a web view is asked to load, and why a navigation happens.
+#include <optional>
+#include <string>
+
+#include "platform/foundation/url.h"
+
+namespace ui {
+
+// Where a page load may take its answer from. Only http and https answers are cached (see
+// WebCache); files and HTML strings are always read afresh.
+enum class URLRequestCachePolicy {
+  // From the network, keeping the answer in the cache. Answers carry no freshness rules here,
+  // so this loads like ReloadIgnoringLocalCacheData.
+  UseProtocolCachePolicy,
+  // From the network whatever the cache holds, keeping the answer in the cache.
+  ReloadIgnoringLocalCacheData,
+  // The cached answer when there is one, else from the network.
+  ReturnCacheDataElseLoad,
+  // The cached answer only; the load fails (kResourceUnavailable) when there is none.
+  ReturnCacheDataDontLoad,
+};
+
+// Why a navigation is starting, as the web view's delegate is told.
+enum class WebNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+
+// A page request: the URL (a fragment is kept for the page, never sent), the cache policy and
+// the timeout. A plain value; any thread.
+struct WebRequest {
+  static constexpr double kDefaultTimeout = 60.0;
+
+  WebRequest() = default;
+  explicit WebRequest(fnd::URL url, URLRequestCachePolicy policy = URLRequestCachePolicy::UseProtocolCachePolicy,
+                      double timeout = kDefaultTimeout)
+      : url(std::move(url)), cachePolicy(policy), timeoutInterval(timeout) {}
+
+  // A request for the URL text `text`, or none when it does not parse.
+  static std::optional<WebRequest> withURLString(const std::string& text);
+
+  fnd::URL url;
+  URLRequestCachePolicy cachePolicy = URLRequestCachePolicy::UseProtocolCachePolicy;
+  // Seconds an http(s) transfer may stay silent before it fails with a timeout.
+  double timeoutInterval = kDefaultTimeout;
+};
+
+// `url` without its fragment. Any thread.
+fnd::URL urlWithoutFragment(const fnd::URL& url);
+
+}  // namespace ui

@@ -1,0 +1,88 @@
+#pragma once
+// A screen showing one web page: a web view filling the screen and, when wanted, a tool bar at
+// the bottom with back, forward, reload and share buttons. Back and forward are enabled while
+// the page history allows them; share calls the app's share action. The page is the screen's
+// URL, loaded once the view exists (and again whenever the URL changes), with the local cache
+// ignored and a 4.0 s timeout unless the app sets others. Main thread only.
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/foundation/url.h"
+#include "platform/ui/button.h"
+#include "platform/ui/view_controller.h"
+#include "platform/ui/web_view.h"
+
+namespace ui {
+
+class WebViewController : public ViewController {
+ public:
+  static constexpr double kToolbarHeight = 44;
+  static constexpr double kDefaultTimeout = 4.0;
+  // Accessibility identifiers of the tool bar and its buttons.
+  static constexpr const char kToolbarIdentifier[] = "web.toolbar";
+  static constexpr const char kBackIdentifier[] = "web.back";
+  static constexpr const char kForwardIdentifier[] = "web.forward";
+  static constexpr const char kReloadIdentifier[] = "web.reload";
+  static constexpr const char kShareIdentifier[] = "web.share";
+
+  WebViewController() = default;
+
+  std::string className() const override { return "WebViewController"; }
+
+  // The page to show; none shows nothing. Setting another URL loads it when the view exists
+  // (else when it is loaded); the same URL again does nothing.
+  const std::optional<fnd::URL>& URL() const { return url_; }
+  void setURL(std::optional<fnd::URL> url);
+
+  // Whether the tool bar is shown (the web view then ends above it). Off by default.
+  bool showsToolbar() const { return showsToolbar_; }
+  void setShowsToolbar(bool shows);
+
+  // How the page's request is made. ReloadIgnoringLocalCacheData and 4.0 s by default; used
+  // from the next load.
+  URLRequestCachePolicy cachePolicy() const { return cachePolicy_; }
+  void setCachePolicy(URLRequestCachePolicy policy) { cachePolicy_ = policy; }
+  double timeoutInterval() const { return timeout_; }
+  void setTimeoutInterval(double seconds) { timeout_ = seconds; }
+
+  // Called by the share button with this screen; none by default (the button then does
+  // nothing).
+  void setShareAction(std::function<void(WebViewController&)> action) { shareAction_ = std::move(action); }
+
+  // The screen's parts (loading the view on first use).
+  const std::shared_ptr<WebView>& webView();
+  const std::shared_ptr<View>& toolbar();
+  const std::shared_ptr<Button>& backButton();
+  const std::shared_ptr<Button>& forwardButton();
+  const std::shared_ptr<Button>& reloadButton();
+  const std::shared_ptr<Button>& shareButton();
+
+  // The tool bar's actions.
+  void goBack();
+  void goForward();
+  // Reloads the page shown, or loads the URL when no page has arrived yet.
+  void reload();
+  void share();
+
+  void loadView() override;
+  void viewDidLoad() override;
+  void viewDidLayoutSubviews() override;
+
+ private:
+  void loadURL();
+  void updateToolbar();
+  std::shared_ptr<Button> makeToolbarButton(const char* identifier, int icon, void (WebViewController::*action)());
+
+  std::optional<fnd::URL> url_;
+  bool showsToolbar_ = false;
+  URLRequestCachePolicy cachePolicy_ = URLRequestCachePolicy::ReloadIgnoringLocalCacheData;
+  double timeout_ = kDefaultTimeout;
+  std::function<void(WebViewController&)> shareAction_;
+
+  std::shared_ptr<WebView> webView_;
+  std::shared_ptr<View> toolbar_;
+  std::shared_ptr<Button> back_, forward_, reload_, share_;
+};
+
+}  // namespace ui
