@@ -5,6 +5,7 @@
 
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/navigation_item.h"
+#include "services/web_image/web_image_manager.h"
 
 namespace svc {
 
@@ -102,6 +103,17 @@ PhotoBrowser::PhotoBrowser(std::vector<fnd::URL> urls, PhotoLoader loader)
   // The pager lays itself out; no insets for the bars.
   setAutomaticallyAdjustsScrollViewInsets(false);
   updateTitle();
+}
+
+PhotoBrowser::PhotoBrowser(std::vector<fnd::URL> urls) : PhotoBrowser(std::move(urls), webImageLoader()) {}
+
+PhotoLoader PhotoBrowser::webImageLoader() {
+  return [](const fnd::URL& url, std::function<void(gfx::ImagePtr)> completion) {
+    WebImageManager::sharedManager()->downloadImageWithURL(
+        url, WebImageOption::RetryFailed, {},
+        [completion = std::move(completion)](const gfx::ImagePtr& image, const std::optional<fnd::Error>&,
+                                             ImageCacheType, const std::optional<fnd::URL>&) { completion(image); });
+  };
 }
 
 PhotoBrowser::~PhotoBrowser() {

@@ -6,8 +6,9 @@
 // inside a navigation controller: pushed, or presented in one of its own, when it offers a
 // button to close it.
 //
-// Images come from a loading function given to the constructor, asked for the page in front
-// and its two neighbours only, once per page (again after a failure, when the page comes back).
+// Images come from a loading function (by default the app's image manager, with its memory and
+// disk caches), asked for the page in front and its two neighbours only, once per page (again
+// after a failure, when the page comes back).
 // Main thread only, like every controller.
 #include <functional>
 #include <map>
@@ -70,6 +71,12 @@ class PhotoBrowser : public ui::ViewController {
   // A viewer over `urls`, starting at the first, loading with `loader` (an empty one loads
   // nothing: every page shows its failure mark).
   PhotoBrowser(std::vector<fnd::URL> urls, PhotoLoader loader);
+  // A viewer loading through webImageLoader().
+  explicit PhotoBrowser(std::vector<fnd::URL> urls);
+
+  // Loads through the shared image manager (svc::WebImageManager): from its caches, else over
+  // the network, trying again a URL that failed before.
+  static PhotoLoader webImageLoader();
   ~PhotoBrowser() override;
 
   std::string className() const override { return "PhotoBrowser"; }

@@ -9,6 +9,7 @@
 
 #include "platform/graphics/bitmap_context.h"
 #include "platform/ui/navigation_controller.h"
+#include "tests/services/image_server.h"
 #include "tests/ui/control_test_support.h"
 #include "tests/ui/touch_fixture.h"
 
@@ -207,6 +208,27 @@ TEST_F(PhotoBrowserTest, PresentedInItsOwnNavigationControllerItOffersAButtonTha
   wait(0.1);
   EXPECT_FALSE(pushed->navigationItem()->rightBarButtonItem());
   EXPECT_EQ(nav->navigationBar()->topItem()->title(), "1 / 2");
+}
+
+TEST_F(PhotoBrowserTest, LoadsThroughTheImageManagerByDefault) {
+  kvtest::ImageServer server;
+  const auto there = server.add("sofa", picture({60, 80}, gfx::Color::rgb(200, 80, 60)));
+  auto viewer = std::make_shared<PhotoBrowser>(std::vector<fnd::URL>{server.url(there), server.url("/img/gone.png")});
+  show(viewer);
+  EXPECT_TRUE(viewer->pageAt(0)->isLoading());
+  fnd::RunLoop::main().runUntilIdle();
+  auto shown = viewer->pageAt(0)->image();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->pixel(1, 1), (gfx::RGBA{200, 80, 60, 255}));
+  EXPECT_TRUE(viewer->pageAt(1)->hasFailed()) << "a missing picture";
+  EXPECT_EQ(server.hits(there), 1);
+
+  // Another viewer of the same picture finds it in the cache.
+  auto again = std::make_shared<PhotoBrowser>(std::vector<fnd::URL>{server.url(there)});
+  show(again);
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(again->pageAt(0)->image());
+  EXPECT_EQ(server.hits(there), 1);
 }
 
 }  // namespace
