@@ -35,6 +35,7 @@ class ZoomingPhotoView : public ui::ScrollView {
  public:
   static constexpr double kMaximumZoomScale = 3;
 
+  // An empty black page of `frame`, not zoomable until it has an image.
   explicit ZoomingPhotoView(const gfx::Rect& frame = {});
   std::string className() const override { return "ZoomingPhotoView"; }
 
