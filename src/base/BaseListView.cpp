@@ -1,0 +1,194 @@
+#include "base/BaseListView.h"
+
+#include "base/UIScrollView+EmptyData.h"
+#include "base/UIScrollView+PullToRefresh.h"
+#include "platform/foundation/dispatch_queue.h"
+#include "platform/ui/collection_view_flow_layout.h"
+
+namespace kv {
+
+namespace {
+
+constexpr gfx::Color kListBackground = gfx::Color::rgb(226, 224, 220);
+constexpr gfx::Color kListSeparator = gfx::Color::rgb(249, 249, 248);
+
+}  // namespace
+
+BaseListView::~BaseListView() {
+  // The view model may outlive this view: the list must not call into it after we are gone.
+  if (tableView_) {
+    tableView_->setDelegate(std::weak_ptr<ui::TableViewDelegate>());
+    tableView_->setDataSource(std::weak_ptr<ui::TableViewDataSource>());
+  }
+  if (collectionView_) {
+    collectionView_->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>());
+    collectionView_->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>());
+  }
+}
+
+std::vector<ListCellClass> BaseListView::registerClasses() {
+  throw std::invalid_argument("[BaseListView +registerClasses] 子类必须实现该方法");
+}
+
+std::shared_ptr<ui::ScrollView> BaseListView::list() const {
+  if (tableView_) return tableView_;
+  return collectionView_;
+}
+
+std::shared_ptr<BaseListView> BaseListView::selfIfAlive(const std::weak_ptr<bool>& token) {
+  if (token.expired()) return nullptr;
+  return std::static_pointer_cast<BaseListView>(weak_from_this().lock());
+}
+
+void BaseListView::buildTable(const gfx::Rect& frame, ui::TableViewStyle style,
+                              std::shared_ptr<BaseViewModel> viewModel, const std::vector<ListCellClass>& classes) {
+  setFrame(frame);
+  tableView_ = std::make_shared<ui::TableView>(bounds(), style);
+  tableView_->setBackgroundColor(kListBackground);
+  tableView_->setSeparatorColor(kListSeparator);
+  tableView_->setTableFooterView(std::make_shared<ui::View>());
+  // A table takes every entry as a cell class; a kind means nothing to it.
+  for (const auto& entry : classes)
+    if (entry.registerInTable) entry.registerInTable(*tableView_, entry.identifier);
+  addSubview(tableView_);
+  bindViewModel(std::move(viewModel));
+}
+
+void BaseListView::buildCollection(const gfx::Rect& frame, std::shared_ptr<BaseViewModel> viewModel,
+                                   const std::vector<ListCellClass>& classes) {
+  setFrame(frame);
+  collectionView_ = std::make_shared<ui::CollectionView>(bounds(), std::make_shared<ui::CollectionViewFlowLayout>());
+  collectionView_->setBackgroundColor(kListBackground);
+  collectionView_->setAlwaysBounceVertical(true);
+  for (const auto& entry : classes) {
+    if (!entry.registerInCollection) continue;
+    if (entry.kind && *entry.kind != ui::CollectionElementKindSectionHeader &&
+        *entry.kind != ui::CollectionElementKindSectionFooter)
+      continue;
+    entry.registerInCollection(*collectionView_, entry.identifier, entry.kind);
+  }
+  addSubview(collectionView_);
+  bindViewModel(std::move(viewModel));
+}
+
+void BaseListView::bindViewModel(std::shared_ptr<BaseViewModel> viewModel) {
+  viewModel_ = std::move(viewModel);
+  if (!viewModel_) return;
+  handleLoadItemsAction();
+  std::weak_ptr<bool> token = alive_;
+  viewModel_->setDidSelectItemAtIndexPathAction([this, token](const ui::IndexPath& indexPath, const RowList& rows) {
+    auto self = selfIfAlive(token);
+    if (!self || !self->didSelectCellAction_) return;
+    auto action = self->didSelectCellAction_;
+    action(indexPath, rows);
+  });
+}
+
+void BaseListView::handleLoadItemsAction() {
+  if (!viewModel_) return;
+  std::weak_ptr<bool> token = alive_;
+  viewModel_->setLoadItemsAction([this, token](long kind, const IndexPathList& indexPaths, const SectionSet& sections,
+                                               const std::optional<fnd::Error>& error) {
+    auto self = selfIfAlive(token);
+    if (!self) return;
+    if (!self->isPullToRequest_) {
+      self->handleListRefreshWithType(kind, indexPaths, sections, error);
+      return;
+    }
+    // The header stays in view at least this long, even for an answer from the cache.
+    self->isPullToRequest_ = false;
+    fnd::DispatchQueue::main().after(kPullDownResultDelay, [self, kind, indexPaths, sections, error] {
+      self->handleListRefreshWithType(kind, indexPaths, sections, error);
+    });
+  });
+  viewModel_->setLoadMoreEnabledAction([this, token](bool enabled) {
+    auto self = selfIfAlive(token);
+    if (!self) return;
+    if (auto list = self->list()) setupFooterRefreshEnabled(*list, enabled);
+  });
+}
+
+void BaseListView::scrollsToTop() {
+  if (auto list = this->list()) list->scrollRectToVisible({0, 0, frame().size.width, 10}, true);
+}
+
+void BaseListView::showRequsetLoadingAnimating() {
+  if (auto list = this->list()) addEmptyDataLoadingView(*list);
+}
+
+void BaseListView::showEmptyTextPlaceholder(const std::string& text) {
+  showEmptyPlaceholder_ = true;
+  if (auto list = this->list()) addEmptyTextPlaceholder(*list, text);
+}
+
+void BaseListView::addRefreshWithType(long type, bool startRequest) {
+  auto list = this->list();
+  if (!list) return;
+  std::weak_ptr<bool> token = alive_;
+  kv::addRefreshWithType(*list, type, [this, token](long refreshType) {
+    auto self = selfIfAlive(token);
+    if (!self) return;
+    if (auto action = self->pullRefreshAction_) action(refreshType);
+    self->isPullToRequest_ = refreshType == kRefreshPullDown;
+    if (!self->viewModel_) return;
+    auto viewModel = self->viewModel_;
+    viewModel->setRefreshType(refreshType);
+    viewModel->setIsLoadMore(refreshType == kRefreshLoadMore);
+    viewModel->requestData();
+  });
+  setupFooterRefreshEnabled(*list, false);
+  if (startRequest) {
+    startLoadingAnimating(*list);
+    if (auto viewModel = viewModel_) viewModel->requestData();
+  }
+}
+
+void BaseListView::handleListRefreshWithType(long kind, const IndexPathList& indexPaths, const SectionSet& sections,
+                                             const std::optional<fnd::Error>& error) {
+  auto list = this->list();
+  if (!list) return;
+  stopLoadingAnimating(*list);
+  kv::showEmptyTextPlaceholder(*list, showEmptyPlaceholder_ && viewModel_ && viewModel_->dataSource().empty());
+
+  switch (kind) {
+    case kListReload:
+      if (tableView_) tableView_->reloadData();
+      else collectionView_->reloadData();
+      stopRefreshing(*list, kRefreshHeader);
+      break;
+    case kListInsertRows:
+      if (tableView_) {
+        tableView_->beginUpdates();
+        (void)tableView_->insertRowsAtIndexPaths(indexPaths, ui::TableViewRowAnimation::Fade);
+        (void)tableView_->endUpdates();
+      } else {
+        (void)collectionView_->insertItemsAtIndexPaths(indexPaths);
+      }
+      stopRefreshing(*list, kRefreshHeader);
+      stopRefreshing(*list, kRefreshFooter);
+      break;
+    case kListInsertRowsReloadSections:
+      if (tableView_) {
+        tableView_->beginUpdates();
+        (void)tableView_->insertRowsAtIndexPaths(indexPaths, ui::TableViewRowAnimation::Fade);
+        if (sections) (void)tableView_->reloadSections(*sections, ui::TableViewRowAnimation::Fade);
+        (void)tableView_->endUpdates();
+      } else {
+        (void)collectionView_->performBatchUpdates([&] {
+          (void)collectionView_->insertItemsAtIndexPaths(indexPaths);
+          if (sections) (void)collectionView_->reloadSections(*sections);
+        });
+      }
+      stopRefreshing(*list, kRefreshFooter);
+      break;
+    case kListNothingNew:
+    case kListError:
+      stopRefreshing(*list, kRefreshBoth);
+      break;
+    default:
+      return;
+  }
+  if (auto action = loadDataSourceAction_) action(kind, kind == kListError ? error : std::nullopt);
+}
+
+}  // namespace kv

@@ -1,0 +1,66 @@
+#include "base/BaseViewModel.h"
+
+namespace kv {
+
+namespace {
+
+// The row's "create_time" as the server wrote it; none when the row has none.
+std::optional<std::string> createTimeOf(const ModelPtr& row) {
+  if (!row) return std::nullopt;
+  const fnd::Value json = row->toJSON();
+  auto it = json.find("create_time");
+  if (it == json.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+}  // namespace
+
+fnd::Value BaseViewModel::pagingParameters(bool timeOrdered) {
+  if (!isLoadMore_) pageNum_ = 1;
+  fnd::Value parameters = fnd::Value::object();
+  parameters["page"] = pageNum_;
+  if (timeOrdered && !dataSource_.empty() && refreshType_ != kRefreshPlain) {
+    const bool pullDown = refreshType_ == kRefreshPullDown;
+    if (auto time = createTimeOf(pullDown ? dataSource_.front() : dataSource_.back())) parameters["time"] = *time;
+    parameters["pull_type"] = pullDown ? "0" : "1";
+  }
+  return parameters;
+}
+
+void BaseViewModel::applyPage(RowList rows, bool hasMore, bool timeOrdered, bool pageEmptyAnswers) {
+  const bool empty = rows.empty();
+  if (empty) {
+    report(kListNothingNew);
+  } else if (isLoadMore_) {
+    IndexPathList paths;
+    const int old = static_cast<int>(dataSource_.size());
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) paths.push_back(ui::IndexPath::forRow(old + i, 0));
+    dataSource_.insert(dataSource_.end(), rows.begin(), rows.end());
+    report(kListInsertRows, paths);
+  } else if (timeOrdered && !dataSource_.empty() && refreshType_ == kRefreshPullDown) {
+    IndexPathList paths;
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) paths.push_back(ui::IndexPath::forRow(i, 0));
+    dataSource_.insert(dataSource_.begin(), rows.begin(), rows.end());
+    report(kListInsertRows, paths);
+  } else {
+    dataSource_ = std::move(rows);
+    report(kListReload);
+  }
+  if (empty && !pageEmptyAnswers) return;
+  if (hasMore) {
+    isLoadMore_ = true;
+    ++pageNum_;
+  } else {
+    isLoadMore_ = false;
+  }
+  if (auto action = loadMoreEnabled_) action(isLoadMore_);
+}
+
+void BaseViewModel::applyFailure(const fnd::Error& error) { report(kListError, {}, std::nullopt, error); }
+
+void BaseViewModel::report(long kind, const IndexPathList& indexPaths, const SectionSet& sections,
+                           const std::optional<fnd::Error>& error) {
+  if (auto action = loadItems_) action(kind, indexPaths, sections, error);
+}
+
+}  // namespace kv

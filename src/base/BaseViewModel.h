@@ -1,0 +1,99 @@
+#pragma once
+// The base of every list's view model: the rows, the paging state and the callbacks through
+// which a load's outcome reaches the list view. A subclass overrides requestData, serves as its
+// list's data source and delegate, and reports each outcome as one of the result kinds below.
+// Main thread only.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "models/Model.h"
+#include "platform/foundation/result.h"
+#include "platform/foundation/value.h"
+#include "platform/ui/index_path.h"
+
+namespace kv {
+
+// The outcome of a load or of a local change (fixed values; a list view ignores others).
+enum ListResultKind : long {
+  kListReload = 0,                  // the rows were replaced
+  kListInsertRows = 1,              // the rows at the index paths are new
+  kListInsertRowsReloadSections = 2,  // new rows, and the sections to reload
+  kListNothingNew = 3,              // the answer had no rows
+  kListError = 4,                   // the request failed
+};
+
+// What started the running load.
+enum ListRefreshType : long { kRefreshPlain = -1, kRefreshPullDown = 0, kRefreshLoadMore = 1 };
+
+using RowList = std::vector<ModelPtr>;
+using IndexPathList = std::vector<ui::IndexPath>;
+// The sections to reload with kind 2; none when the value given was not a set of sections.
+using SectionSet = std::optional<std::set<int>>;
+
+class BaseViewModel {
+ public:
+  using SelectAction = std::function<void(const ui::IndexPath& indexPath, const RowList& rows)>;
+  using LoadItemsAction = std::function<void(long kind, const IndexPathList& indexPaths, const SectionSet& sections,
+                                             const std::optional<fnd::Error>& error)>;
+  using DeleteItemsAction = std::function<void(const IndexPathList& indexPaths, const SectionSet& sections)>;
+  using LoadMoreEnabledAction = std::function<void(bool enabled)>;
+
+  BaseViewModel() = default;
+  virtual ~BaseViewModel() = default;
+
+  // Loads the next page and reports through loadItemsAction and loadMoreEnabledAction. Nothing
+  // in the base class.
+  virtual void requestData() {}
+
+  long refreshType() const { return refreshType_; }
+  void setRefreshType(long type) { refreshType_ = type; }
+  bool isLoadMore() const { return isLoadMore_; }
+  void setIsLoadMore(bool loadMore) { isLoadMore_ = loadMore; }
+  long pageNum() const { return pageNum_; }
+  void setPageNum(long page) { pageNum_ = page; }
+  RowList& dataSource() { return dataSource_; }
+  const RowList& dataSource() const { return dataSource_; }
+
+  const SelectAction& didSelectItemAtIndexPathAction() const { return didSelect_; }
+  void setDidSelectItemAtIndexPathAction(SelectAction action) { didSelect_ = std::move(action); }
+  const LoadItemsAction& loadItemsAction() const { return loadItems_; }
+  void setLoadItemsAction(LoadItemsAction action) { loadItems_ = std::move(action); }
+  const DeleteItemsAction& deleteItemsAction() const { return deleteItems_; }
+  void setDeleteItemsAction(DeleteItemsAction action) { deleteItems_ = std::move(action); }
+  const LoadMoreEnabledAction& loadMoreEnabledAction() const { return loadMoreEnabled_; }
+  void setLoadMoreEnabledAction(LoadMoreEnabledAction action) { loadMoreEnabled_ = std::move(action); }
+
+ protected:
+  // --- The paging convention, for subclasses ---
+
+  // Step 1 and the paging keys of step 2: starts again at page 1 unless loading more, and
+  // returns {"page": pageNum}; a time-ordered feed with rows also gets "time" (the
+  // "create_time" of the first row for a pull-down, of the last for a load-more) and
+  // "pull_type" ("0" / "1"). The caller adds the sign-in parameters and its own keys.
+  fnd::Value pagingParameters(bool timeOrdered);
+  // Steps 4 to 6 for a successful answer with `rows`: appends (kind 1), puts new rows on top of
+  // a time-ordered feed after a pull-down (kind 1), or replaces them (kind 0); no rows is kind
+  // 3. Then, unless no rows came and `pageEmptyAnswers` is false, moves the paging on when
+  // `hasMore` and tells loadMoreEnabledAction.
+  void applyPage(RowList rows, bool hasMore, bool timeOrdered, bool pageEmptyAnswers = true);
+  // Step 7: kind 4 with the error; rows and paging stay.
+  void applyFailure(const fnd::Error& error);
+  // Calls loadItemsAction (a copy, so it may replace itself) when set.
+  void report(long kind, const IndexPathList& indexPaths = {}, const SectionSet& sections = std::nullopt,
+              const std::optional<fnd::Error>& error = std::nullopt);
+
+ private:
+  long refreshType_ = kRefreshPlain;
+  bool isLoadMore_ = false;
+  long pageNum_ = 1;
+  RowList dataSource_;
+  SelectAction didSelect_;
+  LoadItemsAction loadItems_;
+  DeleteItemsAction deleteItems_;
+  LoadMoreEnabledAction loadMoreEnabled_;
+};
+
+}  // namespace kv

@@ -1,0 +1,67 @@
+#include "base/PopView.h"
+
+#include "platform/graphics/image.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/view_animation.h"
+#include "platform/ui/window.h"
+
+namespace kv {
+
+PopView::PopView() : View(ui::Screen::main().bounds()) {
+  setBackgroundColor(gfx::Color::rgb(0, 0, 0).withAlpha(0.5));
+
+  backgroundView_ = std::make_shared<ui::View>(gfx::Rect{0, 0, kCardSize.width, kCardSize.height});
+  backgroundView_->setCenter({bounds().midX(), bounds().midY()});
+  addSubview(backgroundView_);
+
+  const gfx::Rect card = backgroundView_->bounds();
+  contentView_ = std::make_shared<ui::View>(gfx::Rect{0, 0, card.size.width - 25, card.size.height - 25});
+  contentView_->setBackgroundColor(gfx::Color::rgb(255, 255, 255));
+  contentView_->setCenter({card.size.width / 2, card.size.height / 2});
+  contentView_->setAutoresizingMask(ui::Autoresizing::FlexibleHeight);
+  backgroundView_->addSubview(contentView_);
+
+  cancelButton_ = std::make_shared<ui::Button>(gfx::Rect{card.size.width - 25, 0, 25, 25});
+  cancelButton_->setImage(gfx::Image::named("pop_close"), ui::ControlStates::Normal);
+  cancelButton_->setHitTestEdgeInsets({-10, -10, -10, -10});
+  cancelButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this](ui::Control&) {
+    // The button lives in this pop-up, so the pop-up is alive while it sends.
+    hidden();
+  });
+  backgroundView_->addSubview(cancelButton_);
+}
+
+void PopView::show() {
+  auto window = ui::Window::keyWindow();
+  if (!window) return;
+  window->addSubview(shared_from_this());
+  gfx::Rect card = backgroundView_->frame();
+  card.origin.y = -card.size.height;
+  backgroundView_->setFrame(card);
+  auto self = std::static_pointer_cast<PopView>(shared_from_this());
+  ui::View::animate(animationDuration_, 0, 0.9, 0.3, ui::AnimationOption::AllowAnimatedContent, [self] {
+    gfx::Rect frame = self->backgroundView_->frame();
+    frame.origin.y = (self->bounds().size.height - frame.size.height) / 2;
+    self->backgroundView_->setFrame(frame);
+  });
+}
+
+void PopView::hidden() {
+  auto self = std::static_pointer_cast<PopView>(shared_from_this());
+  ui::View::animate(
+      kHideDuration, 0, ui::AnimationOption::CurveEaseIn,
+      [self] {
+        self->setAlpha(0);
+        gfx::Point center = self->backgroundView_->center();
+        center.y += self->bounds().size.height;
+        self->backgroundView_->setCenter(center);
+        self->backgroundView_->setTransform(gfx::AffineTransform::rotation(0.5));
+      },
+      [self](bool) {
+        auto subviews = self->subviews();
+        for (const auto& view : subviews) view->removeFromSuperview();
+        self->removeFromSuperview();
+      });
+}
+
+}  // namespace kv

@@ -1,0 +1,61 @@
+#include "base/UIScrollView+EmptyData.h"
+
+#include "platform/ui/collection_view.h"
+#include "platform/ui/table_view.h"
+
+namespace kv {
+
+namespace {
+
+// The middle of the scroll view's frame, in its own width and height.
+gfx::Point middleOf(const ui::ScrollView& scrollView) {
+  const gfx::Rect frame = scrollView.frame();
+  return {frame.size.width / 2, frame.size.height / 2};
+}
+
+}  // namespace
+
+std::shared_ptr<LoadingBackgroundView> loadingBackgroundView(const ui::ScrollView& scrollView) {
+  // The list's background slot is the owner: once something else takes it, the decoration is gone.
+  if (auto* table = dynamic_cast<const ui::TableView*>(&scrollView))
+    return std::dynamic_pointer_cast<LoadingBackgroundView>(table->backgroundView());
+  if (auto* collection = dynamic_cast<const ui::CollectionView*>(&scrollView))
+    return std::dynamic_pointer_cast<LoadingBackgroundView>(collection->backgroundView());
+  return nullptr;
+}
+
+void addEmptyDataLoadingView(ui::ScrollView& scrollView) {
+  auto* table = dynamic_cast<ui::TableView*>(&scrollView);
+  auto* collection = dynamic_cast<ui::CollectionView*>(&scrollView);
+  if (!table && !collection) return;
+  auto background = std::make_shared<LoadingBackgroundView>(scrollView.bounds());
+  background->loadingView()->setCenter(middleOf(scrollView));
+  if (table) table->setBackgroundView(background);
+  else collection->setBackgroundView(background);
+  stopLoadingAnimating(scrollView);
+}
+
+void addEmptyTextPlaceholder(ui::ScrollView& scrollView, const std::string& text) {
+  auto background = loadingBackgroundView(scrollView);
+  if (!background) return;
+  background->textLabel()->setText(text);
+  background->textLabel()->sizeToFit();
+  background->textLabel()->setCenter(middleOf(scrollView));
+}
+
+void showEmptyTextPlaceholder(ui::ScrollView& scrollView, bool show) {
+  if (auto background = loadingBackgroundView(scrollView)) background->textLabel()->setHidden(!show);
+}
+
+void startLoadingAnimating(ui::ScrollView& scrollView) {
+  if (auto background = loadingBackgroundView(scrollView)) {
+    background->textLabel()->setHidden(true);
+    background->startAnimating();
+  }
+}
+
+void stopLoadingAnimating(ui::ScrollView& scrollView) {
+  if (auto background = loadingBackgroundView(scrollView)) background->stopAnimating();
+}
+
+}  // namespace kv

@@ -1,0 +1,30 @@
+#pragma once
+// The loading and empty-list decoration of a table or collection view: a LoadingBackgroundView
+// installed as its background, switched between the spinner and the empty-list text. The
+// scroll view remembers the background without owning it (the list's background slot does); on
+// any other scroll view nothing is installed. Every call before addEmptyDataLoadingView does
+// nothing. Main thread only.
+#include <memory>
+#include <string>
+
+#include "base/LoadingBackgroundView.h"
+#include "platform/ui/scroll_view.h"
+
+namespace kv {
+
+// Installs a LoadingBackgroundView of the scroll view's bounds as the background of a table or
+// collection view, its loading view centred in the frame's middle, stopped. Nothing on other
+// scroll views.
+void addEmptyDataLoadingView(ui::ScrollView& scrollView);
+// Sets the empty-list text, sizes the label to fit and centres it; its visibility is kept.
+void addEmptyTextPlaceholder(ui::ScrollView& scrollView, const std::string& text);
+// Shows (true) or hides the empty-list text.
+void showEmptyTextPlaceholder(ui::ScrollView& scrollView, bool show);
+// Hides the empty-list text and starts the spinner.
+void startLoadingAnimating(ui::ScrollView& scrollView);
+// Stops the spinner; the empty-list text keeps its visibility.
+void stopLoadingAnimating(ui::ScrollView& scrollView);
+// The installed background while it is the list's background; else null.
+std::shared_ptr<LoadingBackgroundView> loadingBackgroundView(const ui::ScrollView& scrollView);
+
+}  // namespace kv

@@ -1,0 +1,296 @@
+// A small time-ordered list over the development server, driven through its whole life: first
+// load, load-more, pull-down, nothing new and error, and an empty list.
+#include "base/BaseListView.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "base/UIScrollView+EmptyData.h"
+#include "models/ListModels.h"
+#include "network/KVHTTPRequest.h"
+#include "network/KVNetworkConfigManager.h"
+#include "platform/foundation/settings.h"
+#include "platform/render/window_renderer.h"
+#include "platform/ui/window.h"
+#include "services/refresh/refresh_footer.h"
+#include "services/refresh/refresh_header.h"
+#include "tests/network/network_test_env.h"
+#include "tools/devserver/devserver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fnd::Value;
+
+// A feed of pictures, newest first, loaded page by page from "timeline".
+class PictureListModel : public kv::BaseViewModel,
+                         public ui::TableViewDataSource,
+                         public ui::TableViewDelegate {
+ public:
+  void requestData() override {
+    Value parameters = pagingParameters(true);
+    sent.push_back(parameters);
+    if (!request_) {
+      request_ = std::make_shared<kv::KVHTTPRequest>(
+          kv::ModelClassTable{{"timeline", &kv::TimelineModel::classInfo()}});
+      request_->setTimeoutInterval(20);
+    }
+    // The answer may outlive the model: hold it weakly.
+    std::weak_ptr<bool> alive = alive_;
+    request_->getRequest<kv::TimelineModel>(
+        "timeline", parameters,
+        [this, alive](const std::shared_ptr<kv::TimelineModel>& page) {
+          if (alive.expired()) return;
+          applyPage(kv::RowList(page->pictures.begin(), page->pictures.end()), page->has_more, true);
+        },
+        [this, alive](const fnd::Error& error) {
+          if (!alive.expired()) applyFailure(error);
+        });
+  }
+
+  int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(dataSource().size()); }
+  std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override {
+    auto cell = table.dequeueReusableCellWithIdentifier("PictureCell");
+    auto picture = std::static_pointer_cast<kv::PictureModel>(dataSource()[path.row]);
+    cell->textLabel()->setText(picture->title.value_or(""));
+    return cell;
+  }
+  void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override {
+    if (auto action = didSelectItemAtIndexPathAction()) action(path, dataSource());
+  }
+
+  std::vector<Value> sent;
+
+ private:
+  std::shared_ptr<kv::KVHTTPRequest> request_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+class PictureListView : public kv::BaseListView {
+ public:
+  static std::vector<kv::ListCellClass> registerClasses() {
+    return {kv::ListCellClass::of<ui::TableViewCell>("PictureCell")};
+  }
+  explicit PictureListView(const gfx::Rect& frame) {
+    model = std::make_shared<PictureListModel>();
+    initTableViewWithFrame<PictureListView>(frame, model);
+    tableView()->setDataSource(model);
+    tableView()->setDelegate(model);
+    tableView()->setRowHeight(120);
+    showRequsetLoadingAnimating();
+    showEmptyTextPlaceholder("还没有图片");
+    addRefreshWithType(2, true);
+  }
+  std::shared_ptr<PictureListModel> model;
+};
+
+class BareListView : public kv::BaseListView {
+ public:
+  BareListView() { initTableViewWithFrame<BareListView>({0, 0, 320, 200}, std::make_shared<kv::BaseViewModel>()); }
+};
+
+Value picture(const std::string& id, const std::string& title, const std::string& time) {
+  return {{"picid", id}, {"title", title}, {"create_time", time}};
+}
+Value page(std::vector<Value> pictures, bool hasMore) {
+  return {{"status", true}, {"data", {{"has_more", hasMore}, {"pictures", pictures}}}};
+}
+
+class BaseListTest : public kvtest::NetworkTestEnvironment {
+ protected:
+  void SetUp() override {
+    NetworkTestEnvironment::SetUp();
+    data = scratch("devdata");
+    fs::create_directories(data / "api");
+    auto keys = kv::signingKeys(fnd::Settings::shared());
+    server = std::make_unique<devserver::DevServer>(
+        devserver::Options{data, keys.appId, keys.secret, 0, [](const std::string&) {}});
+    auto started = server->start();
+    ASSERT_TRUE(started.ok()) << started.error().message;
+    useSiteRoot(server->port());
+    window = std::make_shared<ui::Window>();
+    window->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    server.reset();
+    NetworkTestEnvironment::TearDown();
+  }
+
+  // The timeline answers, by "page".
+  void serve(const Value& variants) {
+    std::ofstream(data / "api/timeline.json", std::ios::trunc) << Value{{"by", "page"}, {"variants", variants}}.dump();
+  }
+
+  std::shared_ptr<PictureListView> makeList() {
+    auto list = std::make_shared<PictureListView>(gfx::Rect{0, 20, 320, 200});
+    list->setLoadDataSourceAction([this](long kind, const std::optional<fnd::Error>& error) {
+      results.push_back(kind);
+      errors.push_back(error);
+    });
+    window->addSubview(list);
+    return list;
+  }
+
+  static std::vector<std::string> titles(const ui::TableView& table) {
+    std::vector<std::string> out;
+    for (const auto& row : std::static_pointer_cast<PictureListModel>(table.dataSource())->dataSource())
+      out.push_back(std::static_pointer_cast<kv::PictureModel>(row)->title.value_or(""));
+    return out;
+  }
+
+  void snapshot(const std::string& name) {
+    const fs::path png = scratch("snapshots") / name;
+    ASSERT_TRUE(render::renderWindowToPNG(*window, png).ok());
+    if (const char* keep = std::getenv("KV_SNAPSHOT_DIR"))
+      fs::copy_file(png, fs::path(keep) / name, fs::copy_options::overwrite_existing);
+  }
+
+  fs::path data;
+  std::unique_ptr<devserver::DevServer> server;
+  std::shared_ptr<ui::Window> window;
+  std::vector<long> results;
+  std::vector<std::optional<fnd::Error>> errors;
+};
+
+TEST_F(BaseListTest, FirstLoadLoadMorePullDownNothingNewAndError) {
+  serve({{"1", page({picture("1", "搪瓷杯", "2015-06-12 20:31:05"), picture("2", "竹篮", "2015-06-12 19:00:00")}, true)},
+         {"2", page({picture("3", "铁皮盒", "2015-06-11 10:00:00"), picture("4", "木梳", "2015-06-10 09:00:00")}, false)}});
+  auto list = makeList();
+  auto table = list->tableView();
+  auto background = kv::loadingBackgroundView(*table);
+  auto header = svc::refreshHeader(*table);
+  auto footer = svc::refreshFooter(*table);
+  ASSERT_TRUE(background && header && footer);
+
+  // Loading: the spinner shows, the empty text does not, the footer waits for the model.
+  EXPECT_FALSE(background->loadingView()->isHidden());
+  EXPECT_TRUE(background->activityIndicatorView()->isAnimating());
+  EXPECT_TRUE(background->textLabel()->isHidden());
+  EXPECT_TRUE(footer->isHidden());
+  EXPECT_FALSE(footer->isEnabled());
+  snapshot("base_list_loading.png");
+
+  loop.runUntilIdle();
+  EXPECT_EQ(results, (std::vector<long>{kv::kListReload}));
+  EXPECT_EQ(titles(*table), (std::vector<std::string>{"搪瓷杯", "竹篮"}));
+  EXPECT_EQ(table->numberOfRowsInSection(0), 2);
+  EXPECT_EQ(list->model->sent[0], (Value{{"page", 1}}));  // a plain load sends no time
+  EXPECT_TRUE(background->loadingView()->isHidden());
+  EXPECT_TRUE(background->textLabel()->isHidden());
+  EXPECT_TRUE(footer->isEnabled());  // has_more
+  EXPECT_FALSE(footer->isHidden());
+  EXPECT_EQ(list->model->pageNum(), 2);
+  snapshot("base_list_rows.png");
+
+  // Load-more: scrolling to the end asks for page 2 after the last row's time; applied at once.
+  table->layoutIfNeeded();
+  table->setContentOffset({0, table->contentSize().height - table->bounds().height() + 10}, false);
+  ASSERT_TRUE(footer->isRefreshing());
+  EXPECT_EQ(list->model->sent[1], (Value{{"page", 2}, {"time", "2015-06-12 19:00:00"}, {"pull_type", "1"}}));
+  loop.runUntilIdle();
+  EXPECT_EQ(results.back(), kv::kListInsertRows);
+  EXPECT_EQ(table->numberOfRowsInSection(0), 4);
+  EXPECT_EQ(titles(*table), (std::vector<std::string>{"搪瓷杯", "竹篮", "铁皮盒", "木梳"}));
+  EXPECT_FALSE(footer->isRefreshing());
+  EXPECT_FALSE(footer->isEnabled());  // no more pages
+  EXPECT_TRUE(footer->isHidden());
+
+  // Pull-down: page 1 after the first row's time; the new row goes on top 1.0 s after the answer.
+  serve({{"1", page({picture("5", "新碗", "2015-06-13 08:00:00")}, true)}});
+  header->beginRefreshing();
+  EXPECT_TRUE(list->isPullToRequest());
+  EXPECT_EQ(list->model->sent[2], (Value{{"page", 1}, {"time", "2015-06-12 20:31:05"}, {"pull_type", "0"}}));
+  loop.runUntilIdle();
+  EXPECT_EQ(list->model->dataSource().size(), 5u);  // the model has it...
+  EXPECT_EQ(table->numberOfRowsInSection(0), 4);     // ...the table not yet
+  EXPECT_TRUE(header->isRefreshing());
+  EXPECT_FALSE(list->isPullToRequest());
+  loop.runFor(0.99);
+  EXPECT_EQ(results.size(), 2u);
+  loop.runFor(0.02);
+  EXPECT_EQ(results.back(), kv::kListInsertRows);
+  EXPECT_EQ(table->numberOfRowsInSection(0), 5);
+  EXPECT_EQ(titles(*table).front(), "新碗");
+  EXPECT_FALSE(header->isRefreshing());
+  EXPECT_TRUE(footer->isEnabled());
+
+  // Nothing new: rows stay, both controls stop.
+  serve({{"1", page({}, false)}});
+  header->beginRefreshing();
+  loop.runUntilIdle();
+  loop.runFor(1.0);
+  EXPECT_EQ(results.back(), kv::kListNothingNew);
+  EXPECT_EQ(table->numberOfRowsInSection(0), 5);
+  EXPECT_FALSE(header->isRefreshing());
+  EXPECT_TRUE(background->textLabel()->isHidden());
+
+  // Error: the server refuses; the error reaches the host, rows and paging stay.
+  std::ofstream(data / "api/timeline.json", std::ios::trunc) << Value{{"status", false}, {"message", "服务器忙"}}.dump();
+  const long pageBefore = list->model->pageNum();
+  header->beginRefreshing();
+  loop.runUntilIdle();
+  loop.runFor(1.0);
+  EXPECT_EQ(results.back(), kv::kListError);
+  ASSERT_TRUE(errors.back());
+  EXPECT_EQ(errors.back()->message, "服务器忙");
+  EXPECT_EQ(table->numberOfRowsInSection(0), 5);
+  EXPECT_EQ(list->model->pageNum(), pageBefore);
+  EXPECT_FALSE(header->isRefreshing());
+  for (size_t i = 0; i + 1 < errors.size(); ++i) EXPECT_FALSE(errors[i]) << i;
+}
+
+TEST_F(BaseListTest, AnEmptyFirstAnswerShowsTheEmptyTextAndATapReachesTheHost) {
+  serve({{"1", page({}, false)}});
+  auto list = makeList();
+  loop.runUntilIdle();
+  EXPECT_EQ(results, (std::vector<long>{kv::kListNothingNew}));
+  auto background = kv::loadingBackgroundView(*list->tableView());
+  EXPECT_FALSE(background->textLabel()->isHidden());
+  EXPECT_EQ(background->textLabel()->text(), "还没有图片");
+  EXPECT_TRUE(background->loadingView()->isHidden());
+  snapshot("base_list_empty.png");
+
+  // A local change reports through the same channel; the selection reaches the host only once set.
+  list->model->dataSource().push_back(kv::PictureModel::fromJSON(picture("9", "瓷盘", "2015-06-14 08:00:00")).value());
+  list->viewModel()->loadItemsAction()(kv::kListInsertRowsReloadSections, {ui::IndexPath::forRow(0, 0)}, std::nullopt,
+                                       std::nullopt);
+  EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 1);
+  EXPECT_TRUE(background->textLabel()->isHidden());
+  list->model->didSelectRowAtIndexPath(*list->tableView(), ui::IndexPath::forRow(0, 0));  // nothing set: nothing
+  std::optional<ui::IndexPath> tapped;
+  list->setDidSelectCellAction([&](const ui::IndexPath& path, const kv::RowList& rows) {
+    tapped = path;
+    EXPECT_EQ(rows.size(), 1u);
+  });
+  list->model->didSelectRowAtIndexPath(*list->tableView(), ui::IndexPath::forRow(0, 0));
+  ASSERT_TRUE(tapped);
+  EXPECT_EQ(tapped->row, 0);
+
+  // An unknown kind only stops the loading and updates the empty text.
+  list->handleListRefreshWithType(7, {}, std::nullopt, std::nullopt);
+  EXPECT_EQ(results.size(), 2u);
+}
+
+TEST_F(BaseListTest, AListWithoutItsOwnRegistrationFailsWhileBuilt) {
+  try {
+    BareListView view;
+    FAIL() << "built without a registration";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "[BaseListView +registerClasses] 子类必须实现该方法");
+  }
+}
+
+TEST_F(BaseListTest, AResultAfterTheListIsGoneIsDropped) {
+  serve({{"1", page({picture("1", "搪瓷杯", "2015-06-12 20:31:05")}, false)}});
+  auto list = makeList();
+  auto model = list->model;
+  list->removeFromSuperview();
+  list.reset();
+  loop.runUntilIdle();  // the answer arrives with no list to apply it to
+  EXPECT_TRUE(results.empty());
+  EXPECT_EQ(model->dataSource().size(), 1u);
+}
+
+}  // namespace
