@@ -145,16 +145,9 @@ void WebPageScripts::receive(const std::string& message) {
     console_.push_back("no page handler named \"" + excerptForLog(name) + "\"");
     return;
   }
-  Reply reply = [](const fnd::Value&) {};
-  if (parsed->callbackId) {
-    auto sent = std::make_shared<bool>(false);
-    reply = [weak = weak_from_this(), id = *parsed->callbackId, sent](const fnd::Value& data) {
-      auto self = weak.lock();
-      if (!self || *sent) return;
-      *sent = true;
-      self->post(WebBridgeMessage::reply(id, data).serialize());
-    };
-  }
+  Reply reply = replyFor(*parsed, [weak = weak_from_this()](const std::string& text) {
+    if (auto self = weak.lock()) self->post(text);
+  });
   Handler handler = it->second;  // a copy: the handler may register another under its name
   handler(parsed->data, reply);
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/web_bridge_message.h"
 
+#include <memory>
+
 #include <algorithm>
 
 #include "platform/ui/text_input.h"
@@ -104,6 +106,17 @@ std::string excerptForLog(std::string_view text, size_t limit) {
   size_t cut = limit;
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
   return validUtf8(text.substr(0, cut)) + "…";
+}
+
+std::function<void(const fnd::Value&)> replyFor(const WebBridgeMessage& call,
+                                                std::function<void(const std::string&)> send) {
+  if (!call.callbackId) return [](const fnd::Value&) {};
+  auto sent = std::make_shared<bool>(false);
+  return [send = std::move(send), id = *call.callbackId, sent](const fnd::Value& data) {
+    if (*sent) return;
+    *sent = true;
+    send(WebBridgeMessage::reply(id, data).serialize());
+  };
 }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 //               (no "handlerName": the receiver's default handler; no "callbackId": no reply
 //               is wanted; no "data": null)
 //   a reply     {"responseId": "cb_3", "responseData": {...}}
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,12 @@ struct WebBridgeMessage {
   // The message as compact JSON text. Any thread.
   std::string serialize() const;
 };
+
+// The reply callback handed to a handler for `call`: the first time it is called it sends one
+// reply message carrying the call's callbackId through `send`; later calls do nothing. A call
+// without a callbackId gets a callback that does nothing. Main thread.
+std::function<void(const fnd::Value&)> replyFor(const WebBridgeMessage& call,
+                                                std::function<void(const std::string&)> send);
 
 // The start of `text` for a log line: at most `limit` bytes, cut at a character boundary,
 // "…" when cut. Any thread.

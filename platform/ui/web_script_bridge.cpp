@@ -68,16 +68,9 @@ void WebScriptBridge::receive(const std::string& message) {
     handler = defaultHandler_;
   }
 
-  Reply reply = [](const fnd::Value&) {};
-  if (parsed->callbackId) {
-    auto sent = std::make_shared<bool>(false);
-    reply = [weak = weak_from_this(), id = *parsed->callbackId, sent](const fnd::Value& data) {
-      auto self = weak.lock();
-      if (!self || *sent) return;
-      *sent = true;
-      self->post(WebBridgeMessage::reply(id, data).serialize());
-    };
-  }
+  Reply reply = replyFor(*parsed, [weak = weak_from_this()](const std::string& text) {
+    if (auto self = weak.lock()) self->post(text);
+  });
   handler(parsed->data, reply);
 }
 
