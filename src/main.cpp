@@ -1,44 +1,210 @@
-// The kavelin program. Until the window and the headless runner exist it sets up the sandbox
-// and reports which server the app is configured for.
+// The kavelin program: the app in a phone-sized window, or headless running an automation
+// script. Without --server it starts the development server on a free loopback port and points
+// the app at it.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "app/AppDelegate.h"
 #include "network/KVNetworkConfigManager.h"
+#include "platform/automation/driver.h"
+#include "platform/automation/script_runner.h"
 #include "platform/foundation/environment.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/settings.h"
+#include "platform/foundation/url.h"
+#include "platform/shell/window_host.h"
+#include "platform/ui/application.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/window.h"
+#include "tools/devserver/devserver.h"
 
 namespace {
 
-std::filesystem::path defaultBundle() {
-  // The resources folder of the source tree the binary was built from.
-  return std::filesystem::path(KV_SOURCE_DIR) / "resources";
+constexpr char kUsage[] =
+    "usage: kavelin [--headless] [--home DIR] [--server URL] [--settings FILE] [--screen WxH]\n"
+    "               [--script FILE] [--out DIR] [--launch-url URL] [--push JSON]\n"
+    "  --headless        no window: run --script and exit (0 when every line succeeded)\n"
+    "  --home DIR        the app's sandbox, kept between runs (default ~/.local/share/kavelin)\n"
+    "  --server URL      the product server to talk to (default: a development server started here)\n"
+    "  --settings FILE   settings file (default: the bundle's settings.json)\n"
+    "  --screen WxH      320x480, 320x568, 375x667 (default) or 414x736\n"
+    "  --script FILE     automation script for --headless\n"
+    "  --out DIR         where the script's snapshots and dumps go (default ./out)\n"
+    "  --launch-url URL  open this URL in the app right after launch\n"
+    "  --push JSON       launch as if a push with this payload was tapped\n";
+
+struct Options {
+  bool headless = false;
+  std::filesystem::path home;
+  std::optional<std::string> server;
+  std::filesystem::path settings;
+  ui::ScreenModel screen = ui::ScreenModel::Phone375x667;
+  std::filesystem::path script;
+  std::filesystem::path out = "out";
+  std::optional<std::string> launchURL;
+  std::optional<fnd::Value> push;
+};
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "kavelin: %s\n", message.c_str());
+  return 1;
+}
+
+std::optional<ui::ScreenModel> screenModel(const std::string& text) {
+  if (text == "320x480") return ui::ScreenModel::Phone320x480;
+  if (text == "320x568") return ui::ScreenModel::Phone320x568;
+  if (text == "375x667") return ui::ScreenModel::Phone375x667;
+  if (text == "414x736") return ui::ScreenModel::Phone414x736;
+  return std::nullopt;
+}
+
+// Reads the options; an error text for a bad command line.
+std::optional<std::string> parse(int argc, char** argv, Options& options) {
+  const char* home = std::getenv("HOME");
+  options.home = std::filesystem::path(home ? home : ".") / ".local/share/kavelin";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--headless") {
+      options.headless = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") return std::string();
+    if (i + 1 >= argc) return arg + " needs a value";
+    const std::string value = argv[++i];
+    if (arg == "--home") {
+      options.home = value;
+    } else if (arg == "--server") {
+      auto url = fnd::URL::parse(value);
+      if (!url || (url->scheme() != "http" && url->scheme() != "https") || url->host().empty()) {
+        return "--server needs an http or https URL, such as http://127.0.0.1:8080";
+      }
+      options.server = value;
+    } else if (arg == "--settings") {
+      options.settings = value;
+    } else if (arg == "--screen") {
+      auto model = screenModel(value);
+      if (!model) return "--screen must be 320x480, 320x568, 375x667 or 414x736";
+      options.screen = *model;
+    } else if (arg == "--script") {
+      options.script = value;
+    } else if (arg == "--out") {
+      options.out = value;
+    } else if (arg == "--launch-url") {
+      options.launchURL = value;
+    } else if (arg == "--push") {
+      fnd::Value payload = fnd::Value::parse(value, nullptr, false);
+      if (!payload.is_object()) return "--push needs a JSON object";
+      options.push = std::move(payload);
+    } else {
+      return "unknown option " + arg;
+    }
+  }
+  if (options.headless && options.script.empty()) return "--headless needs --script FILE";
+  return std::nullopt;
+}
+
+// The settings file the app runs with: the given (or bundled) one, with the server's scheme and
+// host replaced by `server`'s when one is given. Written into the sandbox, owner-only, since it
+// carries the signing secret.
+fnd::Result<std::filesystem::path> effectiveSettings(const std::filesystem::path& home,
+                                                     const std::filesystem::path& base,
+                                                     const std::optional<std::string>& server) {
+  if (!server) return base;
+  fnd::Value root = fnd::Value::object();
+  if (auto text = fnd::files::read(base)) {
+    root = fnd::Value::parse(*text, nullptr, false);
+    if (!root.is_object()) return fnd::Error{"kavelin", 1, "the settings file " + base.string() + " is not a JSON object"};
+  }
+  auto url = fnd::URL::parse(*server);
+  std::string host = url->host();
+  if (url->port()) host += ":" + std::to_string(*url->port());
+  root["server"]["scheme"] = url->scheme();
+  root["server"]["host"] = host;
+  const std::filesystem::path folder = home / "tmp";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const std::filesystem::path file = folder / "settings.json";
+  if (auto written = fnd::files::writePrivately(file, root.dump(2)); !written) return written.error();
+  return file;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  Options options;
+  if (auto problem = parse(argc, argv, options)) {
+    if (!problem->empty()) std::fprintf(stderr, "kavelin: %s\n", problem->c_str());
+    std::fputs(kUsage, stderr);
+    return problem->empty() ? 0 : 2;
+  }
+  if (!options.headless && !shell::WindowHost::displayAvailable()) {
+    return fail("no display to open a window on; run headless: kavelin --headless --script FILE [--out DIR]");
+  }
+
   fnd::RunLoop::main();  // this thread is the main thread
-  std::filesystem::path home = std::filesystem::path(getenv("HOME") ? getenv("HOME") : ".") /
-                               ".local/share/kavelin";
-  std::filesystem::path settings;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--home" && i + 1 < argc) home = argv[++i];
-    else if (arg == "--settings" && i + 1 < argc) settings = argv[++i];
-    else {
-      std::fprintf(stderr, "usage: kavelin [--home DIR] [--settings FILE]\n");
-      return 2;
+  const std::filesystem::path bundle = KV_BUNDLE_DIR;
+  const std::filesystem::path baseSettings = options.settings.empty() ? bundle / "settings.json" : options.settings;
+  if (!options.settings.empty() && !std::filesystem::is_regular_file(options.settings)) {
+    return fail("no settings file at " + options.settings.string());
+  }
+
+  // The development server, unless another server was named.
+  std::unique_ptr<devserver::DevServer> server;
+  if (!options.server) {
+    const fnd::Settings settings = fnd::Settings::load(baseSettings.string());
+    if (!settings.error().empty()) return fail(settings.error());
+    const kv::SigningKeys keys = kv::signingKeys(settings);
+    devserver::Options serverOptions;
+    serverOptions.dataDir = std::filesystem::path(KV_SOURCE_DIR) / "tools/devserver/data";
+    serverOptions.appId = keys.appId;
+    serverOptions.secret = keys.secret;
+    serverOptions.log = [](const std::string&) {};  // the app's own output stays readable
+    server = std::make_unique<devserver::DevServer>(std::move(serverOptions));
+    if (auto started = server->start(); !started) return fail("development server: " + started.error().message);
+    options.server = server->origin();
+  }
+
+  std::error_code ec;
+  std::filesystem::create_directories(options.home, ec);
+  auto settingsFile = effectiveSettings(options.home, baseSettings, options.server);
+  if (!settingsFile) return fail(settingsFile.error().message);
+  fnd::Environment::setUp({options.home, bundle, *settingsFile});
+  if (!fnd::Settings::shared().error().empty()) return fail(fnd::Settings::shared().error());
+  fnd::RunLoop::main().useRealClock();
+  ui::Screen::main().select(options.screen);
+  std::printf("Kavelin: sandbox %s, server %s\n", options.home.c_str(), options.server->c_str());
+
+  auto app = ui::Application::shared();
+  app->setDelegate(std::make_shared<kv::AppDelegate>());
+  fnd::Value launchOptions = fnd::Value::object();
+  if (options.push) launchOptions[ui::kLaunchOptionsRemoteNotificationKey] = *options.push;
+  app->launch(launchOptions);
+  if (options.launchURL && !app->handleOpenURL(*options.launchURL)) {
+    std::fprintf(stderr, "kavelin: the app did not open %s\n", options.launchURL->c_str());
+  }
+  auto window = kv::AppDelegate::shared()->window();
+
+  int status = 0;
+  if (options.headless) {
+    automation::Driver driver(window);
+    automation::ScriptRunner runner(driver, options.out);
+    if (auto ran = runner.runFile(options.script); !ran) {
+      std::fprintf(stderr, "kavelin: %s: %s\n", options.script.c_str(), ran.error().message.c_str());
+      status = 1;
+    } else {
+      std::printf("Kavelin: script done; snapshots and dumps are in %s\n",
+                  std::filesystem::absolute(options.out).c_str());
     }
+    app->terminate();
+  } else {
+    shell::WindowHost host(window);
+    host.run();  // returns when the window is closed (the app is terminated then)
   }
-  fnd::Environment::setUp({home, defaultBundle(), settings});
-  if (!fnd::Settings::shared().error().empty()) {
-    std::fprintf(stderr, "kavelin: %s\n", fnd::Settings::shared().error().c_str());
-    return 1;
-  }
-  auto config = kv::KVNetworkConfigManager::sharedManager();
-  std::printf("Kavelin: sandbox %s, server %s\n", home.c_str(), config->baseURLString().c_str());
-  std::printf("The app's screens are not built yet; run scripts/test for the test suite.\n");
-  return 0;
+  if (server) server->stop();
+  return status;
 }

@@ -1,15 +1,33 @@
 #include "app/AppDelegate.h"
 
+#include <cstdio>
+
+#include "Managers/APNSPushManager.h"
+#include "Managers/GlobalManager/AppConfigureManager.h"
+#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/ShareManager.h"
 #include "app/KVNavigationController.h"
 #include "app/KVTabBarController.h"
 #include "discover/DiscoverViewController.h"
 #include "feeds/home/HomeViewController.h"
 #include "messages/MessageViewController.h"
+#include "network/KVNetworkConfigManager.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/ui/screen.h"
 #include "profile/ProfileViewController.h"
+#include "services/crash_reporter/crash_reporter.h"
+#include "services/social/social_service.h"
+#include "tags/TagDataManager.h"
 
 namespace kv {
 
 namespace {
+
+// The crash reporter starts this long after its key is given.
+constexpr double kCrashReporterStartDelay = 1.0;
+// A launching push is handled this long after launch, once the shell is on screen.
+constexpr double kLaunchPushDelay = 0.5;
 
 // A navigation controller of the shell holding `root`, with the tab item of `image`.
 ui::ViewControllerPtr tab(ui::ViewControllerPtr root, const char* image, const char* selectedImage) {
@@ -41,16 +59,72 @@ const std::shared_ptr<KVTabBarController>& AppDelegate::tabBarController() {
   return tabBarController_;
 }
 
-bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const fnd::Value&) { return true; }
+bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const fnd::Value& options) {
+  window_ = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+  window_->setBackgroundColor(gfx::Color::white());
+  window_->setStatusBarHidden(false);
+
+  svc::CrashReporter::shared()->startWithApiKey(crashReporterApiKey(), kCrashReporterStartDelay);
+  KVNetworkConfigManager::sharedManager()->setTestAPI(false);
+  AppConfigureManager::sharedManager()->configureWithTestEnvironment(false);
+
+  window_->setRootViewController(tabBarController());
+  window_->makeKeyAndVisible();
+
+  fnd::Value payload;
+  if (options.is_object() && options.contains(ui::kLaunchOptionsRemoteNotificationKey)) {
+    payload = options[ui::kLaunchOptionsRemoteNotificationKey];
+  }
+  // By then the root screen is installed and the screens the payload opens can be pushed.
+  fnd::RunLoop::main().postDelayed(kLaunchPushDelay, [payload = std::move(payload)] {
+    if (!payload.is_null()) APNSPushManager::sharedManager()->handleRemoteNotification(payload);
+  });
+  return true;
+}
+
 void AppDelegate::willResignActive(ui::Application&) {}
+
 void AppDelegate::didEnterBackground(ui::Application&) {}
-void AppDelegate::willEnterForeground(ui::Application&) {}
-void AppDelegate::didBecomeActive(ui::Application&) {}
+
+void AppDelegate::willEnterForeground(ui::Application&) { TagDataManager::sharedManager()->updateTagData(); }
+
+void AppDelegate::didBecomeActive(ui::Application& app) {
+  svc::SocialService::shared()->applicationDidBecomeActive();
+  APNSPushManager::sharedManager()->setApplicationBadgeNumber(0);
+  app.cancelAllLocalNotifications();
+}
+
 void AppDelegate::willTerminate(ui::Application&) {}
-bool AppDelegate::openURL(ui::Application&, const fnd::URL&, const std::string&, const fnd::Value&) { return false; }
-void AppDelegate::didRegisterUserNotificationSettings(ui::Application&, const ui::UserNotificationSettings&) {}
-void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(ui::Application&, const fnd::Data&) {}
-void AppDelegate::didFailToRegisterForRemoteNotificationsWithError(ui::Application&, const fnd::Error&) {}
-void AppDelegate::didReceiveRemoteNotification(ui::Application&, const fnd::Value&) {}
+
+bool AppDelegate::openURL(ui::Application&, const fnd::URL& url, const std::string&, const fnd::Value&) {
+  return ShareManager::handleOpenURL(url);
+}
+
+void AppDelegate::didRegisterUserNotificationSettings(ui::Application& app, const ui::UserNotificationSettings&) {
+  app.registerForRemoteNotifications();
+}
+
+void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(ui::Application&, const fnd::Data& deviceToken) {
+  auto push = APNSPushManager::sharedManager();
+  push->registerForRemoteNotificationsWithDeviceToken(deviceToken);
+  if (push->systemNotificationsEnabled()) {
+    fnd::NotificationCenter::defaultCenter()->post(NotificationRegisterForRemotePush);
+  }
+}
+
+void AppDelegate::didFailToRegisterForRemoteNotificationsWithError(ui::Application&, const fnd::Error& error) {
+  std::fprintf(stderr, "didFailToRegisterForRemoteNotificationsWithError %s\n", error.message.c_str());
+}
+
+void AppDelegate::didReceiveRemoteNotification(ui::Application& app, const fnd::Value& userInfo) {
+  if (app.applicationState() != ui::ApplicationState::Active) {
+    APNSPushManager::sharedManager()->handleRemoteNotification(userInfo);
+    return;
+  }
+  // While the user is in the app a push never takes them elsewhere: the messages tab is marked
+  // and the message list reloads.
+  tabBarController()->addNewMessageBadge();
+  fnd::NotificationCenter::defaultCenter()->post(NotificationRequestMessageData);
+}
 
 }  // namespace kv
