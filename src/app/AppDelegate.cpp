@@ -61,7 +61,7 @@ const std::shared_ptr<KVTabBarController>& AppDelegate::tabBarController() {
 
 bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const fnd::Value& options) {
   window_ = std::make_shared<ui::Window>(ui::Screen::main().bounds());
-  window_->setBackgroundColor(gfx::Color::white());
+  window_->setBackgroundColor(gfx::Color::whiteColor());
   window_->setStatusBarHidden(false);
 
   svc::CrashReporter::shared()->startWithApiKey(crashReporterApiKey(), kCrashReporterStartDelay);

@@ -1,11 +1,21 @@
 #include "app/KVNavigationController.h"
 
-#include "platform/ui/screen_edge_pan_gesture_recognizer.h"
+#include "platform/ui/navigation_bar.h"
 
 namespace kv {
 
+void applyNavigationBarTitleStyle() {
+  ui::BarTitleTextAttributes attributes;
+  attributes.font = gfx::Font::systemFont(18);
+  attributes.foregroundColor = gfx::Color::rgb(91, 77, 74);
+  attributes.shadowColor = gfx::Color::white(0.83, 1);  // light grey, right under the text
+  attributes.shadowOffset = gfx::Size{0, 0};
+  ui::NavigationBar::appearance().titleTextAttributes = attributes;
+}
+
 void KVNavigationController::viewDidLoad() {
   ui::NavigationController::viewDidLoad();
+  applyNavigationBarTitleStyle();
   auto self = std::static_pointer_cast<KVNavigationController>(shared_from_this());
   setDelegate(std::shared_ptr<ui::NavigationControllerDelegate>(self, self.get()));
   interactivePopGestureRecognizer()->setDelegate(std::shared_ptr<ui::GestureRecognizerDelegate>(self, self.get()));

@@ -8,6 +8,10 @@
 
 namespace kv {
 
+// Every navigation bar of the app titles its screens in the system font 18 in the body-text
+// colour (the app-wide bar appearance). Set when a navigation controller of the app loads.
+void applyNavigationBarTitleStyle();
+
 class KVNavigationController : public ui::NavigationController,
                                public ui::NavigationControllerDelegate,
                                public ui::GestureRecognizerDelegate  {

@@ -1,5 +1,6 @@
 #include "base/BaseListView.h"
 
+#include "app/UIScrollView+ScreenEdgePanGesture.h"
 #include "base/UIScrollView+EmptyData.h"
 #include "base/UIScrollView+PullToRefresh.h"
 #include "platform/foundation/dispatch_queue.h"
@@ -51,6 +52,7 @@ void BaseListView::buildTable(const gfx::Rect& frame, ui::TableViewStyle style,
   for (const auto& entry : classes)
     if (entry.registerInTable) entry.registerInTable(*tableView_, entry.identifier);
   addSubview(tableView_);
+  requireScreenEdgePanGestureRecognizerFail(*tableView_);
   bindViewModel(std::move(viewModel));
 }
 
@@ -68,6 +70,7 @@ void BaseListView::buildCollection(const gfx::Rect& frame, std::shared_ptr<BaseV
     entry.registerInCollection(*collectionView_, entry.identifier, entry.kind);
   }
   addSubview(collectionView_);
+  requireScreenEdgePanGestureRecognizerFail(*collectionView_);
   bindViewModel(std::move(viewModel));
 }
 

@@ -8,6 +8,7 @@
 #include "app/AppDelegate.h"
 #include "app/KVNavigationController.h"
 #include "app/PlaceholderViewController.h"
+#include "app/UIScrollView+ScreenEdgePanGesture.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/application.h"
@@ -189,6 +190,34 @@ TEST_F(TabBarTest, BackSwipeWaitsForTwoScreensAndTheEndOfAPush) {
   drag({2, 300}, {300, 300}, 12, 0.016);
   wait(1.0);
   EXPECT_EQ(home->viewControllers().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A list in a pushed screen: a swipe from the left edge goes back instead of scrolling.
+TEST_F(TabBarTest, ListScrollingWaitsForTheBackSwipe) {
+  auto home = std::dynamic_pointer_cast<kv::KVNavigationController>(tabs->viewControllers()[0]);
+  auto screen = std::make_shared<kv::PlaceholderViewController>("列表", "");
+  home->pushViewController(screen, false);
+  wait(1.0);
+  auto list = std::make_shared<ui::ScrollView>(screen->view()->bounds());
+  list->setContentSize({screen->view()->bounds().width() * 3, screen->view()->bounds().height()});
+  screen->view()->addSubview(list);
+  ASSERT_TRUE(kv::requireScreenEdgePanGestureRecognizerFail(*list));
+
+  drag({2, 300}, {300, 300}, 12, 0.016);
+  wait(1.0);
+  EXPECT_EQ(home->viewControllers().size(), 1u);
+  EXPECT_EQ(list->contentOffset().x, 0);
+}
+
+using ScreenEdgePanGesture = kvtest::TestEnvironment;
+
+TEST_F(ScreenEdgePanGesture, NothingToWaitForWithoutTheShell) {
+  ui::ScrollView list({0, 0, 100, 100});
+  EXPECT_FALSE(kv::requireScreenEdgePanGestureRecognizerFail(list));
 }
 
 }  // namespace

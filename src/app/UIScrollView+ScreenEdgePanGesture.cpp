@@ -1,0 +1,24 @@
+#include "app/UIScrollView+ScreenEdgePanGesture.h"
+
+#include "app/AppDelegate.h"
+#include "app/KVTabBarController.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen_edge_pan_gesture_recognizer.h"
+
+namespace kv {
+
+bool requireScreenEdgePanGestureRecognizerFail(ui::ScrollView& scrollView) {
+  auto delegate = AppDelegate::shared();
+  if (!delegate) return false;
+  auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(delegate->tabBarController()->selectedViewController());
+  if (!navigation) return false;
+  for (const auto& recognizer : navigation->view()->gestureRecognizers()) {
+    if (std::dynamic_pointer_cast<ui::ScreenEdgePanGestureRecognizer>(recognizer)) {
+      scrollView.panGestureRecognizer()->requireGestureRecognizerToFail(recognizer);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace kv
