@@ -12,8 +12,9 @@
 namespace {
 
 std::filesystem::path defaultBundle() {
-  // The resources folder of the source tree the binary was built from.
-  return std::filesystem::path(KV_SOURCE_DIR) / "resources";
+  // The bundle assembled in the build tree the binary was built from (resources/ plus the
+  // generated icons and font pack).
+  return std::filesystem::path(KV_BUNDLE_DIR);
 }
 
 }  // namespace
