@@ -1,5 +1,8 @@
 # Helpers shared by every folder's CMakeLists.
 
+# Where the app bundle is assembled (cmake/Bundle.cmake): the program and the tests read it.
+set(KV_BUNDLE_DIR ${CMAKE_BINARY_DIR}/bundle)
+
 # Warnings for our own code only; third-party headers come in as SYSTEM.
 function(kv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
@@ -26,6 +29,7 @@ function(kv_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kv_testsupport GTest::gtest GTest::gmock)
   kv_warnings(${name})
+  add_dependencies(${name} kv_bundle)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "KV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "KV_SOURCE_DIR=${CMAKE_SOURCE_DIR};KV_BUNDLE_DIR=${KV_BUNDLE_DIR}")
 endfunction()

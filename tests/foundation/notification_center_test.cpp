@@ -183,7 +183,7 @@ TEST_F(DefaultCenterTest, OneCentrePerEnvironment) {
   int calls = 0;
   auto token = center->addObserver("n", [&](const Notification&) { ++calls; });
 
-  fnd::Environment::setUp({home(), kvtest::sourceDir() / "resources", {}});
+  fnd::Environment::setUp({home(), kvtest::bundleDir(), {}});
   auto fresh = NotificationCenter::defaultCenter();
   EXPECT_NE(fresh, center);
   fresh->post("n");

@@ -21,7 +21,7 @@ using fnd::Value;
 class UserDefaultsTest : public kvtest::TestEnvironment {
  protected:
   // Drops every singleton and comes back to the same home, as a relaunch would.
-  void relaunch() { fnd::Environment::setUp({home(), kvtest::sourceDir() / "resources", {}}); }
+  void relaunch() { fnd::Environment::setUp({home(), kvtest::bundleDir(), {}}); }
 
   std::filesystem::path file() const {
     return fnd::Sandbox::library() / "Preferences" / "com.kavelin.app.defaults";

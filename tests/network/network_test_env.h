@@ -116,7 +116,7 @@ class NetworkTestEnvironment : public TestEnvironment {
  protected:
   void SetUp() override {
     TestEnvironment::SetUp();
-    options_ = {home(), sourceDir() / "resources", home() / "settings.json"};
+    options_ = {home(), bundleDir(), home() / "settings.json"};
   }
 
   // Points the app at 127.0.0.1:`port` and starts a fresh world on the same home.

@@ -309,7 +309,7 @@ TEST_F(StandInServiceTest, TestAccountsComeFromTheSettingsWithBuiltInFallbacks) 
       "sina": [{"uid": "5001", "screen_name": "阿青", "gender": "f"}, {"screen_name": "no id"},
                {"uid": 5002}],
       "qq": "not a list"}}})";
-  fnd::Environment::setUp({home(), kvtest::sourceDir() / "resources", settings});
+  fnd::Environment::setUp({home(), kvtest::bundleDir(), settings});
   auto options = StandInSocialService::optionsFromSettings();
   EXPECT_EQ(options.tokenLifetime, 120);
   ASSERT_EQ(options.accounts["sina"].size(), 2u);
@@ -326,7 +326,7 @@ TEST_F(StandInServiceTest, SharedIsTheStandInUntilAnotherIsInstalledAndIsFreshPe
   EXPECT_EQ(svc::SocialService::shared(), first);
   svc::SocialService::setShared(service);
   EXPECT_EQ(svc::SocialService::shared(), service);
-  fnd::Environment::setUp({home(), kvtest::sourceDir() / "resources", {}});
+  fnd::Environment::setUp({home(), kvtest::bundleDir(), {}});
   EXPECT_NE(svc::SocialService::shared(), service);
 }
 

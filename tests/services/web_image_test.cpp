@@ -144,7 +144,7 @@ TEST_F(WebImageTest, DiskCacheAnswersAfterARestartWithoutARequest) {
   EXPECT_EQ(*fnd::files::read(file), images.bytes("photo"));
 
   // A new app instance on the same home: nothing in memory.
-  fnd::Environment::setUp({home(), kvtest::sourceDir() / "resources", {}});
+  fnd::Environment::setUp({home(), kvtest::bundleDir(), {}});
   auto view = imageView();
   Outcome second;
   svc::setImageWithURL(view, url, nullptr, 0, {}, record(second));
@@ -156,7 +156,7 @@ TEST_F(WebImageTest, DiskCacheAnswersAfterARestartWithoutARequest) {
   EXPECT_EQ(images.hits(path), 1);
 
   // The synchronous look-up by the URL's text, in yet another instance.
-  fnd::Environment::setUp({home(), kvtest::sourceDir() / "resources", {}});
+  fnd::Environment::setUp({home(), kvtest::bundleDir(), {}});
   auto cached = svc::ImageCache::sharedImageCache()->imageFromDiskCacheForKey(url.absoluteString());
   ASSERT_TRUE(cached);
   EXPECT_EQ(cached->pixel(0, 0), kRed);

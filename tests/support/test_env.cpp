@@ -14,6 +14,11 @@ std::filesystem::path sourceDir() {
   return std::filesystem::current_path();
 }
 
+std::filesystem::path bundleDir() {
+  if (const char* dir = std::getenv("KV_BUNDLE_DIR")) return dir;
+  return KV_BUNDLE_DIR;
+}
+
 void TestEnvironment::SetUp() {
   // First, so background work left by the last test ends before its world is replaced.
   fnd::RunLoop::main().resetToVirtualClock();
@@ -22,7 +27,7 @@ void TestEnvironment::SetUp() {
   std::random_device rd;
   home_ = std::filesystem::temp_directory_path() /
           ("kavelin-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-  fnd::Environment::setUp({home_, sourceDir() / "resources", {}});
+  fnd::Environment::setUp({home_, bundleDir(), {}});
 }
 
 void TestEnvironment::TearDown() {

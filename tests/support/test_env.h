@@ -5,8 +5,9 @@
 
 namespace kvtest {
 
-// A fresh world for one test: a new temporary sandbox home, the project's resources folder as
-// the bundle, every singleton dropped, and the main run loop on a virtual clock at 0.
+// A fresh world for one test: a new temporary sandbox home, the assembled app bundle (see
+// bundleDir) as the main bundle, every singleton dropped, and the main run loop on a virtual
+// clock at 0.
 // Dates read `kTestEpoch` plus the virtual time.
 // Derive fixtures from it (or hold one) so no state leaks between tests.
 // The wall-clock time at virtual time 0: 2026-12-12 00:00:00 UTC.
@@ -25,7 +26,11 @@ class TestEnvironment : public ::testing::Test {
   std::filesystem::path home_;
 };
 
-// The source tree (for fixtures under tests/fixtures and the resources folder).
+// The source tree (for fixtures under tests/fixtures).
 std::filesystem::path sourceDir();
+
+// The app bundle assembled in the build tree: resources/ plus the generated icons and font
+// pack. KV_BUNDLE_DIR in the environment, else the build tree this binary was built in.
+std::filesystem::path bundleDir();
 
 }  // namespace kvtest

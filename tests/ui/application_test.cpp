@@ -172,7 +172,7 @@ TEST_F(ApplicationTest, GrantedPermissionGivesTheTypesAStableTokenTheBadgeAndPus
   app->registerForRemoteNotifications();
   answer();
   EXPECT_EQ(delegate->lastToken, first);
-  fnd::Environment::setUp({scratch("other-home"), kvtest::sourceDir() / "resources", {}});
+  fnd::Environment::setUp({scratch("other-home"), kvtest::bundleDir(), {}});
   attach();
   app->setNotificationPermission(NotificationPermission::Granted);
   app->registerForRemoteNotifications();
@@ -184,7 +184,7 @@ TEST_F(ApplicationTest, GrantedPermissionGivesTheTypesAStableTokenTheBadgeAndPus
 TEST_F(ApplicationTest, DeniedPermissionFromSettingsGivesNoTypesAndNoToken) {
   const auto settings = scratch("config") / "settings.json";
   std::ofstream(settings) << R"({"device": {"notificationPermission": "denied"}})";
-  fnd::Environment::setUp({home(), kvtest::sourceDir() / "resources", settings});
+  fnd::Environment::setUp({home(), kvtest::bundleDir(), settings});
   attach();
   app->launch();
   journal.clear();
@@ -232,7 +232,7 @@ TEST_F(ApplicationTest, CancellingLocalNotificationsEmptiesTheSchedule) {
 TEST_F(ApplicationTest, AFreshEnvironmentHasAFreshApplication) {
   app->launch();
   app->setNetworkActivityIndicatorVisible(true);
-  fnd::Environment::setUp({home(), kvtest::sourceDir() / "resources", {}});
+  fnd::Environment::setUp({home(), kvtest::bundleDir(), {}});
   auto fresh = Application::shared();
   EXPECT_NE(fresh, app);
   EXPECT_FALSE(fresh->isLaunched());

@@ -249,7 +249,7 @@ class WebViewFileTest : public WebViewTest {
     write(bundle / "GameWeb.bundle" / "result.html", "<title>Result</title><p>80 points</p>");
     write(home() / "tmp" / "secret.html", "<title>Secret</title>");
     fs::create_symlink(home() / "tmp" / "secret.html", bundle / "link.html");
-    fnd::Environment::setUp({home(), bundle, kvtest::sourceDir() / "resources" / "settings.json"});
+    fnd::Environment::setUp({home(), bundle, kvtest::bundleDir() / "settings.json"});
   }
   static void write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
   std::string fileURL(const std::filesystem::path& path) const { return "file://" + path.string(); }

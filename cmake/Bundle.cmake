@@ -1,0 +1,32 @@
+# The app bundle, assembled in the build tree at ${KV_BUNDLE_DIR}: a copy of resources/ plus the
+# generated part (the named icons drawn by kavelin-bundle-tool, the font pack zipped from a
+# Debian font). Built fresh beside the old one and swapped in, so a failed step leaves no
+# half-made bundle. Targets that read the bundle depend on kv_bundle.
+
+# AR PL SungtiL GB (fonts-arphic-gbsn00lp): a Song-style (book) face covering simplified Chinese
+# in about 5 MB, under 2 MB zipped.
+find_file(KV_FONTPACK_FONT gbsn00lp.ttf PATHS /usr/share/fonts/truetype/arphic-gbsn00lp NO_DEFAULT_PATH)
+if(NOT KV_FONTPACK_FONT)
+  message(FATAL_ERROR "The font pack needs fonts-arphic-gbsn00lp: run scripts/install-deps")
+endif()
+
+file(GLOB_RECURSE kv_resource_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
+# The command line carries a digest of the list of resources, so adding or removing a file
+# (which changes no file the command depends on) also re-assembles.
+string(SHA1 kv_resource_list_hash "${kv_resource_files}")
+set(kv_bundle_stamp ${CMAKE_BINARY_DIR}/bundle.stamp)
+set(kv_bundle_partial ${KV_BUNDLE_DIR}.partial)
+
+add_custom_command(OUTPUT ${kv_bundle_stamp}
+  COMMAND ${CMAKE_COMMAND} -E echo "resources ${kv_resource_list_hash}"
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${kv_bundle_partial}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources ${kv_bundle_partial}
+  COMMAND kavelin-bundle-tool icons ${kv_bundle_partial}/images
+  COMMAND kavelin-bundle-tool fontpack ${kv_bundle_partial}/FontFile.zip ${KV_FONTPACK_FONT}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${KV_BUNDLE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E rename ${kv_bundle_partial} ${KV_BUNDLE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${kv_bundle_stamp}
+  DEPENDS ${kv_resource_files} kavelin-bundle-tool ${KV_FONTPACK_FONT}
+  COMMENT "Assembling the app bundle in ${KV_BUNDLE_DIR}"
+  VERBATIM)
+add_custom_target(kv_bundle DEPENDS ${kv_bundle_stamp})
