@@ -108,6 +108,21 @@ class SocialService {
   virtual void setQzoneLink(std::string url) = 0;
   virtual void setQzoneTitle(std::string title) = 0;
 
+  // --- Configuration at launch. Keys and secrets are kept, never logged. ---
+
+  // The app's key with the service.
+  virtual void setAppKey(const std::string& key) = 0;
+  // The address Weibo single sign-on returns to.
+  virtual void setWeiboRedirectURL(const std::string& url) = 0;
+  // WeChat's application id and secret, and the address of the app's site for shared links.
+  virtual void setWechat(const std::string& appId, const std::string& appSecret, const std::string& url) = 0;
+  // QQ's application id and key, and the address of the app's site for shared links.
+  virtual void setQQ(const std::string& appId, const std::string& appKey, const std::string& url) = 0;
+  // Whether QQ login may go through a web page when the QQ app is not there.
+  virtual void setQQSupportWebView(bool supported) = 0;
+  // The app became active (for instance back from a platform's app).
+  virtual void applicationDidBecomeActive() = 0;
+
   // Offers a URL that another app handed back to this one. True when it was the service's (an
   // answer to one of its pages), false otherwise; synchronous.
   virtual bool handleOpenURL(std::string_view url) = 0;

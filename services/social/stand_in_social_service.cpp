@@ -390,6 +390,40 @@ bool StandInSocialService::closePage(std::optional<size_t> chosen) {
   return true;
 }
 
+// --- Configuration ---------------------------------------------------------------------------
+
+void StandInSocialService::setAppKey(const std::string& key) {
+  record_.record("setAppKey");
+  configuration_.appKey = key;
+}
+
+void StandInSocialService::setWeiboRedirectURL(const std::string& url) {
+  record_.record("setWeiboRedirectURL", url);
+  configuration_.weiboRedirectURL = url;
+}
+
+void StandInSocialService::setWechat(const std::string& appId, const std::string& appSecret, const std::string& url) {
+  record_.record("setWechat", "appId=" + appId + " url=" + url);
+  configuration_.wechatAppId = appId;
+  configuration_.wechatAppSecret = appSecret;
+  configuration_.wechatURL = url;
+}
+
+void StandInSocialService::setQQ(const std::string& appId, const std::string& appKey, const std::string& url) {
+  record_.record("setQQ", "appId=" + appId + " url=" + url);
+  configuration_.qqAppId = appId;
+  configuration_.qqAppKey = appKey;
+  configuration_.qqURL = url;
+}
+
+void StandInSocialService::setQQSupportWebView(bool supported) {
+  record_.record("setQQSupportWebView", supported ? "true" : "false");
+  configuration_.qqSupportWebView = supported;
+}
+
+// The platform pages are screens of this app, so coming back to it leaves nothing to settle.
+void StandInSocialService::applicationDidBecomeActive() { record_.record("applicationDidBecomeActive"); }
+
 bool StandInSocialService::handleOpenURL(std::string_view text) {
   auto url = fnd::URL::parse(text);
   if (!url || url->scheme() != "kvsocial" || !page_) return false;

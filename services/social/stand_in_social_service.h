@@ -16,6 +16,7 @@
 
 #include "platform/foundation/date.h"
 #include "platform/foundation/value.h"
+#include "services/call_log/service_call_log.h"
 #include "services/social/social_service.h"
 
 namespace svc {
@@ -71,6 +72,15 @@ class StandInSocialService : public SocialService,
             SocialCompletion completion) override;
   void setQzoneLink(std::string url) override { qzoneLink_ = std::move(url); }
   void setQzoneTitle(std::string title) override { qzoneTitle_ = std::move(title); }
+  // Configuration: kept in `configuration()` and recorded in `calls()` ("setAppKey",
+  // "setWeiboRedirectURL <url>", "setWechat appId=<id> url=<url>", "setQQ appId=<id> url=<url>",
+  // "setQQSupportWebView true", "applicationDidBecomeActive"); keys and secrets are left out.
+  void setAppKey(const std::string& key) override;
+  void setWeiboRedirectURL(const std::string& url) override;
+  void setWechat(const std::string& appId, const std::string& appSecret, const std::string& url) override;
+  void setQQ(const std::string& appId, const std::string& appKey, const std::string& url) override;
+  void setQQSupportWebView(bool supported) override;
+  void applicationDidBecomeActive() override;
   // Takes "kvsocial://authorize?account=<index>" (authorise the open page as that account,
   // 0 when absent) and "kvsocial://cancel" (cancel it): true when a page was open and the URL
   // was one of these.
@@ -106,6 +116,18 @@ class StandInSocialService : public SocialService,
   std::vector<Post> posts() const;
   // The accounts the authorised account of `platform` follows.
   std::vector<std::string> followed(std::string_view platform) const;
+
+  // What the configuration calls gave.
+  struct Configuration {
+    std::optional<std::string> appKey;
+    std::optional<std::string> weiboRedirectURL;
+    std::optional<std::string> wechatAppId, wechatAppSecret, wechatURL;
+    std::optional<std::string> qqAppId, qqAppKey, qqURL;
+    bool qqSupportWebView = false;
+  };
+  const Configuration& configuration() const { return configuration_; }
+  // The configuration calls and applicationDidBecomeActive, oldest first.
+  std::vector<std::string> calls() const { return record_.calls(); }
 
   // The state file, and what went wrong reading it (none when it read well or did not exist).
   const std::filesystem::path& stateFile() const { return stateFile_; }
@@ -156,6 +178,8 @@ class StandInSocialService : public SocialService,
   std::optional<Page> page_;
   std::optional<fnd::Error> loadError_;
   std::optional<fnd::Error> saveError_;
+  Configuration configuration_;
+  StandInCallRecord record_{"social"};
 };
 
 }  // namespace svc
