@@ -1,5 +1,6 @@
 #include "camera/CameraViewController.h"
 
+#include "Managers/GlobalManager/GlobalManager.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/navigation_item.h"
 
@@ -13,7 +14,13 @@ void CameraViewController::viewDidLoad() {
   }));
 }
 
+void CameraViewController::viewWillAppear(bool animated) {
+  PlaceholderViewController::viewWillAppear(animated);
+  GlobalManager::sharedManager()->setIsTakingPhoto(true);
+}
+
 void CameraViewController::cancel() {
+  GlobalManager::sharedManager()->setIsTakingPhoto(false);
   if (auto navigation = navigationController()) navigation->dismissViewController(true);
 }
 

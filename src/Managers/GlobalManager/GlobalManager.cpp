@@ -1,0 +1,415 @@
+#include "Managers/GlobalManager/GlobalManager.h"
+
+#include <cctype>
+
+#include "Managers/AccountManager.h"
+#include "Managers/GlobalManager/AppConstants.h"
+#include "app/AppDelegate.h"
+#include "app/KVTabBarController.h"
+#include "app/KVWebViewController.h"
+#include "feeds/feature/FeatureDetailsViewController.h"
+#include "feeds/recommend/RecommendViewController.h"
+#include "feeds/topic/TopicDetailViewController.h"
+#include "goods/GoodsDetailViewController.h"
+#include "network/KVHTTPRequest.h"
+#include "network/KVNetworkConfigManager.h"
+#include "picture/PictureDetailPageViewController.h"
+#include "picture/PictureDetailViewController.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/singleton.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/ui/application.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/window.h"
+#include "profile/ProfileViewController.h"
+#include "services/hud/progress_hud.h"
+#include "services/photo_viewer/photo_browser.h"
+
+namespace kv {
+
+namespace {
+
+constexpr char kLinkScheme[] = "kavelin://";
+
+bool hasText(const Text& text) { return text && !text->empty(); }
+
+// The sign-in parameters as a fresh object to add a request's own parameters to.
+fnd::Value signInParameters() {
+  fnd::Value parameters = fnd::Value::object();
+  if (const auto& userData = AccountManager::sharedManager()->userData(); userData && userData->is_object())
+    parameters.update(*userData);
+  return parameters;
+}
+
+// Leading decimal integer of a text (blanks, an optional sign, digits), 0 when there is none:
+// how counts sent as text are read.
+std::int64_t leadingInteger(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::int64_t value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && value < 1'000'000'000'000LL; ++i)
+    value = value * 10 + (text[i] - '0');
+  return negative ? -value : value;
+}
+
+// The truth of an answer's "status" as the server sends it: a boolean, a number (non-zero), or
+// a text ("true" / "yes" in any case, or a non-zero number). Anything else, or no answer
+// object at all, is NO.
+bool answerStatus(const AnswerObject& object) {
+  const fnd::Value* json = object.json();
+  if (!json || !json->is_object()) return false;
+  auto it = json->find("status");
+  if (it == json->end()) return false;
+  if (it->is_boolean()) return it->get<bool>();
+  if (it->is_number()) return it->get<double>() != 0;
+  if (it->is_string()) {
+    std::string text = it->get<std::string>();
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text == "true" || text == "yes" || leadingInteger(text) != 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::shared_ptr<GlobalManager> GlobalManager::sharedManager() { return fnd::Singleton<GlobalManager>::get(); }
+
+// --- Preferences -------------------------------------------------------------------------------
+
+GlobalManager::GlobalManager() {
+  auto defaults = fnd::UserDefaults::standard();
+  const fnd::Value stored = defaults->dictionaryRepresentation();
+  auto load = [&](const char* key, void (GlobalManager::*setter)(bool)) {
+    (this->*setter)(stored.contains(key) ? defaults->boolForKey(key) : true);
+  };
+  load(UDKeyNameShareLocation, &GlobalManager::setShareLocationEnabled);
+  load(UDKeyNameSaveWaterToAlbum, &GlobalManager::setSaveWaterToAlbumEnabled);
+  load(UDKeyNameShareMediaToWechat, &GlobalManager::setShareMediaToWechatEnabled);
+}
+
+void GlobalManager::setPreference(const char* key, bool& field, bool value) {
+  field = value;
+  auto defaults = fnd::UserDefaults::standard();
+  defaults->setBool(key, value);
+  defaults->synchronize();
+}
+
+void GlobalManager::setShareLocationEnabled(bool enabled) {
+  setPreference(UDKeyNameShareLocation, shareLocationEnabled_, enabled);
+}
+void GlobalManager::setSaveWaterToAlbumEnabled(bool enabled) {
+  setPreference(UDKeyNameSaveWaterToAlbum, saveWaterToAlbumEnabled_, enabled);
+}
+void GlobalManager::setShareMediaToWechatEnabled(bool enabled) {
+  setPreference(UDKeyNameShareMediaToWechat, shareMediaToWechatEnabled_, enabled);
+}
+
+std::string GlobalManager::baseURLString() const { return KVNetworkConfigManager::sharedManager()->baseURLString(); }
+
+// --- The screen in front -----------------------------------------------------------------------
+
+std::shared_ptr<ui::Window> GlobalManager::appWindow() {
+  if (auto delegate = AppDelegate::shared(); delegate && delegate->window()) return delegate->window();
+  return ui::Application::shared()->keyWindow();
+}
+
+std::shared_ptr<KVTabBarController> GlobalManager::appTabBarController() {
+  auto delegate = AppDelegate::shared();
+  return delegate ? delegate->tabBarController() : nullptr;
+}
+
+ui::ViewControllerPtr GlobalManager::currentViewController() const {
+  auto window = appWindow();
+  if (!window) return nullptr;
+  ui::ViewControllerPtr root = window->rootViewController();
+  auto tabs = std::dynamic_pointer_cast<KVTabBarController>(root);
+  if (!tabs) return root;
+  ui::ViewControllerPtr selected = tabs->selectedViewController();
+  if (!selected) return root;
+  if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(selected))
+    return navigation->visibleViewController();
+  return selected;
+}
+
+void GlobalManager::showHUDWithText(const std::string& text, double afterDelay) {
+  auto window = appWindow();
+  if (!window) return;
+  auto hud = svc::ProgressHUD::showHUDAddedTo(*window, true);
+  hud->setMode(svc::ProgressHUDMode::Text);
+  hud->setLabelText(text);
+  hud->setRemoveFromSuperViewOnHide(true);
+  hud->hide(true, afterDelay);
+}
+
+// --- Navigation --------------------------------------------------------------------------------
+
+bool GlobalManager::pushOnCurrentNavigation(const ui::ViewControllerPtr& controller) {
+  auto current = currentViewController();
+  auto navigation = current ? current->navigationController() : nullptr;
+  if (!navigation) return false;
+  controller->setHidesBottomBarWhenPushed(true);
+  return navigation->pushViewController(controller, true);
+}
+
+void GlobalManager::pushPictureDetailViewWithPictureId(const Text& pictureId) {
+  if (!hasText(pictureId)) return;
+  pushOnCurrentNavigation(std::make_shared<PictureDetailViewController>(pictureId));
+}
+
+void GlobalManager::pushPictureDetailViewWithPictureModel(const std::shared_ptr<PictureModel>& pictureModel) {
+  if (!pictureModel) return;
+  pushOnCurrentNavigation(std::make_shared<PictureDetailViewController>(pictureModel));
+}
+
+void GlobalManager::pushPictureDetailViewWithDataSource(const ModelList<PictureModel>& dataSource,
+                                                        std::int64_t index) {
+  pushPictureDetailViewWithDataSource(dataSource, index, std::nullopt);
+}
+
+void GlobalManager::pushPictureDetailViewWithDataSource(const ModelList<PictureModel>& dataSource,
+                                                        std::int64_t index, const Text& topicId) {
+  if (dataSource.empty()) return;
+  pushOnCurrentNavigation(std::make_shared<PictureDetailPageViewController>(dataSource, index, topicId));
+}
+
+void GlobalManager::pushRecommendViewWithRecommendModel(const std::shared_ptr<RecommendModel>& recommendModel) {
+  if (!recommendModel) return;
+  pushOnCurrentNavigation(std::make_shared<RecommendViewController>(recommendModel));
+}
+
+void GlobalManager::pushGoodsDetailViewWithPictureId(const Text& pictureId,
+                                                     const std::shared_ptr<GoodsModel>& goodsModel) {
+  if (!hasText(pictureId)) return;
+  pushOnCurrentNavigation(std::make_shared<GoodsDetailViewController>(pictureId, goodsModel));
+}
+
+void GlobalManager::pushProfileViewWithUserModel(const std::shared_ptr<UserModel>& userModel) {
+  if (!userModel) return;
+  pushOnCurrentNavigation(std::make_shared<ProfileViewController>(userModel));
+}
+
+void GlobalManager::pushTopicDetailViewWithTopicModel(const std::shared_ptr<TopicModel>& topicModel) {
+  if (!topicModel) return;
+  pushOnCurrentNavigation(std::make_shared<TopicDetailViewController>(topicModel));
+}
+
+void GlobalManager::pushTopicDetailViewWithTopicId(const Text& topicId) {
+  if (!topicId) return;
+  pushOnCurrentNavigation(std::make_shared<TopicDetailViewController>(topicId));
+}
+
+void GlobalManager::pushWebViewControllerWithUrlString(const Text& urlString, const Text& title, bool showToolbar) {
+  if (!hasText(urlString)) return;
+  auto web = std::make_shared<KVWebViewController>(showToolbar);
+  web->setTitle(title.value_or(""));
+  // An address that is not a URL leaves the page empty, as a missing URL does.
+  auto url = fnd::URL::parse(*urlString);
+  web->setURL(url ? std::optional<fnd::URL>(*url) : std::nullopt);
+  pushOnCurrentNavigation(web);
+}
+
+void GlobalManager::pushPhotoBrowserWithUrlString(const Text& urlString) {
+  if (!hasText(urlString)) return;
+  auto url = fnd::URL::parse(*urlString);
+  if (!url) return;
+  auto browser = std::make_shared<svc::PhotoBrowser>(std::vector<fnd::URL>{*url});
+  browser->setDisplaysItemCount(false);
+  auto wrapper = ui::NavigationController::withRootViewController(browser);
+  if (auto window = appWindow()) window->setStatusBarStyle(ui::StatusBarStyle::Default);
+  auto current = currentViewController();
+  auto navigation = current ? current->navigationController() : nullptr;
+  if (navigation) navigation->presentViewController(wrapper, true);
+}
+
+// --- Like and follow ---------------------------------------------------------------------------
+
+void GlobalManager::likeForPicture(const std::shared_ptr<PictureModel>& picture, Completion completion) {
+  if (!picture) {
+    if (completion) completion(false);
+    return;
+  }
+  fnd::Value parameters = signInParameters();
+  parameters["type"] = "0";
+  if (picture->picid) parameters["picid"] = *picture->picid;
+  if (picture->owner && picture->owner->didudozed) parameters["to_user"] = *picture->owner->didudozed;
+  KVHTTPRequest::manager()->postRequest(
+      "add_user_event", parameters,
+      [completion](const AnswerObject& answer) {
+        if (completion) completion(answerStatus(answer));
+      },
+      [completion](const fnd::Error&) {
+        if (completion) completion(false);
+      });
+}
+
+void GlobalManager::followUser(const std::shared_ptr<UserModel>& user, const std::shared_ptr<ui::Button>& followButton,
+                               Completion completion) {
+  if (!AccountManager::checkForLoginWithSheet()) return;
+  handleFollowUser(user, followButton, false, std::move(completion));
+}
+
+void GlobalManager::unfollowUser(const std::shared_ptr<UserModel>& user,
+                                 const std::shared_ptr<ui::Button>& followButton, Completion completion) {
+  if (!AccountManager::checkForLoginWithSheet()) return;
+  unfollowingUser_ = user;
+  unfollowButton_ = followButton;
+  unfollowCompeletedBolck_ = std::move(completion);
+  showUnfollowSheet(kUnfollowUserSheetTitle);
+}
+
+void GlobalManager::followTopic(const std::shared_ptr<TopicModel>& topic,
+                                const std::shared_ptr<ui::Button>& followButton, Completion completion) {
+  if (!AccountManager::checkForLoginWithSheet()) return;
+  handleFollowTopic(topic, followButton, false, std::move(completion));
+}
+
+void GlobalManager::unfollowTopic(const std::shared_ptr<TopicModel>& topic,
+                                  const std::shared_ptr<ui::Button>& followButton, Completion completion) {
+  if (!AccountManager::checkForLoginWithSheet()) return;
+  unfollowingTopic_ = topic;
+  unfollowButton_ = followButton;
+  unfollowCompeletedBolck_ = std::move(completion);
+  showUnfollowSheet(kUnfollowTopicSheetTitle);
+}
+
+std::shared_ptr<ui::ActionSheet> GlobalManager::showUnfollowSheet(const char* title) {
+  auto sheet = std::make_shared<ui::ActionSheet>(std::string(title), std::string(kSheetCancelTitle),
+                                                 std::string(kSheetUnfollowTitle));
+  sheet->setDelegate(shared_from_this());
+  sheet->showInView(appWindow());
+  return sheet;
+}
+
+void GlobalManager::clickedButtonAtIndex(ui::ActionSheet& actionSheet, int buttonIndex) {
+  if (buttonIndex != actionSheet.destructiveButtonIndex() || buttonIndex < 0) return;
+  std::weak_ptr<GlobalManager> weak = weak_from_this();
+  Completion relay = [weak](bool success) {
+    auto self = weak.lock();
+    if (self && self->unfollowCompeletedBolck_) self->unfollowCompeletedBolck_(success);
+  };
+  const std::string title = actionSheet.title().value_or("");
+  if (title == kUnfollowUserSheetTitle) {
+    handleFollowUser(unfollowingUser_, unfollowButton_, true, std::move(relay));
+  } else if (title == kUnfollowTopicSheetTitle) {
+    handleFollowTopic(unfollowingTopic_, unfollowButton_, true, std::move(relay));
+  }
+}
+
+void GlobalManager::finishFollow(const std::shared_ptr<ui::Button>& button, bool previousSelected, bool accepted,
+                                 const Completion& completion) {
+  if (button) {
+    button->setEnabled(true);
+    // A refused or failed change must not leave the button claiming it happened.
+    if (!accepted) button->setSelected(previousSelected);
+  }
+  if (completion) completion(accepted);
+}
+
+void GlobalManager::handleFollowUser(const std::shared_ptr<UserModel>& user,
+                                     const std::shared_ptr<ui::Button>& followButton, bool isUnfollow,
+                                     Completion completion) {
+  if (!user) {
+    if (completion) completion(false);
+    return;
+  }
+  fnd::Value parameters = signInParameters();
+  parameters["type"] = isUnfollow ? "0" : "1";
+  if (user->didudozed) parameters["to_user"] = *user->didudozed;
+
+  const bool previousSelected = followButton && followButton->isSelected();
+  if (followButton) {
+    followButton->setSelected(!isUnfollow);
+    followButton->setEnabled(false);
+  }
+  std::weak_ptr<GlobalManager> weak = weak_from_this();
+  KVHTTPRequest::manager()->postRequest(
+      "rs_action", parameters,
+      [weak, user, followButton, isUnfollow, previousSelected, completion](const AnswerObject& answer) {
+        auto self = weak.lock();
+        if (!self) return;
+        const bool accepted = answerStatus(answer);
+        if (accepted) user->followed = !isUnfollow;
+        self->finishFollow(followButton, previousSelected, accepted, completion);
+        if (!accepted) return;
+        std::int64_t following = 0;
+        if (auto me = AccountManager::sharedManager()->userModel(); me && me->following)
+          following = leadingInteger(*me->following);
+        following += isUnfollow ? -1 : 1;
+        fnd::NotificationCenter::defaultCenter()->post(NotificationUpdateUserModel,
+                                                       fnd::Value{{"following", following}});
+      },
+      [weak, followButton, previousSelected, completion](const fnd::Error&) {
+        if (auto self = weak.lock()) self->finishFollow(followButton, previousSelected, false, completion);
+      });
+}
+
+void GlobalManager::handleFollowTopic(const std::shared_ptr<TopicModel>& topic,
+                                      const std::shared_ptr<ui::Button>& followButton, bool isUnfollow,
+                                      Completion completion) {
+  if (!topic) {
+    if (completion) completion(false);
+    return;
+  }
+  fnd::Value parameters = signInParameters();
+  parameters["type"] = isUnfollow ? "0" : "1";
+  if (topic->tid) parameters["theme"] = *topic->tid;
+
+  const bool previousSelected = followButton && followButton->isSelected();
+  if (followButton) {
+    followButton->setSelected(!isUnfollow);
+    followButton->setEnabled(false);
+  }
+  std::weak_ptr<GlobalManager> weak = weak_from_this();
+  KVHTTPRequest::manager()->postRequest(
+      "theme_action", parameters,
+      [weak, topic, followButton, isUnfollow, previousSelected, completion](const AnswerObject& answer) {
+        auto self = weak.lock();
+        if (!self) return;
+        const bool accepted = answerStatus(answer);
+        if (accepted) topic->followed = !isUnfollow;
+        self->finishFollow(followButton, previousSelected, accepted, completion);
+      },
+      [weak, followButton, previousSelected, completion](const fnd::Error&) {
+        if (auto self = weak.lock()) self->finishFollow(followButton, previousSelected, false, completion);
+      });
+}
+
+// --- In-app links ------------------------------------------------------------------------------
+
+bool GlobalManager::handleSchemeWithUrl(const fnd::URL& url) {
+  std::string text = url.absoluteString();
+  const std::string scheme = kLinkScheme;
+  for (size_t at = text.find(scheme); at != std::string::npos; at = text.find(scheme, at)) text.erase(at, scheme.size());
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (true) {
+    const size_t slash = text.find('/', start);
+    parts.push_back(text.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  if (parts.size() > 1) pushControllerWithParams(parts);
+  return true;
+}
+
+void GlobalManager::pushControllerWithParams(const std::vector<std::string>& params) {
+  if (params.size() < 2) return;
+  const std::string& kind = params[0];
+  const std::string& id = params[1];
+  if (kind == "didudozed") {
+    auto user = UserModel::fromJSON({{"didudozed", id}});
+    if (user) pushProfileViewWithUserModel(*user);
+  } else if (kind == "themeid") {
+    pushTopicDetailViewWithTopicId(id);
+  } else if (kind == "picid") {
+    pushPictureDetailViewWithPictureId(id);
+  } else if (kind == "brand") {
+    if (!id.empty()) pushGoodsDetailViewWithPictureId(id, nullptr);
+  } else if (kind == "article") {
+    if (!id.empty()) pushOnCurrentNavigation(std::make_shared<FeatureDetailsViewController>(id));
+  }
+}
+
+}  // namespace kv

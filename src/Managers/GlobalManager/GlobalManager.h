@@ -1,0 +1,183 @@
+#pragma once
+// The app-wide manager every screen reaches through `sharedManager()`: the three sharing
+// preferences, the screen now in front, the operations that open the picture, pager, profile,
+// topic, recommendation, goods, web and photo-viewer screens on the current navigation stack,
+// like / follow / unfollow with their confirmation sheets, a short text overlay, the
+// taking-photo flag, and the "kavelin://" in-app links.
+//
+// Main thread only: every operation is called there and every server answer arrives there.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "models/CoreModels.h"
+#include "models/RecordModels.h"
+#include "platform/foundation/url.h"
+#include "platform/ui/action_sheet.h"
+#include "platform/ui/button.h"
+#include "platform/ui/view_controller.h"
+
+namespace ui {
+class Window;
+}
+
+namespace kv {
+
+class KVTabBarController;
+
+class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_from_this<GlobalManager> {
+ public:
+  // The outcome of a like, follow or unfollow: YES when the server accepted it.
+  using Completion = std::function<void(bool success)>;
+
+  // Titles of the unfollow confirmation sheets; the sheet's title says which unfollow it asks.
+  static constexpr const char kUnfollowUserSheetTitle[] = "确定取消关注该用户？";
+  static constexpr const char kUnfollowTopicSheetTitle[] = "确定取消关注该话题？";
+  static constexpr const char kSheetCancelTitle[] = "取消";
+  static constexpr const char kSheetUnfollowTitle[] = "取消关注";
+
+  // The one manager of the current environment, made on first use.
+  static std::shared_ptr<GlobalManager> sharedManager();
+
+  // Loads the preferences: each one stored keeps its value; each one missing becomes YES and
+  // is written, so the store holds all three after the first launch.
+  GlobalManager();
+  GlobalManager(const GlobalManager&) = delete;
+  GlobalManager& operator=(const GlobalManager&) = delete;
+
+  // --- Preferences (user defaults; each setter stores and synchronises) ---
+
+  bool shareLocationEnabled() const { return shareLocationEnabled_; }
+  void setShareLocationEnabled(bool enabled);
+  bool saveWaterToAlbumEnabled() const { return saveWaterToAlbumEnabled_; }
+  void setSaveWaterToAlbumEnabled(bool enabled);
+  bool shareMediaToWechatEnabled() const { return shareMediaToWechatEnabled_; }
+  void setShareMediaToWechatEnabled(bool enabled);
+
+  // The site root of the selected server, read from the server configuration on every call.
+  std::string baseURLString() const;
+
+  // --- The screen in front ---
+
+  // The visible screen of the selected tab when the window's root is the tab bar (the root
+  // itself while no tab is selected); otherwise the window's root. None without a window.
+  ui::ViewControllerPtr currentViewController() const;
+
+  // YES while the camera is on screen (it silences the new-message banner).
+  bool isTakingPhoto() const { return isTakingPhoto_; }
+  void setIsTakingPhoto(bool taking) { isTakingPhoto_ = taking; }
+
+  // A text-only overlay on the window, hidden (and removed) `afterDelay` seconds later.
+  void showHUDWithText(const std::string& text, double afterDelay);
+
+  // --- Navigation: each pushes its screen, animated and without the tab bar, onto the
+  // navigation controller of the current screen; nothing when that screen has none, or when
+  // the argument named fails its check ---
+
+  // Nothing for a none or empty id.
+  void pushPictureDetailViewWithPictureId(const Text& pictureId);
+  // Nothing for a null model.
+  void pushPictureDetailViewWithPictureModel(const std::shared_ptr<PictureModel>& pictureModel);
+  // The pager over `dataSource` from `index` (outside any topic); nothing for an empty list.
+  void pushPictureDetailViewWithDataSource(const ModelList<PictureModel>& dataSource, std::int64_t index);
+  void pushPictureDetailViewWithDataSource(const ModelList<PictureModel>& dataSource, std::int64_t index,
+                                           const Text& topicId);
+  // Nothing for a null model.
+  void pushRecommendViewWithRecommendModel(const std::shared_ptr<RecommendModel>& recommendModel);
+  // Nothing for a none or empty picture id; the goods model may be null.
+  void pushGoodsDetailViewWithPictureId(const Text& pictureId, const std::shared_ptr<GoodsModel>& goodsModel);
+  // Nothing for a null model.
+  void pushProfileViewWithUserModel(const std::shared_ptr<UserModel>& userModel);
+  // Nothing for a null model.
+  void pushTopicDetailViewWithTopicModel(const std::shared_ptr<TopicModel>& topicModel);
+  // Nothing for a none id; an empty id still opens a topic screen.
+  void pushTopicDetailViewWithTopicId(const Text& topicId);
+  // The web screen with `title` showing `urlString`; nothing for a none or empty address.
+  void pushWebViewControllerWithUrlString(const Text& urlString, const Text& title, bool showToolbar);
+  // Presents (does not push) the full-screen photo viewer over the one image, without the
+  // image count, in a navigation controller of its own, with the default status bar. Nothing
+  // for a none or empty address, or one that is not a URL.
+  void pushPhotoBrowserWithUrlString(const Text& urlString);
+
+  // --- Like and follow (a null user, topic or picture sends nothing and answers NO) ---
+
+  // POSTs "add_user_event" (type "0", "picid", "to_user" = the owner's id) with the sign-in
+  // parameters; no login test (callers test first). Completion: the answer's "status", NO on
+  // a failure. Changes no model.
+  void likeForPicture(const std::shared_ptr<PictureModel>& picture, Completion completion);
+  // Behind the login gate (signed out: the login card, nothing sent, no completion). The
+  // button shows the new state and is disabled until the answer; a refusal or failure puts its
+  // `selected` back as it was. A follow runs at once; an unfollow first asks with a sheet in the
+  // window and runs when its destructive button is tapped. An accepted user (un)follow sets
+  // the user's `followed` and posts NotificationUpdateUserModel with the object
+  // fnd::Value{"following": the signed-in user's count + 1 (follow) or - 1 (unfollow)}.
+  void followUser(const std::shared_ptr<UserModel>& user, const std::shared_ptr<ui::Button>& followButton,
+                  Completion completion);
+  void unfollowUser(const std::shared_ptr<UserModel>& user, const std::shared_ptr<ui::Button>& followButton,
+                    Completion completion);
+  // The same for topics ("theme_action"); an accepted one sets the topic's `followed` and posts
+  // nothing.
+  void followTopic(const std::shared_ptr<TopicModel>& topic, const std::shared_ptr<ui::Button>& followButton,
+                   Completion completion);
+  void unfollowTopic(const std::shared_ptr<TopicModel>& topic, const std::shared_ptr<ui::Button>& followButton,
+                     Completion completion);
+
+  // The workers: POST "rs_action" (type "0" unfollow / "1" follow, "to_user") or
+  // "theme_action" (type, "theme" = the topic's `tid`) over the sign-in parameters.
+  void handleFollowUser(const std::shared_ptr<UserModel>& user, const std::shared_ptr<ui::Button>& followButton,
+                        bool isUnfollow, Completion completion);
+  void handleFollowTopic(const std::shared_ptr<TopicModel>& topic, const std::shared_ptr<ui::Button>& followButton,
+                         bool isUnfollow, Completion completion);
+
+  // The pending unfollow (the last one asked for, until the next replaces it).
+  const std::shared_ptr<UserModel>& unfollowingUser() const { return unfollowingUser_; }
+  const std::shared_ptr<TopicModel>& unfollowingTopic() const { return unfollowingTopic_; }
+  const std::shared_ptr<ui::Button>& unfollowButton() const { return unfollowButton_; }
+
+  // The confirmation sheets: the destructive button runs the pending unfollow of the sheet's
+  // kind; any other button does nothing.
+  void clickedButtonAtIndex(ui::ActionSheet& actionSheet, int buttonIndex) override;
+
+  // --- In-app links ---
+
+  // "kavelin://<kind>/<id>[/...]": every "kavelin://" is taken out of the URL's text, the rest
+  // split at "/", and with two parts or more they go to pushControllerWithParams. Always YES.
+  bool handleSchemeWithUrl(const fnd::URL& url);
+  // Opens what a link names by its kind (part 0) and id (part 1); further parts are ignored.
+  // "didudozed" a profile, "themeid" a topic, "picid" a picture, "brand" the goods page of a
+  // picture (no goods model), "article" a feature article. Nothing for another kind, fewer than
+  // two parts, or an empty id of "picid", "brand" and "article".
+  void pushControllerWithParams(const std::vector<std::string>& params);
+
+  // --- What the push handling shares ---
+
+  // The window of the application delegate (the key window when the app has no such delegate,
+  // as under test); null before launch.
+  static std::shared_ptr<ui::Window> appWindow();
+  // The root tab bar of the application delegate; null when the app has none.
+  static std::shared_ptr<KVTabBarController> appTabBarController();
+  // Pushes `controller` with the tab bar hidden, animated, onto the current screen's
+  // navigation controller; false when there is none.
+  bool pushOnCurrentNavigation(const ui::ViewControllerPtr& controller);
+
+ private:
+  void setPreference(const char* key, bool& field, bool value);
+  std::shared_ptr<ui::ActionSheet> showUnfollowSheet(const char* title);
+  // Runs `completion` (when set) after the shared answer handling of both workers.
+  void finishFollow(const std::shared_ptr<ui::Button>& button, bool previousSelected, bool accepted,
+                    const Completion& completion);
+
+  bool shareLocationEnabled_ = true;
+  bool saveWaterToAlbumEnabled_ = true;
+  bool shareMediaToWechatEnabled_ = true;
+  bool isTakingPhoto_ = false;
+
+  std::shared_ptr<UserModel> unfollowingUser_;
+  std::shared_ptr<TopicModel> unfollowingTopic_;
+  std::shared_ptr<ui::Button> unfollowButton_;
+  Completion unfollowCompeletedBolck_;
+};
+
+}  // namespace kv

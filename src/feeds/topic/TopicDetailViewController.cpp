@@ -1,0 +1,17 @@
+#include "feeds/topic/TopicDetailViewController.h"
+
+namespace kv {
+
+namespace {
+constexpr char kNote[] = "话题页正在建设中";
+}  // namespace
+
+TopicDetailViewController::TopicDetailViewController(std::shared_ptr<TopicModel> topicModel)
+    : PlaceholderViewController(topicModel && topicModel->theme_name ? *topicModel->theme_name : "话题", kNote),
+      topicModel_(std::move(topicModel)),
+      topicId_(topicModel_ ? topicModel_->tid : Text()) {}
+
+TopicDetailViewController::TopicDetailViewController(Text topicId)
+    : PlaceholderViewController("话题", kNote), topicId_(std::move(topicId)) {}
+
+}  // namespace kv

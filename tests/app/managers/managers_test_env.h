@@ -1,0 +1,67 @@
+#pragma once
+// What the app-wide manager tests share: the account fixture's loopback server and sign-in,
+// with the application's own delegate and its five-tab shell as the window's root.
+#include <memory>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "app/KVTabBarController.h"
+#include "platform/ui/action_sheet.h"
+#include "platform/ui/application.h"
+#include "platform/ui/navigation_controller.h"
+#include "tests/app/account/account_test_env.h"
+
+namespace kvtest {
+
+// The first view of class V in `root`'s tree (depth first), or null.
+template <class V>
+std::shared_ptr<V> findViewOfClass(const ui::ViewPtr& root) {
+  if (!root) return nullptr;
+  if (auto found = std::dynamic_pointer_cast<V>(root)) return found;
+  for (const auto& child : root->subviews())
+    if (auto found = findViewOfClass<V>(child)) return found;
+  return nullptr;
+}
+
+class ManagersTestEnvironment : public AccountTestEnvironment {
+ protected:
+  void SetUp() override {
+    AccountTestEnvironment::SetUp();
+    // The signed-in user's stored count, which follow and unfollow move by one.
+    server.on("/api/user_data", [](const RecordingServer::Request& r) {
+      if (r.params.count("accountAction")) return RecordingServer::json({{"status", true}});
+      fnd::Value user = sampleUser();
+      user["following"] = "12";
+      return RecordingServer::json({{"status", true}, {"data", user}});
+    });
+  }
+
+  // Makes the application's delegate the app's and its tab bar the window's root (after any
+  // sign-in, whose pages are shown over the fixture's plain root).
+  void showTabs() {
+    delegate = std::make_shared<kv::AppDelegate>();
+    ui::Application::shared()->setDelegate(delegate);
+    tabs = delegate->tabBarController();
+    window->setRootViewController(tabs);
+    loop.runFor(1);
+  }
+
+  // The navigation controller of tab `index`.
+  std::shared_ptr<ui::NavigationController> tabNavigation(size_t index) {
+    return std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().at(index));
+  }
+
+  // The action sheet on screen (not one still sliding away), or null.
+  std::shared_ptr<ui::ActionSheet> visibleSheet() { return visibleSheetIn(window); }
+  static std::shared_ptr<ui::ActionSheet> visibleSheetIn(const ui::ViewPtr& view) {
+    if (auto sheet = std::dynamic_pointer_cast<ui::ActionSheet>(view); sheet && sheet->isVisible()) return sheet;
+    for (const auto& child : view->subviews())
+      if (auto found = visibleSheetIn(child)) return found;
+    return nullptr;
+  }
+
+  std::shared_ptr<kv::AppDelegate> delegate;
+  std::shared_ptr<kv::KVTabBarController> tabs;
+};
+
+}  // namespace kvtest
