@@ -8,12 +8,11 @@
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/graphics/text_boundaries.h"
 #include "platform/render/view_tree_dump.h"
 #include "platform/render/window_renderer.h"
 #include "platform/ui/swipe_gesture_recognizer.h"
 #include "platform/ui/tap_gesture_recognizer.h"
-#include "platform/ui/text_input.h"
+#include "platform/ui/key_typing.h"
 
 namespace automation {
 
@@ -44,21 +43,6 @@ double distance(gfx::Point a, gfx::Point b) { return std::hypot(a.x - b.x, a.y -
 bool isFinite(gfx::Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 fnd::RunLoop& loop() { return fnd::RunLoop::main(); }
-
-// The text in the pieces a keyboard types one at a time: whole characters as a person sees
-// them.
-std::vector<std::string> characters(const std::string& text) {
-  std::vector<std::string> out;
-  size_t end = text.size();
-  while (end > 0) {
-    size_t start = gfx::previousCharacterBoundary(text, end);
-    if (start >= end) start = end - 1;
-    out.push_back(text.substr(start, end - start));
-    end = start;
-  }
-  std::reverse(out.begin(), out.end());
-  return out;
-}
 
 // The point `length` along the polyline `path`.
 gfx::Point pointAlong(const std::vector<gfx::Point>& path, double length) {
@@ -233,13 +217,6 @@ fnd::Status Driver::tap(const ViewQuery& query) {
 
 namespace {
 
-// The window's first responder and its text input, or nulls.
-std::pair<ui::ViewPtr, ui::TextInput*> typingTarget(ui::Window& window) {
-  auto responder = window.firstResponder();
-  auto input = dynamic_cast<ui::TextInput*>(responder.get());
-  return {input ? responder : nullptr, input};
-}
-
 fnd::Error noTextInput(const std::string& detail = {}) {
   return error(kNoTextInput, "nothing is taking typing: no text field or text view of the window is first responder" +
                                  detail);
@@ -248,34 +225,24 @@ fnd::Error noTextInput(const std::string& detail = {}) {
 }  // namespace
 
 fnd::Status Driver::type(const std::string& text) {
-  const auto pieces = characters(text);
-  if (!typingTarget(*window_).second) return noTextInput(" (tap one first)");
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    auto [keep, input] = typingTarget(*window_);
-    if (!input)
-      return noTextInput(" any more, after " + std::to_string(i) + " of " + std::to_string(pieces.size()) +
-                         " characters were typed");
-    input->insertText(pieces[i]);
-  }
+  if (!ui::typingTarget(*window_)) return noTextInput(" (tap one first)");
+  const size_t total = ui::typedCharacters(text).size();
+  const size_t typed = ui::typeText(*window_, text);
+  if (typed < total)
+    return noTextInput(" any more, after " + std::to_string(typed) + " of " + std::to_string(total) +
+                       " characters were typed");
   return {};
 }
 
 fnd::Status Driver::pressReturn() {
-  auto [keep, input] = typingTarget(*window_);
-  if (!input) return noTextInput();
-  input->pressReturn();
+  if (!ui::pressReturnKey(*window_)) return noTextInput();
   return {};
 }
 
 fnd::Status Driver::deleteBackward(int count) {
   if (count < 0) return error(kInvalidArgument, "cannot press backspace " + std::to_string(count) + " times");
-  auto [keep, input] = typingTarget(*window_);
-  if (!input) return noTextInput();
-  for (int i = 0; i < count; ++i) {
-    auto [current, target] = typingTarget(*window_);
-    if (!target || !target->hasText()) break;
-    target->deleteBackward();
-  }
+  if (!ui::typingTarget(*window_)) return noTextInput();
+  ui::pressBackspace(*window_, count);
   return {};
 }
 

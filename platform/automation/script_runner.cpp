@@ -1,6 +1,7 @@
 #include "platform/automation/script_runner.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "platform/foundation/files.h"
+#include "platform/foundation/url.h"
+#include "platform/ui/application.h"
 
 namespace automation {
 
@@ -87,6 +90,16 @@ Parsed<std::vector<Token>> tokenize(std::string_view line) {
 
 std::string quote(const std::string& text) { return "\"" + text + "\""; }
 
+fnd::Error scriptFault(const std::string& message) { return fnd::Error{kErrorDomain, kInvalidArgument, message}; }
+
+// The application the app commands act on: launched and not terminated.
+fnd::Result<std::shared_ptr<ui::Application>> runningApplication() {
+  auto app = ui::Application::shared();
+  if (!app->isLaunched()) return scriptFault("no application is launched (the app commands need a running app)");
+  if (app->isTerminated()) return scriptFault("the application has terminated");
+  return app;
+}
+
 }  // namespace
 
 // The commands of the language: how each reads its arguments and what it then does.
@@ -97,6 +110,7 @@ struct ScriptCommands {
   Driver& driver;
   std::string name;
   std::vector<Token> args;
+  int line = 0;
 
   // --- Arguments ---
 
@@ -237,6 +251,62 @@ struct ScriptCommands {
         return found.ok() ? fnd::Status() : fnd::Status(found.error());
       });
     }
+    // --- The application's life as the phone drives it ---
+    if (name == "background") {
+      return Action([]() -> fnd::Status {
+        auto app = runningApplication();
+        if (!app.ok()) return app.error();
+        if ((*app)->applicationState() == ui::ApplicationState::Background)
+          return scriptFault("the application is already in the background");
+        (*app)->resignActive();  // nothing when it is inactive already
+        (*app)->enterBackground();
+        return {};
+      });
+    }
+    if (name == "foreground") {
+      return Action([]() -> fnd::Status {
+        auto app = runningApplication();
+        if (!app.ok()) return app.error();
+        if ((*app)->applicationState() == ui::ApplicationState::Active)
+          return scriptFault("the application is already active in the foreground");
+        (*app)->enterForeground();  // nothing when it is inactive but not in the background
+        (*app)->becomeActive();
+        return {};
+      });
+    }
+    if (name == "open-url") {
+      const std::string url = args[0].text;
+      if (auto parsed = fnd::URL::parse(url); !parsed.ok())
+        return Fault{quote(url) + " is not a valid URL: " + parsed.error().message};
+      ScriptRunner& r = runner;
+      const int at = line;
+      return Action([&r, url, at]() -> fnd::Status {
+        auto app = runningApplication();
+        if (!app.ok()) return app.error();
+        const bool handled = (*app)->handleOpenURL(url);
+        r.log("line " + std::to_string(at) + ": open-url " + url + ": the application answered " +
+              (handled ? "YES" : "NO"));
+        return {};
+      });
+    }
+    if (name == "push") {
+      KV_TRY(t, text(0));
+      fnd::Value payload;
+      try {
+        payload = fnd::Value::parse(t);
+      } catch (const fnd::Value::parse_error& e) {
+        return Fault{"the text is not valid JSON (at byte " + std::to_string(e.byte) + ")"};
+      }
+      if (!payload.is_object()) return Fault{"the notification must be a JSON object ({...})"};
+      return Action([payload]() -> fnd::Status {
+        auto app = runningApplication();
+        if (!app.ok()) return app.error();
+        if (!(*app)->deliverRemoteNotification(payload))
+          return scriptFault("the application did not take the notification (it is not registered for remote "
+                             "notifications, or notifications are not permitted)");
+        return {};
+      });
+    }
 #undef KV_TRY
     return Fault{"unknown command " + quote(name)};
   }
@@ -267,6 +337,10 @@ constexpr Usage kUsages[] = {
     {"snapshot", "snapshot FILE", 1, 1},
     {"dump", "dump FILE", 1, 1},
     {"expect-text", "expect-text \"TEXT\"", 1, 1},
+    {"background", "background", 0, 0},
+    {"foreground", "foreground", 0, 0},
+    {"open-url", "open-url URL", 1, 1},
+    {"push", "push \"JSON\"", 1, 1},
 };
 
 struct Step {
@@ -293,7 +367,13 @@ bool isInside(const fs::path& folder, const fs::path& path) {
 }  // namespace
 
 ScriptRunner::ScriptRunner(Driver& driver, std::filesystem::path outputFolder)
-    : driver_(driver), outputFolder_(std::move(outputFolder)) {}
+    : driver_(driver), outputFolder_(std::move(outputFolder)), log_([](const std::string& line) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+      }) {}
+
+void ScriptRunner::log(const std::string& line) const {
+  if (log_) log_(line);
+}
 
 fnd::Result<fs::path> ScriptRunner::outputPath(const fs::path& relative) const {
   if (auto s = fnd::files::createDirectories(outputFolder_); !s.ok()) return s.error();
@@ -339,7 +419,7 @@ fnd::Status ScriptRunner::run(std::string_view script) {
       return lineError(lineNumber, std::string(words.size() < usage->minArgs ? "too few" : "too many") +
                                        " arguments for " + usage->name + " (write: " + usage->form + ")");
 
-    ScriptCommands commands{*this, driver_, command.text, std::move(words)};
+    ScriptCommands commands{*this, driver_, command.text, std::move(words), lineNumber};
     auto action = commands.build();
     if (auto* f = std::get_if<Fault>(&action))
       return lineError(lineNumber, command.text + ": " + f->message);

@@ -2,6 +2,8 @@
 // The script runner of the headless program: reads a script of one command per line (the
 // language is described in README.md here) and carries it out with a Driver. Main thread only.
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/automation/driver.h"
@@ -31,14 +33,23 @@ class ScriptRunner {
 
   const std::filesystem::path& outputFolder() const { return outputFolder_; }
 
+  // Where the runner reports what a script learns without failing (the application's answer to
+  // open-url), one line at a time (no line break), each starting with "line N: ". Standard
+  // error by default; an empty function silences it. Main thread.
+  using LogSink = std::function<void(const std::string& line)>;
+  void setLog(LogSink sink) { log_ = std::move(sink); }
+
  private:
   friend struct ScriptCommands;
   // The place of `relative` inside the output folder, with its folders created; an error when
   // the path (after following links already on disk) would end up outside the folder.
   fnd::Result<std::filesystem::path> outputPath(const std::filesystem::path& relative) const;
 
+  void log(const std::string& line) const;
+
   Driver& driver_;
   std::filesystem::path outputFolder_;
+  LogSink log_;
 };
 
 }  // namespace automation

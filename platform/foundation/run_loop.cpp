@@ -152,6 +152,32 @@ bool RunLoop::isIdle() const {
   return !due && backgroundInFlight_ == 0;
 }
 
+size_t RunLoop::runDue() {
+  Key bound;
+  {
+    std::lock_guard lock(mutex_);
+    // Posted later means a higher sequence: on the virtual clock they share the moment.
+    bound = Key{clock_->now(), nextSeq_};
+  }
+  size_t ran = 0;
+  for (;;) {
+    Entry entry;
+    {
+      std::lock_guard lock(mutex_);
+      if (tasks_.empty() || !(tasks_.begin()->first < bound)) return ran;
+      entry = std::move(tasks_.extract(tasks_.begin()).mapped());
+    }
+    int expected = kPending;
+    if (!entry.state || entry.state->phase.compare_exchange_strong(expected, kStarted)) entry.task();
+    ++ran;
+  }
+}
+
+double RunLoop::nextDueTime() const {
+  std::lock_guard lock(mutex_);
+  return tasks_.empty() ? kForever : tasks_.begin()->first.due;
+}
+
 void RunLoop::runFor(double seconds) {
   std::shared_ptr<VirtualClock> clock;
   {

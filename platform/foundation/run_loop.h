@@ -81,6 +81,16 @@ class RunLoop {
   // Any thread.
   bool isIdle() const;
 
+  // --- For a host that runs its own event loop (the desktop window) around this one ---
+
+  // Runs the tasks due at the moment of the call, in order; tasks they post (even for "now")
+  // and tasks falling due meanwhile wait for the next call, so the host's events are never
+  // starved. Returns how many ran. Does not move virtual time. Main thread, not from a task.
+  size_t runDue();
+  // The clock time at which the earliest pending task falls due (a past time when one is due
+  // already); infinity when nothing is pending. Any thread.
+  double nextDueTime() const;
+
   // Starts a fresh world on a virtual clock at 0: waits for background work in flight to end,
   // then drops every pending task (their handles report not pending) and makes the caller the
   // main thread. Main thread (the one it names).

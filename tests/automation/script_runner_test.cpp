@@ -12,6 +12,7 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/image.h"
+#include "platform/ui/application.h"
 #include "platform/ui/screen.h"
 #include "tests/automation/login_scene.h"
 
@@ -167,6 +168,130 @@ TEST_F(ScriptRunnerTest, KeepsFilesInsideTheOutputFolder) {
   const auto s = runner->run("dump a/b/tree.json");
   ASSERT_TRUE(s.ok()) << s.error().message;
   EXPECT_TRUE(fs::exists(out / "a" / "b" / "tree.json"));
+}
+
+}  // namespace
+
+// --- The app commands --------------------------------------------------------------------------
+
+namespace {
+
+// Notes every call the application makes, in order.
+class RecordingDelegate : public ui::ApplicationDelegate {
+ public:
+  void willResignActive(ui::Application&) override { calls.push_back("willResignActive"); }
+  void didEnterBackground(ui::Application&) override { calls.push_back("didEnterBackground"); }
+  void willEnterForeground(ui::Application&) override { calls.push_back("willEnterForeground"); }
+  void didBecomeActive(ui::Application&) override { calls.push_back("didBecomeActive"); }
+  bool openURL(ui::Application&, const fnd::URL& url, const std::string&, const fnd::Value&) override {
+    calls.push_back("openURL " + url.absoluteString());
+    return url.scheme() == "myapp";
+  }
+  void didReceiveRemoteNotification(ui::Application&, const fnd::Value& userInfo) override {
+    calls.push_back("push " + userInfo.dump());
+  }
+  std::vector<std::string> calls;
+};
+
+class AppCommandsTest : public ScriptRunnerTest {
+ protected:
+  void SetUp() override {
+    ScriptRunnerTest::SetUp();
+    runner->setLog([this](const std::string& line) { log.push_back(line); });
+  }
+  // Launches the app with the recording delegate, registered for pushes.
+  void launch() {
+    app = ui::Application::shared();  // the environment's, made fresh by SetUp
+    app->setDelegate(delegate);
+    ASSERT_TRUE(app->launch());
+    app->registerForRemoteNotifications();
+    fnd::RunLoop::main().runUntilIdle();
+    delegate->calls.clear();
+  }
+  std::shared_ptr<ui::Application> app;
+  std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+  std::vector<std::string> log;
+};
+
+TEST_F(AppCommandsTest, DriveTheLifeCycleOpenURLsAndDeliverPushes) {
+  launch();
+  const auto s = runner->run(
+      "background\n"
+      "open-url myapp://post/42?from=mail\n"
+      "open-url \"other://x\"\n"
+      "push \"{\\\"aps\\\": {\\\"alert\\\": \\\"新评论\\\"}, \\\"postId\\\": 42}\"\n"
+      "foreground\n");
+  ASSERT_TRUE(s.ok()) << s.error().message;
+  EXPECT_EQ(delegate->calls, (std::vector<std::string>{
+                                 "willResignActive",
+                                 "didEnterBackground",
+                                 "openURL myapp://post/42?from=mail",
+                                 "openURL other://x",
+                                 "push {\"aps\":{\"alert\":\"新评论\"},\"postId\":42}",
+                                 "willEnterForeground",
+                                 "didBecomeActive",
+                             }));
+  EXPECT_EQ(app->applicationState(), ui::ApplicationState::Active);
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "line 2: open-url myapp://post/42?from=mail: the application answered YES",
+                     "line 3: open-url other://x: the application answered NO",
+                 }));
+}
+
+TEST_F(AppCommandsTest, FaultsNameTheLine) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  // Found while reading: nothing runs, so the app stays active.
+  const Case unread[] = {
+      {"background\nopen-url not-a-url", "line 2: open-url: \"not-a-url\" is not a valid URL"},
+      {"background\npush \"{\\\"a\\\": \"", "line 2: push: the text is not valid JSON (at byte 7)"},
+      {"background\npush \"[1, 2]\"", "line 2: push: the notification must be a JSON object ({...})"},
+      {"background\npush {}", "line 2: push: the text must be in double quotes, as in push \"text\""},
+      {"background 1", "line 1: too many arguments for background (write: background)"},
+  };
+  // Found while running.
+  const Case run[] = {
+      {"foreground", "line 1: foreground: the application is already active in the foreground"},
+      {"background\nbackground", "line 2: background: the application is already in the background"},
+  };
+
+  for (const auto& c : {"background", "foreground", "open-url x:y", "push \"{}\""}) {
+    SCOPED_TRACE(c);
+    const auto s = runner->run(c);
+    ASSERT_FALSE(s.ok());
+    EXPECT_NE(s.error().message.find("no application is launched"), std::string::npos) << s.error().message;
+  }
+
+  launch();
+  for (const auto& c : unread) {
+    SCOPED_TRACE(c.script);
+    const auto s = runner->run(c.script);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().message.substr(0, std::string(c.message).size()), c.message) << s.error().message;
+    EXPECT_EQ(app->applicationState(), ui::ApplicationState::Active);
+  }
+  for (const auto& c : run) {
+    SCOPED_TRACE(c.script);
+    const auto s = runner->run(c.script);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().message, c.message);
+  }
+  EXPECT_EQ(app->applicationState(), ui::ApplicationState::Background);
+
+  // A push the app is not permitted to get is not delivered, and says so.
+  app->setNotificationPermission(ui::NotificationPermission::Denied);
+  auto s = runner->run("foreground\npush \"{}\"");
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().code, 2);
+  EXPECT_NE(s.error().message.find("did not take the notification"), std::string::npos) << s.error().message;
+
+  app->terminate();
+  s = runner->run("open-url myapp://x");
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().message, "line 1: open-url: the application has terminated");
+  EXPECT_TRUE(log.empty());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/foundation/run_loop.h"
 
 #include <atomic>
+#include <limits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -102,6 +104,26 @@ TEST_F(RunLoopTest, RunUntilIdleRunsWhatIsDueWithoutMovingTime) {
   EXPECT_EQ(loop.now(), 2.0);
   loop.runFor(0.5);
   EXPECT_EQ(log.back(), (std::pair<std::string, double>{"later", 2.5}));
+}
+
+TEST_F(RunLoopTest, RunDueRunsOnlyWhatWasDueAtTheCallSoAHostLoopIsNeverStarved) {
+  EXPECT_EQ(loop.nextDueTime(), std::numeric_limits<double>::infinity());
+  loop.runFor(1);
+  loop.postDelayed(0.5, note("later"));
+  EXPECT_EQ(loop.nextDueTime(), 1.5);
+  // A task that posts itself again at once would spin a loop that runs until nothing is due.
+  std::function<void()> again = [&] {
+    note("again")();
+    loop.post(again);
+  };
+  loop.post(again);
+  loop.post(note("b"));
+  EXPECT_EQ(loop.nextDueTime(), 1.0);
+  EXPECT_EQ(loop.runDue(), 2u);
+  EXPECT_EQ(log, (Log{{"again", 1}, {"b", 1}}));
+  EXPECT_EQ(loop.runDue(), 1u) << "the re-post waits for the next turn";
+  EXPECT_EQ(loop.now(), 1.0);
+  EXPECT_EQ(loop.nextDueTime(), 1.0);
 }
 
 TEST_F(RunLoopTest, IsIdleOnlyWithNothingDueAndNoBackgroundWork) {

@@ -1,0 +1,328 @@
+#include "platform/shell/window_host.h"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/run_loop.h"
+#include "platform/render/window_renderer.h"
+#include "platform/ui/application.h"
+#include "platform/ui/key_typing.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/window.h"
+
+namespace shell {
+
+// --- Geometry ------------------------------------------------------------------------------------
+
+gfx::Rect fitViewport(gfx::Size screen, gfx::Size area) {
+  if (!(screen.width > 0 && screen.height > 0 && area.width > 0 && area.height > 0)) return {};
+  const double zoom = std::min(area.width / screen.width, area.height / screen.height);
+  const double w = screen.width * zoom, h = screen.height * zoom;
+  return {(area.width - w) / 2, (area.height - h) / 2, w, h};
+}
+
+gfx::Point screenPoint(gfx::Point position, const gfx::Rect& viewport, gfx::Size screen) {
+  if (!(viewport.size.width > 0 && viewport.size.height > 0)) return {};
+  const double x = (position.x - viewport.origin.x) * screen.width / viewport.size.width;
+  const double y = (position.y - viewport.origin.y) * screen.height / viewport.size.height;
+  return {std::clamp(x, 0.0, screen.width), std::clamp(y, 0.0, screen.height)};
+}
+
+double windowZoom(gfx::Size screen, double scale, gfx::Size desktop) {
+  constexpr double kMinZoom = 0.25, kDesktopShare = 0.95;
+  if (!(screen.width > 0 && screen.height > 0) || !(desktop.width > 0 && desktop.height > 0)) return scale;
+  const double fit = kDesktopShare * std::min(desktop.width / screen.width, desktop.height / screen.height);
+  return std::max(kMinZoom, std::min(scale, fit));
+}
+
+std::uint32_t texturePixelFormat(int cairoFormat) {
+  switch (cairoFormat) {
+    case CAIRO_FORMAT_ARGB32:
+      return SDL_PIXELFORMAT_ARGB8888;
+    case CAIRO_FORMAT_RGB24:
+      return SDL_PIXELFORMAT_RGB888;
+    default:
+      return SDL_PIXELFORMAT_UNKNOWN;
+  }
+}
+
+// --- The host ------------------------------------------------------------------------------------
+
+namespace {
+
+fnd::Error sdlError(const std::string& what) {
+  return fnd::Error{kErrorDomain, 1, what + ": " + SDL_GetError()};
+}
+
+gfx::Size screenSize() { return ui::Screen::main().bounds().size; }
+
+}  // namespace
+
+struct WindowHost::State {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureWidth = 0, textureHeight = 0;
+  std::uint32_t textureFormat = SDL_PIXELFORMAT_UNKNOWN;
+
+  bool closed = false;
+  bool dirty = true;
+  double lastFrame = -1e9;  // run loop clock
+  std::uint64_t frames = 0;
+  gfx::Size shownScreen;  // the screen size the window was sized for
+  std::weak_ptr<ui::Window> shownWindow;
+
+  // The window the finger went down on, while it is down.
+  std::weak_ptr<ui::Window> touchWindow;
+  bool fingerDown = false;
+  // An input method is composing: its keys are not the app's.
+  bool composing = false;
+
+  ~State() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_StopTextInput();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  gfx::Rect viewportInWindow() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    return fitViewport(screenSize(), {double(w), double(h)});
+  }
+
+  // A mouse position as a point in `target`'s coordinates.
+  gfx::Point touchPoint(int x, int y, const ui::Window& target) const {
+    const gfx::Point p = screenPoint({double(x), double(y)}, viewportInWindow(), screenSize());
+    const gfx::Point origin = target.frame().origin;
+    return {p.x - origin.x, p.y - origin.y};
+  }
+
+  void fingerBegan(int x, int y) {
+    if (fingerDown) return;
+    auto target = ui::Window::keyWindow();
+    if (!target) return;
+    if (!target->sendTouch(ui::Touch::Phase::Began, touchPoint(x, y, *target)).ok()) return;
+    touchWindow = target;
+    fingerDown = true;
+  }
+
+  void fingerMoved(int x, int y, ui::Touch::Phase phase) {
+    if (!fingerDown) return;
+    if (phase != ui::Touch::Phase::Moved) fingerDown = false;
+    // The finger stays with the window it went down on, even when another became key.
+    if (auto target = touchWindow.lock()) (void)target->sendTouch(phase, touchPoint(x, y, *target));
+  }
+
+  void handle(const SDL_Event& event) {
+    auto keyWindow = ui::Window::keyWindow();
+    switch (event.type) {
+      case SDL_QUIT:
+        closed = true;
+        return;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && fingerDown) {
+          // The button may come up where we never hear of it.
+          fingerDown = false;
+          if (auto target = touchWindow.lock()) target->cancelAllTouches();
+        }
+        dirty = true;  // exposed, resized, shown: draw again
+        return;
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) fingerBegan(event.button.x, event.button.y);
+        break;
+      case SDL_MOUSEMOTION:
+        if (!(event.motion.state & SDL_BUTTON_LMASK)) return;  // hovering touches nothing
+        fingerMoved(event.motion.x, event.motion.y, ui::Touch::Phase::Moved);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT)
+          fingerMoved(event.button.x, event.button.y, ui::Touch::Phase::Ended);
+        break;
+      case SDL_TEXTEDITING:
+        composing = event.edit.text[0] != '\0';
+        return;
+      case SDL_TEXTINPUT:
+        composing = false;
+        if (keyWindow) ui::typeText(*keyWindow, event.text.text);
+        break;
+      case SDL_KEYDOWN:
+        if (composing || !keyWindow) return;
+        switch (event.key.keysym.sym) {
+          case SDLK_RETURN:
+          case SDLK_KP_ENTER:
+            ui::pressReturnKey(*keyWindow);
+            break;
+          case SDLK_BACKSPACE:
+            ui::pressBackspace(*keyWindow);
+            break;
+          default:
+            return;
+        }
+        break;
+      default:
+        return;
+    }
+    dirty = true;
+  }
+
+  // Keeps the desktop window the shape of the screen when another screen model was selected.
+  void followScreen(const Options& options) {
+    const gfx::Size size = screenSize();
+    if (size == shownScreen) return;
+    shownScreen = size;
+    const double zoom = options.zoom > 0 ? options.zoom : ui::Screen::main().scale();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    // Keep the zoom the window was opened with when it was shrunk to fit the desktop.
+    const double current = w > 0 ? std::min(zoom, double(w) / size.width) : zoom;
+    SDL_SetWindowSize(window, int(std::lround(size.width * current)), int(std::lround(size.height * current)));
+    dirty = true;
+  }
+
+  void draw() {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    if (auto key = ui::Window::keyWindow()) {
+      auto image = render::renderWindow(*key);
+      if (image.ok()) upload(**image);
+    }
+    SDL_RenderPresent(renderer);
+    ++frames;
+  }
+
+  void upload(const gfx::Image& image) {
+    cairo_surface_t* surface = image.surface();
+    cairo_surface_flush(surface);
+    const std::uint32_t format = texturePixelFormat(cairo_image_surface_get_format(surface));
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    if (format == SDL_PIXELFORMAT_UNKNOWN || w <= 0 || h <= 0) return;
+    if (!texture || w != textureWidth || h != textureHeight || format != textureFormat) {
+      if (texture) SDL_DestroyTexture(texture);
+      texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+      if (!texture) return;
+      textureWidth = w;
+      textureHeight = h;
+      textureFormat = format;
+    }
+    SDL_UpdateTexture(texture, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    const gfx::Rect v = fitViewport(screenSize(), {double(ow), double(oh)});
+    const SDL_Rect dst{int(std::lround(v.origin.x)), int(std::lround(v.origin.y)), int(std::lround(v.size.width)),
+                       int(std::lround(v.size.height))};
+    SDL_RenderCopy(renderer, texture, nullptr, &dst);
+  }
+};
+
+bool WindowHost::displayAvailable() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return true;
+}
+
+WindowHost::WindowHost() : WindowHost(Options{}) {}
+
+WindowHost::WindowHost(Options options) : options_(std::move(options)) {}
+
+WindowHost::~WindowHost() { close(); }
+
+bool WindowHost::isOpen() const { return state_ != nullptr; }
+
+std::uint64_t WindowHost::framesDrawn() const { return state_ ? state_->frames : 0; }
+
+gfx::Size WindowHost::windowSize() const {
+  if (!state_) return {};
+  int w = 0, h = 0;
+  SDL_GetWindowSize(state_->window, &w, &h);
+  return {double(w), double(h)};
+}
+
+fnd::Status WindowHost::open() {
+  if (state_) return {};
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return sdlError("cannot start the video");
+  auto state = std::make_unique<State>();  // from here on its destructor undoes the steps
+
+  const ui::Screen& screen = ui::Screen::main();
+  const gfx::Size size = screen.bounds().size;
+  double zoom = options_.zoom;
+  if (!(zoom > 0)) {
+    SDL_Rect usable{};
+    gfx::Size desktop;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) desktop = {double(usable.w), double(usable.h)};
+    zoom = windowZoom(size, screen.scale(), desktop);
+  }
+  state->window = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   int(std::lround(size.width * zoom)), int(std::lround(size.height * zoom)),
+                                   SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!state->window) return sdlError("cannot open the window");
+  state->renderer = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!state->renderer) state->renderer = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!state->renderer) return sdlError("cannot draw into the window");
+  state->shownScreen = size;
+  SDL_StartTextInput();
+  state_ = std::move(state);
+  return {};
+}
+
+void WindowHost::close() { state_.reset(); }
+
+bool WindowHost::runOnce(double maxWait) {
+  if (!state_ || state_->closed) return false;
+  State& s = *state_;
+  auto app = ui::Application::shared();
+  if (app->isTerminated()) return false;
+  fnd::RunLoop& loop = fnd::RunLoop::main();
+
+  // Sleep in SDL until an event comes, a task falls due, or a pending frame may be drawn.
+  double now = loop.now();
+  double wait = std::min(maxWait, loop.nextDueTime() - now);
+  if (s.dirty) wait = std::min(wait, s.lastFrame + kFrameInterval - now);
+  SDL_Event event;
+  const int ms = wait > 0 ? int(std::ceil(wait * 1000)) : 0;
+  bool got = ms > 0 ? SDL_WaitEventTimeout(&event, ms) == 1 : SDL_PollEvent(&event) == 1;
+  while (got) {
+    s.handle(event);
+    got = SDL_PollEvent(&event) == 1;
+  }
+  if (s.closed) {
+    app->terminate();
+    return false;
+  }
+
+  if (loop.runDue() > 0) s.dirty = true;
+  if (app->isTerminated()) return false;
+
+  auto key = ui::Window::keyWindow();
+  if (key != s.shownWindow.lock()) {
+    s.shownWindow = key;
+    s.dirty = true;
+  }
+  s.followScreen(options_);
+  now = loop.now();
+  if (s.dirty && now - s.lastFrame >= kFrameInterval) {
+    s.draw();
+    s.dirty = false;
+    s.lastFrame = now;
+  }
+  return true;
+}
+
+fnd::Status WindowHost::run() {
+  if (fnd::RunLoop::main().usesVirtualClock())
+    return fnd::Error{kErrorDomain, 2, "the desktop window needs the main run loop on the real clock"};
+  if (auto opened = open(); !opened.ok()) return opened;
+  while (runOnce()) {
+  }
+  close();
+  return {};
+}
+
+}  // namespace shell

@@ -1,0 +1,204 @@
+// The desktop window host: where the screen lies in the window and how mouse positions become
+// points, the texture format matching the renderer's pixels, and (with SDL's offscreen driver,
+// no display needed) a host that opens, draws, takes clicks and typing, and closes the app.
+#include "platform/shell/window_host.h"
+
+#include <SDL.h>
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "platform/foundation/run_loop.h"
+#include "platform/ui/application.h"
+#include "platform/ui/button.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/window.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using gfx::Point;
+using gfx::Rect;
+using gfx::Size;
+
+TEST(WindowHostGeometry, FitsTheScreenIntoTheWindowAndMapsTheMouseToPoints) {
+  const Size phone{375, 667};
+  struct Case {
+    const char* name;
+    Size area;
+    Rect viewport;
+    Point mouse, point;
+  };
+  const Case cases[] = {
+      {"at the screen's scale", {750, 1334}, {0, 0, 750, 1334}, {300, 100}, {150, 50}},
+      {"shrunk to fit", {375, 667}, {0, 0, 375, 667}, {187.5, 600}, {187.5, 600}},
+      {"a wider window: bars left and right", {1000, 667}, {312.5, 0, 375, 667}, {312.5 + 10, 20}, {10, 20}},
+      {"a taller window: bars above and below", {375, 867}, {0, 100, 375, 667}, {10, 100 + 20}, {10, 20}},
+      {"left of the screen: clamped to its edge", {1000, 667}, {312.5, 0, 375, 667}, {5, 300}, {0, 300}},
+      {"dragged out below the window: clamped", {750, 1334}, {0, 0, 750, 1334}, {-40, 5000}, {0, 667}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rect v = shell::fitViewport(phone, c.area);
+    EXPECT_EQ(v, c.viewport);
+    EXPECT_EQ(shell::screenPoint(c.mouse, v, phone), c.point);
+  }
+  EXPECT_EQ(shell::fitViewport(phone, {0, 500}), Rect());
+  EXPECT_EQ(shell::screenPoint({10, 10}, Rect(), phone), Point());
+}
+
+TEST(WindowHostGeometry, ZoomsToTheScaleUnlessTheDesktopIsTooSmall) {
+  const Size phone{375, 667};
+  EXPECT_DOUBLE_EQ(shell::windowZoom(phone, 2, {2560, 1440}), 2);
+  EXPECT_DOUBLE_EQ(shell::windowZoom(phone, 2, {1920, 1040}), 0.95 * 1040 / 667);
+  EXPECT_DOUBLE_EQ(shell::windowZoom(phone, 2, {}), 2) << "desktop unknown";
+  EXPECT_DOUBLE_EQ(shell::windowZoom(phone, 3, {100, 100}), 0.25) << "never smaller than a quarter";
+}
+
+TEST(WindowHostGeometry, TextureFormatMatchesCairosPixelWords) {
+  EXPECT_EQ(shell::texturePixelFormat(CAIRO_FORMAT_ARGB32), SDL_PIXELFORMAT_ARGB8888);
+  EXPECT_EQ(shell::texturePixelFormat(CAIRO_FORMAT_RGB24), SDL_PIXELFORMAT_RGB888);
+  EXPECT_EQ(shell::texturePixelFormat(CAIRO_FORMAT_A8), SDL_PIXELFORMAT_UNKNOWN);
+
+  // The byte order the texture reads is the one Cairo wrote: a red ARGB32 pixel is red to SDL.
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 1, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  std::uint32_t word = 0;
+  std::memcpy(&word, cairo_image_surface_get_data(s), 4);
+  cairo_surface_destroy(s);
+  SDL_PixelFormat* format = SDL_AllocFormat(shell::texturePixelFormat(CAIRO_FORMAT_ARGB32));
+  ASSERT_NE(format, nullptr);
+  Uint8 r = 0, g = 0, b = 0, a = 0;
+  SDL_GetRGBA(word, format, &r, &g, &b, &a);
+  SDL_FreeFormat(format);
+  EXPECT_EQ(r, 255);
+  EXPECT_EQ(g, 0);
+  EXPECT_EQ(b, 0);
+  EXPECT_EQ(a, 255);
+}
+
+// A host on SDL's offscreen driver (no display needed) over a window with a field and a button.
+class OffscreenHostTest : public kvtest::TestEnvironment {
+ protected:
+  void SetUp() override {
+    TestEnvironment::SetUp();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    window = std::make_shared<ui::Window>();
+    window->setBackgroundColor(gfx::Color::whiteColor());
+    window->makeKeyAndVisible();
+    field = std::make_shared<ui::TextField>(Rect(20, 100, 335, 40));
+    window->addSubview(field);
+    button = std::make_shared<ui::Button>(Rect(20, 210, 335, 44));
+    button->addAction(this, ui::ControlEvent::TouchUpInside, [this](ui::Control&) { ++presses; });
+    window->addSubview(button);
+    ASSERT_TRUE(ui::Application::shared()->launch());
+  }
+
+  void TearDown() override {
+    host.reset();
+    TestEnvironment::TearDown();
+  }
+
+  // Opens a host at one window unit per point; skips when SDL has no offscreen driver here.
+  void openHost() {
+    host = std::make_unique<shell::WindowHost>(shell::WindowHost::Options{"test", 1});
+    const auto opened = host->open();
+    if (!opened.ok()) GTEST_SKIP() << "no offscreen video: " << opened.error().message;
+  }
+
+  static void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+  static void mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x;
+      e.motion.y = y;
+      e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    push(e);
+  }
+  static void key(SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    push(e);
+  }
+  static void text(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    push(e);
+  }
+
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<ui::TextField> field;
+  std::shared_ptr<ui::Button> button;
+  std::unique_ptr<shell::WindowHost> host;
+  int presses = 0;
+};
+
+TEST_F(OffscreenHostTest, DrawsTakesClicksAndTypingAndClosingTerminatesTheApp) {
+  openHost();
+  EXPECT_TRUE(shell::WindowHost::displayAvailable()) << "the offscreen driver is a display to SDL";
+  EXPECT_EQ(host->windowSize(), Size(375, 667));
+  ASSERT_TRUE(host->runOnce(0));
+  EXPECT_EQ(host->framesDrawn(), 1u);
+  ASSERT_TRUE(host->runOnce(0));
+  EXPECT_EQ(host->framesDrawn(), 1u) << "nothing changed: no new frame";
+
+  // A click on the button, the finger sliding a little on the way.
+  mouse(SDL_MOUSEBUTTONDOWN, 100, 230);
+  mouse(SDL_MOUSEMOTION, 104, 232);
+  mouse(SDL_MOUSEBUTTONUP, 104, 232);
+  ASSERT_TRUE(host->runOnce(0));
+  EXPECT_EQ(presses, 1);
+  fnd::RunLoop::main().runFor(shell::WindowHost::kFrameInterval);
+  ASSERT_TRUE(host->runOnce(0));
+  EXPECT_EQ(host->framesDrawn(), 2u) << "the click may have changed the screen";
+
+  // Typing goes to the first responder: text from the input method, then the keys.
+  ASSERT_TRUE(field->becomeFirstResponder());
+  text("小明");
+  text("ab");
+  key(SDLK_BACKSPACE);
+  key(SDLK_a);  // a plain key press: its text comes as SDL_TEXTINPUT, not from here
+  ASSERT_TRUE(host->runOnce(0));
+  EXPECT_EQ(field->text(), "小明a");
+  int returns = 0;
+  field->addAction(this, ui::ControlEvent::EditingDidEndOnExit, [&](ui::Control&) { ++returns; });
+  key(SDLK_RETURN);
+  ASSERT_TRUE(host->runOnce(0));
+  EXPECT_EQ(returns, 1);
+
+  // Closing the window ends the app and the host.
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  push(close);
+  EXPECT_FALSE(host->runOnce(0));
+  EXPECT_TRUE(ui::Application::shared()->isTerminated());
+  EXPECT_FALSE(host->runOnce(0));
+  host->close();
+  EXPECT_FALSE(host->isOpen());
+}
+
+TEST_F(OffscreenHostTest, RunNeedsTheRealClock) {
+  shell::WindowHost idle;
+  const auto s = idle.run();
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().domain, shell::kErrorDomain);
+  EXPECT_FALSE(idle.isOpen());
+}
+
+}  // namespace
