@@ -17,7 +17,9 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/url.h"
+#ifdef KV_HAVE_WINDOW
 #include "platform/shell/window_host.h"
+#endif
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
@@ -133,6 +135,14 @@ fnd::Result<std::filesystem::path> effectiveSettings(const std::filesystem::path
   return file;
 }
 
+bool displayAvailable() {
+#ifdef KV_HAVE_WINDOW
+  return shell::WindowHost::displayAvailable();
+#else
+  return false;  // built without SDL2
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,7 +152,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return problem->empty() ? 0 : 2;
   }
-  if (!options.headless && !shell::WindowHost::displayAvailable()) {
+  if (!options.headless && !displayAvailable()) {
     return fail("no display to open a window on; run headless: kavelin --headless --script FILE [--out DIR]");
   }
 
@@ -202,8 +212,11 @@ int main(int argc, char** argv) {
     }
     app->terminate();
   } else {
-    shell::WindowHost host(window);
-    host.run();  // returns when the window is closed (the app is terminated then)
+#ifdef KV_HAVE_WINDOW
+    shell::WindowHost host;
+    // Returns when the window is closed; the app is terminated then.
+    if (auto ran = host.run(); !ran) status = fail("window: " + ran.error().message);
+#endif
   }
   if (server) server->stop();
   return status;

@@ -43,7 +43,7 @@ void AppConfigureManager::configureWithTestEnvironment(bool test) {
   const std::string redirect = socialRedirectURL();
 
   auto analytics = svc::AnalyticsReporter::shared();
-  analytics->startWithAppKey(keys.appKey, kAnalyticsReportPolicy, "");
+  analytics->startWithAppKey(keys.appKey, kAnalyticsReportPolicy, std::nullopt);
   analytics->updateOnlineConfig();
   analytics->checkUpdate();
 
