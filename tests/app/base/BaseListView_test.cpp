@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "base/BaseViewController.h"
 #include "base/UIScrollView+EmptyData.h"
 #include "models/ListModels.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/settings.h"
 #include "platform/render/window_renderer.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
 #include "services/refresh/refresh_footer.h"
 #include "services/refresh/refresh_header.h"
@@ -55,6 +57,11 @@ class PictureListModel : public kv::BaseViewModel,
     auto cell = table.dequeueReusableCellWithIdentifier("PictureCell");
     auto picture = std::static_pointer_cast<kv::PictureModel>(dataSource()[path.row]);
     cell->textLabel()->setText(picture->title.value_or(""));
+    cell->textLabel()->setFont(gfx::Font::systemFont(15));
+    cell->textLabel()->setTextColor(gfx::Color::rgb(91, 77, 74));
+    cell->detailTextLabel()->setText(picture->create_time.value_or(""));
+    cell->detailTextLabel()->setFont(gfx::Font::systemFont(12));
+    cell->detailTextLabel()->setTextColor(gfx::Color::rgb(152, 144, 138));
     return cell;
   }
   void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override {
@@ -68,17 +75,24 @@ class PictureListModel : public kv::BaseViewModel,
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+// A row with the picture's title over its time.
+class SubtitleCell : public ui::TableViewCell {
+ public:
+  SubtitleCell(ui::TableViewCellStyle, std::string identifier)
+      : ui::TableViewCell(ui::TableViewCellStyle::Subtitle, std::move(identifier)) {}
+};
+
 class PictureListView : public kv::BaseListView {
  public:
   static std::vector<kv::ListCellClass> registerClasses() {
-    return {kv::ListCellClass::of<ui::TableViewCell>("PictureCell")};
+    return {kv::ListCellClass::of<SubtitleCell>("PictureCell")};
   }
   explicit PictureListView(const gfx::Rect& frame) {
     model = std::make_shared<PictureListModel>();
     initTableViewWithFrame<PictureListView>(frame, model);
     tableView()->setDataSource(model);
     tableView()->setDelegate(model);
-    tableView()->setRowHeight(120);
+    tableView()->setRowHeight(60);
     showRequsetLoadingAnimating();
     showEmptyTextPlaceholder("还没有图片");
     addRefreshWithType(2, true);
@@ -110,7 +124,11 @@ class BaseListTest : public kvtest::NetworkTestEnvironment {
     auto started = server->start();
     ASSERT_TRUE(started.ok()) << started.error().message;
     useSiteRoot(server->port());
+    // The list is shown as a screen of the app: under a navigation bar, filling the rest.
     window = std::make_shared<ui::Window>();
+    screen = std::make_shared<kv::BaseViewController>();
+    screen->setTitle("图片");
+    window->setRootViewController(ui::NavigationController::withRootViewController(screen));
     window->makeKeyAndVisible();
   }
   void TearDown() override {
@@ -124,12 +142,13 @@ class BaseListTest : public kvtest::NetworkTestEnvironment {
   }
 
   std::shared_ptr<PictureListView> makeList() {
-    auto list = std::make_shared<PictureListView>(gfx::Rect{0, 20, 320, 200});
+    const gfx::Rect bounds = screen->view()->bounds();
+    auto list = std::make_shared<PictureListView>(gfx::Rect{0, 64, bounds.width(), bounds.height() - 64});
     list->setLoadDataSourceAction([this](long kind, const std::optional<fnd::Error>& error) {
       results.push_back(kind);
       errors.push_back(error);
     });
-    window->addSubview(list);
+    screen->view()->addSubview(list);
     return list;
   }
 
@@ -150,13 +169,25 @@ class BaseListTest : public kvtest::NetworkTestEnvironment {
   fs::path data;
   std::unique_ptr<devserver::DevServer> server;
   std::shared_ptr<ui::Window> window;
+  std::shared_ptr<kv::BaseViewController> screen;
   std::vector<long> results;
   std::vector<std::optional<fnd::Error>> errors;
 };
 
 TEST_F(BaseListTest, FirstLoadLoadMorePullDownNothingNewAndError) {
-  serve({{"1", page({picture("1", "搪瓷杯", "2015-06-12 20:31:05"), picture("2", "竹篮", "2015-06-12 19:00:00")}, true)},
-         {"2", page({picture("3", "铁皮盒", "2015-06-11 10:00:00"), picture("4", "木梳", "2015-06-10 09:00:00")}, false)}});
+  // A first page taller than the screen, so that scrolling can reach its end.
+  const std::vector<std::string> firstTitles = {"搪瓷杯", "竹篮", "铜壶", "布袋", "木凳", "瓷碗",
+                                                "草帽", "藤椅", "铁锅", "砚台", "毛笔", "陶罐"};
+  std::vector<Value> firstPage;
+  for (size_t i = 0; i < firstTitles.size(); ++i) {
+    char time[32];
+    std::snprintf(time, sizeof time, "2015-06-12 %02d:00:00", int(20 - i));
+    firstPage.push_back(picture(std::to_string(i + 1), firstTitles[i], i == 0 ? "2015-06-12 20:31:05" : time));
+  }
+  std::vector<std::string> allTitles = firstTitles;
+  allTitles.insert(allTitles.end(), {"铁皮盒", "木梳"});
+  serve({{"1", page(firstPage, true)},
+         {"2", page({picture("13", "铁皮盒", "2015-06-11 10:00:00"), picture("14", "木梳", "2015-06-10 09:00:00")}, false)}});
   auto list = makeList();
   auto table = list->tableView();
   auto background = kv::loadingBackgroundView(*table);
@@ -174,8 +205,8 @@ TEST_F(BaseListTest, FirstLoadLoadMorePullDownNothingNewAndError) {
 
   loop.runUntilIdle();
   EXPECT_EQ(results, (std::vector<long>{kv::kListReload}));
-  EXPECT_EQ(titles(*table), (std::vector<std::string>{"搪瓷杯", "竹篮"}));
-  EXPECT_EQ(table->numberOfRowsInSection(0), 2);
+  EXPECT_EQ(titles(*table), firstTitles);
+  EXPECT_EQ(table->numberOfRowsInSection(0), 12);
   EXPECT_EQ(list->model->sent[0], (Value{{"page", 1}}));  // a plain load sends no time
   EXPECT_TRUE(background->loadingView()->isHidden());
   EXPECT_TRUE(background->textLabel()->isHidden());
@@ -188,11 +219,11 @@ TEST_F(BaseListTest, FirstLoadLoadMorePullDownNothingNewAndError) {
   table->layoutIfNeeded();
   table->setContentOffset({0, table->contentSize().height - table->bounds().height() + 10}, false);
   ASSERT_TRUE(footer->isRefreshing());
-  EXPECT_EQ(list->model->sent[1], (Value{{"page", 2}, {"time", "2015-06-12 19:00:00"}, {"pull_type", "1"}}));
+  EXPECT_EQ(list->model->sent[1], (Value{{"page", 2}, {"time", "2015-06-12 09:00:00"}, {"pull_type", "1"}}));
   loop.runUntilIdle();
   EXPECT_EQ(results.back(), kv::kListInsertRows);
-  EXPECT_EQ(table->numberOfRowsInSection(0), 4);
-  EXPECT_EQ(titles(*table), (std::vector<std::string>{"搪瓷杯", "竹篮", "铁皮盒", "木梳"}));
+  EXPECT_EQ(table->numberOfRowsInSection(0), 14);
+  EXPECT_EQ(titles(*table), allTitles);
   EXPECT_FALSE(footer->isRefreshing());
   EXPECT_FALSE(footer->isEnabled());  // no more pages
   EXPECT_TRUE(footer->isHidden());
@@ -203,15 +234,15 @@ TEST_F(BaseListTest, FirstLoadLoadMorePullDownNothingNewAndError) {
   EXPECT_TRUE(list->isPullToRequest());
   EXPECT_EQ(list->model->sent[2], (Value{{"page", 1}, {"time", "2015-06-12 20:31:05"}, {"pull_type", "0"}}));
   loop.runUntilIdle();
-  EXPECT_EQ(list->model->dataSource().size(), 5u);  // the model has it...
-  EXPECT_EQ(table->numberOfRowsInSection(0), 4);     // ...the table not yet
+  EXPECT_EQ(list->model->dataSource().size(), 15u);  // the model has it...
+  EXPECT_EQ(table->numberOfRowsInSection(0), 14);     // ...the table not yet
   EXPECT_TRUE(header->isRefreshing());
   EXPECT_FALSE(list->isPullToRequest());
   loop.runFor(0.99);
   EXPECT_EQ(results.size(), 2u);
   loop.runFor(0.02);
   EXPECT_EQ(results.back(), kv::kListInsertRows);
-  EXPECT_EQ(table->numberOfRowsInSection(0), 5);
+  EXPECT_EQ(table->numberOfRowsInSection(0), 15);
   EXPECT_EQ(titles(*table).front(), "新碗");
   EXPECT_FALSE(header->isRefreshing());
   EXPECT_TRUE(footer->isEnabled());
@@ -222,7 +253,7 @@ TEST_F(BaseListTest, FirstLoadLoadMorePullDownNothingNewAndError) {
   loop.runUntilIdle();
   loop.runFor(1.0);
   EXPECT_EQ(results.back(), kv::kListNothingNew);
-  EXPECT_EQ(table->numberOfRowsInSection(0), 5);
+  EXPECT_EQ(table->numberOfRowsInSection(0), 15);
   EXPECT_FALSE(header->isRefreshing());
   EXPECT_TRUE(background->textLabel()->isHidden());
 
@@ -235,7 +266,7 @@ TEST_F(BaseListTest, FirstLoadLoadMorePullDownNothingNewAndError) {
   EXPECT_EQ(results.back(), kv::kListError);
   ASSERT_TRUE(errors.back());
   EXPECT_EQ(errors.back()->message, "服务器忙");
-  EXPECT_EQ(table->numberOfRowsInSection(0), 5);
+  EXPECT_EQ(table->numberOfRowsInSection(0), 15);
   EXPECT_EQ(list->model->pageNum(), pageBefore);
   EXPECT_FALSE(header->isRefreshing());
   for (size_t i = 0; i + 1 < errors.size(); ++i) EXPECT_FALSE(errors[i]) << i;
