@@ -9,6 +9,7 @@
 #include "Managers/GlobalManager/AppConstants.h"
 #include "Managers/GlobalManager/GlobalManager.h"
 #include "app/KVTabBarController.h"
+#include "base/NSString+Extensions.h"
 #include "camera/CameraViewController.h"
 #include "feeds/feature/FeatureDetailsViewController.h"
 #include "platform/foundation/notification_center.h"
@@ -47,15 +48,7 @@ std::optional<std::int64_t> payloadType(const fnd::Value& payload) {
   }
   if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
   if (it->is_string()) {
-    const std::string& text = it->get_ref<const std::string&>();
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    std::int64_t value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && value < 1'000'000'000'000LL; ++i)
-      value = value * 10 + (text[i] - '0');
-    return negative ? -value : value;
+    return integerValue(it->get_ref<const std::string&>());
   }
   return std::nullopt;
 }

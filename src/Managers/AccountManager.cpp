@@ -5,6 +5,7 @@
 
 #include "Managers/GlobalManager/AppConstants.h"
 #include "account/SignInCardView.h"
+#include "base/NSString+Extensions.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVResponse.h"
 #include "platform/foundation/notification_center.h"
@@ -40,19 +41,6 @@ std::string textOf(const fnd::Value& object, const char* key) {
   if (!object.is_object()) return "";
   auto it = object.find(key);
   return it == object.end() ? "" : fnd::queryValueText(*it);
-}
-
-// A text read as an integer the way the profile's "gender" is meant: leading blanks, an optional
-// sign and the digits that follow; 0 when there are none.
-long long leadingInteger(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long long value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && value < 1'000'000'000'000LL; ++i)
-    value = value * 10 + (text[i] - '0');
-  return negative ? -value : value;
 }
 
 // A user-record text as a sign-in parameter: none when absent, empty or the text "(null)".
@@ -115,7 +103,7 @@ fnd::Result<fnd::Value> AccountLoginParameters(const fnd::Value& profile, const 
                   {"device_token", deviceToken},
                   {"offline", "0"}};
   if (platform == svc::kPlatformSina) {
-    p["gender"] = leadingInteger(textOf(profile, "gender")) != 0 ? "m" : "f";
+    p["gender"] = integerValue(textOf(profile, "gender")) != 0 ? "m" : "f";
     p["sina_id"] = textOf(profile, "uid");
     p["location"] = textOf(profile, "location");
     p["city"] = textOf(profile, "location");

@@ -1,5 +1,6 @@
 #include "base/NSString+Extensions.h"
 
+#include <cctype>
 #include <limits>
 
 #include "platform/graphics/attributed_string.h"
@@ -37,6 +38,17 @@ char32_t decodeAt(std::string_view s, size_t i, size_t& len) {
 }
 
 }  // namespace
+
+std::int64_t integerValue(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::int64_t value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && value < 1'000'000'000'000LL; ++i)
+    value = value * 10 + (text[i] - '0');
+  return negative ? -value : value;
+}
 
 std::string trimming(std::string_view text) {
   // Walk forward over the characters, remembering where the last non-space one ends.

@@ -7,6 +7,7 @@
 #include "app/AppDelegate.h"
 #include "app/KVTabBarController.h"
 #include "app/KVWebViewController.h"
+#include "base/NSString+Extensions.h"
 #include "feeds/feature/FeatureDetailsViewController.h"
 #include "feeds/recommend/RecommendViewController.h"
 #include "feeds/topic/TopicDetailViewController.h"
@@ -41,19 +42,6 @@ fnd::Value signInParameters() {
   return parameters;
 }
 
-// Leading decimal integer of a text (blanks, an optional sign, digits), 0 when there is none:
-// how counts sent as text are read.
-std::int64_t leadingInteger(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::int64_t value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && value < 1'000'000'000'000LL; ++i)
-    value = value * 10 + (text[i] - '0');
-  return negative ? -value : value;
-}
-
 // The truth of an answer's "status" as the server sends it: a boolean, a number (non-zero), or
 // a text ("true" / "yes" in any case, or a non-zero number). Anything else, or no answer
 // object at all, is NO.
@@ -67,7 +55,7 @@ bool answerStatus(const AnswerObject& object) {
   if (it->is_string()) {
     std::string text = it->get<std::string>();
     for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text == "true" || text == "yes" || leadingInteger(text) != 0;
+    return text == "true" || text == "yes" || integerValue(text) != 0;
   }
   return false;
 }
@@ -297,14 +285,36 @@ void GlobalManager::clickedButtonAtIndex(ui::ActionSheet& actionSheet, int butto
   }
 }
 
-void GlobalManager::finishFollow(const std::shared_ptr<ui::Button>& button, bool previousSelected, bool accepted,
-                                 const Completion& completion) {
+void GlobalManager::sendFollowAction(const char* endpoint, fnd::Value parameters,
+                                     const std::shared_ptr<ui::Button>& button, bool isUnfollow,
+                                     std::function<void()> accepted, std::function<void()> announce,
+                                     Completion completion) {
+  const bool previousSelected = button && button->isSelected();
   if (button) {
-    button->setEnabled(true);
-    // A refused or failed change must not leave the button claiming it happened.
-    if (!accepted) button->setSelected(previousSelected);
+    button->setSelected(!isUnfollow);
+    button->setEnabled(false);
   }
-  if (completion) completion(accepted);
+  // A refused or failed change must not leave the button claiming it happened.
+  auto finish = [button, previousSelected, completion](bool ok) {
+    if (button) {
+      button->setEnabled(true);
+      if (!ok) button->setSelected(previousSelected);
+    }
+    if (completion) completion(ok);
+  };
+  std::weak_ptr<GlobalManager> weak = weak_from_this();
+  KVHTTPRequest::manager()->postRequest(
+      endpoint, parameters,
+      [weak, finish, accepted = std::move(accepted), announce = std::move(announce)](const AnswerObject& answer) {
+        if (!weak.lock()) return;
+        const bool ok = answerStatus(answer);
+        if (ok && accepted) accepted();
+        finish(ok);
+        if (ok && announce) announce();
+      },
+      [weak, finish](const fnd::Error&) {
+        if (weak.lock()) finish(false);
+      });
 }
 
 void GlobalManager::handleFollowUser(const std::shared_ptr<UserModel>& user,
@@ -317,32 +327,17 @@ void GlobalManager::handleFollowUser(const std::shared_ptr<UserModel>& user,
   fnd::Value parameters = signInParameters();
   parameters["type"] = isUnfollow ? "0" : "1";
   if (user->didudozed) parameters["to_user"] = *user->didudozed;
-
-  const bool previousSelected = followButton && followButton->isSelected();
-  if (followButton) {
-    followButton->setSelected(!isUnfollow);
-    followButton->setEnabled(false);
-  }
-  std::weak_ptr<GlobalManager> weak = weak_from_this();
-  KVHTTPRequest::manager()->postRequest(
-      "rs_action", parameters,
-      [weak, user, followButton, isUnfollow, previousSelected, completion](const AnswerObject& answer) {
-        auto self = weak.lock();
-        if (!self) return;
-        const bool accepted = answerStatus(answer);
-        if (accepted) user->followed = !isUnfollow;
-        self->finishFollow(followButton, previousSelected, accepted, completion);
-        if (!accepted) return;
+  sendFollowAction(
+      "rs_action", std::move(parameters), followButton, isUnfollow, [user, isUnfollow] { user->followed = !isUnfollow; },
+      [isUnfollow] {
+        // The signed-in user's profile applies the new count; the stored user is left alone.
         std::int64_t following = 0;
         if (auto me = AccountManager::sharedManager()->userModel(); me && me->following)
-          following = leadingInteger(*me->following);
+          following = integerValue(*me->following);
         following += isUnfollow ? -1 : 1;
-        fnd::NotificationCenter::defaultCenter()->post(NotificationUpdateUserModel,
-                                                       fnd::Value{{"following", following}});
+        fnd::NotificationCenter::defaultCenter()->post(NotificationUpdateUserModel, fnd::Value{{"following", following}});
       },
-      [weak, followButton, previousSelected, completion](const fnd::Error&) {
-        if (auto self = weak.lock()) self->finishFollow(followButton, previousSelected, false, completion);
-      });
+      std::move(completion));
 }
 
 void GlobalManager::handleFollowTopic(const std::shared_ptr<TopicModel>& topic,
@@ -355,25 +350,8 @@ void GlobalManager::handleFollowTopic(const std::shared_ptr<TopicModel>& topic,
   fnd::Value parameters = signInParameters();
   parameters["type"] = isUnfollow ? "0" : "1";
   if (topic->tid) parameters["theme"] = *topic->tid;
-
-  const bool previousSelected = followButton && followButton->isSelected();
-  if (followButton) {
-    followButton->setSelected(!isUnfollow);
-    followButton->setEnabled(false);
-  }
-  std::weak_ptr<GlobalManager> weak = weak_from_this();
-  KVHTTPRequest::manager()->postRequest(
-      "theme_action", parameters,
-      [weak, topic, followButton, isUnfollow, previousSelected, completion](const AnswerObject& answer) {
-        auto self = weak.lock();
-        if (!self) return;
-        const bool accepted = answerStatus(answer);
-        if (accepted) topic->followed = !isUnfollow;
-        self->finishFollow(followButton, previousSelected, accepted, completion);
-      },
-      [weak, followButton, previousSelected, completion](const fnd::Error&) {
-        if (auto self = weak.lock()) self->finishFollow(followButton, previousSelected, false, completion);
-      });
+  sendFollowAction("theme_action", std::move(parameters), followButton, isUnfollow,
+                   [topic, isUnfollow] { topic->followed = !isUnfollow; }, nullptr, std::move(completion));
 }
 
 // --- In-app links ------------------------------------------------------------------------------

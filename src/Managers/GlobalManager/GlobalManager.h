@@ -165,9 +165,12 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
  private:
   void setPreference(const char* key, bool& field, bool value);
   std::shared_ptr<ui::ActionSheet> showUnfollowSheet(const char* title);
-  // Runs `completion` (when set) after the shared answer handling of both workers.
-  void finishFollow(const std::shared_ptr<ui::Button>& button, bool previousSelected, bool accepted,
-                    const Completion& completion);
+  // Posts a follow or unfollow to `endpoint`: the button shows the new state and waits for the
+  // answer, which enables it again and, when the change is refused or fails, puts its state
+  // back. On acceptance `accepted` runs, then the completion (YES), then `announce`.
+  void sendFollowAction(const char* endpoint, fnd::Value parameters, const std::shared_ptr<ui::Button>& button,
+                        bool isUnfollow, std::function<void()> accepted, std::function<void()> announce,
+                        Completion completion);
 
   bool shareLocationEnabled_ = true;
   bool saveWaterToAlbumEnabled_ = true;

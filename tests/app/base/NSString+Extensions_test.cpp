@@ -51,3 +51,13 @@ TEST(NSStringExtensions, HeightWithFontIsTheWrappedHeightRoundedUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NSStringExtensions, IntegerValueReadsTheLeadingNumber) {
+  const std::pair<const char*, std::int64_t> cases[] = {
+      {"12", 12}, {"  -7", -7}, {"+3 apples", 3}, {"", 0}, {"abc", 0}, {"4.9", 4}, {"99999999999999999999", 9999999999999}};
+  for (const auto& [text, value] : cases) EXPECT_EQ(kv::integerValue(text), value) << text;
+}
+
+}  // namespace
