@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Managers/APNSPushManager.h"
+#include "Managers/GPSManager.h"
 #include "Managers/GlobalManager/AppConfigureManager.h"
 #include "Managers/GlobalManager/AppConstants.h"
 #include "Managers/ShareManager.h"
@@ -86,7 +87,10 @@ void AppDelegate::willResignActive(ui::Application&) {}
 
 void AppDelegate::didEnterBackground(ui::Application&) {}
 
-void AppDelegate::willEnterForeground(ui::Application&) { TagDataManager::sharedManager()->updateTagData(); }
+void AppDelegate::willEnterForeground(ui::Application&) {
+  GPSManager::sharedManager()->updateLoaction();
+  TagDataManager::sharedManager()->updateTagData();
+}
 
 void AppDelegate::didBecomeActive(ui::Application& app) {
   svc::SocialService::shared()->applicationDidBecomeActive();
