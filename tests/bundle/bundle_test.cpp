@@ -39,6 +39,9 @@ const std::map<std::string, PointSize>& expectedImages() {
       {"pop_close", {30, 30}},
       {"follow_button_background_green", {60, 20}}, {"follow_button_background_gray", {60, 20}},
       {"follow_button_border_green", {60, 20}},     {"follow_button_border_gray", {60, 20}},
+      {"message_icon_like", {18, 18}},   {"message_icon_comment", {18, 18}}, {"message_icon_tag", {18, 18}},
+      {"message_icon_follow", {18, 18}}, {"message_icon_pin", {18, 18}},     {"message_icon_game", {18, 18}},
+      {"message_icon_system", {18, 18}}, {"message_icon_score", {18, 18}},   {"message_icon_warning", {18, 18}},
   };
   return sizes;
 }

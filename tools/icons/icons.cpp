@@ -302,6 +302,147 @@ void drawFollowBorder(cairo_t* cr, RGB color) {
   cairo_stroke(cr);
 }
 
+// --- message banner: 18 x 18 points, white on the banner's blue or grey ---
+
+constexpr double kBannerIcon = 18;
+
+void drawBannerLike(cairo_t* cr) {
+  cairo_move_to(cr, 9.0, 15.6);
+  cairo_curve_to(cr, 4.2, 12.2, 1.6, 9.6, 1.6, 6.4);
+  cairo_curve_to(cr, 1.6, 4.0, 3.4, 2.4, 5.4, 2.4);
+  cairo_curve_to(cr, 7.0, 2.4, 8.3, 3.3, 9.0, 4.6);
+  cairo_curve_to(cr, 9.7, 3.3, 11.0, 2.4, 12.6, 2.4);
+  cairo_curve_to(cr, 14.6, 2.4, 16.4, 4.0, 16.4, 6.4);
+  cairo_curve_to(cr, 16.4, 9.6, 13.8, 12.2, 9.0, 15.6);
+  cairo_close_path(cr);
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+}
+
+void drawBannerComment(cairo_t* cr) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 13.5, 6.0, 3.0, -kPi / 2, 0);
+  cairo_arc(cr, 13.5, 10.5, 3.0, 0, kPi / 2);
+  cairo_line_to(cr, 8.5, 13.5);
+  cairo_line_to(cr, 5.0, 16.5);
+  cairo_line_to(cr, 5.4, 13.5);
+  cairo_arc(cr, 4.5, 10.5, 3.0, kPi / 2, kPi);
+  cairo_arc(cr, 4.5, 6.0, 3.0, kPi, 3 * kPi / 2);
+  cairo_close_path(cr);
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+  for (double x : {5.6, 9.0, 12.4}) circle(cr, x, 8.25, 1.05);
+  clearFill(cr);
+}
+
+void drawBannerTag(cairo_t* cr) {
+  cairo_move_to(cr, 2.0, 3.6);
+  cairo_line_to(cr, 2.0, 8.6);
+  cairo_line_to(cr, 9.6, 16.2);
+  cairo_line_to(cr, 16.2, 9.6);
+  cairo_line_to(cr, 8.6, 2.0);
+  cairo_line_to(cr, 3.6, 2.0);
+  cairo_close_path(cr);
+  setColor(cr, kWhite);
+  cairo_fill_preserve(cr);
+  strokeWith(cr, kWhite, 1.2);
+  circle(cr, 5.4, 5.4, 1.5);
+  clearFill(cr);
+}
+
+void drawBannerFollow(cairo_t* cr) {
+  setColor(cr, kWhite);
+  circle(cr, 7.0, 5.6, 3.4);
+  cairo_fill(cr);
+  cairo_move_to(cr, 1.0, 16.0);
+  cairo_curve_to(cr, 1.0, 12.0, 3.8, 10.2, 7.0, 10.2);
+  cairo_curve_to(cr, 10.2, 10.2, 13.0, 12.0, 13.0, 16.0);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  cairo_move_to(cr, 14.5, 3.5);
+  cairo_line_to(cr, 14.5, 9.5);
+  cairo_move_to(cr, 11.5, 6.5);
+  cairo_line_to(cr, 17.5, 6.5);
+  strokeWith(cr, kWhite, 1.6);
+}
+
+// A map-style pin: goods are pinned to a spot of the photo.
+void drawBannerPin(cairo_t* cr) {
+  cairo_move_to(cr, 9.0, 17.0);
+  cairo_curve_to(cr, 5.0, 12.4, 3.0, 9.6, 3.0, 7.0);
+  cairo_arc(cr, 9.0, 7.0, 6.0, kPi, 2 * kPi);
+  cairo_curve_to(cr, 15.0, 9.6, 13.0, 12.4, 9.0, 17.0);
+  cairo_close_path(cr);
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+  circle(cr, 9.0, 7.0, 2.3);
+  clearFill(cr);
+}
+
+void drawBannerGame(cairo_t* cr) {
+  roundedRect(cr, 1.0, 5.0, 16.0, 9.5, 4.5);
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+  cairo_move_to(cr, 5.5, 7.6);
+  cairo_line_to(cr, 5.5, 11.9);
+  cairo_move_to(cr, 3.35, 9.75);
+  cairo_line_to(cr, 7.65, 9.75);
+  clearStroke(cr, 1.4);
+  circle(cr, 12.0, 8.6, 1.05);
+  circle(cr, 14.0, 10.9, 1.05);
+  clearFill(cr);
+}
+
+// System messages: a bell.
+void drawBannerSystem(cairo_t* cr) {
+  cairo_move_to(cr, 2.5, 13.5);
+  cairo_curve_to(cr, 4.0, 12.0, 4.2, 10.5, 4.2, 8.2);
+  cairo_curve_to(cr, 4.2, 5.2, 6.2, 3.2, 9.0, 3.2);
+  cairo_curve_to(cr, 11.8, 3.2, 13.8, 5.2, 13.8, 8.2);
+  cairo_curve_to(cr, 13.8, 10.5, 14.0, 12.0, 15.5, 13.5);
+  cairo_close_path(cr);
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+  circle(cr, 9.0, 2.4, 1.2);
+  cairo_fill(cr);
+  cairo_arc(cr, 9.0, 14.4, 2.0, 0, kPi);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+}
+
+// Points awarded: a coin with a star.
+void drawBannerScore(cairo_t* cr) {
+  circle(cr, 9.0, 9.0, 7.8);
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+  const double cx = 9.0, cy = 9.4, outer = 4.6, inner = 1.9;
+  for (int i = 0; i < 10; ++i) {
+    const double r = i % 2 == 0 ? outer : inner;
+    const double a = -kPi / 2 + i * kPi / 5;
+    if (i == 0)
+      cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+    else
+      cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+  }
+  cairo_close_path(cr);
+  clearFill(cr);
+}
+
+void drawBannerWarning(cairo_t* cr) {
+  cairo_move_to(cr, 9.0, 2.0);
+  cairo_line_to(cr, 16.6, 15.6);
+  cairo_line_to(cr, 1.4, 15.6);
+  cairo_close_path(cr);
+  setColor(cr, kWhite);
+  cairo_fill_preserve(cr);
+  strokeWith(cr, kWhite, 1.6);
+  cairo_move_to(cr, 9.0, 6.6);
+  cairo_line_to(cr, 9.0, 11.0);
+  clearStroke(cr, 1.8);
+  circle(cr, 9.0, 13.4, 1.0);
+  clearFill(cr);
+}
+
 }  // namespace
 
 const std::vector<Icon>& icons() {
@@ -330,6 +471,16 @@ const std::vector<Icon>& icons() {
                  [](cairo_t* cr) { drawFollowBorder(cr, kFollowGreen); }});
     v.push_back({"follow_button_border_gray", kFollowWidth, kFollowHeight,
                  [](cairo_t* cr) { drawFollowBorder(cr, kLightBorder); }});
+    struct BannerIcon {
+      const char* name;
+      void (*draw)(cairo_t*);
+    };
+    for (const BannerIcon& icon : {BannerIcon{"like", drawBannerLike}, BannerIcon{"comment", drawBannerComment},
+                                   BannerIcon{"tag", drawBannerTag}, BannerIcon{"follow", drawBannerFollow},
+                                   BannerIcon{"pin", drawBannerPin}, BannerIcon{"game", drawBannerGame},
+                                   BannerIcon{"system", drawBannerSystem}, BannerIcon{"score", drawBannerScore},
+                                   BannerIcon{"warning", drawBannerWarning}})
+      v.push_back({std::string("message_icon_") + icon.name, kBannerIcon, kBannerIcon, icon.draw});
     return v;
   }();
   return all;

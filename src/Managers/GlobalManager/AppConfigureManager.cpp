@@ -7,6 +7,7 @@
 #include "Managers/AccountManager.h"
 #include "Managers/APNSPushManager.h"
 #include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/GlobalManager/GlobalManager.h"
 #include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/dispatch_queue.h"
@@ -68,6 +69,7 @@ void AppConfigureManager::configureWithTestEnvironment(bool test) {
   registerCustomFont();
   WatermarkManager::sharedManager()->setupDefaultWatermarkModel();
   TagDataManager::sharedManager()->updateTagData();
+  GlobalManager::sharedManager()->startQuerynNewMessage();
 }
 
 bool AppConfigureManager::addSkipBackupAttributeToItemAtURL(const std::filesystem::path& item) {

@@ -7,20 +7,25 @@
 #include "app/AppDelegate.h"
 #include "app/KVTabBarController.h"
 #include "app/KVWebViewController.h"
+#include "base/MessageBannerView.h"
 #include "base/NSString+Extensions.h"
 #include "feeds/feature/FeatureDetailsViewController.h"
 #include "feeds/recommend/RecommendViewController.h"
 #include "feeds/topic/TopicDetailViewController.h"
 #include "goods/GoodsDetailViewController.h"
+#include "models/MessageNewCountModel.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVNetworkConfigManager.h"
 #include "picture/PictureDetailPageViewController.h"
 #include "picture/PictureDetailViewController.h"
+#include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/singleton.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/tab_bar.h"
 #include "platform/ui/window.h"
 #include "profile/ProfileViewController.h"
 #include "services/hud/progress_hud.h"
@@ -58,6 +63,13 @@ bool answerStatus(const AnswerObject& object) {
     return text == "true" || text == "yes" || integerValue(text) != 0;
   }
   return false;
+}
+
+// Whether the counts add up to more than 0 (summed without overflow: a server may send anything).
+bool hasNewMessages(const MessageNewCountModel& m) {
+  const __int128 sum = __int128(m.commentCount) + m.messageCount + m.likeCount + m.pinCount + m.tagCount +
+                       m.followCount + m.otherCount + m.officialCount + m.gameCount;
+  return sum > 0;
 }
 
 }  // namespace
@@ -352,6 +364,56 @@ void GlobalManager::handleFollowTopic(const std::shared_ptr<TopicModel>& topic,
   if (topic->tid) parameters["theme"] = *topic->tid;
   sendFollowAction("theme_action", std::move(parameters), followButton, isUnfollow,
                    [topic, isUnfollow] { topic->followed = !isUnfollow; }, nullptr, std::move(completion));
+}
+
+// --- New-message poll ------------------------------------------------------------------------
+
+void GlobalManager::startQuerynNewMessage() {
+  if (messageTimer_) return;
+  messageTimer_ = std::make_shared<fnd::DispatchTimer>(fnd::DispatchQueue::global());
+  messageTimer_->setTimer(0, kMessagePollInterval, kMessagePollLeeway);
+  // The request object and the account are main-thread objects, so the fire only hands the
+  // poll over. The timer belongs to the manager; its handler must not keep the manager alive.
+  messageTimer_->setEventHandler([weak = weak_from_this()] {
+    fnd::DispatchQueue::main().async([weak] {
+      if (auto self = weak.lock()) self->requestNewMessage();
+    });
+  });
+  messageTimer_->resume();
+}
+
+void GlobalManager::requestNewMessage() {
+  if (!AccountManager::sharedManager()->isAlreadyLogged()) return;
+  if (!reuqest_)
+    reuqest_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{"user_msg_notify", &MessageNewCountModel::classInfo()}});
+  std::weak_ptr<GlobalManager> weak = weak_from_this();
+  auto task = std::make_shared<std::weak_ptr<net::DataTask>>();
+  *task = reuqest_->getRequest<MessageNewCountModel>(
+      "user_msg_notify", signInParameters(),
+      [weak, task](const std::shared_ptr<MessageNewCountModel>& counts) {
+        // Counts are news only when they come from the server now: a stored answer would stand
+        // in for every failed poll and announce messages long read. The answer is stored after
+        // this call returns, so it is forgotten on the next turn.
+        fnd::DispatchQueue::main().async([running = task->lock()] { KVHTTPRequest::removeCacheWithDataTask(running); });
+        auto self = weak.lock();
+        if (!self || !hasNewMessages(*counts)) return;
+
+        auto tabs = appTabBarController();
+        if (tabs) tabs->addNewMessageBadge();
+        fnd::NotificationCenter::defaultCenter()->post(NotificationRequestMessageData);
+        if (self->isTakingPhoto_) return;
+
+        // No poll while the banner is up: one banner at a time, and its leave resumes the timer.
+        if (self->messageTimer_) self->messageTimer_->suspend();
+        auto banner = std::make_shared<MessageBannerView>(counts);
+        const bool tabBarOnScreen =
+            tabs && tabs->tabBar()->frame().y() <= ui::Screen::main().bounds().height() - ui::TabBar::kHeight;
+        banner->showWithHasTabbar(tabBarOnScreen);
+        banner->setDismissBlock([weak] {
+          if (auto manager = weak.lock(); manager && manager->messageTimer_) manager->messageTimer_->resume();
+        });
+      },
+      [](const fnd::Error&) {});
 }
 
 // --- In-app links ------------------------------------------------------------------------------

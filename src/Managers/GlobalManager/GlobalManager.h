@@ -3,9 +3,10 @@
 // preferences, the screen now in front, the operations that open the picture, pager, profile,
 // topic, recommendation, goods, web and photo-viewer screens on the current navigation stack,
 // like / follow / unfollow with their confirmation sheets, a short text overlay, the
-// taking-photo flag, and the "kavelin://" in-app links.
+// taking-photo flag, the new-message poll, and the "kavelin://" in-app links.
 //
 // Main thread only: every operation is called there and every server answer arrives there.
+// (The poll's timer fires on a global queue and hands each poll back to the main thread.)
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "models/CoreModels.h"
 #include "models/RecordModels.h"
+#include "platform/foundation/dispatch_timer.h"
 #include "platform/foundation/url.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/button.h"
@@ -26,6 +28,7 @@ class Window;
 namespace kv {
 
 class KVTabBarController;
+class KVHTTPRequest;
 
 class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_from_this<GlobalManager> {
  public:
@@ -140,6 +143,26 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
   // kind; any other button does nothing.
   void clickedButtonAtIndex(ui::ActionSheet& actionSheet, int buttonIndex) override;
 
+  // --- New-message poll ---
+
+  // The seconds between polls and the lateness a poll may have.
+  static constexpr double kMessagePollInterval = 60;
+  static constexpr double kMessagePollLeeway = 10;
+
+  // Starts the poll: a timer on the global queue that fires at once and then every 60 s (10 s
+  // leeway), each fire running `requestNewMessage` on the main thread. The poll is never
+  // stopped while the manager lives; a second call does nothing.
+  void startQuerynNewMessage();
+  // One poll: signed out, nothing. Otherwise GETs "user_msg_notify" with the sign-in
+  // parameters; when the counts add up to more than 0 it badges the messages tab, posts
+  // "NotificationRequestMessageData" and, unless the camera is open, holds the timer while a
+  // count banner is on screen (it resumes when the banner has gone). A failure does nothing.
+  void requestNewMessage();
+  // The poll's timer (null before the poll starts) and its request object (null before the
+  // first signed-in poll).
+  const std::shared_ptr<fnd::DispatchTimer>& messageTimer() const { return messageTimer_; }
+  const std::shared_ptr<KVHTTPRequest>& reuqest() const { return reuqest_; }
+
   // --- In-app links ---
 
   // "kavelin://<kind>/<id>[/...]": every "kavelin://" is taken out of the URL's text, the rest
@@ -176,6 +199,9 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
   bool saveWaterToAlbumEnabled_ = true;
   bool shareMediaToWechatEnabled_ = true;
   bool isTakingPhoto_ = false;
+
+  std::shared_ptr<fnd::DispatchTimer> messageTimer_;
+  std::shared_ptr<KVHTTPRequest> reuqest_;
 
   std::shared_ptr<UserModel> unfollowingUser_;
   std::shared_ptr<TopicModel> unfollowingTopic_;
