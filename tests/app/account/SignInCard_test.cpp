@@ -14,6 +14,7 @@
 #include "platform/render/window_renderer.h"
 #include "services/social/social_authorization_view_controller.h"
 #include "tests/app/account/account_test_env.h"
+#include "tests/support/dev_server.h"
 #include "tools/devserver/devserver.h"
 
 namespace {
@@ -25,11 +26,8 @@ class SignInCardTest : public kvtest::NetworkTestEnvironment {
  protected:
   void SetUp() override {
     NetworkTestEnvironment::SetUp();
-    auto keys = kv::signingKeys(fnd::Settings::shared());
-    server = std::make_unique<devserver::DevServer>(devserver::Options{
-        kvtest::sourceDir() / "tools/devserver/data", keys.appId, keys.secret, 0, [](const std::string&) {}});
-    auto started = server->start();
-    ASSERT_TRUE(started.ok()) << started.error().message;
+    server = kvtest::startDevServer();
+    ASSERT_GT(server->port(), 0);
     std::ofstream(home() / "settings.json", std::ios::trunc)
         << fnd::Value{{"server", {{"scheme", "http"}, {"host", "127.0.0.1:" + std::to_string(server->port())}}},
                       {"wechat", {{"apiBase", server->origin()}}}}

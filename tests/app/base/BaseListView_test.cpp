@@ -19,6 +19,7 @@
 #include "services/refresh/refresh_footer.h"
 #include "services/refresh/refresh_header.h"
 #include "tests/network/network_test_env.h"
+#include "tests/support/dev_server.h"
 #include "tools/devserver/devserver.h"
 
 namespace {
@@ -118,11 +119,8 @@ class BaseListTest : public kvtest::NetworkTestEnvironment {
     NetworkTestEnvironment::SetUp();
     data = scratch("devdata");
     fs::create_directories(data / "api");
-    auto keys = kv::signingKeys(fnd::Settings::shared());
-    server = std::make_unique<devserver::DevServer>(
-        devserver::Options{data, keys.appId, keys.secret, 0, [](const std::string&) {}});
-    auto started = server->start();
-    ASSERT_TRUE(started.ok()) << started.error().message;
+    server = kvtest::startDevServer(data);
+    ASSERT_GT(server->port(), 0);
     useSiteRoot(server->port());
     // The list is shown as a screen of the app: under a navigation bar, filling the rest.
     window = std::make_shared<ui::Window>();

@@ -12,6 +12,7 @@
 #include "platform/ui/application.h"
 #include "services/location/stand_in_location_service.h"
 #include "tests/app/account/account_test_env.h"
+#include "tests/support/dev_server.h"
 #include "tools/devserver/devserver.h"
 
 namespace {
@@ -212,11 +213,8 @@ class GPSManagerDevServerTest : public kvtest::NetworkTestEnvironment {
  protected:
   void SetUp() override {
     NetworkTestEnvironment::SetUp();
-    auto keys = kv::signingKeys(fnd::Settings::shared());
-    server = std::make_unique<devserver::DevServer>(devserver::Options{
-        kvtest::sourceDir() / "tools/devserver/data", keys.appId, keys.secret, 0, [](const std::string&) {}});
-    auto started = server->start();
-    ASSERT_TRUE(started.ok()) << started.error().message;
+    server = kvtest::startDevServer();
+    ASSERT_GT(server->port(), 0);
     useSiteRoot(server->port());
   }
   void TearDown() override {

@@ -21,6 +21,7 @@
 #include "services/hud/progress_hud.h"
 #include "services/photo_viewer/photo_browser.h"
 #include "tests/app/managers/managers_test_env.h"
+#include "tests/support/dev_server.h"
 
 namespace {
 
@@ -556,11 +557,8 @@ class GlobalManagerDevServerTest : public kvtest::NetworkTestEnvironment {
  protected:
   void SetUp() override {
     NetworkTestEnvironment::SetUp();
-    auto keys = kv::signingKeys(fnd::Settings::shared());
-    server = std::make_unique<devserver::DevServer>(devserver::Options{
-        kvtest::sourceDir() / "tools/devserver/data", keys.appId, keys.secret, 0, [](const std::string&) {}});
-    auto started = server->start();
-    ASSERT_TRUE(started.ok()) << started.error().message;
+    server = kvtest::startDevServer();
+    ASSERT_GT(server->port(), 0);
     useSiteRoot(server->port());
     window = std::make_shared<ui::Window>();
     root = std::make_shared<ui::ViewController>();
