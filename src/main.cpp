@@ -29,7 +29,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: kavelin [--headless] [--home DIR] [--server URL] [--settings FILE] [--screen WxH]\n"
-    "               [--script FILE] [--out DIR] [--launch-url URL] [--push JSON]\n"
+    "               [--script FILE] [--out DIR] [--launch-url URL] [--push JSON] [--faults FILE]\n"
     "  --headless        no window: run --script and exit (0 when every line succeeded)\n"
     "  --home DIR        the app's sandbox, kept between runs (default ~/.local/share/kavelin)\n"
     "  --server URL      the product server to talk to (default: a development server started here)\n"
@@ -38,7 +38,8 @@ constexpr char kUsage[] =
     "  --script FILE     automation script for --headless\n"
     "  --out DIR         where the script's snapshots and dumps go (default ./out)\n"
     "  --launch-url URL  open this URL in the app right after launch\n"
-    "  --push JSON       launch as if a push with this payload was tapped\n";
+    "  --push JSON       launch as if a push with this payload was tapped\n"
+    "  --faults FILE     the development server answers with these faults (tools/devserver/README.md)\n";
 
 struct Options {
   bool headless = false;
@@ -50,6 +51,7 @@ struct Options {
   std::filesystem::path out = "out";
   std::optional<std::string> launchURL;
   std::optional<fnd::Value> push;
+  std::filesystem::path faults;
 };
 
 int fail(const std::string& message) {
@@ -102,11 +104,14 @@ std::optional<std::string> parse(int argc, char** argv, Options& options) {
       fnd::Value payload = fnd::Value::parse(value, nullptr, false);
       if (!payload.is_object()) return "--push needs a JSON object";
       options.push = std::move(payload);
+    } else if (arg == "--faults") {
+      options.faults = value;
     } else {
       return "unknown option " + arg;
     }
   }
   if (options.headless && options.script.empty()) return "--headless needs --script FILE";
+  if (!options.faults.empty() && options.server) return "--faults is for the development server; it goes without --server";
   return std::nullopt;
 }
 
@@ -163,24 +168,36 @@ int main(int argc, char** argv) {
     return fail("no settings file at " + options.settings.string());
   }
 
-  // The development server, unless another server was named.
+  std::error_code ec;
+  std::filesystem::create_directories(options.home, ec);
+
+  // The development server, unless another server was named. Its community lives as long as
+  // the app's home: what one run wrote, the next run reads.
   std::unique_ptr<devserver::DevServer> server;
   if (!options.server) {
     const fnd::Settings settings = fnd::Settings::load(baseSettings.string());
     if (!settings.error().empty()) return fail(settings.error());
     const kv::SigningKeys keys = kv::signingKeys(settings);
-    devserver::Options serverOptions;
-    serverOptions.dataDir = std::filesystem::path(KV_SOURCE_DIR) / "tools/devserver/data";
-    serverOptions.appId = keys.appId;
-    serverOptions.secret = keys.secret;
-    serverOptions.log = [](const std::string&) {};  // the app's own output stays readable
+    devserver::Options serverOptions{.dataDir = std::filesystem::path(KV_SOURCE_DIR) / "tools/devserver/data",
+                                     .appId = keys.appId,
+                                     .secret = keys.secret,
+                                     .port = 0,
+                                     // Only its problems: the app's own output stays readable.
+                                     .log = [](const std::string& line) {
+                                       if (!line.starts_with("GET ") && !line.starts_with("POST "))
+                                         std::fprintf(stderr, "devserver: %s\n", line.c_str());
+                                     },
+                                     .imagesDir = KV_DEVSERVER_IMAGES_DIR,
+                                     .stateFile = options.home / "devserver-state.json"};
+    if (!options.faults.empty()) {
+      auto plan = devserver::FaultPlan::load(options.faults);
+      if (!plan) return fail(plan.error().message);
+      serverOptions.faults = *plan;
+    }
     server = std::make_unique<devserver::DevServer>(std::move(serverOptions));
     if (auto started = server->start(); !started) return fail("development server: " + started.error().message);
     options.server = server->origin();
   }
-
-  std::error_code ec;
-  std::filesystem::create_directories(options.home, ec);
   auto settingsFile = effectiveSettings(options.home, baseSettings, options.server);
   if (!settingsFile) return fail(settingsFile.error().message);
   fnd::Environment::setUp({options.home, bundle, *settingsFile});

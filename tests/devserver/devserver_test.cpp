@@ -1,105 +1,28 @@
-#include "tools/devserver/devserver.h"
+// The server's plumbing: signatures, fixed answers, images, the request log, faults, the state
+// file and stopping. What the endpoints answer from the store is tested in store_test.cpp.
+#include "tests/devserver/devserver_fixture.h"
 
-#include <httplib.h>
-
-#include <fstream>
-#include <mutex>
-#include <sstream>
-
-#include "network/KVNetworkConfigManager.h"
-#include "platform/foundation/settings.h"
-#include "platform/foundation/url.h"
-#include "tests/support/test_env.h"
+#include <thread>
 
 namespace {
 
 using fnd::Value;
 namespace fs = std::filesystem;
-
-constexpr const char* kFormType = "application/x-www-form-urlencoded";
-
-std::string fileBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buf;
-  buf << in.rdbuf();
-  return buf.str();
-}
-
-// A server on a free loopback port over the shipped sample data (or a folder of the test's
-// own), with the app's signing keys, and a client for it.
-class DevServerTest : public kvtest::TestEnvironment {
- protected:
-  void SetUp() override {
-    TestEnvironment::SetUp();
-    log_ = std::make_shared<Log>();
-  }
-  void TearDown() override {
-    client_.reset();
-    server_.reset();
-    TestEnvironment::TearDown();
-  }
-
-  static fs::path shippedData() { return kvtest::sourceDir() / "tools/devserver/data"; }
-
-  void start(const fs::path& data = shippedData()) {
-    auto keys = kv::signingKeys(fnd::Settings::shared());
-    server_ = std::make_unique<devserver::DevServer>(devserver::Options{
-        data, keys.appId, keys.secret, 0, [log = log_](const std::string& line) {
-          std::lock_guard lock(log->mutex);
-          log->lines.push_back(line);
-        }});
-    auto status = server_->start();
-    ASSERT_TRUE(status.ok()) << status.error().message;
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
-    client_->set_read_timeout(10);
-  }
-
-  // Parameters signed by the app's own signing, written as the app's client writes them.
-  static std::string signedQuery(const Value& parameters) {
-    return *fnd::queryString(kv::KVNetworkConfigManager::sharedManager()->encryptParameters(parameters));
-  }
-
-  httplib::Result get(const std::string& target) { return client_->Get(target.c_str()); }
-  httplib::Result post(const std::string& path, const std::string& body) {
-    return client_->Post(path.c_str(), body, kFormType);
-  }
-
-  // The log, complete once the server has stopped (lines are written after each answer).
-  std::vector<std::string> stoppedLog() {
-    server_->stop();
-    std::lock_guard lock(log_->mutex);
-    return log_->lines;
-  }
-
-  struct Log {
-    std::mutex mutex;
-    std::vector<std::string> lines;
-  };
-  std::shared_ptr<Log> log_;
-  std::unique_ptr<devserver::DevServer> server_;
-  std::unique_ptr<httplib::Client> client_;
-};
+using kvtest::DevServerTest;
 
 Value envelopeOf(const httplib::Result& res) {
   EXPECT_EQ(res->get_header_value("Content-Type"), "application/json; charset=utf-8");
   return Value::parse(res->body, nullptr, false);
 }
 
-TEST_F(DevServerTest, SignedGetIsAnsweredFromTheSampleFileAndLoggedWithoutSecrets) {
+TEST_F(DevServerTest, RequestsAreLoggedWithParameterNamesButNeverValues) {
   start();
-  Value params = {{"page", 1}, {"token", "tok-7f3a9"}};
+  Value params = kvtest::DevServerTest::signedInAs("10086", {{"page", 1}});
   const std::string sign = kv::KVNetworkConfigManager::sharedManager()->encryptParameters(params)["sign"];
   auto res = get("/api/timeline?" + signedQuery(params));
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
-  Value envelope = envelopeOf(res);
-  EXPECT_EQ(envelope["status"], true);
-  ASSERT_EQ(envelope["data"]["pictures"].size(), 2u);
-  const Value& picture = envelope["data"]["pictures"][0];
-  EXPECT_EQ(picture["picid"], "10421");
-  EXPECT_EQ(picture["title"], "搪瓷杯");
-  // Links in the sample answers point back at this server.
-  EXPECT_EQ(picture["src"], server_->origin() + "/images/picture-cup.jpg");
+  EXPECT_EQ(envelopeOf(res)["status"], true);
 
   auto log = stoppedLog();
   ASSERT_EQ(log.size(), 1u);
@@ -107,49 +30,31 @@ TEST_F(DevServerTest, SignedGetIsAnsweredFromTheSampleFileAndLoggedWithoutSecret
   EXPECT_NE(log[0].find("token"), std::string::npos) << log[0];
   EXPECT_NE(log[0].find(" 200 "), std::string::npos) << log[0];
   EXPECT_NE(log[0].find(" ms"), std::string::npos) << log[0];
-  EXPECT_EQ(log[0].find("tok-7f3a9"), std::string::npos) << log[0];
+  EXPECT_EQ(log[0].find("sample-token-10086"), std::string::npos) << log[0];
   EXPECT_EQ(log[0].find(sign), std::string::npos) << log[0];
 }
 
-TEST_F(DevServerTest, PagesAreChosenByThePageParameter) {
-  start();
+TEST_F(DevServerTest, AFixedAnswerFileAnswersInPlaceOfTheStore) {
+  // A test scripts what a list receives: its file wins over the store's own endpoint.
+  auto data = scratch("data");
+  fs::create_directories(data / "api");
+  std::ofstream(data / "api" / "timeline.json") << R"({"by": "page", "variants": {
+      "1": {"status": true, "data": {"has_more": true, "pictures": [{"picid": "1"}]}},
+      "2": {"status": true, "data": {"has_more": false, "pictures": []}}}})";
+  start(data);
   struct Case {
     Value page;
     bool hasMore;
-    std::vector<std::string> picids;
+    size_t pictures;
   };
-  const Case cases[] = {
-      {1, true, {"10421", "10418"}},
-      {"2", false, {"10397"}},
-      {3, false, {}},        // past the last page: the "otherwise" answer
-      {Value(), false, {}},  // no page at all
-  };
-  for (const auto& c : cases) {
+  for (const Case& c : {Case{1, true, 1}, Case{"2", false, 0}}) {
     SCOPED_TRACE(c.page.dump());
-    Value params = c.page.is_null() ? Value::object() : Value{{"page", c.page}};
-    auto res = get("/api/timeline?" + signedQuery(params));
-    ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, 200);
-    Value data = envelopeOf(res)["data"];
-    EXPECT_EQ(data["has_more"], c.hasMore);
-    std::vector<std::string> picids;
-    for (const auto& p : data["pictures"]) picids.push_back(p["picid"]);
-    EXPECT_EQ(picids, c.picids);
+    for (bool asPost : {false, true}) {  // parameters come from the query or the form body
+      Value envelope = api("timeline", {{"page", c.page}, {"q", "咖啡 & 茶=+"}}, asPost);
+      EXPECT_EQ(envelope["data"]["has_more"], c.hasMore);
+      EXPECT_EQ(envelope["data"]["pictures"].size(), c.pictures);
+    }
   }
-}
-
-TEST_F(DevServerTest, SignedPostReadsTheFormBody) {
-  start();
-  auto res = post("/api/rs_action", signedQuery({{"type", "1"}, {"to_user", "20002"}, {"token", "t"}}));
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200);
-  EXPECT_EQ(envelopeOf(res)["status"], true);
-
-  // The variant comes from the body too.
-  res = post("/api/timeline", signedQuery({{"page", 2}, {"q", "咖啡 & 茶=+"}}));
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200);
-  EXPECT_EQ(envelopeOf(res)["data"]["has_more"], false);
 }
 
 TEST_F(DevServerTest, BadOrMissingSignaturesAreRefused) {
@@ -243,13 +148,14 @@ TEST_F(DevServerTest, ImagesAreServedWithTheirContentType) {
     const char* name;
     const char* type;
   };
-  for (const Case& c : {Case{"picture-cup.jpg", "image/jpeg"}, Case{"avatar-lin.png", "image/png"}}) {
+  for (const Case& c : {Case{"photo-01.jpg", "image/jpeg"}, Case{"avatar-10086.png", "image/png"}}) {
     SCOPED_TRACE(c.name);
-    auto res = get(std::string("/images/") + c.name);
+    // The address the app is given, with the size it asks for.
+    auto res = get(std::string("/images/") + c.name + "?imageView/1/w/750/h/750");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(res->get_header_value("Content-Type"), c.type);
-    EXPECT_EQ(res->body, fileBytes(shippedData() / "images" / c.name));
+    EXPECT_EQ(res->body, fileBytes(kvtest::devServerImages() / c.name));
   }
   auto missing = get("/images/no-such.jpg");
   ASSERT_TRUE(missing);
@@ -288,8 +194,9 @@ TEST_F(DevServerTest, ImagePathsCannotLeaveTheImagesFolder) {
 
 TEST_F(DevServerTest, StopClosesThePortAndABusyPortIsAnError) {
   start();
-  auto keys = kv::signingKeys(fnd::Settings::shared());
-  devserver::DevServer second({shippedData(), keys.appId, keys.secret, server_->port(), {}});
+  auto busy = options();
+  busy.port = server_->port();
+  devserver::DevServer second(std::move(busy));
   auto status = second.start();
   ASSERT_FALSE(status.ok());
   EXPECT_NE(status.error().message.find(std::to_string(server_->port())), std::string::npos);
@@ -299,10 +206,147 @@ TEST_F(DevServerTest, StopClosesThePortAndABusyPortIsAnError) {
   EXPECT_EQ(server_->port(), 0);
   server_->stop();  // a second stop does nothing
   httplib::Client after("127.0.0.1", port);
-  EXPECT_FALSE(after.Get("/images/picture-cup.jpg"));
+  EXPECT_FALSE(after.Get("/images/photo-01.jpg"));
 
-  devserver::DevServer noData({scratch("data") / "missing", keys.appId, keys.secret, 0, {}});
+  devserver::DevServer noData(options(scratch("data") / "missing"));
   EXPECT_FALSE(noData.start().ok());
+}
+
+}  // namespace
+
+namespace {
+
+using Kind = devserver::Fault::Kind;
+
+TEST_F(DevServerTest, FaultsAnswerForTheirCountThenTheEndpointAnswersAgain) {
+  start();
+  const Value like = signedInAs("20001", {{"type", "0"}, {"picid", "10401"}});
+  struct Case {
+    const char* name;
+    devserver::Fault fault;
+    // What a faulty answer looks like to the client.
+    bool answered;
+    int status;
+  };
+  const Case cases[] = {
+      {"refuse", {.kind = Kind::Refuse, .times = 2, .message = "维护中"}, true, 200},
+      {"error", {.kind = Kind::Error, .times = 2}, true, 500},
+      {"cut short", {.kind = Kind::CutShort, .times = 2}, false, 0},
+      {"drop", {.kind = Kind::Drop, .times = 2}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_->faults().add("comment_list", c.fault);
+    for (int i = 0; i < 2; ++i) {
+      auto res = get("/api/comment_list?" + signedQuery({{"picid", "10401"}}));
+      ASSERT_EQ(static_cast<bool>(res), c.answered);
+      if (!res) continue;
+      EXPECT_EQ(res->status, c.status);
+      Value envelope = Value::parse(res->body, nullptr, false);
+      EXPECT_EQ(envelope["status"], false);
+      if (c.fault.kind == Kind::Refuse) {
+        EXPECT_EQ(envelope["message"], "维护中");
+      }
+    }
+    // Used up: the endpoint answers again, and other endpoints never saw the fault.
+    EXPECT_EQ(api("comment_list", {{"picid", "10401"}})["data"]["pic_data"]["picid"], "10401");
+  }
+  // A faulty write changes nothing.
+  server_->faults().add("add_user_event", {.kind = Kind::Error});
+  EXPECT_EQ(api("add_user_event", like, true)["status"], false);
+  EXPECT_EQ(api("comment_list", signedInAs("20001", {{"picid", "10401"}}))["data"]["pic_data"]["has_liked"], false);
+  EXPECT_EQ(api("add_user_event", like, true)["status"], true);
+}
+
+TEST_F(DevServerTest, ADelayHoldsTheAnswerAndAlwaysFaultsLastUntilCleared) {
+  start();
+  server_->faults().add("*", {.kind = Kind::Delay, .times = 1, .seconds = 30});
+  client_->set_read_timeout(0, 300'000);  // gives up long before the delay ends
+  EXPECT_FALSE(get("/api/tag_list?" + signedQuery({})));
+  client_->set_read_timeout(10);
+  EXPECT_EQ(api("tag_list", Value::object())["status"], true);
+
+  server_->faults().add("tag_list", {.kind = Kind::Refuse, .times = -1});
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(api("tag_list", Value::object())["status"], false);
+  server_->faults().clear();
+  EXPECT_EQ(api("tag_list", Value::object())["status"], true);
+}
+
+TEST_F(DevServerTest, FaultPlansReadFromJSON) {
+  auto plan = devserver::FaultPlan::fromJSON(Value::parse(R"([
+      {"endpoint": "timeline", "fault": "refuse", "times": 2, "message": "忙"},
+      {"endpoint": "*", "fault": "delay", "seconds": 0.5, "times": "always"}])"));
+  ASSERT_TRUE(plan.ok()) << plan.error().message;
+  for (int i = 0; i < 2; ++i) {
+    auto f = plan->take("timeline");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->kind, Kind::Refuse);
+    EXPECT_EQ(f->message, "忙");
+  }
+  for (const char* endpoint : {"timeline", "user_data", "timeline"}) {
+    auto f = plan->take(endpoint);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->kind, Kind::Delay);
+    EXPECT_EQ(f->seconds, 0.5);
+  }
+
+  for (const char* bad : {R"({"endpoint": "x"})", R"([{"fault": "error"}])", R"([{"endpoint": "x", "fault": "explode"}])",
+                          R"([{"endpoint": "x", "fault": "delay"}])", R"([{"endpoint": "x", "fault": "delay", "seconds": 600}])",
+                          R"([{"endpoint": "x", "fault": "error", "times": 0}])", R"([{"endpoint": "x", "fault": "refuse", "message": 3}])"}) {
+    SCOPED_TRACE(bad);
+    auto failed = devserver::FaultPlan::fromJSON(Value::parse(bad));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_FALSE(failed.error().message.empty());
+  }
+  auto file = scratch("plans") / "broken.json";
+  std::ofstream(file) << "[{";
+  EXPECT_FALSE(devserver::FaultPlan::load(file).ok());
+  EXPECT_FALSE(devserver::FaultPlan::load(scratch("plans") / "missing.json").ok());
+}
+
+TEST_F(DevServerTest, TheStateFileKeepsChangesAcrossARestart) {
+  auto state = scratch("state") / "community.json";
+  auto withState = [&] {
+    auto o = options();
+    o.stateFile = state;
+    return o;
+  };
+  start(withState());
+  ASSERT_EQ(api("rs_action", signedInAs("20002", {{"type", "1"}, {"to_user", "20035"}}), true)["status"], true);
+  ASSERT_EQ(api("add_user_event", signedInAs("20002", {{"type", "2"}, {"picid", "10404"}, {"content", "重启以后还在吗"}}), true)["status"], true);
+  server_->stop();
+  EXPECT_EQ(fs::status(state).permissions() & fs::perms::others_read, fs::perms::none);
+
+  start(withState());
+  Value detail = api("comment_list", {{"picid", "10404"}});
+  EXPECT_EQ(detail["data"]["comment_list"][0]["content"], "重启以后还在吗");
+  EXPECT_EQ(api("user_data", signedInAs("20002", {{"get_didudozed", "20035"}}))["data"]["followed"], true);
+  // New ids continue after the ones in use, also after the restart.
+  ASSERT_EQ(api("add_user_event", signedInAs("20003", {{"type", "2"}, {"picid", "10404"}, {"content", "还在"}}), true)["status"], true);
+  Value ids = Value::array();
+  for (const auto& p : server_->storeDocument()["pictures"])
+    if (p["id"] == "10404")
+      for (const auto& c : p["comments"]) ids.push_back(c["id"]);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+}
+
+TEST_F(DevServerTest, AnUnreadableStateFileIsReportedKeptAsideAndTheSampleUsed) {
+  auto state = scratch("state") / "community.json";
+  for (const char* content : {"{\"users\": [", R"({"users": [{"id": "1"}], "tags": {}})"}) {
+    SCOPED_TRACE(content);
+    std::ofstream(state, std::ios::trunc) << content;
+    auto o = options();
+    o.stateFile = state;
+    start(std::move(o));
+    EXPECT_EQ(api("comment_list", {{"picid", "10401"}})["data"]["pic_data"]["picid"], "10401");
+    auto log = stoppedLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log[0].find("unreadable"), std::string::npos) << log[0];
+    EXPECT_EQ(fileBytes(state.string() + ".unreadable"), content);
+    fs::remove(state.string() + ".unreadable");
+    log_->lines.clear();
+  }
 }
 
 }  // namespace

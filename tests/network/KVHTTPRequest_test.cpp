@@ -21,14 +21,14 @@ using kv::KVHTTPRequest;
 namespace fs = std::filesystem;
 
 // Requests signed by the app against the development server, over a sample folder of the
-// test's own (the shipped timeline pages plus answers for the cases below).
+// test's own (two fixed timeline pages plus answers for the cases below).
 class RequestTest : public kvtest::NetworkTestEnvironment {
  protected:
   void SetUp() override {
     NetworkTestEnvironment::SetUp();
     const fs::path data = scratch("devdata");
     fs::create_directories(data / "api");
-    fs::copy_file(kvtest::sourceDir() / "tools/devserver/data/api/timeline.json", data / "api/timeline.json");
+    fs::copy_file(kvtest::sourceDir() / "tests/fixtures/devserver/timeline.json", data / "api/timeline.json");
     write(data / "api/follow.json", {{"status", false}, {"code", 22}, {"message", "已关注"}});
     write(data / "api/rs_action.json",
           {{"status", true}, {"code", 0}, {"message", "ok"}, {"data", {{"point", 5}}}});
@@ -39,7 +39,8 @@ class RequestTest : public kvtest::NetworkTestEnvironment {
 
     auto keys = kv::signingKeys(fnd::Settings::shared());
     server = std::make_unique<devserver::DevServer>(devserver::Options{
-        data, keys.appId, keys.secret, 0, [this](const std::string& line) {
+        .dataDir = data, .appId = keys.appId, .secret = keys.secret, .port = 0,
+        .log = [this](const std::string& line) {
           std::lock_guard lock(logMutex);
           log.push_back(line);
           logged.notify_all();

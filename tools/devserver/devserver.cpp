@@ -2,8 +2,17 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -13,7 +22,9 @@
 #include <vector>
 
 #include "network/KVNetworkConfigManager.h"
+#include "tools/devserver/endpoints.h"
 #include "tools/devserver/sample_data.h"
+#include "tools/devserver/store.h"
 
 namespace devserver {
 namespace {
@@ -61,6 +72,54 @@ std::optional<std::string> signatureProblem(const Parameters& params, const Opti
   return std::nullopt;
 }
 
+// Closes the connection a request came on, before any answer: the server library hands a
+// handler no socket, so it is found among the process's sockets by its two ends.
+void dropConnection(const httplib::Request& req, int serverPort) {
+  DIR* fds = opendir("/proc/self/fd");
+  if (!fds) return;
+  while (dirent* entry = readdir(fds)) {
+    int fd = std::atoi(entry->d_name);
+    if (fd <= 2 || fd == dirfd(fds)) continue;
+    sockaddr_in local{}, peer{};
+    socklen_t localSize = sizeof local, peerSize = sizeof peer;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 || local.sin_family != AF_INET ||
+        getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0)
+      continue;
+    char address[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
+    if (ntohs(local.sin_port) == serverPort && ntohs(peer.sin_port) == req.remote_port &&
+        req.remote_addr == address) {
+      shutdown(fd, SHUT_RDWR);
+      break;
+    }
+  }
+  closedir(fds);
+}
+
+// Writes `bytes` to `file` so that a reader sees the old file or the new one, never a mix:
+// a temporary beside it, flushed to disk, then renamed over it.
+fnd::Status writeAtomically(const std::filesystem::path& file, const std::string& bytes) {
+  std::filesystem::path temporary = file;
+  temporary += ".partial";
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return fnd::Error{"devserver", 30, "cannot write " + temporary.string()};
+  size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  bool ok = written == bytes.size() && ::fsync(fd) == 0;
+  ::close(fd);
+  std::error_code ec;
+  if (ok) std::filesystem::rename(temporary, file, ec);
+  if (!ok || ec) {
+    std::filesystem::remove(temporary, ec);
+    return fnd::Error{"devserver", 30, "cannot write " + file.string()};
+  }
+  return fnd::Status::success();
+}
+
 std::optional<std::string> readFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
@@ -76,6 +135,23 @@ struct DevServer::Impl {
   std::thread thread;
   std::atomic<bool> listenEnded{false};
   std::mutex logMutex;
+
+  // The community; every endpoint runs under storeMutex.
+  mutable std::mutex storeMutex;
+  std::optional<Store> store;
+  std::uint64_t savedRevision = 0;
+
+  // Delays end early when the server stops.
+  std::mutex stopMutex;
+  std::condition_variable stopSignal;
+  bool stopping = false;
+
+  // One line to the log, from any thread.
+  void log(const Options& options, const std::string& line) {
+    std::lock_guard lock(logMutex);
+    if (options.log) options.log(line);
+    else std::fprintf(stderr, "devserver: %s\n", line.c_str());
+  }
 };
 
 DevServer::DevServer(Options options) : options_(std::move(options)) {}
@@ -83,6 +159,12 @@ DevServer::DevServer(Options options) : options_(std::move(options)) {}
 DevServer::~DevServer() { stop(); }
 
 std::string DevServer::origin() const { return std::string("http://") + kHost + ":" + std::to_string(port_); }
+
+fnd::Value DevServer::storeDocument() const {
+  if (!impl_) return nullptr;
+  std::lock_guard lock(impl_->storeMutex);
+  return impl_->store->document();
+}
 
 fnd::Status DevServer::start() {
   if (impl_) return fnd::Error{"devserver", 1, "the server is already running"};
@@ -93,11 +175,100 @@ fnd::Status DevServer::start() {
   auto impl = std::make_unique<Impl>();
   auto& server = impl->server;
   Impl* state = impl.get();
+  if (!options_.clock)
+    options_.clock = [] {
+      return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    };
+  if (options_.imagesDir.empty()) options_.imagesDir = options_.dataDir / "images";
 
-  auto api = [this](const httplib::Request& req, httplib::Response& res, std::string_view endpoint) {
+  // The community: the state of an earlier run, else the sample.
+  if (!options_.stateFile.empty() && std::filesystem::exists(options_.stateFile, ec)) {
+    auto bytes = readFile(options_.stateFile);
+    fnd::Value document = bytes ? fnd::Value::parse(*bytes, nullptr, false) : fnd::Value();
+    auto loaded = document.is_discarded() || document.is_null()
+                      ? fnd::Result<Store>(fnd::Error{"devserver", 14, "it is not well-formed JSON"})
+                      : Store::fromDocument(document, options_.clock());
+    if (loaded) {
+      state->store = std::move(*loaded);
+    } else {
+      std::filesystem::path aside = options_.stateFile;
+      aside += ".unreadable";
+      std::filesystem::rename(options_.stateFile, aside, ec);
+      state->log(options_, "state file " + options_.stateFile.string() + " is unreadable (" + loaded.error().message +
+             "); kept as " + aside.string() + ", starting from the sample data");
+    }
+  }
+  if (!state->store && !std::filesystem::exists(options_.dataDir / "store", ec)) {
+    // A data folder of fixed answers only, as some tests make: an empty community.
+    state->store = Store();
+  }
+  if (!state->store) {
+    auto sample = Store::loadSample(options_.dataDir / "store", options_.clock());
+    if (!sample) return sample.error();
+    state->store = std::move(*sample);
+  }
+  state->savedRevision = state->store->revision();
+
+  // Writing into a connection the app has already closed must not end the process.
+  if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) return fnd::Error{"devserver", 5, "cannot ignore SIGPIPE"};
+
+  auto fault = [this, state](const httplib::Request& req, httplib::Response& res, const Fault& f) {
+    switch (f.kind) {
+      case Fault::Kind::Refuse: return sendEnvelope(res, 200, failureEnvelope(f.message));
+      case Fault::Kind::Error: return sendEnvelope(res, 500, failureEnvelope(f.message));
+      case Fault::Kind::Drop:
+        dropConnection(req, port_);
+        return sendEnvelope(res, 500, failureEnvelope(f.message));
+      case Fault::Kind::CutShort: {
+        std::string body = failureEnvelope(f.message).dump(-1, ' ', false, fnd::Value::error_handler_t::replace);
+        res.status = 200;
+        res.set_content_provider(body.size(), kJSONType, [body](size_t, size_t, httplib::DataSink& sink) {
+          sink.write(body.data(), body.size() / 2);
+          return false;  // the library then closes the connection
+        });
+        return;
+      }
+      case Fault::Kind::Delay: {
+        std::unique_lock lock(state->stopMutex);
+        state->stopSignal.wait_for(lock, std::chrono::duration<double>(f.seconds), [state] { return state->stopping; });
+        return;
+      }
+    }
+  };
+
+  auto api = [this, state, fault](const httplib::Request& req, httplib::Response& res, std::string_view endpoint) {
     if (auto problem = signatureProblem(req.params, options_))
       return sendEnvelope(res, 403, failureEnvelope(*problem));
-    Answer answer = sampleAnswer(options_.dataDir / "api", endpoint, req.params, origin());
+    if (auto f = options_.faults.take(std::string(endpoint))) {
+      fault(req, res, *f);
+      if (f->kind != Fault::Kind::Delay) return;
+    }
+    // A fixed answer file, where there is one, answers in place of the store: plain-data
+    // endpoints keep theirs, and a test can script the answers a list receives.
+    std::error_code missing;
+    bool fixed = isEndpointName(endpoint) &&
+                 std::filesystem::exists(options_.dataDir / "api" / (std::string(endpoint) + ".json"), missing);
+    const Endpoint* handled = fixed ? nullptr : findEndpoint(std::string(endpoint));
+    if (!handled) {
+      Answer answer = sampleAnswer(options_.dataDir / "api", endpoint, req.params, origin());
+      return sendEnvelope(res, answer.status, answer.envelope);
+    }
+    bool isPost = req.method == "POST";
+    if ((handled->method == Endpoint::Method::Get && isPost) || (handled->method == Endpoint::Method::Post && !isPost))
+      return sendEnvelope(res, 405, failureEnvelope(std::string(endpoint) + " does not take " + req.method));
+
+    std::lock_guard lock(state->storeMutex);
+    Store& store = *state->store;
+    auto id = req.params.find("didudozed"), token = req.params.find("token");
+    const User* signer = id == req.params.end() || token == req.params.end() ? nullptr : store.signer(id->second, token->second);
+    if (handled->needsSigner && !signer) return sendEnvelope(res, 200, failureEnvelope("请先登录"));
+    Call call{req.params, isPost, signer, origin(), std::floor(options_.clock())};
+    Answer answer = handled->handler(store, call);
+    if (store.revision() != state->savedRevision && !options_.stateFile.empty()) {
+      auto saved = writeAtomically(options_.stateFile, store.document().dump(1, ' ', false, fnd::Value::error_handler_t::replace));
+      if (!saved) state->log(options_, saved.error().message);
+    }
+    state->savedRevision = store.revision();
     sendEnvelope(res, answer.status, answer.envelope);
   };
   auto image = [this](const httplib::Request& req, httplib::Response& res, std::string_view relative) {
@@ -105,7 +276,7 @@ fnd::Status DevServer::start() {
       res.status = 403;
       return res.set_content("path not allowed\n", "text/plain; charset=utf-8");
     }
-    auto file = fileInside(options_.dataDir / "images", relative);
+    auto file = fileInside(options_.imagesDir, relative);
     auto bytes = file ? readFile(*file) : std::nullopt;
     if (!bytes) {
       res.status = 404;
@@ -150,12 +321,9 @@ fnd::Status DevServer::start() {
       duration = buf;
     }
     requestStart.reset();
-    std::string line = printable(req.method) + " " + printable(req.path) +
-                       (names.empty() ? "" : " (" + names + ")") + " " +
-                       std::to_string(res.status) + " " + duration;
-    std::lock_guard lock(state->logMutex);
-    if (options_.log) options_.log(line);
-    else std::fprintf(stderr, "devserver: %s\n", line.c_str());
+    state->log(options_, printable(req.method) + " " + printable(req.path) +
+                             (names.empty() ? "" : " (" + names + ")") + " " +
+                             std::to_string(res.status) + " " + duration);
   });
   // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would let a second
   // server share a port that is in use instead of failing.
@@ -188,6 +356,11 @@ fnd::Status DevServer::start() {
 
 void DevServer::stop() {
   if (!impl_) return;
+  {
+    std::lock_guard lock(impl_->stopMutex);
+    impl_->stopping = true;
+  }
+  impl_->stopSignal.notify_all();
   impl_->server.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
   impl_.reset();

@@ -1,18 +1,21 @@
 #pragma once
 // The development server: a small HTTP server on loopback that stands in for the product's
-// server. It checks every API request's signature, answers with the JSON envelopes of its
-// sample data folder and serves the sample images.
+// server. It checks every API request's signature, answers the API from one sample community
+// held in memory (store.h), which what the app writes changes, and serves the sample images.
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/foundation/result.h"
+#include "platform/foundation/value.h"
+#include "tools/devserver/faults.h"
 
 namespace devserver {
 
 struct Options {
-  // The sample data folder: answers under api/, images under images/.
+  // The sample data folder: the community's records under store/, fixed answers of plain-data
+  // endpoints under api/, WeChat's user-info answers under sns/.
   std::filesystem::path dataDir;
   // The keys every request under /api/ must be signed with.
   std::string appId;
@@ -20,8 +23,17 @@ struct Options {
   // Port on 127.0.0.1; 0 picks a free one.
   int port = 0;
   // Receives one line per request (no line ending); from the server's worker threads, one
-  // call at a time. Empty: the lines go to stderr.
-  std::function<void(const std::string&)> log;
+  // call at a time. Empty: the lines go to stderr. Reports about the state file come here too.
+  std::function<void(const std::string&)> log = {};
+  // The images served under /images/; empty: "<dataDir>/images".
+  std::filesystem::path imagesDir = {};
+  // Where the community is kept across runs: read at start when it exists, written (whole,
+  // atomically) after every change. Empty: changes last as long as the server.
+  std::filesystem::path stateFile = {};
+  // Faults to answer with; the server's faults() changes them later.
+  FaultPlan faults = {};
+  // Seconds since 1970 now; empty: the system clock. Times of new records come from it.
+  std::function<double()> clock = {};
 };
 
 // A server bound to 127.0.0.1 only. Requests are answered on its own threads; the object's
@@ -34,9 +46,11 @@ class DevServer {
   DevServer(const DevServer&) = delete;
   DevServer& operator=(const DevServer&) = delete;
 
-  // Binds the port and starts answering on a background thread; returns once requests are
-  // accepted. Fails (and serves nothing) when the data folder is missing, the port cannot be
-  // bound, or the server was already started.
+  // Loads the community (the state file when it reads, else the sample), binds the port and
+  // starts answering on a background thread; returns once requests are accepted. Fails (and
+  // serves nothing) when the data folder is missing, the sample does not load, the port cannot
+  // be bound, or the server was already started. A state file that does not read is reported
+  // through the log, kept aside as "<state file>.unreadable", and the sample used.
   fnd::Status start();
 
   // The bound port while running, 0 otherwise.
@@ -47,6 +61,12 @@ class DevServer {
   // Stops accepting, finishes the requests in progress and joins the background thread.
   // Does nothing when not running; safe to call more than once.
   void stop();
+
+  // The faults the server answers with; may be changed while it runs, from any thread.
+  FaultPlan& faults() { return options_.faults; }
+
+  // The community as it stands, in the state file's form; null when not running.
+  fnd::Value storeDocument() const;
 
  private:
   struct Impl;

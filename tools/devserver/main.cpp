@@ -13,10 +13,14 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: kavelin-devserver [--port N] [--data DIR] [--settings FILE]\n"
+               "usage: kavelin-devserver [--port N] [--data DIR] [--images DIR] [--settings FILE]\n"
+               "                         [--state FILE] [--faults FILE]\n"
                "  --port N         port on 127.0.0.1 (default 8080; 0 picks a free one)\n"
                "  --data DIR       sample data folder (default tools/devserver/data)\n"
-               "  --settings FILE  settings with the signing keys (default resources/settings.json)\n");
+               "  --images DIR     the images it serves (default: the ones the build drew)\n"
+               "  --settings FILE  settings with the signing keys (default resources/settings.json)\n"
+               "  --state FILE     keep the community's changes in FILE across runs\n"
+               "  --faults FILE    answer with the faults FILE lists (see README.md)\n");
   return 2;
 }
 
@@ -25,7 +29,9 @@ int usage() {
 int main(int argc, char** argv) {
   const std::filesystem::path source(KV_SOURCE_DIR);
   std::filesystem::path data = source / "tools/devserver/data";
+  std::filesystem::path images = KV_DEVSERVER_IMAGES_DIR;
   std::filesystem::path settingsFile = source / "resources/settings.json";
+  std::filesystem::path stateFile, faultsFile;
   bool settingsGiven = false;
   int port = 8080;
   for (int i = 1; i < argc; ++i) {
@@ -40,6 +46,12 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--data") {
       data = value;
+    } else if (arg == "--images") {
+      images = value;
+    } else if (arg == "--state") {
+      stateFile = value;
+    } else if (arg == "--faults") {
+      faultsFile = value;
     } else if (arg == "--settings") {
       settingsFile = value;
       settingsGiven = true;
@@ -67,7 +79,17 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  devserver::DevServer server({data, keys.appId, keys.secret, port, {}});
+  devserver::Options options{.dataDir = data, .appId = keys.appId, .secret = keys.secret, .port = port,
+                             .imagesDir = images, .stateFile = stateFile};
+  if (!faultsFile.empty()) {
+    auto plan = devserver::FaultPlan::load(faultsFile);
+    if (!plan) {
+      std::fprintf(stderr, "kavelin-devserver: %s\n", plan.error().message.c_str());
+      return 1;
+    }
+    options.faults = *plan;
+  }
+  devserver::DevServer server(std::move(options));
   if (auto status = server.start(); !status) {
     std::fprintf(stderr, "kavelin-devserver: %s\n", status.error().message.c_str());
     return 1;

@@ -592,7 +592,7 @@ TEST_F(GlobalManagerDevServerTest, LikeAndFollowsAreAcceptedWithTheSampleAnswers
   auto owner = std::make_shared<kv::UserModel>();
   owner->didudozed = "20001";
   auto picture = std::make_shared<kv::PictureModel>();
-  picture->picid = "777";
+  picture->picid = "10521";  // a sample picture of 20001's
   picture->owner = owner;
   auto topic = std::make_shared<kv::TopicModel>();
   topic->tid = "301";

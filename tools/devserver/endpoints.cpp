@@ -1,0 +1,80 @@
+#include "tools/devserver/endpoints.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace devserver {
+
+using Method = Endpoint::Method;
+
+const std::vector<Endpoint>& endpoints() {
+  static const std::vector<Endpoint> table = {
+      // name               method          signer  handler
+      {"timeline",          Method::Get,    false,  feeds::timeline},
+      {"comment_list",      Method::Get,    false,  pictures::commentList},
+      {"add_user_event",    Method::Post,   true,   pictures::addUserEvent},
+      {"user_data",         Method::Both,   false,  users::userData},
+      {"rs_action",         Method::Post,   true,   users::relationship},
+      {"account_status",    Method::Get,    true,   users::accountStatus},
+      {"theme_action",      Method::Post,   true,   topics::topicAction},
+      {"user_msg_notify",   Method::Get,    false,  messages::newCounts},
+      {"tag_list",          Method::Get,    false,  tags::catalogue},
+  };
+  return table;
+}
+
+const Endpoint* findEndpoint(const std::string& name) {
+  for (const Endpoint& e : endpoints())
+    if (e.name == name) return &e;
+  return nullptr;
+}
+
+std::string Call::text(const std::string& name) const {
+  auto it = parameters.find(name);
+  return it == parameters.end() ? "" : it->second;
+}
+
+std::optional<long> Call::number(const std::string& name) const {
+  std::string value = text(name);
+  long n = 0;
+  auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (value.empty() || ec != std::errc() || end != value.data() + value.size()) return std::nullopt;
+  return n;
+}
+
+size_t Call::page() const {
+  auto n = number("page");
+  // Far beyond any list; keeps the offset arithmetic from overflowing.
+  return n && *n >= 1 ? static_cast<size_t>(std::min(*n, 1'000'000L)) : 1;
+}
+
+Answer refusal(const std::string& message) { return {200, failureEnvelope(message)}; }
+
+Answer answer(fnd::Value data, const std::string& message) { return {200, success(std::move(data), message)}; }
+
+PageRange plainPage(const Call& call, size_t count) {
+  size_t begin = std::min(count, (call.page() - 1) * kPageSize);
+  size_t end = std::min(count, begin + kPageSize);
+  return {begin, end, end < count};
+}
+
+PageRange timePage(const Call& call, size_t count, const std::function<Time(size_t)>& timeOf) {
+  std::string pull = call.text("pull_type");
+  std::optional<Time> parsed = parseTime(call.text("time"));
+  if (!parsed || (pull != "0" && pull != "1")) return plainPage(call, count);
+  const Time time = *parsed;
+  if (pull == "1") {
+    // Older than the list's last row.
+    size_t begin = 0;
+    while (begin < count && timeOf(begin) >= time) ++begin;
+    size_t end = std::min(count, begin + kPageSize);
+    return {begin, end, end < count};
+  }
+  // Newer than the list's first row: the newest page of those. Older records remain below
+  // the rows the list already holds, so it may still load more.
+  size_t newer = 0;
+  while (newer < count && timeOf(newer) > time) ++newer;
+  return {0, std::min(newer, kPageSize), newer < count};
+}
+
+}  // namespace devserver

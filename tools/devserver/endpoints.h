@@ -1,0 +1,91 @@
+#pragma once
+// The API's endpoints: one table from endpoint name to handler. Each handler turns a request's
+// parameters into a query or change of the store and its result into the product's envelope.
+// Handlers live in the source file of their area (endpoints/*.cpp); adding an endpoint is one
+// function there and one line in the table (endpoints.cpp).
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/devserver/sample_data.h"
+#include "tools/devserver/store.h"
+#include "tools/devserver/wire.h"
+
+namespace devserver {
+
+// One request as a handler sees it. The server has already checked its signature.
+struct Call {
+  const Parameters& parameters;
+  bool isPost = false;
+  // The user whose valid sign-in parameters ("didudozed" and "token") came with the request,
+  // or none: reads are then answered as seen by nobody.
+  const User* signer = nullptr;
+  std::string origin;
+  Time now = 0;
+
+  // The first value of `name`, or "" when absent.
+  std::string text(const std::string& name) const;
+  bool has(const std::string& name) const { return parameters.count(name) > 0; }
+  // "page" as a number from 1; 1 when absent or not a positive number.
+  size_t page() const;
+  // `name` as a whole number, or none when absent or not a number.
+  std::optional<long> number(const std::string& name) const;
+
+  View view(const Store& store) const { return {store, signer, origin}; }
+};
+
+struct Endpoint {
+  std::string name;
+  enum class Method { Get, Post, Both } method = Method::Get;
+  // Writes need a signed-in user; the server refuses them without one, before the handler.
+  bool needsSigner = false;
+  std::function<Answer(Store&, const Call&)> handler;
+};
+
+// Every endpoint the server answers from its store. Endpoints not in the table are answered
+// from the fixed answer files (sample_data.h) when there is one.
+const std::vector<Endpoint>& endpoints();
+const Endpoint* findEndpoint(const std::string& name);
+
+// A status-false envelope (HTTP 200), as the product's server refuses what it will not do.
+Answer refusal(const std::string& message);
+// A success envelope (HTTP 200) carrying `data`, or none.
+Answer answer(fnd::Value data = nullptr, const std::string& message = "");
+
+// One page of `items` (newest first) chosen by the time-ordered feeds' convention: with
+// "time" and "pull_type" "1" the records older than that time, with "pull_type" "0" the
+// records newer than it; otherwise by "page". `timeOf` gives a record's time.
+struct PageRange {
+  size_t begin = 0;
+  size_t end = 0;
+  bool hasMore = false;
+};
+PageRange timePage(const Call& call, size_t count, const std::function<Time(size_t)>& timeOf);
+// Page "page" of `count` records in order.
+PageRange plainPage(const Call& call, size_t count);
+
+// The areas' handlers.
+namespace feeds {
+Answer timeline(Store&, const Call&);
+}
+namespace pictures {
+Answer commentList(Store&, const Call&);
+Answer addUserEvent(Store&, const Call&);
+}
+namespace users {
+Answer userData(Store&, const Call&);
+Answer relationship(Store&, const Call&);
+Answer accountStatus(Store&, const Call&);
+}
+namespace topics {
+Answer topicAction(Store&, const Call&);
+}
+namespace messages {
+Answer newCounts(Store&, const Call&);
+}
+namespace tags {
+Answer catalogue(Store&, const Call&);
+}
+
+}  // namespace devserver

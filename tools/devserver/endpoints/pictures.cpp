@@ -1,0 +1,133 @@
+// A picture's page and what people do to pictures: like, comment, share.
+#include <algorithm>
+
+#include "tools/devserver/endpoints.h"
+
+namespace devserver::pictures {
+namespace {
+
+using fnd::Value;
+
+// Points earned per action.
+constexpr int kLikePoints = 1;
+constexpr int kCommentPoints = 2;
+constexpr int kSharePoints = 2;
+
+// Trims blanks and line breaks at both ends.
+std::string trimmed(const std::string& text) {
+  const char* blanks = " \t\r\n";
+  size_t begin = text.find_first_not_of(blanks);
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
+}
+
+size_t clamped(const Call& call, const std::string& name, long fallback, long most) {
+  auto n = call.number(name);
+  return static_cast<size_t>(std::clamp(n.value_or(fallback), 0L, most));
+}
+
+// More pictures like this one: the rest of its topic, and the pictures sharing its most given
+// tag, each the newest first.
+Value recommendations(const View& view, const Picture& shown, size_t perGroup) {
+  const Store& store = view.store;
+  Value groups = Value::array();
+  auto group = [&](Value head, auto belongs) {
+    Value pictures = Value::array();
+    size_t found = 0;
+    for (const Picture& p : store.pictures()) {
+      if (p.hidden || p.id == shown.id || !belongs(p)) continue;
+      if (found++ < perGroup) pictures.push_back(picture(view, p, {.comments = 0}));
+    }
+    if (pictures.empty()) return;
+    head["pictures"] = std::move(pictures);
+    head["has_more"] = found > perGroup;
+    groups.push_back(std::move(head));
+  };
+  if (const Topic* t = store.topic(shown.topic))
+    group({{"type", 0}, {"keyword", t->id}, {"title", t->name}},
+          [&](const Picture& p) { return p.topic == t->id; });
+  std::map<std::string, int> given;
+  for (const TagMark& m : shown.tags) ++given[m.tag];
+  auto most = std::max_element(given.begin(), given.end(), [](auto& a, auto& b) { return a.second < b.second; });
+  if (most != given.end())
+    if (const Tag* tag = store.tag(most->first))
+      group({{"type", 5}, {"keyword", tag->id}, {"title", tag->name}, {"tag_type", "0"}},
+            [&](const Picture& p) {
+              return std::any_of(p.tags.begin(), p.tags.end(), [&](const TagMark& m) { return m.tag == tag->id; });
+            });
+  return groups;
+}
+
+Picture* shownPicture(Store& store, const Call& call) {
+  Picture* p = store.picture(call.text("picid"));
+  return p && !p->hidden ? p : nullptr;
+}
+
+}  // namespace
+
+// A picture with one page of its comments (newest first) and pictures like it.
+Answer commentList(Store& store, const Call& call) {
+  Picture* p = shownPicture(store, call);
+  if (!p) return refusal("照片不存在或已删除");
+  if (call.page() == 1) {
+    ++p->views;
+    store.touch();
+  }
+  View view = call.view(store);
+  PageRange range = plainPage(call, p->comments.size());
+  Value comments = Value::array();
+  for (size_t i = range.begin; i < range.end; ++i)
+    comments.push_back(comment(view, *p, p->comments[p->comments.size() - 1 - i]));
+  return answer({{"pic_data", picture(view, *p, {.likers = clamped(call, "like_count", 11, 50), .comments = 0})},
+                 {"comment_list", std::move(comments)},
+                 {"has_more", range.hasMore},
+                 {"recommends", recommendations(view, *p, clamped(call, "pic_count", 5, 20))}});
+}
+
+// "type": "0" like, "1" a picture shared, "2" a comment or reply, "3" a topic shared.
+Answer addUserEvent(Store& store, const Call& call) {
+  User& me = *store.user(call.signer->id);
+  std::string type = call.text("type");
+  if (type == "3") {
+    Topic* t = store.topic(call.text("theme_id"));
+    if (!t) return refusal("话题不存在");
+    store.addEvent({.kind = "topic-share", .actor = me.id, .target = t->owner, .topic = t->id, .at = call.now});
+    me.points += kSharePoints;
+    store.touch();
+    return answer(nullptr, "分享成功");
+  }
+  Picture* p = shownPicture(store, call);
+  if (!p) return refusal("照片不存在或已删除");
+  if (type == "0") {
+    if (std::any_of(p->likes.begin(), p->likes.end(), [&](const Mark& m) { return m.user == me.id; }))
+      return refusal("你已经喜欢过了");
+    p->likes.push_back({me.id, call.now});
+    store.addEvent({.kind = "like", .actor = me.id, .target = p->owner, .picture = p->id, .at = call.now});
+    me.points += kLikePoints;
+    store.touch();
+    return answer(nullptr, "点赞成功");
+  }
+  if (type == "1") {
+    store.addEvent({.kind = "share", .actor = me.id, .target = p->owner, .picture = p->id, .at = call.now});
+    me.points += kSharePoints;
+    store.touch();
+    return answer(nullptr, "分享成功");
+  }
+  if (type == "2") {
+    std::string text = trimmed(call.text("content"));
+    if (text.empty()) return refusal("评论内容不能为空");
+    if (text.size() > 2000) return refusal("评论太长了");
+    // A reply names its addressee; a plain comment goes to the picture's owner.
+    const User* to = store.user(call.text("to_user"));
+    std::string toId = to ? to->id : p->owner;
+    Comment c{store.newId("comment"), me.id, to && to->id != p->owner ? to->id : "", text, call.now};
+    p->comments.push_back(c);
+    store.addEvent({.kind = "comment", .actor = me.id, .target = toId, .picture = p->id, .text = text, .at = call.now});
+    me.points += kCommentPoints;
+    store.touch();
+    return answer(nullptr, "评论成功");
+  }
+  return refusal("不支持的操作");
+}
+
+}  // namespace devserver::pictures
