@@ -2,6 +2,9 @@
 
 # Where the app bundle is assembled (cmake/Bundle.cmake): the program and the tests read it.
 set(KV_BUNDLE_DIR ${CMAKE_BINARY_DIR}/bundle)
+# Where the development server's sample photos, covers and avatars are drawn at build time
+# (tools/sampleart, target kv_devserver_images).
+set(KV_DEVSERVER_IMAGES_DIR ${CMAKE_BINARY_DIR}/devserver-images)
 
 # Warnings for our own code only; third-party headers come in as SYSTEM.
 function(kv_warnings target)
