@@ -1,11 +1,15 @@
 // kavelin-sample-art OUT-DIR USERS-JSON
 // Draws the development server's sample images into OUT-DIR: photo-01..20.jpg, cover-01..08.jpg
 // and avatar-<id>.png for every user of USERS-JSON. The same input gives the same bytes.
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tools/sampleart/avatars.h"
 #include "tools/sampleart/canvas.h"
@@ -57,11 +61,25 @@ int main(int argc, char** argv) {
     return fail(out.string() + ": cannot make the folder" + (ec ? " (" + ec.message() + ")" : ""));
   }
 
+  // The scenes are independent, so they are drawn on a few threads; each has its own seeded
+  // randomness, so the order they finish in changes nothing.
+  std::vector<const sampleart::Picture*> pictures;
   for (const auto* list : {&sampleart::photos(), &sampleart::covers()}) {
-    for (const auto& picture : *list) {
-      error = writeAndRelease(sampleart::render(picture), out / picture.file, false);
-      if (!error.empty()) return fail(error);
+    for (const auto& picture : *list) pictures.push_back(&picture);
+  }
+  std::vector<std::string> errors(pictures.size());
+  std::atomic<size_t> next{0};
+  auto worker = [&] {
+    for (size_t i; (i = next++) < pictures.size();) {
+      errors[i] = writeAndRelease(sampleart::render(*pictures[i]), out / pictures[i]->file, false);
     }
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
+  for (auto& t : pool) t.join();
+  for (const auto& e : errors) {
+    if (!e.empty()) return fail(e);
   }
   for (const auto& user : users) {
     error = writeAndRelease(sampleart::renderAvatar(user), out / ("avatar-" + user.id + ".png"), true);
