@@ -183,9 +183,11 @@ void plasterWall(cairo_t* cr, Rng& rng, double x, double y, double w, double h, 
     const double cx = x + rng.uniform() * w, cy = y + rng.uniform() * h, r = rng.range(20, 90);
     const bool light = rng.uniform() < 0.5;
     cairo_pattern_t* blob = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
-    const double a = rng.range(0.02, 0.05);
-    cairo_pattern_add_color_stop_rgba(blob, 0, light, light, light, a);
-    cairo_pattern_add_color_stop_rgba(blob, 1, light, light, light, 0);
+    const double a = light ? rng.range(0.02, 0.05) : rng.range(0.008, 0.02);
+    // Warm shade rather than grey, so the darker patches read as plaster, not smudges.
+    const double cr0 = light ? 1 : 0.35, cg0 = light ? 1 : 0.27, cb0 = light ? 1 : 0.2;
+    cairo_pattern_add_color_stop_rgba(blob, 0, cr0, cg0, cb0, a);
+    cairo_pattern_add_color_stop_rgba(blob, 1, cr0, cg0, cb0, 0);
     setPattern(cr, blob);
     cairo_paint(cr);
   }
@@ -239,16 +241,16 @@ void woodSurface(cairo_t* cr, Rng& rng, double x, double y, double w, double h, 
       cairo_set_line_width(cr, rng.range(0.5, 1.6) * std::max(0.5, ph / plank));
       cairo_stroke(cr);
     }
-    // Now and then a knot with rings around it.
-    if (rng.uniform() < 0.35) {
+    // Now and then a small knot with a few rings around it.
+    if (rng.uniform() < 0.3) {
       const double kx = x + rng.range(0.1, 0.9) * w, ky = y0 + ph * rng.range(0.35, 0.65);
-      const double kr = ph * rng.range(0.12, 0.22);
-      for (int ring = 4; ring >= 0; --ring) {
-        ellipsePath(cr, kx, ky, kr * (1 + ring * 0.7) * 2.2, kr * (1 + ring * 0.5));
-        setColor(cr, darker(tone, 0.5), ring == 0 ? 0.45 : 0.08);
+      const double kr = std::min(ph * 0.1, 7.0);
+      for (int ring = 3; ring >= 0; --ring) {
+        ellipsePath(cr, kx, ky, kr * (1 + ring * 0.9) * 1.8, kr * (1 + ring * 0.5));
+        setColor(cr, darker(tone, 0.4), ring == 0 ? 0.3 : 0.1);
         if (ring == 0) cairo_fill(cr);
         else {
-          cairo_set_line_width(cr, 0.9);
+          cairo_set_line_width(cr, 0.8);
           cairo_stroke(cr);
         }
       }

@@ -1,4 +1,6 @@
 // The eight profile covers: wide scenes of goods.
+#include <utility>
+
 #include "tools/sampleart/objects.h"
 #include "tools/sampleart/scenes.h"
 
@@ -28,12 +30,13 @@ void shelvesOfGoods(cairo_t* cr, Rng& rng) {
 }
 
 void tableFromAbove(cairo_t* cr, Rng& rng) {
-  woodSurface(cr, rng, 0, 0, W, H, kOak, 100, false, true);
+  woodSurface(cr, rng, 0, 0, W, H, kOak, 90, false, true);
   openNotebook(cr, rng, 330, 260, 0.8, 0.08, kDenim);
   topMug(cr, 640, 140, 0.95, kAccent, rgb(150, 98, 62));
   leafSpray(cr, rng, 30, 430, 0.9, -0.4);
   roundGlasses(cr, 620, 390, 0.75, -0.3);
   pencil(cr, 120, 90, 220, 0.3, kMustard);
+  stickyNote(cr, rng, 480, 420, 110, 0.18, rgb(246, 222, 120), 4);
 }
 
 void windowWithPlants(cairo_t* cr, Rng& rng) {
@@ -92,7 +95,6 @@ void picnicCloth(cairo_t* cr, Rng& rng) {
     setColor(cr, kAccent, 0.3);
     cairo_fill(cr);
   }
-  clothSurface(cr, rng, 0, 0, 0, 0, kLight, 4);
   cairo_save(cr);
   for (int i = 0; i < 4; ++i) {
     const double fx = rng.range(0, W);
@@ -150,17 +152,43 @@ void entryway(cairo_t* cr, Rng& rng) {
   cairo_close_path(cr);
   cylinderSource(cr, 170, 330, kCream, 0.2);
   cairo_fill(cr);
-  fillEllipse(cr, 250, 250, 30, 30, kAccent, 0.8);
+  for (auto [y, colour] : {std::pair{232.0, kAccent}, std::pair{250.0, kGreen}, std::pair{268.0, kAccent}}) {
+    cairo_move_to(cr, 184, y);
+    cairo_line_to(cr, 318, y);
+    setColor(cr, colour, 0.8);
+    cairo_set_line_width(cr, 8);
+    cairo_stroke(cr);
+  }
   umbrella(cr, 480, 470, 420, 100, kDenim);
-  sneaker(cr, 560, 470, 0.6, kLight, kGreen);
-  backpack(cr, 660, 250, 0.55, kMustard);
+  sneaker(cr, 540, 462, 0.55, kLight, kGreen);
+  sneaker(cr, 520, 482, 0.55, kLight, kGreen);
+  // A backpack hanging by its loop from the last hook.
+  cairo_move_to(cr, 610, 96);
+  cairo_line_to(cr, 624, 112);
+  cairo_line_to(cr, 640, 96);
+  setColor(cr, darker(kMustard, 0.35));
+  cairo_set_line_width(cr, 5);
+  cairo_stroke(cr);
+  backpack(cr, 626, 262, 0.55, kMustard);
 }
 
 void breakfastTable(cairo_t* cr, Rng& rng) {
   wallAndTable(cr, rng, W, H, 250, kBackground, kOak);
   windowLight(cr, 100, 0, 240, 240, 160, 0.35);
-  clothSurface(cr, rng, 120, 300, 520, 200, kLight, 5);
-  softShadow(cr, 8, 0.25, 0, -4, [&](cairo_t* c) { cairo_rectangle(c, 120, 300, 520, 6); });
+  // A linen runner lying along the table, narrowing away from us.
+  auto runner = [](cairo_t* c) {
+    cairo_move_to(c, 170, 290);
+    cairo_line_to(c, 580, 290);
+    cairo_line_to(c, 650, H);
+    cairo_line_to(c, 100, H);
+    cairo_close_path(c);
+  };
+  softShadow(cr, 6, 0.3, 0, 3, runner);
+  cairo_save(cr);
+  runner(cr);
+  cairo_clip(cr);
+  clothSurface(cr, rng, 100, 290, 550, H - 290, kLight, 5);
+  cairo_restore(cr);
   enamelMug(cr, 170, 420, 0.9, kAccent, kText, true);
   milkBottle(cr, 330, 400, 1.1, rgb(170, 196, 200));
   teaCup(cr, 460, 440, 0.95, kLight, rgb(186, 138, 60));

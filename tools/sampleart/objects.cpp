@@ -77,7 +77,9 @@ std::vector<Pt> smoothProfile(const std::vector<Pt>& keys, int steps) {
       auto cr = [&](double a, double b, double c, double d) {
         return 0.5 * (2 * b + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t2 + (-a + 3 * b - 3 * c + d) * t3);
       };
-      out.push_back({cr(p0.h, p1.h, p2.h, p3.h), std::max(0.0, cr(p0.r, p1.r, p2.r, p3.r))});
+      // Keys far apart in height would make the curve overshoot below or above its segment.
+      const double h = std::clamp(cr(p0.h, p1.h, p2.h, p3.h), std::min(p1.h, p2.h), std::max(p1.h, p2.h));
+      out.push_back({h, std::max(0.0, cr(p0.r, p1.r, p2.r, p3.r))});
     }
   }
   out.push_back(keys.back());
@@ -172,22 +174,22 @@ void enamelMug(cairo_t* cr, double x, double y, double s, RGB body, RGB rim, boo
   groundShadow(cr, 14, 0, 150);
   // The handle, behind the body's edge.
   cairo_new_path(cr);
-  cairo_arc(cr, rx + 2, -H * 0.55, 34, -kPi * 0.42, kPi * 0.42);
+  cairo_arc(cr, rx - 14, -H * 0.55, 38, -kPi * 0.36, kPi * 0.36);
   setColor(cr, darker(body, 0.35));
   cairo_set_line_width(cr, 17);
   cairo_stroke(cr);
-  cairo_arc(cr, rx + 2, -H * 0.55, 34, -kPi * 0.42, kPi * 0.42);
+  cairo_arc(cr, rx - 14, -H * 0.55, 38, -kPi * 0.36, kPi * 0.36);
   setColor(cr, darker(body, 0.08));
   cairo_set_line_width(cr, 11);
   cairo_stroke(cr);
-  cairo_arc(cr, rx + 2, -H * 0.55, 37, -kPi * 0.3, kPi * 0.05);
+  cairo_arc(cr, rx - 14, -H * 0.55, 41, -kPi * 0.26, kPi * 0.05);
   setColor(cr, kWhite, 0.6);
   cairo_set_line_width(cr, 2.5);
   cairo_stroke(cr);
 
   const std::vector<Pt> profile{{0, rx - 3}, {3, rx}, {H, rx}};
   shadeRevolved(cr, profile, tilt, body, 0.4);
-  // Enamel rims at the base and the lip, and a chip showing the dark metal.
+  // Enamel rims at the base and the lip.
   cairo_save(cr);
   revolvedPath(cr, profile, tilt);
   cairo_clip(cr);
@@ -205,7 +207,6 @@ void enamelMug(cairo_t* cr, double x, double y, double s, RGB body, RGB rim, boo
   cairo_close_path(cr);
   cylinderSource(cr, -rx, rx, rim, 0.3);
   cairo_fill(cr);
-  fillEllipse(cr, -34, -H + 22, 5, 3.5, rgb(60, 56, 58), 0.85);
   cairo_restore(cr);
   // The opening: the inside wall and the coffee.
   ellipsePath(cr, 0, -H, rx - 1, ry - 0.5);
@@ -1101,11 +1102,12 @@ void sneaker(cairo_t* cr, double x, double y, double s, RGB upper, RGB stripe) {
   softShadow(cr, 10, 0.45, 10, 2, [&](cairo_t* c) { roundedRect(c, 0, -14, 300, 20, 10); });
   auto upperPath = [&](cairo_t* c) {
     cairo_move_to(c, 6, -26);
-    cairo_curve_to(c, 2, -70, 8, -104, 20, -120);
-    cairo_curve_to(c, 48, -112, 82, -104, 104, -112);
-    cairo_curve_to(c, 112, -128, 124, -136, 134, -126);
-    cairo_curve_to(c, 170, -98, 214, -78, 250, -66);
-    cairo_curve_to(c, 290, -56, 306, -44, 298, -26);
+    cairo_curve_to(c, 0, -64, 4, -98, 16, -116);     // the heel
+    cairo_curve_to(c, 40, -106, 70, -92, 96, -100);  // the collar dips round the ankle
+    cairo_curve_to(c, 104, -120, 112, -142, 126, -142);  // the tongue
+    cairo_curve_to(c, 136, -142, 142, -132, 144, -124);
+    cairo_curve_to(c, 180, -100, 220, -80, 250, -68);  // down the laces to the toe
+    cairo_curve_to(c, 290, -58, 306, -44, 298, -26);
     cairo_close_path(c);
   };
   upperPath(cr);
@@ -1148,15 +1150,15 @@ void sneaker(cairo_t* cr, double x, double y, double s, RGB upper, RGB stripe) {
   cairo_set_line_width(cr, 1.4);
   cairo_stroke(cr);
   // The collar's padded lining and the tongue.
-  cairo_move_to(cr, 20, -120);
-  cairo_curve_to(cr, 48, -112, 82, -104, 104, -112);
+  cairo_move_to(cr, 18, -113);
+  cairo_curve_to(cr, 42, -104, 70, -90, 97, -98);
   setColor(cr, darker(upper, 0.45));
   cairo_set_line_width(cr, 6);
   cairo_stroke(cr);
   // Laces over the eyelets.
   for (int i = 0; i < 6; ++i) {
     const double t = i / 5.0;
-    const double ex = 130 + t * 100, ey = -118 + t * 44;
+    const double ex = 142 + t * 92, ey = -120 + t * 44;
     fillEllipse(cr, ex, ey + 6, 3.5, 3.5, darker(upper, 0.5));
     cairo_move_to(cr, ex - 14, ey - 4);
     cairo_line_to(cr, ex + 8, ey + 8);
@@ -1165,8 +1167,9 @@ void sneaker(cairo_t* cr, double x, double y, double s, RGB upper, RGB stripe) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
   }
-  cairo_move_to(cr, 132, -124);
-  cairo_curve_to(cr, 118, -138, 108, -120, 96, -98);
+  // A loose lace end.
+  cairo_move_to(cr, 140, -122);
+  cairo_curve_to(cr, 124, -126, 116, -104, 104, -84);
   setColor(cr, kWhite);
   cairo_set_line_width(cr, 3);
   cairo_stroke(cr);
@@ -1612,6 +1615,11 @@ void chopsticks(cairo_t* cr, double x, double y, double length, double angle, RG
   cairo_save(cr);
   cairo_translate(cr, x, y);
   cairo_rotate(cr, angle);
+  // The rest they lie on.
+  softShadow(cr, 4, 0.4, 4, 6, [&](cairo_t* c) { roundedRect(c, length * 0.18, -24, 30, 48, 14); });
+  roundedRect(cr, length * 0.18, -24, 30, 48, 14);
+  cylinderSource(cr, length * 0.18, length * 0.18 + 30, kLight, 0.3);
+  cairo_fill(cr);
   for (double off : {-9.0, 9.0}) {
     softShadow(cr, 4, 0.45, 5, 8, [&](cairo_t* c) {
       cairo_move_to(c, -length / 2, off - 5);
@@ -1620,12 +1628,12 @@ void chopsticks(cairo_t* cr, double x, double y, double length, double angle, RG
       cairo_line_to(c, -length / 2, off + 5);
       cairo_close_path(c);
     });
-    cairo_move_to(cr, -length / 2, off - 5);
-    cairo_line_to(cr, length / 2, off - 2);
-    cairo_line_to(cr, length / 2, off + 2);
-    cairo_line_to(cr, -length / 2, off + 5);
+    cairo_move_to(cr, -length / 2, off - 6);
+    cairo_line_to(cr, length / 2, off - 2.5);
+    cairo_line_to(cr, length / 2, off + 2.5);
+    cairo_line_to(cr, -length / 2, off + 6);
     cairo_close_path(cr);
-    verticalSource(cr, off - 5, off + 5, lighter(lacquer, 0.35), darker(lacquer, 0.25));
+    verticalSource(cr, off - 6, off + 6, lighter(lacquer, 0.35), darker(lacquer, 0.25));
     cairo_fill(cr);
     cairo_rectangle(cr, -length / 2, off - 5, length * 0.28, 10);
     setColor(cr, kBrass, 0.8);
@@ -1634,33 +1642,36 @@ void chopsticks(cairo_t* cr, double x, double y, double length, double angle, RG
     setColor(cr, kAccent);
     cairo_fill(cr);
   }
-  // The rest they lie on.
-  roundedRect(cr, length * 0.18, -22, 30, 44, 14);
-  verticalSource(cr, -22, 22, kLight, kBorder);
-  cairo_fill(cr);
   cairo_restore(cr);
 }
 
 void glassesCase(cairo_t* cr, double x, double y, double s, double angle, RGB leather) {
   begin(cr, x, y, s);
   cairo_rotate(cr, angle);
-  softShadow(cr, 10, 0.45, 10, 12, [&](cairo_t* c) { roundedRect(c, -130, -40, 260, 80, 40); });
-  roundedRect(cr, -130, -40, 260, 80, 40);
-  verticalSource(cr, -40, 40, lighter(leather, 0.2), darker(leather, 0.2));
+  softShadow(cr, 10, 0.45, 10, 12, [&](cairo_t* c) { roundedRect(c, -150, -48, 300, 96, 40); });
+  roundedRect(cr, -150, -48, 300, 96, 40);
+  verticalSource(cr, -48, 48, lighter(leather, 0.2), darker(leather, 0.25));
+  cairo_fill(cr);
+  // The domed lid catches the light along its top.
+  roundedRect(cr, -138, -40, 276, 40, 20);
+  verticalSource(cr, -40, 0, lighter(leather, 0.3), leather);
+  cairo_fill(cr);
+  roundedRect(cr, -10, 2, 20, 12, 3);
+  verticalSource(cr, 2, 14, lighter(kBrass, 0.3), darker(kBrass, 0.2));
   cairo_fill(cr);
   // The seam of the lid and stitching along it.
-  cairo_move_to(cr, -128, 4);
-  cairo_curve_to(cr, -40, 10, 40, 10, 128, 4);
+  cairo_move_to(cr, -148, 4);
+  cairo_curve_to(cr, -40, 6, 40, 6, 148, 4);
   setColor(cr, darker(leather, 0.4), 0.7);
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
-  roundedRect(cr, -122, -33, 244, 66, 33);
+  roundedRect(cr, -141, -40, 282, 80, 34);
   setColor(cr, kLight, 0.55);
   cairo_set_line_width(cr, 1.2);
   cairo_set_dash(cr, std::array<double, 2>{5, 4}.data(), 2, 0);
   cairo_stroke(cr);
   cairo_set_dash(cr, nullptr, 0, 0);
-  fillEllipse(cr, -40, -22, 60, 8, kWhite, 0.15);
+  fillEllipse(cr, -50, -28, 70, 7, kWhite, 0.18);
   cairo_restore(cr);
 }
 
@@ -1753,15 +1764,16 @@ void cuttingBoard(cairo_t* cr, Rng& rng, double x, double y, double w, double h,
     roundedRect(c, w / 2 - 10, -32, 80, 64, 30);
   };
   softShadow(cr, 14, 0.5, 14, 18, outline);
+  // The edge: stroked first, so the wood covers its inner half and the seams inside.
+  outline(cr);
+  setColor(cr, darker(kPine, 0.35));
+  cairo_set_line_width(cr, 5);
+  cairo_stroke(cr);
   cairo_save(cr);
   outline(cr);
   cairo_clip(cr);
   woodSurface(cr, rng, -w / 2 - 10, -h / 2, w + 100, h, kPine, 40, false);
   cairo_restore(cr);
-  outline(cr);
-  setColor(cr, darker(kPine, 0.35), 0.5);
-  cairo_set_line_width(cr, 2.5);
-  cairo_stroke(cr);
   // The hanging hole in the handle shows the counter below.
   ellipsePath(cr, w / 2 + 40, 0, 13, 13);
   setColor(cr, darker(kLight, 0.3));

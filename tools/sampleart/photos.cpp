@@ -18,27 +18,32 @@ void mugOnTable(cairo_t* cr, Rng& rng) {
 
 void bottlesOnShelf(cairo_t* cr, Rng& rng) {
   plasterWall(cr, rng, 0, 0, W, H, lighter(kBackground, 0.1));
-  windowLight(cr, 300, 40, 260, 360, 120, 0.3);
-  wallShelf(cr, 30, 470, 580, kOak);
-  wineBottle(cr, 160, 462, 1.45, kGlassGreen);
-  squatBottle(cr, 340, 462, 1.3, kAmber);
-  milkBottle(cr, 495, 462, 1.55, rgb(170, 196, 200));
+  windowLight(cr, 300, 40, 260, 460, 120, 0.3);
+  // An upper shelf with a few books and a small plant, mostly out of the picture.
+  wallShelf(cr, 30, 150, 580, kOak);
+  const RGB spines[] = {kDenim, kMustard, kText, kAccent};
+  for (int i = 0; i < 4; ++i) uprightBook(cr, 380 + i * 30, 143, 130 - (i % 2) * 12, 28, spines[i], i);
+  pottedPlant(cr, rng, 150, 143, 0.7, kLight, 1);
+  wallShelf(cr, 30, 560, 580, kOak);
+  wineBottle(cr, 150, 552, 1.6, kGlassGreen);
+  squatBottle(cr, 330, 552, 1.45, kAmber);
+  milkBottle(cr, 500, 552, 1.7, rgb(170, 196, 200));
 }
 
 void notebookAndPen(cairo_t* cr, Rng& rng) {
   woodSurface(cr, rng, 0, 0, W, H, kWalnut, 90, false, true);
   openNotebook(cr, rng, 300, 330, 1.05, -0.12, kAccent);
   fountainPen(cr, 400, 370, 1.05, -0.9);
-  topMug(cr, 590, 70, 0.9, kLight, rgb(150, 98, 62));
+  topMug(cr, 545, 100, 1.05, kLight, rgb(150, 98, 62));
 }
 
 void teaOnTray(cairo_t* cr, Rng& rng) {
   wallAndTable(cr, rng, W, H, 270, kBackground, kWalnut);
   windowLight(cr, 360, 0, 200, 260, -90, 0.3);
-  roundTray(cr, 320, 500, 290, 92, kPine);
-  teapot(cr, 330, 480, 1.25, kTerracotta);
-  teaCup(cr, 170, 560, 1.05, kLight, rgb(186, 138, 60));
-  teaCup(cr, 480, 568, 1.05, kLight, rgb(186, 138, 60));
+  roundTray(cr, 320, 520, 300, 96, kPine);
+  teapot(cr, 340, 500, 1.45, kTerracotta);
+  teaCup(cr, 150, 578, 1.15, kLight, rgb(186, 138, 60));
+  teaCup(cr, 500, 588, 1.15, kLight, rgb(186, 138, 60));
 }
 
 void plantOnSill(cairo_t* cr, Rng& rng) {
@@ -55,7 +60,7 @@ void umbrellaByWall(cairo_t* cr, Rng& rng) {
   windowLight(cr, 340, 20, 220, 440, -120, 0.3);
   baseboard(cr, 490, W, 32);
   woodSurface(cr, rng, 0, 522, W, H - 522, kOak, 30, true);
-  umbrella(cr, 360, 596, 250, 70, kAccent);
+  umbrella(cr, 390, 606, 240, 30, kAccent);
 }
 
 void keysOnTray(cairo_t* cr, Rng& rng) {
@@ -232,12 +237,12 @@ void spiceShelf(cairo_t* cr, Rng& rng) {
 }
 
 void sneakersByWall(cairo_t* cr, Rng& rng) {
-  plasterWall(cr, rng, 0, 0, W, 430, kBackground);
-  windowLight(cr, 60, 20, 220, 400, 160, 0.3);
-  baseboard(cr, 400, W, 34);
-  woodSurface(cr, rng, 0, 434, W, H - 434, kOak, 34, true);
-  sneaker(cr, 170, 520, 1.25, kLight, kAccent);
-  sneaker(cr, 110, 600, 1.3, kLight, kAccent);
+  plasterWall(cr, rng, 0, 0, W, 370, kBackground);
+  windowLight(cr, 60, 20, 220, 340, 160, 0.3);
+  baseboard(cr, 340, W, 34);
+  woodSurface(cr, rng, 0, 374, W, H - 374, kOak, 34, true);
+  sneaker(cr, 150, 500, 1.4, kLight, kAccent);
+  sneaker(cr, 80, 596, 1.5, kLight, kAccent);
 }
 
 void backpackOnChair(cairo_t* cr, Rng& rng) {
@@ -252,8 +257,8 @@ void backpackOnChair(cairo_t* cr, Rng& rng) {
 void glassesOnBook(cairo_t* cr, Rng& rng) {
   clothSurface(cr, rng, 0, 0, W, H, rgb(216, 208, 196), 4);
   closedBook(cr, 300, 320, 380, 480, 0.1, rgb(72, 96, 88));
-  roundGlasses(cr, 300, 250, 1.05, 0.12);
-  glassesCase(cr, 420, 520, 0.9, -0.35, kAccent);
+  roundGlasses(cr, 300, 260, 1.35, 0.12);
+  glassesCase(cr, 430, 530, 1.0, -0.35, kAccent);
 }
 
 void cameraOnTable(cairo_t* cr, Rng& rng) {
@@ -283,7 +288,8 @@ void cuttingBoardScene(cairo_t* cr, Rng& rng) {
   plasterWall(cr, rng, 0, 0, W, H, kLight);  // a pale stone counter
   cuttingBoard(cr, rng, 290, 330, 460, 340, -0.05);
   knife(cr, 340, 410, 1.05, -0.05);
-  carrot(cr, rng, 200, 250, 0.95, 0.15);
+  carrot(cr, rng, 170, 230, 1.2, 0.15);
+  carrot(cr, rng, 150, 280, 1.1, 0.02);
   tomato(cr, 470, 220, 56, 0.3);
   tomato(cr, 560, 500, 50, 1.1);
   for (int i = 0; i < 4; ++i) cucumberSlice(cr, rng, 140 + i * 42, 390 + (i % 2) * 10, 26);
