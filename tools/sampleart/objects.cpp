@@ -919,11 +919,15 @@ void headphones(cairo_t* cr, double x, double y, double s, RGB colour) {
     roundedRect(cr, cx - side * 8 - 26, -138, 52, 130, 26);
     cylinderSource(cr, cx - 30, cx + 30, darker(colour, 0.2), 0.25);
     cairo_fill(cr);
+    // The soft cushion, in a lighter leatherette.
     const double cushion = cx - side * 40;
-    roundedRect(cr, cushion - 16, -140, 32, 136, 16);
-    cylinderSource(cr, cushion - 16, cushion + 16, rgb(70, 64, 62), 0.3);
+    roundedRect(cr, cushion - 17, -140, 34, 136, 17);
+    cylinderSource(cr, cushion - 17, cushion + 17, rgb(132, 120, 114), 0.35);
     cairo_fill(cr);
-    fillEllipse(cr, cx + side * 6, -74, 14, 14, kAccent, 0.9);
+    ellipsePath(cr, cx + side * 6, -74, 13, 13);
+    setColor(cr, kAccent);
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
   }
   cairo_restore(cr);
 }
@@ -1043,7 +1047,7 @@ void deskLamp(cairo_t* cr, double baseX, double baseY, double s, RGB colour, dou
   // The shade: a cone tipped down towards the desk.
   cairo_save(cr);
   cairo_translate(cr, hx, hy);
-  cairo_rotate(cr, 0.5);
+  cairo_rotate(cr, -0.45);
   cairo_move_to(cr, -22, -10);
   cairo_line_to(cr, 22, -10);
   cairo_line_to(cr, 74, 92);
