@@ -110,7 +110,10 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
 
   // The quiet re-login, once at launch: restores the stored session (intro finished) or
   // re-logs in with a platform whose authorisation is still valid, then refreshes the user
-  // through the platform profile. Posts no notification and reports to nobody.
+  // through the platform profile. A restored session is signed in at once with the stored
+  // user's sign-in parameters; without a stored user that has them (and always before the
+  // intro is finished) nobody is signed in until the refresh commits, and a failed refresh
+  // leaves the run signed out. Posts no notification and reports to nobody.
   void autoLogin();
 
   // Ends the session: revokes the social authorisation first when one is valid, then sends the
