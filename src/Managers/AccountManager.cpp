@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "Managers/APNSPushManager.h"
 #include "Managers/GlobalManager/AppConstants.h"
 #include "account/SignInCardView.h"
 #include "base/NSString+Extensions.h"
@@ -308,7 +309,7 @@ void AccountManager::sendUserInfoWithDictionary(const fnd::Value& dictionary, co
     requestUserDataWithParameters(parameters, platform, false);
     return;
   }
-  const std::string deviceToken = deviceTokenSource_ ? deviceTokenSource_() : "";
+  const std::string deviceToken = APNSPushManager::sharedManager()->deviceToken();
   auto parameters = AccountLoginParameters(dictionary, platform, deviceToken);
   if (!parameters) {
     finishLogin(false, parameters.error());

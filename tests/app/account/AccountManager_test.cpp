@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "Managers/APNSPushManager.h"
 #include "account/SignInCardView.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/net/level_db.h"
@@ -221,6 +222,20 @@ TEST_F(AccountTest, ALoginCommitsTheSessionToMemoryDefaultsAndStoreAndRunsItsHan
   loop.runUntilIdle();
   EXPECT_EQ(first.calls.size(), 1u);
   EXPECT_EQ(logins, 2);
+}
+
+// Once the phone has handed the app a push token, logins carry it, so the server can reach the
+// device.
+TEST_F(AccountTest, ALoginCarriesThePushInstallationsDeviceToken) {
+  kv::APNSPushManager::sharedManager()->registerForRemoteNotificationsWithDeviceToken(
+      fnd::Data(std::vector<std::uint8_t>{0x0a, 0xb1, 0xfe, 0x42, 0x00, 0x7c}));
+  authorize("qq");
+  manager()->loginOAuthWithPlatform("qq", root, nullptr);
+  loop.runUntilIdle();
+  auto posts = server.requests("/api/user_data");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].params.at("device_token"), "0ab1fe42007c");
+  EXPECT_TRUE(manager()->isAlreadyLogged());
 }
 
 TEST_F(AccountTest, ALoginThroughThePlatformPageRunsTheStartHandlerThenCommits) {
