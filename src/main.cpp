@@ -37,7 +37,7 @@ constexpr char kUsage[] =
     "  --screen WxH      320x480, 320x568, 375x667 (default) or 414x736\n"
     "  --script FILE     automation script for --headless\n"
     "  --out DIR         where the script's snapshots and dumps go (default ./out)\n"
-    "  --launch-url URL  open this URL in the app right after launch\n"
+    "  --launch-url URL  open this URL in the app right after launch, and say what it opened\n"
     "  --push JSON       launch as if a push with this payload was tapped\n";
 
 struct Options {
@@ -194,10 +194,20 @@ int main(int argc, char** argv) {
   fnd::Value launchOptions = fnd::Value::object();
   if (options.push) launchOptions[ui::kLaunchOptionsRemoteNotificationKey] = *options.push;
   app->launch(launchOptions);
-  if (options.launchURL && !app->handleOpenURL(*options.launchURL)) {
-    std::fprintf(stderr, "kavelin: the app did not open %s\n", options.launchURL->c_str());
-  }
   auto window = kv::AppDelegate::shared()->window();
+  if (options.launchURL) {
+    // The app's own answer to a URL is its share service's (NO for the app's own links); what
+    // a person wants to know is whether a screen opened.
+    automation::Driver opener(window);
+    auto opened = opener.openURL(*options.launchURL);
+    if (!opened) {
+      std::fprintf(stderr, "kavelin: --launch-url: %s\n", opened.error().message.c_str());
+    } else if (opened->opened) {
+      std::printf("Kavelin: %s: %s\n", options.launchURL->c_str(), opened->description().c_str());
+    } else {
+      std::fprintf(stderr, "kavelin: %s: %s\n", options.launchURL->c_str(), opened->description().c_str());
+    }
+  }
 
   int status = 0;
   if (options.headless) {

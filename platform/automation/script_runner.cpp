@@ -280,12 +280,12 @@ struct ScriptCommands {
         return Fault{quote(url) + " is not a valid URL: " + parsed.error().message};
       ScriptRunner& r = runner;
       const int at = line;
-      return Action([&r, url, at]() -> fnd::Status {
+      return Action([&d, &r, url, at]() -> fnd::Status {
         auto app = runningApplication();
         if (!app.ok()) return app.error();
-        const bool handled = (*app)->handleOpenURL(url);
-        r.log("line " + std::to_string(at) + ": open-url " + url + ": the application answered " +
-              (handled ? "YES" : "NO"));
+        auto opened = d.openURL(url);
+        if (!opened.ok()) return opened.error();
+        r.log("line " + std::to_string(at) + ": open-url " + url + ": " + opened->description());
         return {};
       });
     }
