@@ -99,9 +99,9 @@ std::optional<std::string> parse(int argc, char** argv, Options& options) {
     } else if (arg == "--launch-url") {
       options.launchURL = value;
     } else if (arg == "--push") {
-      fnd::Value payload = fnd::Value::parse(value, nullptr, false);
-      if (!payload.is_object()) return "--push needs a JSON object";
-      options.push = std::move(payload);
+      auto payload = ui::parseRemoteNotificationPayload(value);
+      if (!payload) return "--push: " + payload.error().message;
+      options.push = std::move(*payload);
     } else {
       return "unknown option " + arg;
     }

@@ -291,14 +291,9 @@ struct ScriptCommands {
     }
     if (name == "push") {
       KV_TRY(t, text(0));
-      fnd::Value payload;
-      try {
-        payload = fnd::Value::parse(t);
-      } catch (const fnd::Value::parse_error& e) {
-        return Fault{"the text is not valid JSON (at byte " + std::to_string(e.byte) + ")"};
-      }
-      if (!payload.is_object()) return Fault{"the notification must be a JSON object ({...})"};
-      return Action([payload]() -> fnd::Status {
+      auto parsed = ui::parseRemoteNotificationPayload(t);
+      if (!parsed.ok()) return Fault{parsed.error().message};
+      return Action([payload = std::move(*parsed)]() -> fnd::Status {
         auto app = runningApplication();
         if (!app.ok()) return app.error();
         if (!(*app)->deliverRemoteNotification(payload))

@@ -265,6 +265,7 @@ TEST_F(AppCommandsTest, FaultsNameTheLine) {
       {"background\nopen-url not-a-url", "line 2: open-url: \"not-a-url\" is not a valid URL"},
       {"background\npush \"{\\\"a\\\": \"", "line 2: push: the text is not valid JSON (at byte 7)"},
       {"background\npush \"[1, 2]\"", "line 2: push: the notification must be a JSON object ({...})"},
+      {"background\npush \"{\\\"type\\\": 1e400}\"", "line 2: push: the text is not usable JSON: number overflow"},
       {"background\npush {}", "line 2: push: the text must be in double quotes, as in push \"text\""},
       {"background 1", "line 1: too many arguments for background (write: background)"},
   };
@@ -282,6 +283,13 @@ TEST_F(AppCommandsTest, FaultsNameTheLine) {
   }
 
   launch();
+  // So is a payload nested past any real one (kept from the stack, which copies recurse on).
+  const std::string deep = "background\npush \"" + std::string(50000, '[') + std::string(50000, ']') + "\"";
+  {
+    const auto s = runner->run(deep);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().message, "line 2: push: the payload is nested deeper than 64 levels");
+  }
   for (const auto& c : unread) {
     SCOPED_TRACE(c.script);
     const auto s = runner->run(c.script);

@@ -128,6 +128,27 @@ TEST_F(KavelinEndToEnd, ALaunchURLSaysWhatItOpened) {
   }
 }
 
+// A push payload on the command line is read as a script's is: a bad one is refused with its
+// reason before anything starts.
+TEST_F(KavelinEndToEnd, ABadLaunchPushIsRefusedWithItsReason) {
+  const std::pair<std::string, const char*> cases[] = {
+      {R"({"type": 1e400})", "--push: the text is not usable JSON: number overflow"},
+      {"{\"a\": " + std::string(50000, '[') + std::string(50000, ']') + "}",
+       "--push: the payload is nested deeper than 64 levels"},
+  };
+  for (const auto& [payload, reason] : cases) {
+    SCOPED_TRACE(reason);
+    const fs::path log = scratch("log") / "output.txt";
+    const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(),
+                            "--script", "none.script", "--push", payload},
+                           log);
+    EXPECT_EQ(status, 2);
+    auto output = fnd::files::read(log);
+    ASSERT_TRUE(output.ok());
+    EXPECT_NE(output->find(reason), std::string::npos) << output->substr(0, 300);
+  }
+}
+
 TEST_F(KavelinEndToEnd, AFailingScriptLineIsNamedAndFailsTheRun) {
   const fs::path script = scratch("script") / "bad.script";
   ASSERT_TRUE(fnd::files::writeAtomically(script, "wait 0.1\nexpect-text \"没有这段文字\"\n").ok());
