@@ -148,9 +148,13 @@ TEST_F(MessagePollTest, ARelaunchPollsOnlyWithTheSessionsSignInParameters) {
     if (c.signedInAtOnce) {
       EXPECT_GE(sent.size(), 1u) << "the first poll goes out at launch";
     }
-    for (const auto& poll : sent) {
-      EXPECT_EQ(poll.params.count("didudozed") ? poll.params.at("didudozed") : "", "10086");
-      EXPECT_EQ(poll.params.count("token") ? poll.params.at("token") : "", token);
+    // Besides the login's own "user_data" and the tag catalogue, which asks for nobody, every
+    // request of the run goes out as the user.
+    for (const auto& request : server.requests()) {
+      if (request.path == "/api/user_data" || request.path == "/api/tag_list") continue;
+      SCOPED_TRACE(request.path);
+      EXPECT_EQ(request.params.count("didudozed") ? request.params.at("didudozed") : "", "10086");
+      EXPECT_EQ(request.params.count("token") ? request.params.at("token") : "", token);
     }
     auto shell = kv::AppDelegate::shared()->tabBarController();
     EXPECT_EQ(shell->showNewMessageBadge(), c.signedInAfter);
