@@ -37,7 +37,7 @@ constexpr char kUsage[] =
     "  --screen WxH      320x480, 320x568, 375x667 (default) or 414x736\n"
     "  --script FILE     automation script for --headless\n"
     "  --out DIR         where the script's snapshots and dumps go (default ./out)\n"
-    "  --launch-url URL  open this URL in the app right after launch, and say what it opened\n"
+    "  --launch-url URL  open this URL in the app right after launch\n"
     "  --push JSON       launch as if a push with this payload was tapped\n";
 
 struct Options {
@@ -99,9 +99,10 @@ std::optional<std::string> parse(int argc, char** argv, Options& options) {
     } else if (arg == "--launch-url") {
       options.launchURL = value;
     } else if (arg == "--push") {
-      auto payload = ui::parseRemoteNotificationPayload(value);
-      if (!payload) return "--push: " + payload.error().message;
-      options.push = std::move(*payload);
+      auto read = ui::parseRemoteNotificationPayload(value);
+      if (!read) return "--push: " + read.error().message;
+      fnd::Value payload = std::move(*read);
+      options.push = std::move(payload);
     } else {
       return "unknown option " + arg;
     }
