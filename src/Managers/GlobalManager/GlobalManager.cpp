@@ -372,7 +372,10 @@ void GlobalManager::startQuerynNewMessage() {
 }
 
 void GlobalManager::requestNewMessage() {
-  if (!AccountManager::sharedManager()->isAlreadyLogged()) return;
+  // Only a signed-in user with an identity to ask about: a poll without it is anonymous.
+  auto account = AccountManager::sharedManager();
+  const auto& identity = account->userData();
+  if (!account->isAlreadyLogged() || !identity || !identity->is_object() || identity->empty()) return;
   if (!reuqest_)
     reuqest_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{"user_msg_notify", &MessageNewCountModel::classInfo()}});
   std::weak_ptr<GlobalManager> weak = weak_from_this();
