@@ -14,7 +14,6 @@ namespace {
 using kv::ModelList;
 using kv::TagInputView;
 using kv::TagModel;
-using kvtest::boardButtons;
 using kvtest::makeTag;
 using kvtest::namesAndCounts;
 
@@ -38,12 +37,6 @@ class TagInputViewTest : public kvtest::TagsTestEnvironment {
     overlay->showInView(*window);
     loop.runFor(0.4);
     return overlay;
-  }
-  // Taps the board button titled `name` in the group shown.
-  void choose(const TagInputView& overlay, const std::string& name) {
-    for (const auto& button : boardButtons(*overlay.tagBoardView()))
-      if (button->currentTitle() == name) return tapView(*button);
-    ADD_FAILURE() << "no board button " << name;
   }
   std::vector<std::string> chipTitles(const TagInputView& overlay) {
     std::vector<std::string> titles;

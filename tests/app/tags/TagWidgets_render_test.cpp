@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using kv::TagInputView;
-using kvtest::boardButtons;
 
 class TagWidgetsRenderTest : public kvtest::TagsTestEnvironment {
  protected:
@@ -61,11 +60,6 @@ class TagWidgetsRenderTest : public kvtest::TagsTestEnvironment {
     ASSERT_NE(it, titles.end()) << name;
     bar->setSelectedSegmentIndex(int(it - titles.begin()));
     bar->sendActionsForControlEvents(ui::ControlEvent::ValueChanged);
-  }
-  void choose(const TagInputView& overlay, const std::string& name) {
-    for (const auto& button : boardButtons(*overlay.tagBoardView()))
-      if (button->currentTitle() == name) return tapView(*button);
-    ADD_FAILURE() << "no board button " << name;
   }
   void snapshot(const std::string& name) {
     const fs::path png = scratch("snapshots") / name;

@@ -13,6 +13,7 @@
 #include "platform/ui/window.h"
 #include "tags/KVTagBoardView.h"
 #include "tags/TagDataManager.h"
+#include "tags/TagInputView.h"
 #include "tests/app/account/account_test_env.h"
 
 namespace kvtest {
@@ -112,6 +113,12 @@ class TagsTestEnvironment : public NetworkTestEnvironment {
     loop.runFor(0.05);
   }
   void tapView(const ui::View& view) { tapAt(view.convertPoint(view.bounds().center(), nullptr)); }
+  // Taps the button titled `name` on the overlay's board (the group shown).
+  void choose(const kv::TagInputView& overlay, const std::string& name) {
+    for (const auto& button : boardButtons(*overlay.tagBoardView()))
+      if (button->currentTitle() == name) return tapView(*button);
+    ADD_FAILURE() << "no board button " << name;
+  }
 
   RecordingServer server;
   std::shared_ptr<ui::Window> window;
