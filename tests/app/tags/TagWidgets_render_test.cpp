@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/BaseViewController.h"
+#include "platform/graphics/bitmap_context.h"
 #include "platform/render/window_renderer.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/navigation_controller.h"
@@ -18,6 +19,27 @@ namespace {
 
 namespace fs = std::filesystem;
 using kv::TagInputView;
+
+// A still life drawn here, so the scene owns its photo: a mug on a table against a warm wall.
+gfx::ImagePtr stillLife(double side) {
+  auto bitmap = gfx::BitmapContext::create({side, side}, 2, true);
+  EXPECT_TRUE(bitmap.ok());
+  gfx::DrawingContext& c = bitmap->context();
+  c.setFillColor(gfx::Color::rgb(226, 214, 196));
+  c.fillRect({0, 0, side, side * 0.62});
+  c.setFillColor(gfx::Color::rgb(150, 108, 74));
+  c.fillRect({0, side * 0.62, side, side * 0.38});
+  c.setFillColor(gfx::Color::rgb(0, 0, 0, 0.18));
+  c.fill(gfx::Path::roundedRect({side * 0.3, side * 0.72, side * 0.44, side * 0.06}, side * 0.03));
+  gfx::Path handle;
+  handle.arc({side * 0.66, side * 0.55}, side * 0.08, -1.4, 1.4, true);
+  c.setStrokeColor(gfx::Color::rgb(187, 94, 78));
+  c.setLineWidth(side * 0.035);
+  c.stroke(handle);
+  c.setFillColor(gfx::Color::rgb(187, 94, 78));
+  c.fill(gfx::Path::roundedRect({side * 0.34, side * 0.38, side * 0.32, side * 0.37}, side * 0.03));
+  return bitmap->image();
+}
 
 class TagWidgetsRenderTest : public kvtest::TagsTestEnvironment {
  protected:
@@ -41,7 +63,7 @@ class TagWidgetsRenderTest : public kvtest::TagsTestEnvironment {
     window->setRootViewController(ui::NavigationController::withRootViewController(screen));
     const double W = ui::Screen::main().bounds().size.width;
     auto photo = std::make_shared<ui::ImageView>(gfx::Rect{0, 64, W, W});
-    photo->setImage(gfx::Image::fromFile(kvtest::devServerImages() / "picture-cup.jpg").value());
+    photo->setImage(stillLife(W));
     photo->setContentMode(gfx::ContentMode::ScaleAspectFill);
     photo->setClipsToBounds(true);
     screen->view()->addSubview(photo);
