@@ -300,6 +300,13 @@ TEST_F(DevServerTest, TheSampleCommunityIsWholeAndEveryImageItNamesExists) {
   ASSERT_FALSE(catalogue["picture_tags"].empty());
   ASSERT_FALSE(catalogue["user_tags"].empty());
   EXPECT_EQ(catalogue["user_tags"][0]["tags"][0]["tag_type"], 1);
+  // Ids are texts the app passes back as they are: one of them is no number, and it counts too.
+  Value cozy;
+  for (const auto& group : catalogue["picture_tags"])
+    for (const auto& tag : group["tags"])
+      if (tag["id"] == "cozy") cozy = tag;
+  EXPECT_EQ(cozy["tag_name"], "治愈");
+  EXPECT_EQ(cozy["count"], 1);
 }
 
 TEST(DevServerStore, BrokenSamplesAreRefusedNamingTheRecord) {
