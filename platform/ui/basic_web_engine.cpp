@@ -28,7 +28,7 @@ struct BasicWebEngine::Document {
 namespace {
 
 const gfx::Color kTextColor = gfx::Color::white(0.13);
-const gfx::Color kLinkColor = gfx::Color::rgb(0, 102, 204);
+const gfx::Color kLinkColor = gfx::Color::rgb(6, 69, 173);
 constexpr double kMargin = 8;
 
 // One text of a page as it is laid out: the title or one block, where it goes on the page.

@@ -31,7 +31,9 @@ class WebViewController : public ViewController {
   static constexpr const char kOpenOutsideTitle[] = "在浏览器中打开";
   static constexpr const char kCancelTitle[] = "取消";
 
-  WebViewController() = default;
+  // The page starts below the navigation bar rather than under it: the text engine has no
+  // insets to keep its top clear of the bar.
+  WebViewController() { setEdgesForExtendedLayout(RectEdge::None); }
 
   std::string className() const override { return "WebViewController"; }
 
