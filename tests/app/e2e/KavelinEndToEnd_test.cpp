@@ -89,6 +89,27 @@ TEST_F(KavelinEndToEnd, HeadlessTourThroughTheFiveTabs) {
   }
 }
 
+TEST_F(KavelinEndToEnd, SignedInTheMessagesTabLeadsToTheNotificationsHelp) {
+  const fs::path out = buildDir() / "e2e-out" / "permission-help";
+  fs::remove_all(out);
+  const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(),
+                          "--script", (kvtest::sourceDir() / "scripts/permission-help.script").string(), "--out",
+                          out.string()});
+  ASSERT_EQ(status, 0);
+  std::printf("snapshots of the help: %s\n", out.c_str());
+
+  const fnd::Value messages = readDump(out / "1-messages.json");
+  EXPECT_EQ(countClass(messages, "PushHelpRow"), 1);
+  for (const char* help : {"2-help.json", "3-help-still-refused.json"}) {
+    SCOPED_TRACE(help);
+    const fnd::Value dump = readDump(out / help);
+    EXPECT_EQ(countClass(dump, "PrivateHelperView"), 1);
+    EXPECT_TRUE(showsText(dump, "权限"));
+    EXPECT_TRUE(showsText(dump, "开启后才可以收到最新的消息提醒"));
+  }
+  EXPECT_GT(fs::file_size(out / "2-help.png"), 1000u);
+}
+
 TEST_F(KavelinEndToEnd, AFailingScriptLineIsNamedAndFailsTheRun) {
   const fs::path script = scratch("script") / "bad.script";
   ASSERT_TRUE(fnd::files::writeAtomically(script, "wait 0.1\nexpect-text \"没有这段文字\"\n").ok());
