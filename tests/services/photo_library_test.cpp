@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "platform/foundation/environment.h"
 #include "platform/foundation/value.h"
 #include "tests/support/test_env.h"
 
@@ -19,11 +16,7 @@ class PhotoLibraryTest : public kvtest::TestEnvironment {
  protected:
   // A fresh world whose settings hold `device` as "device" (null: no such key).
   void describeDevice(const fnd::Value& device) {
-    const auto settings = scratch("config") / "settings.json";
-    fnd::Value root = fnd::Value::object();
-    if (!device.is_null()) root["device"] = device;
-    std::ofstream(settings, std::ios::trunc) << root.dump();
-    fnd::Environment::setUp({home(), kvtest::bundleDir(), settings});
+    setUpWithSettings(device.is_null() ? "{}" : fnd::Value{{"device", device}}.dump());
   }
 };
 
