@@ -1,5 +1,6 @@
 // The kavelin program, headless, against its own development server: it launches into the
-// five-tab shell and the tour taps every tab. The snapshots stay in <build>/e2e-out.
+// five-tab shell and the tour taps every tab; signed in, the messages tab leads to the
+// notifications help. The snapshots stay in <build>/e2e-out and <build>/e2e-out-help.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,7 +91,7 @@ TEST_F(KavelinEndToEnd, HeadlessTourThroughTheFiveTabs) {
 }
 
 TEST_F(KavelinEndToEnd, SignedInTheMessagesTabLeadsToTheNotificationsHelp) {
-  const fs::path out = buildDir() / "e2e-out" / "permission-help";
+  const fs::path out = buildDir() / "e2e-out-help";  // the tour empties e2e-out as it starts
   fs::remove_all(out);
   const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(),
                           "--script", (kvtest::sourceDir() / "scripts/permission-help.script").string(), "--out",
