@@ -34,7 +34,7 @@ void PrivateHelperViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
   if (privateType_ != PrivateTypeNotifications)
     if (auto window = ui::Window::keyWindow()) window->setStatusBarHidden(true);
-  if (helperView_) helperView_->setNeedsLayout();  // its texts follow the status bar
+  helperView()->setNeedsLayout();  // its texts follow the status bar
 }
 
 void PrivateHelperViewController::appEnterForegroundNotification(const fnd::Notification&) {
