@@ -23,6 +23,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
+#include "services/photo_library/stand_in_photo_library.h"
 #include "tools/devserver/devserver.h"
 
 namespace {
@@ -231,6 +232,10 @@ int main(int argc, char** argv) {
   if (options.headless) {
     automation::Driver driver(window);
     automation::ScriptRunner runner(driver, options.out);
+    runner.addPermission("photos", [](bool granted) {
+      svc::StandInPhotoLibrary::setAuthorizationStatus(granted ? svc::PhotoAuthorizationStatus::Authorized
+                                                               : svc::PhotoAuthorizationStatus::Denied);
+    });
     if (auto ran = runner.runFile(options.script); !ran) {
       std::fprintf(stderr, "kavelin: %s: %s\n", options.script.c_str(), ran.error().message.c_str());
       status = 1;

@@ -302,6 +302,21 @@ struct ScriptCommands {
         return {};
       });
     }
+    if (name == "permission") {
+      const auto found = args[0].quoted ? runner.permissions_.end() : runner.permissions_.find(args[0].text);
+      if (found == runner.permissions_.end()) {
+        std::string known;
+        for (const auto& [n, change] : runner.permissions_) known += (known.empty() ? "" : ", ") + n;
+        return Fault{"unknown permission " + quote(args[0].text) + " (known: " + known + ")"};
+      }
+      const std::string& state = args[1].text;
+      if (args[1].quoted || (state != "granted" && state != "denied"))
+        return Fault{"the permission must be granted or denied, not " + quote(state)};
+      return Action([change = found->second, granted = state == "granted"]() -> fnd::Status {
+        change(granted);
+        return {};
+      });
+    }
 #undef KV_TRY
     return Fault{"unknown command " + quote(name)};
   }
@@ -336,6 +351,7 @@ constexpr Usage kUsages[] = {
     {"foreground", "foreground", 0, 0},
     {"open-url", "open-url URL", 1, 1},
     {"push", "push \"JSON\"", 1, 1},
+    {"permission", "permission NAME granted|denied", 2, 2},
 };
 
 struct Step {
@@ -364,7 +380,12 @@ bool isInside(const fs::path& folder, const fs::path& path) {
 ScriptRunner::ScriptRunner(Driver& driver, std::filesystem::path outputFolder)
     : driver_(driver), outputFolder_(std::move(outputFolder)), log_([](const std::string& line) {
         std::fprintf(stderr, "%s\n", line.c_str());
-      }) {}
+      }) {
+  addPermission("notifications", [](bool granted) {
+    ui::Application::shared()->setNotificationPermission(granted ? ui::NotificationPermission::Granted
+                                                                 : ui::NotificationPermission::Denied);
+  });
+}
 
 void ScriptRunner::log(const std::string& line) const {
   if (log_) log_(line);

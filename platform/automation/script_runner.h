@@ -3,6 +3,7 @@
 // language is described in README.md here) and carries it out with a Driver. Main thread only.
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,13 @@ class ScriptRunner {
   using LogSink = std::function<void(const std::string& line)>;
   void setLog(LogSink sink) { log_ = std::move(sink); }
 
+  // The device permissions a script changes with `permission NAME granted|denied`, as a person
+  // does in the phone's settings. "notifications" (the application's notification permission)
+  // is there from the start; the program adds the permissions of the services it runs on
+  // ("photos"). Adding a name again replaces its switch. Main thread, before run().
+  using PermissionSwitch = std::function<void(bool granted)>;
+  void addPermission(std::string name, PermissionSwitch change) { permissions_[std::move(name)] = std::move(change); }
+
  private:
   friend struct ScriptCommands;
   // The place of `relative` inside the output folder, with its folders created; an error when
@@ -50,6 +58,7 @@ class ScriptRunner {
   Driver& driver_;
   std::filesystem::path outputFolder_;
   LogSink log_;
+  std::map<std::string, PermissionSwitch> permissions_;
 };
 
 }  // namespace automation

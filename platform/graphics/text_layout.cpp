@@ -134,6 +134,7 @@ LayoutPtr makeLayout(const detail::EngineScope& engine, const std::string& text,
 struct PlacedLine {
   PangoLayoutLine* line = nullptr;
   int startIndex = 0;
+  size_t textOffset = 0;  // where the line's layout starts in the whole text
   double x = 0, top = 0, width = 0, height = 0, baseline = 0;
 };
 
@@ -199,6 +200,7 @@ Frame layOut(const detail::EngineScope& engine, const AttributedString& source, 
                                                                                      : PANGO_ELLIPSIZE_START;
     pango_layout_set_ellipsize(layout.get(), mode);
     PlacedLine cut = placeLines(layout.get()).front();
+    cut.textOffset = last.startIndex;
     cut.baseline = last.top + (cut.baseline - cut.top);
     cut.top = last.top;
     last = cut;
@@ -329,6 +331,20 @@ TextMetrics measureText(const AttributedString& text, Size constraint, int numbe
 int lineCount(const AttributedString& text, double width) { return measureText(text, {width, 0}).lineCount; }
 
 double singleLineWidth(const AttributedString& text) { return measureText(text, {0, 0}).size.width; }
+
+std::optional<size_t> characterIndexAtPoint(const AttributedString& text, Size constraint, Point point,
+                                            int numberOfLines) {
+  if (text.empty()) return std::nullopt;
+  detail::EngineScope engine;
+  const Frame frame = layOut(engine, text, constraint, numberOfLines);
+  for (const auto& line : frame.lines) {
+    if (point.y < line.top || point.y >= line.top + line.height) continue;
+    int index = 0, trailing = 0;
+    if (!pango_layout_line_x_to_index(line.line, toPango(point.x - line.x), &index, &trailing)) return std::nullopt;
+    return line.textOffset + static_cast<size_t>(index);
+  }
+  return std::nullopt;
+}
 
 void drawText(cairo_t* cr, const AttributedString& text, const Rect& rect, int numberOfLines) {
   if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS || text.empty()) return;

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "platform/graphics/attributed_string.h"
 #include "platform/graphics/geometry.h"
@@ -44,6 +45,12 @@ int lineCount(const AttributedString& text, double width);
 
 // The width of `text` laid out without wrapping (the widest line when it has line breaks).
 double singleLineWidth(const AttributedString& text);
+
+// The byte index of the character of `text` (laid out in `constraint` as measureText lays it
+// out) whose box holds `point`, given relative to the text's top left; none when the point lies
+// on no character (beside a line, below the last one, in the spacing between lines).
+std::optional<size_t> characterIndexAtPoint(const AttributedString& text, Size constraint, Point point,
+                                            int numberOfLines = 0);
 
 // Draws `text` into `cr` laid out in `rect` (top-left aligned vertically; horizontally by the
 // paragraph style's alignment within rect's width), with the line rules above for

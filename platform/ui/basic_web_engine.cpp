@@ -28,7 +28,48 @@ struct BasicWebEngine::Document {
 namespace {
 
 const gfx::Color kTextColor = gfx::Color::white(0.13);
+const gfx::Color kLinkColor = gfx::Color::rgb(6, 69, 173);
 constexpr double kMargin = 8;
+
+// One text of a page as it is laid out: the title or one block, where it goes on the page.
+struct PageBox {
+  gfx::AttributedString text;
+  gfx::Rect frame;
+  std::optional<size_t> block;  // none for the title
+};
+
+struct PageLayout {
+  std::vector<PageBox> boxes;
+  double height = 0;  // the last text's bottom and the margin below it
+};
+
+// The page `width` wide: the bold title, then the blocks with their links' texts in blue, from
+// the top, with margins around.
+PageLayout layOutPage(const HTMLText& content, double width) {
+  PageLayout page;
+  const double textWidth = width - 2 * kMargin;
+  if (textWidth <= 0) return page;
+  double y = kMargin;
+  auto add = [&](const std::string& text, const gfx::Font& font, double gapAfter, std::optional<size_t> block) {
+    gfx::TextAttributes attributes;
+    attributes.font = font;
+    attributes.foregroundColor = kTextColor;
+    gfx::ParagraphStyle paragraph;
+    paragraph.lineSpacing = 3;
+    attributes.paragraphStyle = paragraph;
+    gfx::AttributedString string(text, attributes);
+    if (block)
+      for (const HTMLLinkRange& range : content.linkRanges)
+        if (range.block == *block) string.addAttributes({{}, kLinkColor, {}, {}}, {range.start, range.end - range.start});
+    const double height = gfx::measureText(string, {textWidth, 0}).size.height;
+    page.boxes.push_back({std::move(string), {kMargin, y, textWidth, height}, block});
+    page.height = y + height + kMargin;
+    y += height + gapAfter;
+  };
+  if (!content.title.empty()) add(content.title, gfx::Font::boldSystemFont(20), 12, std::nullopt);
+  for (size_t i = 0; i < content.blocks.size(); ++i) add(content.blocks[i], gfx::Font::systemFont(15), 10, i);
+  return page;
+}
 
 bool isHTMLType(const std::string& mime) {
   return mime.empty() || mime == "text/html" || mime == "application/xhtml+xml";
@@ -430,25 +471,32 @@ std::shared_ptr<WebPageScripts> BasicWebEngine::page() {
 
 void BasicWebEngine::drawPage(gfx::DrawingContext& context, const gfx::Rect& bounds) {
   if (!document_) return;
-  const double width = bounds.width() - 2 * kMargin;
-  if (width <= 0) return;
-  double y = bounds.minY() + kMargin;
-  auto draw = [&](const std::string& text, const gfx::Font& font, double gapAfter) {
-    if (y >= bounds.maxY()) return;
-    gfx::TextAttributes attributes;
-    attributes.font = font;
-    attributes.foregroundColor = kTextColor;
-    gfx::ParagraphStyle paragraph;
-    paragraph.lineSpacing = 3;
-    attributes.paragraphStyle = paragraph;
-    const gfx::AttributedString string(text, attributes);
-    const double height = gfx::measureText(string, {width, 0}).size.height;
-    context.drawText(string, {bounds.minX() + kMargin, y, width, height});
-    y += height + gapAfter;
-  };
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(context.cairo(), &x1, &y1, &x2, &y2);
+  for (const PageBox& box : layOutPage(document_->content, bounds.width()).boxes) {
+    const gfx::Rect frame = box.frame.offsetBy(bounds.minX(), bounds.minY());
+    if (frame.maxY() < y1 || frame.minY() > y2) continue;  // not in what shows
+    context.drawText(box.text, frame);
+  }
+}
+
+double BasicWebEngine::pageHeight(double width) {
+  return document_ ? layOutPage(document_->content, width).height : 0;
+}
+
+bool BasicWebEngine::tapAt(gfx::Point point, double width) {
+  if (!document_) return false;
   const HTMLText& content = document_->content;
-  if (!content.title.empty()) draw(content.title, gfx::Font::boldSystemFont(20), 12);
-  for (const std::string& block : content.blocks) draw(block, gfx::Font::systemFont(15), 10);
+  for (const PageBox& box : layOutPage(content, width).boxes) {
+    if (!box.block || !box.frame.contains(point)) continue;
+    const auto index = gfx::characterIndexAtPoint(box.text, {box.frame.width(), 0},
+                                                  {point.x - box.frame.minX(), point.y - box.frame.minY()});
+    if (!index) return false;
+    for (const HTMLLinkRange& range : content.linkRanges)
+      if (range.block == *box.block && *index >= range.start && *index < range.end) return followLink(range.link).ok();
+    return false;
+  }
+  return false;
 }
 
 }  // namespace ui

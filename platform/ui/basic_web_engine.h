@@ -1,8 +1,8 @@
 #pragma once
 // The default web engine: it fetches pages (http and https through the HTTP client, file URLs
 // inside the application bundle, HTML strings), keeps the history, shows a page's text plainly
-// (the title in bold, then the text blocks, from the top) and answers the few scripts the app
-// evaluates. It runs no JavaScript: what a page's scripts would do is played by
+// (the title in bold, then the text blocks, from the top, links in blue), follows a link whose
+// text is tapped, and answers the few scripts the app evaluates. It runs no JavaScript: what a page's scripts would do is played by
 // `WebPageScripts`, the page side of the script channel, which tests drive by hand.
 #include <cstdint>
 #include <functional>
@@ -99,6 +99,9 @@ class BasicWebEngine : public WebEngine, public std::enable_shared_from_this<Bas
   std::string evaluateScript(std::string_view script) override;
   void postScriptMessage(const std::string& message) override;
   void drawPage(gfx::DrawingContext& context, const gfx::Rect& bounds) override;
+  double pageHeight(double width) override;
+  // Follows the link whose text is at `point`; false (nothing happens) elsewhere.
+  bool tapAt(gfx::Point point, double width) override;
 
   // --- Acting as the person reading the page ---
 

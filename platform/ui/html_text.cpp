@@ -191,34 +191,59 @@ class TextBuilder {
   }
   void space() { pendingSpace_ = !current_.empty() && current_.back() != '\n'; }
   void endBlock() {
+    if (linkText_) closeRange();
     while (!current_.empty() && isSpace(current_.back())) current_.pop_back();
     size_t start = 0;
     while (start < current_.size() && current_[start] == '\n') ++start;
-    if (start < current_.size()) blocks_.push_back(current_.substr(start));
+    if (start < current_.size()) {
+      // The ranges in this block, moved and cut with the trimmed text, and without their
+      // blanks at either end.
+      for (const auto& r : ranges_) {
+        size_t s = std::max(r.start, start), e = std::min(r.end, current_.size());
+        while (s < e && isSpace(current_[s])) ++s;
+        while (e > s && isSpace(current_[e - 1])) --e;
+        if (s < e) linkRanges_.push_back({r.link, blocks_.size(), s - start, e - start});
+      }
+      blocks_.push_back(current_.substr(start));
+    }
+    ranges_.clear();
     current_.clear();
     pendingSpace_ = false;
+    if (linkText_) rangeStart_ = 0;
   }
   void beginLink(std::string href) {
     endLink();
     linkHref_ = std::move(href);
     linkText_ = std::string();
+    rangeStart_ = current_.size();
   }
   void endLink() {
     if (!linkText_) return;
+    closeRange();
     links_.push_back({std::move(linkHref_), collapsed(*linkText_)});
     linkText_.reset();
   }
 
   std::vector<std::string> takeBlocks() { return std::move(blocks_); }
   std::vector<HTMLLink> takeLinks() { return std::move(links_); }
+  std::vector<HTMLLinkRange> takeLinkRanges() { return std::move(linkRanges_); }
 
  private:
+  // Where the open link's text in the current block ends: here.
+  void closeRange() {
+    if (rangeStart_ < current_.size()) ranges_.push_back({links_.size(), 0, rangeStart_, current_.size()});
+    rangeStart_ = current_.size();
+  }
+
   std::string current_;
   bool pendingSpace_ = false;
   std::vector<std::string> blocks_;
   std::vector<HTMLLink> links_;
   std::string linkHref_;
   std::optional<std::string> linkText_;
+  size_t rangeStart_ = 0;              // where the open link's text began in current_
+  std::vector<HTMLLinkRange> ranges_;  // link texts of current_, offsets in it
+  std::vector<HTMLLinkRange> linkRanges_;
 };
 
 // The index of the end tag `</name` (any case) at or after `from`, or npos.
@@ -325,6 +350,7 @@ HTMLText HTMLText::fromHTML(std::string_view source) {
   builder.endBlock();
   doc.blocks = builder.takeBlocks();
   doc.links = builder.takeLinks();
+  doc.linkRanges = builder.takeLinkRanges();
   return doc;
 }
 

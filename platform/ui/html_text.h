@@ -14,6 +14,15 @@ struct HTMLLink {
   friend bool operator==(const HTMLLink&, const HTMLLink&) = default;
 };
 
+// Where the visible text of a link lies: the bytes [start, end) of one block. A link whose text
+// runs over several blocks has a range in each.
+struct HTMLLinkRange {
+  size_t link = 0;  // index in HTMLText::links
+  size_t block = 0;
+  size_t start = 0, end = 0;
+  friend bool operator==(const HTMLLinkRange&, const HTMLLinkRange&) = default;
+};
+
 struct HTMLText {
   // The first <title>, white space collapsed; "" when there is none.
   std::string title;
@@ -21,6 +30,9 @@ struct HTMLText {
   std::vector<std::string> blocks;
   // The <a href> links in page order.
   std::vector<HTMLLink> links;
+  // Where the links' texts lie in the blocks, in page order; a link with no visible text has
+  // none.
+  std::vector<HTMLLinkRange> linkRanges;
 
   // Reads HTML leniently: malformed markup never fails, bytes that are not UTF-8 become
   // U+FFFD, <script>, <style> and <template> contents are skipped. Any thread.

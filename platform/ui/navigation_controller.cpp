@@ -223,6 +223,9 @@ void NavigationController::startTransition(ViewControllerPtr from, ViewControlle
   transition_ = std::move(t);
 
   if (auto d = delegate(); d && to) d->willShowViewController(*this, to, animated);
+  // As on the phone, a screen has its view (viewDidLoad has run) by the time it hears that it
+  // will appear.
+  if (loaded && to) to->view();
   if (appearance) {
     if (from) from->beginAppearanceTransition(false, animated);
     if (to) to->beginAppearanceTransition(true, animated);

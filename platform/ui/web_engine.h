@@ -79,8 +79,16 @@ class WebEngine {
   // Hands `message` to the page's scripts, later on the run loop.
   virtual void postScriptMessage(const std::string& message) = 0;
 
-  // Draws the page into `bounds` (the web view's bounds), its top at the top.
+  // Draws the page laid out `bounds.width()` wide into `bounds`, its top at the top. The web
+  // view gives the whole page's rectangle (at least its own size) and clips to what shows.
   virtual void drawPage(gfx::DrawingContext& context, const gfx::Rect& bounds) = 0;
+  // How tall the page is laid out `width` wide, for the web view to scroll through; 0 (the
+  // default) when the engine scrolls by itself or has nothing to show.
+  virtual double pageHeight(double width) { return 0; }
+  // A person tapped the page at `point` (page coordinates, the page laid out `width` wide):
+  // acts on what is there, such as following a link. Whether the tap met anything (false by
+  // default).
+  virtual bool tapAt(gfx::Point point, double width) { return false; }
 };
 
 using WebEngineFactory = std::function<std::shared_ptr<WebEngine>()>;

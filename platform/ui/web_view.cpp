@@ -1,14 +1,50 @@
 #include "platform/ui/web_view.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
+#include "platform/ui/tap_gesture_recognizer.h"
+
 namespace ui {
+
+namespace {
+
+// The page itself: the engine draws it, and a tap on it goes to the engine.
+class WebPageView : public View {
+ public:
+  explicit WebPageView(std::shared_ptr<WebEngine> engine) : engine_(std::move(engine)) {}
+  std::string className() const override { return "WebPageView"; }
+  void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override {
+    context.save();
+    engine_->drawPage(context, bounds());
+    context.restore();
+  }
+
+ private:
+  std::shared_ptr<WebEngine> engine_;
+};
+
+}  // namespace
 
 WebView::WebView(const gfx::Rect& frame, std::shared_ptr<WebEngine> engine)
     : View(frame), engine_(engine ? std::move(engine) : makeWebEngine()) {
   setBackgroundColor(gfx::Color::whiteColor());
   setClipsToBounds(true);
   engine_->setClient(this);
+  scrollView_ = std::make_shared<ScrollView>(bounds());
+  scrollView_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+  page_ = std::make_shared<WebPageView>(engine_);
+  page_->setFrame(bounds());
+  auto tap = std::make_shared<TapGestureRecognizer>([engine = std::weak_ptr<WebEngine>(engine_)](GestureRecognizer& r) {
+    auto view = r.view();
+    auto e = engine.lock();
+    if (!view || !e || r.state() != GestureRecognizer::State::Recognized) return;
+    e->tapAt(r.locationInView(view.get()), view->bounds().width());
+  });
+  page_->addGestureRecognizer(tap);
+  scrollView_->addSubview(page_);
+  addSubview(scrollView_);
 }
 
 WebView::~WebView() {
@@ -36,10 +72,21 @@ std::string WebView::pageText() const { return engine_->pageText(); }
 std::string WebView::evaluateScript(std::string_view script) { return engine_->evaluateScript(script); }
 void WebView::postScriptMessage(const std::string& message) { engine_->postScriptMessage(message); }
 
-void WebView::drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) {
-  context.save();
-  engine_->drawPage(context, bounds());
-  context.restore();
+void WebView::layoutSubviews() {
+  View::layoutSubviews();
+  scrollView_->setFrame(bounds());
+  layOutPage();
+}
+
+void WebView::layOutPage() {
+  const gfx::Size size = bounds().size;
+  const gfx::Size page{size.width, std::max(size.height, engine_->pageHeight(size.width))};
+  page_->setFrame({0, 0, page.width, page.height});
+  scrollView_->setContentSize(page);
+  // A shorter page may leave the offset past its end.
+  const gfx::Point offset = scrollView_->contentOffset();
+  const gfx::Point last = scrollView_->maximumContentOffset();
+  if (offset.y > last.y) scrollView_->setContentOffset({offset.x, last.y});
 }
 
 void WebView::addDumpFields(nlohmann::json& node) const {
@@ -69,6 +116,9 @@ void WebView::webEngineDidStartLoad() {
 }
 
 void WebView::webEngineDidFinishLoad() {
+  // A new page shows from its top.
+  layOutPage();
+  scrollView_->setContentOffset(scrollView_->minimumContentOffset());
   if (auto delegate = delegate_.lock()) {
     auto self = weak_from_this().lock();
     delegate->webViewDidFinishLoad(*this);

@@ -1,7 +1,9 @@
 #pragma once
 // The web view: a view showing a web page through a web engine (web_engine.h), with a delegate
 // that may refuse navigations and hears about loads, the history, scripts, and the channel the
-// script bridge talks over. Main thread only.
+// script bridge talks over. The page lies in a scroll view (`scrollView()`): a page longer than
+// the view scrolls, each new page shows from its top, and a tap on the page goes to the engine
+// (which follows a link there). Main thread only.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,6 +11,7 @@
 #include <string_view>
 
 #include "platform/foundation/result.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/view.h"
 #include "platform/ui/web_engine.h"
 #include "platform/ui/web_request.h"
@@ -87,7 +90,11 @@ class WebView : public View, private WebEngineClient {
 
   const std::shared_ptr<WebEngine>& engine() const { return engine_; }
 
-  void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override;
+  // The scroll view the page lies in (the page is its one subview, as tall as the page laid
+  // out at the view's width, at least as tall as the view).
+  const std::shared_ptr<ScrollView>& scrollView() const { return scrollView_; }
+
+  void layoutSubviews() override;
   // Adds "url" (the page's address, when there is one) and "text" (the title, then the text).
   void addDumpFields(nlohmann::json& node) const override;
 
@@ -98,8 +105,12 @@ class WebView : public View, private WebEngineClient {
   void webEngineDidFailLoad(const fnd::Error& error) override;
   void webEngineNavigationStateDidChange() override;
   void webEngineDidReceiveScriptMessage(const std::string& message) override;
+  // Sizes the page and the scroll view's content to the page laid out at the current width.
+  void layOutPage();
 
   std::shared_ptr<WebEngine> engine_;
+  std::shared_ptr<ScrollView> scrollView_;
+  std::shared_ptr<View> page_;
   std::weak_ptr<WebViewDelegate> delegate_;
   std::function<void()> stateHandler_;
   std::function<void(const std::string&)> scriptHandler_;

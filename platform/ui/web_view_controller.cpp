@@ -5,6 +5,9 @@
 #include <numbers>
 
 #include "platform/graphics/bitmap_context.h"
+#include "platform/ui/action_sheet.h"
+#include "platform/ui/application.h"
+#include "platform/ui/pasteboard.h"
 #include "platform/ui/screen.h"
 
 namespace ui {
@@ -77,6 +80,17 @@ void WebViewController::setURL(std::optional<fnd::URL> url) {
   if (url == url_) return;
   url_ = std::move(url);
   if (isViewLoaded()) loadURL();
+}
+
+void WebViewController::setShareAction(std::function<void(WebViewController&)> action) {
+  shareAction_ = std::move(action);
+  if (isViewLoaded()) updateToolbar();
+}
+
+std::optional<fnd::URL> WebViewController::pageAddress() const {
+  if (webView_)
+    if (auto shown = webView_->currentURL(); shown && shown->scheme() != "about") return shown;
+  return url_;
 }
 
 void WebViewController::setShowsToolbar(bool shows) {
@@ -184,6 +198,7 @@ void WebViewController::loadURL() {
 void WebViewController::updateToolbar() {
   back_->setEnabled(webView_->canGoBack());
   forward_->setEnabled(webView_->canGoForward());
+  share_->setEnabled(shareAction_ || pageAddress());
 }
 
 void WebViewController::goBack() {
@@ -201,10 +216,24 @@ void WebViewController::reload() {
 }
 
 void WebViewController::share() {
-  if (!shareAction_) return;
+  if (!shareAction_) return showShareSheet();
   auto keepAlive = shared_from_this();
   auto action = shareAction_;
   action(*this);
+}
+
+void WebViewController::showShareSheet() {
+  const auto address = pageAddress();
+  if (!address || !isViewLoaded()) return;
+  const std::string text = address->absoluteString();
+  auto sheet = std::make_shared<ActionSheet>(text, kCancelTitle, std::nullopt,
+                                             std::vector<std::string>{kCopyLinkTitle, kOpenOutsideTitle});
+  sheet->setClickHandler([text](ActionSheet& sheet, int index) {
+    const int copy = sheet.firstOtherButtonIndex();
+    if (index == copy) Pasteboard::general()->setString(text);
+    else if (index == copy + 1) Application::shared()->openURL(text);
+  });
+  sheet->showInView(view());
 }
 
 }  // namespace ui

@@ -1,7 +1,8 @@
 #pragma once
 // A screen showing one web page: a web view filling the screen and, when wanted, a tool bar at
 // the bottom with back, forward, reload and share buttons. Back and forward are enabled while
-// the page history allows them; share calls the app's share action. The page is the screen's
+// the page history allows them; share calls the app's share action, or else offers the page's
+// address in a sheet (copy it, or open it outside the app). The page is the screen's
 // URL, loaded once the view exists (and again whenever the URL changes), with the local cache
 // ignored and a 4.0 s timeout unless the app sets others. Main thread only.
 #include <functional>
@@ -25,8 +26,14 @@ class WebViewController : public ViewController {
   static constexpr const char kForwardIdentifier[] = "web.forward";
   static constexpr const char kReloadIdentifier[] = "web.reload";
   static constexpr const char kShareIdentifier[] = "web.share";
+  // The buttons of the share sheet.
+  static constexpr const char kCopyLinkTitle[] = "复制链接";
+  static constexpr const char kOpenOutsideTitle[] = "在浏览器中打开";
+  static constexpr const char kCancelTitle[] = "取消";
 
-  WebViewController() = default;
+  // The page starts below the navigation bar rather than under it: the text engine has no
+  // insets to keep its top clear of the bar.
+  WebViewController() { setEdgesForExtendedLayout(RectEdge::None); }
 
   std::string className() const override { return "WebViewController"; }
 
@@ -46,9 +53,15 @@ class WebViewController : public ViewController {
   double timeoutInterval() const { return timeout_; }
   void setTimeoutInterval(double seconds) { timeout_ = seconds; }
 
-  // Called by the share button with this screen; none by default (the button then does
-  // nothing).
-  void setShareAction(std::function<void(WebViewController&)> action) { shareAction_ = std::move(action); }
+  // Called by the share button with this screen. None by default: the button then shows an
+  // action sheet titled with the page's address, whose buttons copy it to the general
+  // pasteboard or hand it to Application::openURL.
+  void setShareAction(std::function<void(WebViewController&)> action);
+
+  // The address the share button offers: the page shown (a page without an address of its
+  // own, about:blank, counts as none), else the screen's URL; none when there is neither (the
+  // share button is then disabled).
+  std::optional<fnd::URL> pageAddress() const;
 
   // The screen's parts (loading the view on first use).
   const std::shared_ptr<WebView>& webView();
@@ -72,6 +85,7 @@ class WebViewController : public ViewController {
  private:
   void loadURL();
   void updateToolbar();
+  void showShareSheet();
   std::shared_ptr<Button> makeToolbarButton(const char* identifier, int icon, void (WebViewController::*action)());
 
   std::optional<fnd::URL> url_;

@@ -6,6 +6,16 @@
 
 namespace kv {
 
+ui::BarButtonItemPtr makeBackItem(std::function<void(ui::Control& sender)> pressed) {
+  auto image = gfx::Image::named("nav_left_back");
+  auto button = std::make_shared<ui::Button>();
+  button->setImage(image, ui::ControlStates::Normal);
+  button->setImage(image, ui::ControlStates::Highlighted);
+  button->sizeToFit();
+  button->addAction(button.get(), ui::ControlEvent::TouchUpInside, std::move(pressed));
+  return ui::BarButtonItem::withCustomView(button);
+}
+
 void BaseViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   setAutomaticallyAdjustsScrollViewInsets(false);
@@ -22,16 +32,10 @@ void BaseViewController::viewWillAppear(bool animated) {
 }
 
 void BaseViewController::setLeftBackItem() {
-  auto image = gfx::Image::named("nav_left_back");
-  auto button = std::make_shared<ui::Button>();
-  button->setImage(image, ui::ControlStates::Normal);
-  button->setImage(image, ui::ControlStates::Highlighted);
-  button->sizeToFit();
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  button->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control& sender) {
+  navigationItem()->setLeftBarButtonItem(makeBackItem([weak](ui::Control& sender) {
     if (auto self = std::dynamic_pointer_cast<BaseViewController>(weak.lock())) self->backItemPressed(&sender);
-  });
-  navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(button));
+  }));
 }
 
 void BaseViewController::backItemPressed(ui::Control*) {

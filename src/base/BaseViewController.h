@@ -7,11 +7,16 @@
 
 #include "platform/graphics/image.h"
 #include "platform/ui/button.h"
+#include "platform/ui/navigation_item.h"
 #include "platform/ui/view_controller.h"
 
 namespace kv {
 
 inline constexpr gfx::Color kBaseBackgroundColor = gfx::Color::rgb(226, 224, 220);
+
+// The app's back item: a "nav_left_back" button (the same image when highlighted), sized to
+// fit, calling `pressed` on touch-up-inside.
+ui::BarButtonItemPtr makeBackItem(std::function<void(ui::Control& sender)> pressed);
 
 class BaseViewController : public ui::ViewController {
  public:

@@ -319,4 +319,41 @@ TEST_F(AppCommandsTest, FaultsNameTheLine) {
   EXPECT_TRUE(log.empty());
 }
 
+TEST_F(AppCommandsTest, PermissionsChangeOnTheDeviceWhileTheAppIsAway) {
+  launch();
+  std::vector<std::string> photos;
+  runner->addPermission("photos", [&photos](bool granted) { photos.push_back(granted ? "granted" : "denied"); });
+
+  auto s = runner->run(
+      "background\n"
+      "permission notifications denied\n"
+      "permission photos granted\n"
+      "foreground\n");
+  ASSERT_TRUE(s.ok()) << s.error().message;
+  EXPECT_EQ(app->notificationPermission(), ui::NotificationPermission::Denied);
+  EXPECT_EQ(photos, std::vector<std::string>{"granted"});
+  ASSERT_TRUE(runner->run("permission notifications granted").ok());
+  EXPECT_EQ(app->notificationPermission(), ui::NotificationPermission::Granted);
+
+  // A bad line stops the script before anything runs.
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const Case bad[] = {
+      {"permission camera granted", "line 2: permission: unknown permission \"camera\" (known: notifications, photos)"},
+      {"permission photos yes", "line 2: permission: the permission must be granted or denied, not \"yes\""},
+      {"permission photos \"granted\"", "line 2: permission: the permission must be granted or denied, not \"granted\""},
+      {"permission photos", "line 2: too few arguments for permission (write: permission NAME granted|denied)"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.script);
+    s = runner->run(std::string("permission notifications denied\n") + c.script);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().message, c.message);
+    EXPECT_EQ(app->notificationPermission(), ui::NotificationPermission::Granted);
+  }
+  EXPECT_EQ(photos.size(), 1u);
+}
+
 }  // namespace

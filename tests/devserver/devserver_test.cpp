@@ -192,6 +192,62 @@ TEST_F(DevServerTest, ImagePathsCannotLeaveTheImagesFolder) {
   EXPECT_EQ(inside->body, "png");
 }
 
+TEST_F(DevServerTest, SitePagesAreTheHTMLFilesOfTheirPaths) {
+  auto data = scratch("data");
+  fs::create_directories(data / "site" / "web");
+  std::ofstream(data / "site" / "web" / "report.html")
+      << "<title>举报</title><p>{query:picid}|{query:none}|{server}/web/x|{other}|{query:open</p>";
+  std::ofstream(data / "secret.html") << "top secret";
+  std::ofstream(data / "site" / "web" / "sub.txt") << "top secret";
+  fs::create_symlink(data / "secret.html", data / "site" / "link.html");
+  start(data);
+  const std::string origin = server_->origin();
+
+  // The query's value is text on the page, never markup.
+  auto page = get("/web/report?picid=%3Cscript%3E%22p1%22%26%27");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(page->body, "<title>举报</title><p>&lt;script&gt;&quot;p1&quot;&amp;&#39;||" + origin +
+                            "/web/x|{other}|{query:open</p>");
+
+  struct Case {
+    const char* target;
+    int status;
+  };
+  const Case cases[] = {
+      {"/web/missing", 404},   {"/", 404},
+      {"/web/sub", 404},       {"/link", 404},  // a link out of the folder is not followed
+      {"/sns/report", 404},    {"/web/report.html", 404},
+      {"/web/../secret", 403}, {"/%2e%2e/secret", 403},
+      {"/web/..%2f..%2fsecret", 403}, {"/web//report", 403},
+      {"/./web/report", 403},  {"/web/report/", 403},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto res = get(c.target);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status);
+    EXPECT_EQ(res->body.find("top secret"), std::string::npos);
+  }
+  auto posted = post("/web/report", "picid=1");
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->status, 404);
+}
+
+TEST_F(DevServerTest, TheSampleSiteHasTheReportAndShopPages) {
+  start();
+  auto report = get("/web/report?picid=p7");
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->status, 200);
+  EXPECT_NE(report->body.find("<title>举报</title>"), std::string::npos);
+  EXPECT_NE(report->body.find("图片编号：p7"), std::string::npos);
+  auto shop = get("/shop/item?id=g101");
+  ASSERT_TRUE(shop);
+  EXPECT_EQ(shop->status, 200);
+  EXPECT_NE(shop->body.find("商品编号：g101"), std::string::npos);
+}
+
 TEST_F(DevServerTest, StopClosesThePortAndABusyPortIsAnError) {
   start();
   auto busy = options();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,6 +123,38 @@ TEST(TextLayout, BrokenUtf8IsMeasuredByteForByte) {
   AttributedString question("ab??c??", {Font::systemFont(14.5), {}, {}, {}});
   EXPECT_DOUBLE_EQ(gfx::singleLineWidth(broken), gfx::singleLineWidth(question));
   EXPECT_EQ(gfx::lineCount(broken, 0), 1);
+}
+
+TEST(TextLayout, CharacterIndexAtPointFollowsTheLayout) {
+  // Ideographs are one em wide and 3 bytes long; 4 fit in 58 points at 14.5, then the line wraps.
+  const double L = 20.99609375;
+  const AttributedString text = styled("善物良品分享照片", Font::systemFont(14.5), 8);
+  const gfx::Size width{58, 0};
+  struct Case {
+    const char* name;
+    gfx::Point point;
+    std::optional<size_t> index;
+  };
+  const Case cases[] = {
+      {"first character", {1, 1}, 0},
+      {"third character", {14.5 * 2 + 3, L - 1}, 6},
+      {"second line, first character", {1, L + 8 + 1}, 12},
+      {"second line, last character", {57, 2 * L + 7}, 21},
+      {"in the spacing between the lines", {10, L + 4}, std::nullopt},
+      {"right of a line", {60, 5}, std::nullopt},
+      {"left of a line", {-1, 5}, std::nullopt},
+      {"below the last line", {10, 2 * L + 8 + 1}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(gfx::characterIndexAtPoint(text, width, c.point), c.index);
+  }
+  // A centred line starts further right.
+  AttributedString centred = styled("善物", Font::systemFont(14.5));
+  centred.addAttributes({{}, {}, ParagraphStyle{TextAlignment::Center, 0, LineBreakMode::WordWrap}, {}});
+  EXPECT_EQ(gfx::characterIndexAtPoint(centred, {100, 0}, {10, 5}), std::nullopt);
+  EXPECT_EQ(gfx::characterIndexAtPoint(centred, {100, 0}, {52, 5}), 3u);
+  EXPECT_EQ(gfx::characterIndexAtPoint(styled("", Font::systemFont(14.5)), {100, 0}, {0, 0}), std::nullopt);
 }
 
 TEST(AttributedString, RangesAreClippedToTheTextAndToWholeCharacters) {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "platform/foundation/environment.h"
 #include "platform/foundation/run_loop.h"
@@ -22,9 +21,7 @@ class LocationServiceTest : public kvtest::TestEnvironment {
  protected:
   // A fresh world whose settings describe the device as `device` ("device.location").
   void describeDevice(const fnd::Value& device) {
-    const auto settings = scratch("config") / "settings.json";
-    std::ofstream(settings, std::ios::trunc) << fnd::Value{{"device", {{"location", device}}}}.dump();
-    fnd::Environment::setUp({home(), kvtest::bundleDir(), settings});
+    setUpWithSettings(fnd::Value{{"device", {{"location", device}}}}.dump());
   }
 
   struct Answer {

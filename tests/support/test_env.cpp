@@ -1,6 +1,7 @@
 #include "tests/support/test_env.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <random>
 
 #include "platform/foundation/date.h"
@@ -35,6 +36,12 @@ void TestEnvironment::TearDown() {
   fnd::Environment::setUp({});
   std::error_code ec;
   std::filesystem::remove_all(home_, ec);
+}
+
+void TestEnvironment::setUpWithSettings(const std::string& settings) {
+  const auto file = scratch("config") / "settings.json";
+  std::ofstream(file, std::ios::trunc) << settings;
+  fnd::Environment::setUp({home_, bundleDir(), file});
 }
 
 std::filesystem::path TestEnvironment::scratch(const std::string& name) {

@@ -21,6 +21,9 @@ class TestEnvironment : public ::testing::Test {
   const std::filesystem::path& home() const { return home_; }
   // A scratch folder inside the sandbox's tmp, created on demand.
   std::filesystem::path scratch(const std::string& name);
+  // Sets the world up again (same home, singletons dropped) with a settings file holding the
+  // JSON text `settings`.
+  void setUpWithSettings(const std::string& settings);
 
  private:
   std::filesystem::path home_;

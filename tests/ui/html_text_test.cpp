@@ -54,6 +54,16 @@ TEST(HTMLTextTest, LinksKeepTheirHrefAndVisibleText) {
   EXPECT_EQ(doc.links[0], (ui::HTMLLink{"/web/detail?picid=1&x=2", "The cup page"}));
   EXPECT_EQ(doc.links[1], (ui::HTMLLink{"#/score/80", "score"}));
   EXPECT_EQ(doc.links[2], (ui::HTMLLink{"next.html", "next"}));  // closed by the end of the page
+  ASSERT_EQ(doc.blocks, (std::vector<std::string>{"The cup page and score no href next"}));
+  EXPECT_EQ(doc.linkRanges, (std::vector<ui::HTMLLinkRange>{{0, 0, 0, 12}, {1, 0, 17, 22}, {2, 0, 31, 35}}));
+
+  // A link over several blocks has a range in each; blanks around a link's text are not its
+  // text; a link showing nothing has no range.
+  const HTMLText spread = HTMLText::fromHTML(
+      "<p>Buy <a href=/a> <b>好物</b> </a>now</p><a href=/b><h2>\n 标题</h2><p>正文 </p></a><a href=/c> </a>end");
+  ASSERT_EQ(spread.blocks, (std::vector<std::string>{"Buy 好物 now", "标题", "正文", "end"}));
+  ASSERT_EQ(spread.links.size(), 3u);
+  EXPECT_EQ(spread.linkRanges, (std::vector<ui::HTMLLinkRange>{{0, 0, 4, 10}, {1, 1, 0, 6}, {1, 2, 0, 6}}));
 }
 
 TEST(HTMLTextTest, PlainTextIsOneBlockPerLine) {

@@ -126,6 +126,33 @@ TEST_F(NavigationControllerTest, PushAndPopRunTheAppearanceCallsInOrderAndHideTh
   EXPECT_TRUE(tabBar->isHidden());
 }
 
+TEST_F(NavigationControllerTest, AScreenHasItsViewWhenItHearsItWillAppear) {
+  // A screen that fills its view in viewDidLoad and touches it in viewWillAppear.
+  class FilledScreen : public JournalScreen {
+   public:
+    using JournalScreen::JournalScreen;
+    void viewDidLoad() override {
+      JournalScreen::viewDidLoad();
+      filled = true;
+    }
+    void viewWillAppear(bool animated) override {
+      JournalScreen::viewWillAppear(animated);
+      loadedWhenAppearing.push_back(filled);
+    }
+    bool filled = false;
+    std::vector<bool> loadedWhenAppearing;
+  };
+  auto nav = shownStack(screen("home"));
+  for (bool animated : {true, false}) {
+    auto filled = std::make_shared<FilledScreen>("filled", journal);
+    ASSERT_TRUE(nav->pushViewController(filled, animated));
+    EXPECT_EQ(filled->loadedWhenAppearing, std::vector<bool>{true});
+    loop.runFor(1);
+    nav->popViewController(false);
+    loop.runFor(1);
+  }
+}
+
 TEST_F(NavigationControllerTest, PopsToTheRootAndToAGivenScreen) {
   auto a = screen("a"), b = screen("b"), c = screen("c"), d = screen("d");
   auto nav = shownStack(a);

@@ -7,7 +7,10 @@
 
 #include "platform/foundation/run_loop.h"
 #include "platform/render/view_tree_dump.h"
+#include "platform/ui/action_sheet.h"
+#include "platform/ui/application.h"
 #include "platform/ui/basic_web_engine.h"
+#include "platform/ui/pasteboard.h"
 #include "tests/support/test_env.h"
 #include "tests/ui/control_test_support.h"
 #include "tests/ui/web_test_support.h"
@@ -31,6 +34,13 @@ class WebViewControllerTest : public kvtest::TestEnvironment {
     return screen;
   }
   static void tap(ui::Button& button) { button.sendActionsForControlEvents(ui::ControlEvent::TouchUpInside); }
+  // The action sheet on screen (it lies on a backdrop over the window), or null.
+  std::shared_ptr<ui::ActionSheet> shownSheet() const {
+    for (const auto& backdrop : window->subviews())
+      for (const auto& view : backdrop->subviews())
+        if (auto sheet = std::dynamic_pointer_cast<ui::ActionSheet>(view); sheet && sheet->isVisible()) return sheet;
+    return nullptr;
+  }
 
   kvtest::WebTestSite site;
   std::shared_ptr<ui::Window> window;
@@ -99,6 +109,46 @@ TEST_F(WebViewControllerTest, ToolbarButtonsFollowTheHistory) {
   tap(*screen->shareButton());
   EXPECT_EQ(shared, 1);
   EXPECT_EQ(sharer, screen.get());
+}
+
+TEST_F(WebViewControllerTest, WithoutAShareActionTheSheetCopiesOrOpensThePagesAddress) {
+  // Nothing to share before there is an address.
+  auto empty = std::make_shared<WebViewController>();
+  empty->setShowsToolbar(true);
+  EXPECT_FALSE(empty->shareButton()->isEnabled());
+
+  auto screen = show("/page", true);
+  ASSERT_TRUE(ui::BasicWebEngine::from(screen->webView()->engine())->followLink("Next page").ok());
+  loop.runUntilIdle();
+  ASSERT_TRUE(screen->shareButton()->isEnabled());
+  auto app = ui::Application::shared();
+
+  // The sheet offers the page shown; each button does its one thing, cancel nothing.
+  struct Case {
+    const char* button;
+    std::optional<std::string> copied;
+    size_t opened;
+  };
+  const Case cases[] = {
+      {WebViewController::kCancelTitle, std::nullopt, 0},
+      {WebViewController::kCopyLinkTitle, site.url("/second"), 0},
+      {WebViewController::kOpenOutsideTitle, site.url("/second"), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    tap(*screen->shareButton());
+    auto sheet = shownSheet();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    EXPECT_EQ(sheet->title(), site.url("/second"));
+    int index = -1;
+    for (int i = 0; i < sheet->numberOfButtons(); ++i)
+      if (sheet->buttonTitleAtIndex(i) == c.button) index = i;
+    sheet->clickButtonAtIndex(index);
+    loop.runFor(1);
+    EXPECT_EQ(ui::Pasteboard::general()->string(), c.copied);
+    EXPECT_EQ(app->openedURLs().size(), c.opened);
+    if (c.opened) EXPECT_EQ(app->openedURLs().back(), site.url("/second"));
+  }
 }
 
 TEST_F(WebViewControllerTest, TheToolbarCanBeShownOrHidden) {

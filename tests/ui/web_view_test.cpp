@@ -13,6 +13,7 @@
 #include "platform/net/url_error.h"
 #include "platform/ui/basic_web_engine.h"
 #include "platform/ui/web_cache.h"
+#include "platform/ui/window.h"
 #include "tests/support/test_env.h"
 #include "tests/ui/web_test_support.h"
 
@@ -333,6 +334,65 @@ TEST_F(WebViewFileTest, HTMLStringsUseTheirBaseURLForAddressAndLinks) {
   loop.runUntilIdle();
   EXPECT_EQ(webView->evaluateScript("location.href"), "about:blank");
   EXPECT_EQ(webView->pageText(), "bare");
+}
+
+TEST_F(WebViewTest, ALongPageScrollsAndATapOnALinksTextFollowsIt) {
+  auto window = std::make_shared<ui::Window>(gfx::Rect(0, 0, 320, 480));
+  window->addSubview(webView);
+  window->makeKeyAndVisible();
+  auto touch = [&](ui::Touch::Phase phase, gfx::Point p) { ASSERT_TRUE(window->sendTouch(phase, p).ok()); };
+  auto tap = [&](gfx::Point p) {
+    touch(ui::Touch::Phase::Began, p);
+    loop.runFor(0.05);
+    touch(ui::Touch::Phase::Ended, p);
+    loop.runFor(0.5);
+  };
+  // No title: the first block, its link first, starts 8 points from the top left.
+  std::string html = "<p><a href='/second'>Next page</a> is where the tea is.</p>";
+  for (int i = 1; i <= 60; ++i) html += "<p>Line " + std::to_string(i) + " of a long page.</p>";
+  html += "<p><a href='/page'>Back to the start</a></p>";
+  webView->loadHTMLString(html, *fnd::URL::parse(site.url("/long")));
+  loop.runUntilIdle();
+
+  auto& scroll = *webView->scrollView();
+  const double pageHeight = webView->engine()->pageHeight(320);
+  EXPECT_GT(pageHeight, 60 * 20.0);
+  EXPECT_EQ(scroll.contentSize(), (gfx::Size{320, pageHeight}));
+
+  // Taps beside a link's text follow nothing.
+  journal->lines.clear();
+  tap({120, 15});  // the plain text after the link
+  tap({310, 15});  // right of the line
+  EXPECT_EQ(journal->lines, Lines{});
+
+  // A finger drags the page up; at its end the last link is at the bottom.
+  touch(ui::Touch::Phase::Began, {160, 400});
+  for (double y = 380; y >= 100; y -= 20) {
+    loop.runFor(1.0 / 60);
+    touch(ui::Touch::Phase::Moved, {160, y});
+  }
+  touch(ui::Touch::Phase::Ended, {160, 100});
+  loop.runFor(3);
+  EXPECT_GT(scroll.contentOffset().y, 250);
+  scroll.setContentOffset(scroll.maximumContentOffset());
+  tap({12, 480 - 8 - 10});
+  loop.runUntilIdle();
+  EXPECT_EQ(url(), site.url("/page"));
+  ASSERT_FALSE(journal->lines.empty());
+  EXPECT_EQ(journal->lines.front(), "should link " + site.url("/page"));
+  // The new page is shorter than the view and shows from its top.
+  EXPECT_EQ(scroll.contentOffset().y, 0);
+  EXPECT_EQ(scroll.contentSize().height, 480);
+
+  // Its link's text follows the link: "Next page", the third block under the title (lines of
+  // 29 and 21.7 points, 12 after the title and 10 after each block).
+  journal->lines.clear();
+  ASSERT_EQ(webView->title(), "第一页 & more");
+  tap({20, 8 + 29 + 12 + 2 * (21.7 + 10) + 8});
+  loop.runUntilIdle();
+  ASSERT_FALSE(journal->lines.empty());
+  EXPECT_EQ(journal->lines.front(), "should link " + site.url("/second"));
+  EXPECT_EQ(webView->title(), "Second");
 }
 
 TEST_F(WebViewTest, AnotherEngineCanBeInstalledForNewWebViews) {

@@ -292,11 +292,28 @@ fnd::Status DevServer::start() {
     res.set_content(answer.envelope.dump(-1, ' ', false, fnd::Value::error_handler_t::replace),
                     "text/plain; charset=utf-8");
   };
-  auto route = [api, image, wechat](const httplib::Request& req, httplib::Response& res) {
+  // The product site's pages: "/web/report" is the file site/web/report.html.
+  auto site = [this](const httplib::Request& req, httplib::Response& res, std::string_view relative) {
+    if (!relative.empty() && isUnsafeRelativePath(relative)) {
+      res.status = 403;
+      return res.set_content("path not allowed\n", "text/plain; charset=utf-8");
+    }
+    auto file = relative.empty() ? std::nullopt : fileInside(options_.dataDir / "site", std::string(relative) + ".html");
+    auto html = file ? readFile(*file) : std::nullopt;
+    if (!html) {
+      res.status = 404;
+      return res.set_content("no such page\n", "text/plain; charset=utf-8");
+    }
+    res.status = 200;
+    res.set_content(sitePage(*html, req.params, origin()), "text/html; charset=utf-8");
+  };
+  auto route = [api, image, wechat, site](const httplib::Request& req, httplib::Response& res) {
     std::string_view path = req.path;
     if (path.starts_with("/api/")) return api(req, res, path.substr(5));
-    if (req.method != "POST" && path == "/sns/userinfo") return wechat(req, res);
-    if (req.method != "POST" && path.starts_with("/images/")) return image(req, res, path.substr(8));
+    const bool get = req.method != "POST";
+    if (get && path == "/sns/userinfo") return wechat(req, res);
+    if (get && path.starts_with("/images/")) return image(req, res, path.substr(8));
+    if (get && path.starts_with("/") && !path.starts_with("/sns/")) return site(req, res, path.substr(1));
     res.status = 404;
     res.set_content("not found\n", "text/plain; charset=utf-8");
   };

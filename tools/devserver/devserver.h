@@ -1,7 +1,8 @@
 #pragma once
 // The development server: a small HTTP server on loopback that stands in for the product's
 // server. It checks every API request's signature, answers the API from one sample community
-// held in memory (store.h), which what the app writes changes, and serves the sample images.
+// held in memory (store.h), which what the app writes changes, and serves the sample images and
+// the pages of the product's site.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,7 +16,7 @@ namespace devserver {
 
 struct Options {
   // The sample data folder: the community's records under store/, fixed answers of plain-data
-  // endpoints under api/, WeChat's user-info answers under sns/.
+  // endpoints under api/, WeChat's user-info answers under sns/, the site's pages under site/.
   std::filesystem::path dataDir;
   // The keys every request under /api/ must be signed with.
   std::string appId;

@@ -120,6 +120,43 @@ std::optional<std::filesystem::path> fileInside(const std::filesystem::path& roo
   return real;
 }
 
+std::string sitePage(std::string_view html, const Parameters& parameters, const std::string& origin) {
+  static constexpr std::string_view kServer = "{server}", kQuery = "{query:";
+  std::string page;
+  page.reserve(html.size());
+  size_t at = 0;
+  while (at < html.size()) {
+    const size_t brace = html.find('{', at);
+    page += html.substr(at, brace == std::string_view::npos ? brace : brace - at);
+    if (brace == std::string_view::npos) break;
+    const std::string_view rest = html.substr(brace);
+    const size_t close = rest.find('}');
+    if (rest.starts_with(kServer)) {
+      page += origin;
+      at = brace + kServer.size();
+    } else if (rest.starts_with(kQuery) && close != std::string_view::npos) {
+      const std::string name(rest.substr(kQuery.size(), close - kQuery.size()));
+      if (auto value = parameters.find(name); value != parameters.end()) {
+        for (char c : value->second) {
+          switch (c) {
+            case '&': page += "&amp;"; break;
+            case '<': page += "&lt;"; break;
+            case '>': page += "&gt;"; break;
+            case '"': page += "&quot;"; break;
+            case '\'': page += "&#39;"; break;
+            default: page += c;
+          }
+        }
+      }
+      at = brace + close + 1;
+    } else {
+      page += '{';
+      at = brace + 1;
+    }
+  }
+  return page;
+}
+
 std::string contentTypeFor(const std::filesystem::path& file) {
   std::string ext = file.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -48,6 +48,12 @@ std::optional<std::filesystem::path> fileInside(const std::filesystem::path& roo
 // at): such a request is an escape attempt rather than a missing file.
 bool isUnsafeRelativePath(std::string_view relative);
 
+// A page of the product's site from its HTML file's text: every "{server}" becomes `origin` and
+// every "{query:NAME}" the request's first parameter NAME (empty when absent), with the
+// characters that mean something in HTML written as references, so a parameter never becomes
+// markup.
+std::string sitePage(std::string_view html, const Parameters& parameters, const std::string& origin);
+
 // The content type of an image file, by its extension in any case (JPEG, PNG, GIF, WebP);
 // "application/octet-stream" for anything else.
 std::string contentTypeFor(const std::filesystem::path& file);

@@ -1,5 +1,6 @@
 // The kavelin program, headless, against its own development server: it launches into the
-// five-tab shell and the tour taps every tab. The snapshots stay in <build>/e2e-out.
+// five-tab shell and the tour taps every tab; signed in, the messages tab leads to the
+// notifications help. The snapshots stay in <build>/e2e-out and <build>/e2e-out-help.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -147,6 +148,27 @@ TEST_F(KavelinEndToEnd, ABadLaunchPushIsRefusedWithItsReason) {
     ASSERT_TRUE(output.ok());
     EXPECT_NE(output->find(reason), std::string::npos) << output->substr(0, 300);
   }
+}
+
+TEST_F(KavelinEndToEnd, SignedInTheMessagesTabLeadsToTheNotificationsHelp) {
+  const fs::path out = buildDir() / "e2e-out-help";  // the tour empties e2e-out as it starts
+  fs::remove_all(out);
+  const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(),
+                          "--script", (kvtest::sourceDir() / "scripts/permission-help.script").string(), "--out",
+                          out.string()});
+  ASSERT_EQ(status, 0);
+  std::printf("snapshots of the help: %s\n", out.c_str());
+
+  const fnd::Value messages = readDump(out / "1-messages.json");
+  EXPECT_EQ(countClass(messages, "PushHelpRow"), 1);
+  for (const char* help : {"2-help.json", "3-help-still-refused.json"}) {
+    SCOPED_TRACE(help);
+    const fnd::Value dump = readDump(out / help);
+    EXPECT_EQ(countClass(dump, "PrivateHelperView"), 1);
+    EXPECT_TRUE(showsText(dump, "权限"));
+    EXPECT_TRUE(showsText(dump, "开启后才可以收到最新的消息提醒"));
+  }
+  EXPECT_GT(fs::file_size(out / "2-help.png"), 1000u);
 }
 
 TEST_F(KavelinEndToEnd, AFailingScriptLineIsNamedAndFailsTheRun) {
