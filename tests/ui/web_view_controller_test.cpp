@@ -147,7 +147,9 @@ TEST_F(WebViewControllerTest, WithoutAShareActionTheSheetCopiesOrOpensThePagesAd
     loop.runFor(1);
     EXPECT_EQ(ui::Pasteboard::general()->string(), c.copied);
     EXPECT_EQ(app->openedURLs().size(), c.opened);
-    if (c.opened) EXPECT_EQ(app->openedURLs().back(), site.url("/second"));
+    if (c.opened) {
+      EXPECT_EQ(app->openedURLs().back(), site.url("/second"));
+    }
   }
 }
 
