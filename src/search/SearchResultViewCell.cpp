@@ -32,6 +32,13 @@ Text sizedImageURL(const Text& url) {
 
 std::string trimmedText(const Text& text) { return text ? trimming(*text) : std::string(); }
 
+// The record, or one with nothing set for a null one (which then fills the row with blanks).
+template <class M>
+const M& orEmpty(const std::shared_ptr<M>& record) {
+  static const M empty;
+  return record ? *record : empty;
+}
+
 void setupLine(ui::Label& label, double fontSize, gfx::Color color) {
   label.setNumberOfLines(1);
   label.setLineBreakMode(gfx::LineBreakMode::TruncateTail);
@@ -87,30 +94,28 @@ void SearchResultViewCell::showFollowButton(bool shown, bool followed) {
   followButton_->setSelected(shown && followed && AccountManager::sharedManager()->isAlreadyLogged());
 }
 
-void SearchResultViewCell::setTopicModel(std::shared_ptr<TopicModel> topic) {
-  topicModel_ = std::move(topic);
-  pictureModel_.reset();
-  userModel_.reset();
-  const TopicModel empty;
-  const TopicModel& t = topicModel_ ? *topicModel_ : empty;
-  showImage(sizedImageURL(t.cover), false);
-  textLabel()->setTextColor(kDarkTextColor);
-  textLabel()->setText(trimmedText(t.theme_name));
-  detailTextLabel()->setText(trimmedText(t.desc));
-  showFollowButton(true, t.followed);
+void SearchResultViewCell::showRecord(const Text& imageURL, bool round, gfx::Color titleColor, std::string title) {
+  showImage(imageURL, round);
+  textLabel()->setTextColor(titleColor);
+  textLabel()->setText(std::move(title));
   setNeedsLayout();
 }
 
+void SearchResultViewCell::setTopicModel(std::shared_ptr<TopicModel> topic) {
+  forgetRecords();
+  topicModel_ = std::move(topic);
+  const TopicModel& t = orEmpty(topicModel_);
+  showRecord(sizedImageURL(t.cover), false, kDarkTextColor, trimmedText(t.theme_name));
+  detailTextLabel()->setText(trimmedText(t.desc));
+  showFollowButton(true, t.followed);
+}
+
 void SearchResultViewCell::setPictureModel(std::shared_ptr<PictureModel> picture) {
+  forgetRecords();
   pictureModel_ = std::move(picture);
-  topicModel_.reset();
-  userModel_.reset();
-  const PictureModel empty;
-  const PictureModel& p = pictureModel_ ? *pictureModel_ : empty;
-  showImage(sizedImageURL(p.src), false);
-  textLabel()->setTextColor(kDarkTextColor);
+  const PictureModel& p = orEmpty(pictureModel_);
   const std::string title = trimmedText(p.title);
-  textLabel()->setText(!title.empty() ? title : p.desc.value_or(""));
+  showRecord(sizedImageURL(p.src), false, kDarkTextColor, !title.empty() ? title : p.desc.value_or(""));
 
   gfx::TextAttributes small;
   small.font = gfx::Font::systemFont(10);
@@ -123,24 +128,24 @@ void SearchResultViewCell::setPictureModel(std::shared_ptr<PictureModel> picture
   byline.addAttributes(name, {prefix.size(), owner.size()});
   detailTextLabel()->setAttributedText(std::move(byline));
   showFollowButton(false, false);
-  setNeedsLayout();
 }
 
 void SearchResultViewCell::setUserModel(std::shared_ptr<UserModel> user) {
+  forgetRecords();
   userModel_ = std::move(user);
-  topicModel_.reset();
-  pictureModel_.reset();
-  const UserModel empty;
-  const UserModel& u = userModel_ ? *userModel_ : empty;
-  showImage(u.icon, true);
-  textLabel()->setTextColor(kAccentColor);
-  textLabel()->setText(trimmedText(u.username));
+  const UserModel& u = orEmpty(userModel_);
+  showRecord(u.icon, true, kAccentColor, trimmedText(u.username));
   detailTextLabel()->setText(showDistance_ ? SearchResultDistanceText(u.distance) : u.desc.value_or(""));
 
   const auto& me = AccountManager::sharedManager()->userModel();
   const bool isMe = me && me->didudozed && u.didudozed && *me->didudozed == *u.didudozed;
   showFollowButton(!isMe, u.followed);
-  setNeedsLayout();
+}
+
+void SearchResultViewCell::forgetRecords() {
+  topicModel_.reset();
+  pictureModel_.reset();
+  userModel_.reset();
 }
 
 void SearchResultViewCell::searchFollowPressed() {

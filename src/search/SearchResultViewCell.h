@@ -62,7 +62,11 @@ class SearchResultViewCell : public ui::TableViewCell {
  private:
   // Loads `url` (none: the placeholder stays) into the image view, square or round.
   void showImage(const Text& url, bool round);
+  // The image and the title line of a record; asks for layout.
+  void showRecord(const Text& imageURL, bool round, gfx::Color titleColor, std::string title);
   void showFollowButton(bool shown, bool followed);
+  // A row acts only on the record it shows: the others are forgotten at every fill.
+  void forgetRecords();
 
   long searchType_ = 1;
   bool showDistance_ = false;

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 
 #include "Managers/GPSManager.h"
 #include "models/CoreModels.h"
@@ -34,29 +32,6 @@ Value records(long kind, int n, int first = 1) {
 }
 RecordingServer::Reply page(const Value& data) { return RecordingServer::json({{"status", true}, {"data", data}}); }
 
-// A door a server thread waits at until the test opens it (bounded, so a failing test ends).
-struct Gate {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool open = false;
-  int waiting = 0;
-  void pass() {
-    std::unique_lock lock(mutex);
-    ++waiting;
-    changed.notify_all();
-    changed.wait_for(lock, std::chrono::seconds(5), [&] { return open; });
-  }
-  bool waitForWaiting(int count) {
-    std::unique_lock lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(5), [&] { return waiting >= count; });
-  }
-  void release() {
-    std::lock_guard lock(mutex);
-    open = true;
-    changed.notify_all();
-  }
-};
-
 class SearchViewModelTest : public kvtest::AccountTestEnvironment {
  protected:
   void SetUp() override {
@@ -69,10 +44,6 @@ class SearchViewModelTest : public kvtest::AccountTestEnvironment {
       lastError = error;
     });
     model->setLoadMoreEnabledAction([this](bool on) { loadMore.push_back(on); });
-  }
-  void TearDown() override {
-    gate.release();
-    AccountTestEnvironment::TearDown();
   }
 
   // What reached the server for `path`, without the signing the client adds.
@@ -115,7 +86,6 @@ class SearchViewModelTest : public kvtest::AccountTestEnvironment {
   std::vector<bool> loadMore;
   kv::IndexPathList insertedRows;
   std::optional<fnd::Error> lastError;
-  Gate gate;
 };
 
 TEST_F(SearchViewModelTest, EachKindAsksItsEndpointWithItsParametersAndSignInOnlyWhenSignedIn) {
@@ -240,14 +210,14 @@ TEST_F(SearchViewModelTest, OneModelSwitchedFromUsersToPicturesMapsPictures) {
 }
 
 TEST_F(SearchViewModelTest, AnAnswerToAnEarlierKeywordOrKindIsDropped) {
-  // "old" answers with rows 1-3 and "new" with rows 7-8; the second "old" is held at the
-  // server until the test opens the gate.
+  // "old" answers with rows 1-3 and "new" with rows 7-8; the second "old" and a second page
+  // are held at the server until the test releases them.
   std::atomic<int> oldAsked = 0;
   server.on("/api/search", [&](const RecordingServer::Request& r) {
     const std::string keyword = r.params.count("keyword") ? r.params.at("keyword") : "";
-    if (keyword == "old" && ++oldAsked == 2) gate.pass();
+    if (keyword == "old" && ++oldAsked == 2) server.hold();
     if (keyword == "old") return page(records(kv::kSearchUsers, 3));
-    if (r.params.at("page") == "2") gate.pass();
+    if (r.params.at("page") == "2") server.hold();
     return page(records(kv::kSearchUsers, keyword == "new" ? 2 : 20, keyword == "new" ? 7 : 31));
   });
   search(kv::kSearchUsers, "old");  // stored in the answer cache
@@ -259,7 +229,7 @@ TEST_F(SearchViewModelTest, AnAnswerToAnEarlierKeywordOrKindIsDropped) {
   // there; meanwhile "new" is answered from the cache at once. The "old" request is cancelled,
   // and a cancelled request is answered from the cache too: that answer comes last.
   model->setKeywords("old");
-  ASSERT_TRUE(gate.waitForWaiting(1));
+  ASSERT_TRUE(server.waitForHeld(1));
   model->setKeywords("new");
   loop.runUntilIdle();
   EXPECT_EQ(rowIds(), (std::vector<std::string>{"7", "8"}));
@@ -272,9 +242,9 @@ TEST_F(SearchViewModelTest, AnAnswerToAnEarlierKeywordOrKindIsDropped) {
   ASSERT_EQ(model->dataSource().size(), 20u);
   model->setIsLoadMore(true);
   model->requestData();
-  ASSERT_TRUE(gate.waitForWaiting(2));
+  ASSERT_TRUE(server.waitForHeld(2));
   model->setSearchType(kv::kSearchPictures);
-  gate.release();
+  server.release();
   loop.runUntilIdle();
   EXPECT_EQ(results, std::vector<long>{kv::kListReload});
   EXPECT_EQ(model->dataSource().size(), 20u);
