@@ -44,7 +44,7 @@ void BM_TimelinePageOverHTTP(benchmark::State& state) {
   kv::SigningKeys keys = kv::signingKeys(settings);
   devserver::DevServer server({.dataDir = kData, .appId = keys.appId, .secret = keys.secret, .port = 0,
                                .log = [](const std::string&) {},
-                               .imagesDir = kData / "images"});
+                               .imagesDir = KV_DEVSERVER_IMAGES_DIR});
   if (auto started = server.start(); !started) return state.SkipWithError(started.error().message.c_str());
   std::string query = "page=1&appid=" + keys.appId + "&version=1.0";
   query += "&sign=" + kv::signatureFor({"page=1", "appid=" + keys.appId, "version=1.0"}, keys.secret);

@@ -2,6 +2,9 @@
 
 # Where the app bundle is assembled (cmake/Bundle.cmake): the program and the tests read it.
 set(KV_BUNDLE_DIR ${CMAKE_BINARY_DIR}/bundle)
+# Where the development server's sample photos, covers and avatars are drawn at build time
+# (tools/sampleart, target kv_devserver_images).
+set(KV_DEVSERVER_IMAGES_DIR ${CMAKE_BINARY_DIR}/devserver-images)
 
 # Warnings for our own code only; third-party headers come in as SYSTEM.
 function(kv_warnings target)
@@ -29,7 +32,9 @@ function(kv_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kv_testsupport GTest::gtest GTest::gmock)
   kv_warnings(${name})
-  add_dependencies(${name} kv_bundle)
+  # Tests read the app bundle and the development server's sample images.
+  add_dependencies(${name} kv_bundle kv_devserver_images)
+  target_compile_definitions(${name} PRIVATE KV_DEVSERVER_IMAGES_DIR="${KV_DEVSERVER_IMAGES_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "KV_SOURCE_DIR=${CMAKE_SOURCE_DIR};KV_BUNDLE_DIR=${KV_BUNDLE_DIR}")
 endfunction()

@@ -101,8 +101,9 @@ std::optional<std::string> parse(int argc, char** argv, Options& options) {
     } else if (arg == "--launch-url") {
       options.launchURL = value;
     } else if (arg == "--push") {
-      fnd::Value payload = fnd::Value::parse(value, nullptr, false);
-      if (!payload.is_object()) return "--push needs a JSON object";
+      auto read = ui::parseRemoteNotificationPayload(value);
+      if (!read) return "--push: " + read.error().message;
+      fnd::Value payload = std::move(*read);
       options.push = std::move(payload);
     } else if (arg == "--faults") {
       options.faults = value;
@@ -211,10 +212,20 @@ int main(int argc, char** argv) {
   fnd::Value launchOptions = fnd::Value::object();
   if (options.push) launchOptions[ui::kLaunchOptionsRemoteNotificationKey] = *options.push;
   app->launch(launchOptions);
-  if (options.launchURL && !app->handleOpenURL(*options.launchURL)) {
-    std::fprintf(stderr, "kavelin: the app did not open %s\n", options.launchURL->c_str());
-  }
   auto window = kv::AppDelegate::shared()->window();
+  if (options.launchURL) {
+    // The app's own answer to a URL is its share service's (NO for the app's own links); what
+    // a person wants to know is whether a screen opened.
+    automation::Driver opener(window);
+    auto opened = opener.openURL(*options.launchURL);
+    if (!opened) {
+      std::fprintf(stderr, "kavelin: --launch-url: %s\n", opened.error().message.c_str());
+    } else if (opened->opened) {
+      std::printf("Kavelin: %s: %s\n", options.launchURL->c_str(), opened->description().c_str());
+    } else {
+      std::fprintf(stderr, "kavelin: %s: %s\n", options.launchURL->c_str(), opened->description().c_str());
+    }
+  }
 
   int status = 0;
   if (options.headless) {

@@ -10,6 +10,10 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/render/view_tree_dump.h"
 #include "platform/render/window_renderer.h"
+#include "platform/foundation/url.h"
+#include "platform/ui/application.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/swipe_gesture_recognizer.h"
 #include "platform/ui/tap_gesture_recognizer.h"
 #include "platform/ui/key_typing.h"
@@ -280,6 +284,44 @@ fnd::Status Driver::waitForIdle(double timeout) {
 
 fnd::Status Driver::snapshot(const std::filesystem::path& path) const {
   return render::renderWindowToPNG(*window_, path);
+}
+
+std::string Driver::OpenedURL::description() const {
+  if (opened) return "opened " + opened->className();
+  return answer ? "taken by the application; nothing new opened" : "nothing opened";
+}
+
+fnd::Result<Driver::OpenedURL> Driver::openURL(const std::string& url) {
+  if (auto parsed = fnd::URL::parse(url); !parsed.ok())
+    return error(kInvalidArgument, "\"" + url + "\" is not a valid URL: " + parsed.error().message);
+  auto app = ui::Application::shared();
+  if (!app->isLaunched()) return error(kInvalidArgument, "no application is launched");
+  if (app->isTerminated()) return error(kInvalidArgument, "the application has terminated");
+  // The answer is the delegate's and may come from a part of the app that only looked at the
+  // URL; what the person sees is the screen in front.
+  const ui::ViewControllerPtr before = frontViewController();
+  OpenedURL outcome;
+  outcome.answer = app->handleOpenURL(url);
+  if (ui::ViewControllerPtr after = frontViewController(); after && after != before) outcome.opened = after;
+  return outcome;
+}
+
+ui::ViewControllerPtr Driver::frontViewController() const {
+  ui::ViewControllerPtr front = window_->rootViewController();
+  // Each step goes one level further in; a chain this deep is no screen hierarchy.
+  for (int depth = 0; front && depth < 256; ++depth) {
+    ui::ViewControllerPtr next = front->presentedViewController();
+    if (!next) {
+      if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(front)) {
+        next = tabs->selectedViewController();
+      } else if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(front)) {
+        next = navigation->topViewController();
+      }
+    }
+    if (!next || next == front) break;
+    front = next;
+  }
+  return front;
 }
 
 fnd::Value Driver::dump() const { return render::dumpViewTree(*window_); }

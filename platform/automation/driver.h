@@ -16,6 +16,7 @@
 #include "platform/foundation/result.h"
 #include "platform/foundation/value.h"
 #include "platform/graphics/geometry.h"
+#include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
 
 namespace automation {
@@ -128,6 +129,30 @@ class Driver {
   // used). On the real clock the loop runs until that quiet comes, or fails with kTimedOut
   // after `timeout` seconds (> 0). Main thread.
   fnd::Status waitForIdle(double timeout = kDefaultIdleTimeout);
+
+  // --- Opening URLs in the application ---
+
+  // What handing a URL to the application did.
+  struct OpenedURL {
+    // The application's own answer (its delegate's openURL). It says whether some part of the
+    // app claimed the URL, which is not the same as whether anything opened.
+    bool answer = false;
+    // The screen the URL brought to the front of this window; null when the screen in front
+    // stayed the one it was.
+    ui::ViewControllerPtr opened;
+    // "opened <class name>", "taken by the application; nothing new opened" (answer YES, same
+    // screen) or "nothing opened".
+    std::string description() const;
+  };
+  // Hands `url` to the running application as a URL opened in it (Application::handleOpenURL)
+  // and tells what came of it: the answer, and the screen in front after the call compared
+  // with the one before. kInvalidArgument, nothing handed over, for a text that is not an
+  // absolute URL, or when no application is launched or it has terminated. Main thread.
+  fnd::Result<OpenedURL> openURL(const std::string& url);
+  // The screen in front of the window: from its root view controller down through what each
+  // presents, the selected screen of a tab bar controller and the top screen of a navigation
+  // controller. Null without a root view controller. Main thread.
+  ui::ViewControllerPtr frontViewController() const;
 
   // --- What the window shows ---
 

@@ -280,25 +280,20 @@ struct ScriptCommands {
         return Fault{quote(url) + " is not a valid URL: " + parsed.error().message};
       ScriptRunner& r = runner;
       const int at = line;
-      return Action([&r, url, at]() -> fnd::Status {
+      return Action([&d, &r, url, at]() -> fnd::Status {
         auto app = runningApplication();
         if (!app.ok()) return app.error();
-        const bool handled = (*app)->handleOpenURL(url);
-        r.log("line " + std::to_string(at) + ": open-url " + url + ": the application answered " +
-              (handled ? "YES" : "NO"));
+        auto opened = d.openURL(url);
+        if (!opened.ok()) return opened.error();
+        r.log("line " + std::to_string(at) + ": open-url " + url + ": " + opened->description());
         return {};
       });
     }
     if (name == "push") {
       KV_TRY(t, text(0));
-      fnd::Value payload;
-      try {
-        payload = fnd::Value::parse(t);
-      } catch (const fnd::Value::parse_error& e) {
-        return Fault{"the text is not valid JSON (at byte " + std::to_string(e.byte) + ")"};
-      }
-      if (!payload.is_object()) return Fault{"the notification must be a JSON object ({...})"};
-      return Action([payload]() -> fnd::Status {
+      auto parsed = ui::parseRemoteNotificationPayload(t);
+      if (!parsed.ok()) return Fault{parsed.error().message};
+      return Action([payload = std::move(*parsed)]() -> fnd::Status {
         auto app = runningApplication();
         if (!app.ok()) return app.error();
         if (!(*app)->deliverRemoteNotification(payload))

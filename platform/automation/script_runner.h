@@ -33,8 +33,8 @@ class ScriptRunner {
 
   const std::filesystem::path& outputFolder() const { return outputFolder_; }
 
-  // Where the runner reports what a script learns without failing (the application's answer to
-  // open-url), one line at a time (no line break), each starting with "line N: ". Standard
+  // Where the runner reports what a script learns without failing (what an open-url opened),
+  // one line at a time (no line break), each starting with "line N: ". Standard
   // error by default; an empty function silences it. Main thread.
   using LogSink = std::function<void(const std::string& line)>;
   void setLog(LogSink sink) { log_ = std::move(sink); }

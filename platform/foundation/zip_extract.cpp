@@ -4,6 +4,7 @@
 #include <minizip/unzip.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cctype>
 #include <cerrno>
@@ -11,6 +12,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "platform/foundation/settings.h"
 
 namespace fnd {
 namespace {
@@ -119,37 +122,51 @@ Status clearLeaf(const fs::path& path) {
   return Status::success();
 }
 
-// Reads the current entry's bytes into `sink` (returns false to stop on a write error).
+// Reads the current entry's bytes into `sink` (which returns a failure to stop on a write
+// error). The bytes must be exactly as many as the header says and carry its checksum: minizip
+// tests the checksum only when the data runs to the declared size, so a header that declares
+// more than there is would otherwise pass damaged data as whole.
 template <class Sink>
-Status readEntry(unzFile zip, const std::string& name, Sink&& sink) {
+Status readEntry(unzFile zip, const std::string& name, const unz_file_info64& info, Sink&& sink) {
   if (unzOpenCurrentFile(zip) != UNZ_OK) {
     return zipError(kZipCorrupt, "cannot open entry " + name + " (damaged or encrypted)");
   }
+  auto fail = [&](const std::string& why) {
+    unzCloseCurrentFile(zip);
+    return zipError(kZipCorrupt, "entry " + name + " " + why);
+  };
+  std::uint64_t total = 0;
+  uLong crc = crc32(0, nullptr, 0);
   char buf[64 * 1024];
   for (;;) {
     int n = unzReadCurrentFile(zip, buf, sizeof buf);
     if (n == 0) break;
-    if (n < 0) {
-      unzCloseCurrentFile(zip);
-      return zipError(kZipCorrupt, "entry " + name + " is damaged");
-    }
+    if (n < 0) return fail("is damaged");
+    total += static_cast<std::uint64_t>(n);
+    if (total > info.uncompressed_size) return fail("holds more data than its header says");
+    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(buf), static_cast<z_size_t>(n));
     Status written = sink(buf, static_cast<size_t>(n));
     if (!written) {
       unzCloseCurrentFile(zip);
       return written;
     }
   }
+  if (total != info.uncompressed_size) {
+    return fail("holds " + std::to_string(total) + " bytes where its header says " +
+                std::to_string(info.uncompressed_size));
+  }
+  if (crc != info.crc) return fail("fails its checksum");
   if (unzCloseCurrentFile(zip) != UNZ_OK) {
     return zipError(kZipCorrupt, "entry " + name + " fails its checksum");
   }
   return Status::success();
 }
 
-Status writeFile(unzFile zip, const std::string& name, const fs::path& path) {
+Status writeFile(unzFile zip, const std::string& name, const unz_file_info64& info, const fs::path& path) {
   if (Status s = clearLeaf(path); !s) return s;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return ioError(errno, "cannot create", path);
-  Status read = readEntry(zip, name, [&](const char* data, size_t size) -> Status {
+  Status read = readEntry(zip, name, info, [&](const char* data, size_t size) -> Status {
     while (size > 0) {
       ssize_t n = ::write(fd, data, size);
       if (n < 0) {
@@ -165,10 +182,10 @@ Status writeFile(unzFile zip, const std::string& name, const fs::path& path) {
   return read;
 }
 
-Status writeLink(unzFile zip, const std::string& name, const Segments& segs,
+Status writeLink(unzFile zip, const std::string& name, const unz_file_info64& info, const Segments& segs,
                  const fs::path& path) {
   std::string target;
-  Status read = readEntry(zip, name, [&](const char* data, size_t size) -> Status {
+  Status read = readEntry(zip, name, info, [&](const char* data, size_t size) -> Status {
     if (target.size() + size > kMaxLinkTarget) {
       return zipError(kZipUnsafeEntry, "link " + name + " has an oversized target");
     }
@@ -217,10 +234,37 @@ Status extractEntry(unzFile zip, const fs::path& root) {
   }
   if (isDir) return Status::success();
   path /= segs.back();
-  return isLink ? writeLink(zip, name, segs, path) : writeFile(zip, name, path);
+  return isLink ? writeLink(zip, name, info, segs, path) : writeFile(zip, name, info, path);
 }
 
-Status extractAll(const fs::path& archive, const fs::path& root) {
+// Refuses an archive over `limits` by its entry list alone, before anything is written. The
+// sizes are those the headers declare; readEntry holds every entry to its declared size.
+Status checkLimits(unzFile zip, const fs::path& archive, const ZipLimits& limits) {
+  std::uint64_t entries = 0, bytes = 0;
+  int rc = unzGoToFirstFile(zip);
+  while (rc == UNZ_OK) {
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+      return zipError(kZipCorrupt, "damaged entry header");
+    }
+    if (++entries > limits.maxEntries) {
+      return zipError(kZipTooLarge, archive.string() + " has more than " + std::to_string(limits.maxEntries) +
+                                        " entries");
+    }
+    if (info.uncompressed_size > limits.maxTotalBytes - bytes) {
+      return zipError(kZipTooLarge, archive.string() + " unpacks to more than " +
+                                        std::to_string(limits.maxTotalBytes) + " bytes");
+    }
+    bytes += info.uncompressed_size;
+    rc = unzGoToNextFile(zip);
+  }
+  if (rc != UNZ_END_OF_LIST_OF_FILE) {
+    return zipError(kZipCorrupt, archive.string() + " has a damaged entry list");
+  }
+  return Status::success();
+}
+
+Status extractAll(const fs::path& archive, const fs::path& root, const ZipLimits& limits) {
   unzFile zip = unzOpen64(archive.c_str());
   if (!zip) {
     int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
@@ -231,7 +275,11 @@ Status extractAll(const fs::path& archive, const fs::path& root) {
     ::close(fd);
     return zipError(kZipCorrupt, archive.string() + " is not a zip archive or is truncated");
   }
-  Status result;
+  Status result = checkLimits(zip, archive, limits);
+  if (!result) {
+    unzClose(zip);
+    return result;
+  }
   int rc = unzGoToFirstFile(zip);
   while (rc == UNZ_OK) {
     result = extractEntry(zip, root);
@@ -289,7 +337,19 @@ Status applyMerge(const fs::path& from, const fs::path& into) {
 
 }  // namespace
 
-Status extractZip(const fs::path& archive, const fs::path& destination) {
+ZipLimits ZipLimits::fromSettings() {
+  ZipLimits limits;
+  const Settings& settings = Settings::shared();
+  auto read = [&](const char* path, std::uint64_t& out) {
+    auto v = settings.value(path);
+    if (v && v->is_number_unsigned() && v->get<std::uint64_t>() > 0) out = v->get<std::uint64_t>();
+  };
+  read("zip.maxTotalBytes", limits.maxTotalBytes);
+  read("zip.maxEntries", limits.maxEntries);
+  return limits;
+}
+
+Status extractZip(const fs::path& archive, const fs::path& destination, const ZipLimits& limits) {
   std::error_code ec;
   fs::path dest = destination;
   fs::file_status destStatus = fs::status(dest, ec);
@@ -310,7 +370,7 @@ Status extractZip(const fs::path& archive, const fs::path& destination) {
   if (!::mkdtemp(pattern.data())) return ioError(errno, "cannot create folder next to", dest);
   fs::path staging = pattern;
 
-  Status result = extractAll(archive, staging);
+  Status result = extractAll(archive, staging, limits);
   if (result) {
     if (!fs::exists(fs::symlink_status(dest, ec))) {
       if (::rename(staging.c_str(), dest.c_str()) != 0) result = ioError(errno, "cannot move into place", dest);

@@ -5,13 +5,19 @@
 
 namespace gfx {
 
+// Point and Size spell out their constructors so Point(x, y) builds on compilers without
+// parenthesised aggregate initialisation (clang before 16).
 struct Point {
   double x = 0, y = 0;
+  constexpr Point() = default;
+  constexpr Point(double px, double py) : x(px), y(py) {}
   friend bool operator==(const Point&, const Point&) = default;
 };
 
 struct Size {
   double width = 0, height = 0;
+  constexpr Size() = default;
+  constexpr Size(double w, double h) : width(w), height(h) {}
   friend bool operator==(const Size&, const Size&) = default;
 };
 

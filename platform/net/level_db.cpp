@@ -43,6 +43,12 @@ class OwnerOnlyEnv : public leveldb::EnvWrapper {
   leveldb::Status NewLogger(const std::string& f, leveldb::Logger** r) override {
     return restrict(f, target()->NewLogger(f, r));
   }
+  // Only after a corrupt database was destroyed with its folder does leveldb make the folder.
+  leveldb::Status CreateDir(const std::string& d) override {
+    leveldb::Status made = target()->CreateDir(d);
+    if (made.ok()) ::chmod(d.c_str(), 0700);
+    return made;
+  }
 
   static OwnerOnlyEnv* shared() {
     static auto* env = new OwnerOnlyEnv();  // leveldb keeps using it until exit
@@ -55,6 +61,20 @@ class OwnerOnlyEnv : public leveldb::EnvWrapper {
     return opened;
   }
 };
+
+// Makes every file already in `folder` owner-only: a database made before it was kept private
+// (or a LOG that leveldb renamed to LOG.old) keeps the mode it was created with otherwise.
+fnd::Status restrictExistingFiles(const std::filesystem::path& folder) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0077) == 0) continue;
+    if (::chmod(it->path().c_str(), st.st_mode & 0700) != 0)
+      return fnd::Error{kDomain, 1, "Cannot make " + it->path().string() + " owner-only"};
+  }
+  if (ec) return fnd::Error{kDomain, 1, "Cannot read " + folder.string() + ": " + ec.message()};
+  return {};
+}
 
 }  // namespace
 
@@ -86,7 +106,12 @@ fnd::Result<std::shared_ptr<LevelDB>> LevelDB::open(std::string_view name, Optio
     status = leveldb::DB::Open(dbOptions, path.string(), &raw);
   }
   if (!status.ok()) return dbError("Cannot open the database " + path.string(), status);
-  return std::shared_ptr<LevelDB>(new LevelDB(path, std::unique_ptr<leveldb::DB>(raw)));
+  std::unique_ptr<leveldb::DB> db(raw);
+  if (options.ownerOnly) {
+    // The folder is owner-only already, so nobody else reached these files in the meantime.
+    if (fnd::Status restricted = restrictExistingFiles(path); !restricted) return restricted.error();
+  }
+  return std::shared_ptr<LevelDB>(new LevelDB(path, std::move(db)));
 }
 
 LevelDB::LevelDB(std::filesystem::path path, std::unique_ptr<leveldb::DB> db)

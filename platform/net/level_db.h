@@ -27,8 +27,8 @@ class LevelDB {
     // For a database that only caches: one that fails to open as corrupt is destroyed and made
     // anew (empty) instead of failing.
     bool recreateIfCorrupt = false;
-    // For a database of account records: its folder is made owner-only (0700) and every file
-    // leveldb creates in it owner-only (0600).
+    // For a database of account records or per-user answers: its folder is made owner-only
+    // (0700), and so is every file in it, those of an earlier database that was not (0600).
     bool ownerOnly = false;
   };
 

@@ -9,6 +9,60 @@
 
 namespace ui {
 
+namespace {
+
+fnd::Error payloadError(long code, std::string message) {
+  return fnd::Error{kPayloadErrorDomain, code, std::move(message)};
+}
+
+// Whether the records and lists of JSON `text` nest deeper than `limit` (brackets inside texts
+// do not count). One pass, no values made.
+bool nestsDeeperThan(std::string_view text, int limit) {
+  int depth = 0;
+  bool inText = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inText) {
+      if (c == '\\') ++i;
+      else if (c == '"') inText = false;
+    } else if (c == '"') {
+      inText = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > limit) return true;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+// An exception's message without the library's "[json.exception...] " prefix.
+std::string plainMessage(const std::exception& e) {
+  std::string message = e.what();
+  if (auto end = message.find("] "); !message.empty() && message.front() == '[' && end != std::string::npos)
+    message.erase(0, end + 2);
+  return message;
+}
+
+}  // namespace
+
+fnd::Result<fnd::Value> parseRemoteNotificationPayload(std::string_view text) {
+  if (nestsDeeperThan(text, kMaxRemoteNotificationPayloadDepth))
+    return payloadError(2, "the payload is nested deeper than " + std::to_string(kMaxRemoteNotificationPayloadDepth) +
+                               " levels");
+  fnd::Value payload;
+  try {
+    payload = fnd::Value::parse(text);
+  } catch (const fnd::Value::parse_error& e) {
+    return payloadError(1, "the text is not valid JSON (at byte " + std::to_string(e.byte) + ")");
+  } catch (const fnd::Value::exception& e) {
+    // Well-formed JSON that does not make a value here, such as a number beyond a double.
+    return payloadError(1, "the text is not usable JSON: " + plainMessage(e));
+  }
+  if (!payload.is_object()) return payloadError(3, "the notification must be a JSON object ({...})");
+  return payload;
+}
+
 std::shared_ptr<Application> Application::shared() {
   return fnd::Singleton<Application>::get([] { return std::shared_ptr<Application>(new Application()); });
 }

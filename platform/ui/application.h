@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/result.h"
@@ -38,6 +39,20 @@ inline constexpr const char* kApplicationWillTerminateNotification = "UIApplicat
 
 // The launch options key holding the push payload that launched the app.
 inline constexpr const char* kLaunchOptionsRemoteNotificationKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
+
+// The deepest nesting of records and lists a push payload read from text may have (the
+// payload itself is level 1). Payloads are copied and walked recursively, so an unbounded one
+// would be a way to overflow the stack.
+inline constexpr int kMaxRemoteNotificationPayloadDepth = 64;
+// The domain of the errors of parseRemoteNotificationPayload.
+inline constexpr const char* kPayloadErrorDomain = "ui.payload";
+
+// Reads a push payload handed in as JSON text (by a script, or on the command line): a JSON
+// object nested at most kMaxRemoteNotificationPayloadDepth levels. Otherwise an error in
+// kPayloadErrorDomain saying what is wrong: text that is not JSON (with the byte where it
+// stops), a number JSON allows but a double cannot hold, too deep a nesting (found before the
+// text is read into values), or a value that is not an object. Never throws. Any thread.
+fnd::Result<fnd::Value> parseRemoteNotificationPayload(std::string_view text);
 
 // The kinds of alert the user lets the app use (flags, or-ed together).
 using UserNotificationTypes = unsigned;

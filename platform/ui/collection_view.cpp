@@ -312,7 +312,7 @@ fnd::Status CollectionView::performBatchUpdates(const std::function<void()>& upd
     return {};
   }
   auto keep = weak_from_this().lock();
-  batch_.emplace();
+  batch_ = Batch();
   if (updates) updates();
   Batch batch = std::move(*batch_);
   batch_.reset();
@@ -452,7 +452,7 @@ void CollectionView::animateTransition(Transition transition, std::vector<std::f
           for (const auto& [view, kind] : leaving) {
             if (view->superview() != self.get()) continue;
             const bool shown = std::any_of(self->visible_.begin(), self->visible_.end(),
-                                           [&](const auto& e) { return e.second == view; });
+                                           [&gone = view](const auto& e) { return e.second == gone; });
             if (!shown) self->enqueue(view, kind);
           }
         }

@@ -428,7 +428,7 @@ void TableView::layoutVisibleContent(bool animated) {
     const Section& sec = sections_[size_t(path.section)];
     const gfx::Rect rect{0, sec.rowTops[size_t(path.row)], w, sec.heights[size_t(path.row)]};
     configureCell(*cell, path);
-    const bool isNew = std::any_of(fresh.begin(), fresh.end(), [&](auto& f) { return f.first == cell; });
+    const bool isNew = std::any_of(fresh.begin(), fresh.end(), [&shown = cell](auto& f) { return f.first == shown; });
     if (isNew) {
       cell->setFrame(rect);
       cell->setSelected(selected_ == path, false);

@@ -5,7 +5,9 @@
 // There is no GPS here. The device is described by the settings key "device.location":
 //   {"enabled": bool, "permission": "granted" | "denied" | "notDetermined",
 //    "latitude": number, "longitude": number}
-// (defaults: enabled, "notDetermined", no position), and tests override each part. Asking for
+// (defaults: enabled, "notDetermined", no position; the bundled settings stand the phone by the
+// West Lake in Hangzhou, and a settings file without "latitude" and "longitude" keeps a phone
+// with no position), and tests override each part. Asking for
 // the permission while it is not determined shows the phone's prompt, which the user here
 // answers by allowing; the answer holds for the rest of the environment.
 //

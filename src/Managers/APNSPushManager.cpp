@@ -95,6 +95,8 @@ void APNSPushManager::registerUserNotification() {
   app->registerForRemoteNotifications();
 }
 
+std::string APNSPushManager::deviceToken() const { return installation()->deviceToken().value_or(""); }
+
 bool APNSPushManager::checkNotificationType(ui::UserNotificationTypes types) const {
   return (ui::Application::shared()->currentUserNotificationSettings().types & types) != 0;
 }

@@ -5,6 +5,7 @@
 // the screens a push payload opens. Main thread only.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/foundation/value.h"
 #include "platform/ui/application.h"
@@ -32,6 +33,9 @@ class APNSPushManager : public std::enable_shared_from_this<APNSPushManager> {
   bool systemNotificationsEnabled() const;
   // The user's push switch as the settings screen shows it.
   bool userNotificationsEnabled() const { return userNotificationsEnabled_; }
+  // The device token of the registry's installation as lower-case hex, "" while the phone has
+  // handed over none. Logins send it.
+  std::string deviceToken() const;
 
   // Asks for badge, sound and alert, then registers for remote notifications; the answers come
   // to the application delegate.

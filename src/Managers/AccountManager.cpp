@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "Managers/APNSPushManager.h"
 #include "Managers/GlobalManager/AppConstants.h"
 #include "account/SignInCardView.h"
 #include "base/NSString+Extensions.h"
@@ -236,15 +237,21 @@ void AccountManager::autoLogin() {
   }
 
   isAutoLogin_ = true;
-  isAlreadyLogged_ = true;
   loginCompletionBlock_ = nullptr;  // a login started without a handler runs none
+  // Signed in only with an identity to send: every request of a signed-in run carries the
+  // sign-in parameters from the first one on. Without a stored user that has them (always so
+  // before the intro is finished) the session begins only when the refresh commits.
   if (restoreUser) {
     if (auto user = storedUser()) {
-      userModel_ = user;
-      userData_ = AccountSessionParameters(*user);
+      fnd::Value parameters = AccountSessionParameters(*user);
+      if (!parameters.empty()) {
+        userModel_ = user;
+        userData_ = std::move(parameters);
+        isAlreadyLogged_ = true;
+      }
     }
   }
-  // The profile refreshes the user; when it fails the restored session simply stays.
+  // The profile refreshes the user; when it fails a restored session simply stays.
   requestSnsInfoWithPlatformName(*platform);
 }
 
@@ -302,7 +309,7 @@ void AccountManager::sendUserInfoWithDictionary(const fnd::Value& dictionary, co
     requestUserDataWithParameters(parameters, platform, false);
     return;
   }
-  const std::string deviceToken = deviceTokenSource_ ? deviceTokenSource_() : "";
+  const std::string deviceToken = APNSPushManager::sharedManager()->deviceToken();
   auto parameters = AccountLoginParameters(dictionary, platform, deviceToken);
   if (!parameters) {
     finishLogin(false, parameters.error());

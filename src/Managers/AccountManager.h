@@ -110,7 +110,10 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
 
   // The quiet re-login, once at launch: restores the stored session (intro finished) or
   // re-logs in with a platform whose authorisation is still valid, then refreshes the user
-  // through the platform profile. Posts no notification and reports to nobody.
+  // through the platform profile. A restored session is signed in at once with the stored
+  // user's sign-in parameters; without a stored user that has them (and always before the
+  // intro is finished) nobody is signed in until the refresh commits, and a failed refresh
+  // leaves the run signed out. Posts no notification and reports to nobody.
   void autoLogin();
 
   // Ends the session: revokes the social authorisation first when one is valid, then sends the
@@ -138,7 +141,8 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   // login. A failure goes to the login handler.
   void requestSnsInfoWithPlatformName(const std::string& platform);
   // With `isLoginRequest` YES: builds the login parameters from `dictionary` (a profile, or the
-  // phone page's answer for "Phone") and sends them; a WeChat login first fetches the union id.
+  // phone page's answer for "Phone"), with the push manager's device token ("" while the phone
+  // has given none), and sends them; a WeChat login first fetches the union id.
   // With NO: sends the logout request for `platform` (the dictionary is not read).
   void sendUserInfoWithDictionary(const fnd::Value& dictionary, const std::string& platform, bool isLoginRequest);
   // POSTs "user_data" with `parameters` and commits the answer as a login or a logout (see
@@ -167,9 +171,6 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
 
   // The account store, opened (owner-only) on first use; null while it cannot be opened.
   std::shared_ptr<net::LevelDB> levelDB();
-  // Where the current push device token comes from; without a source (or an empty answer) ""
-  // is sent as "device_token".
-  void setDeviceTokenSource(std::function<std::string()> source) { deviceTokenSource_ = std::move(source); }
 
  private:
   // Runs the stored login / logout handler once, clearing it first.
@@ -198,7 +199,6 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   std::shared_ptr<KVHTTPRequest> request_;
   std::shared_ptr<KVHTTPRequest> bindInfoRequest_;
   std::shared_ptr<net::HTTPClient> wechatClient_;
-  std::function<std::string()> deviceTokenSource_;
 };
 
 }  // namespace kv

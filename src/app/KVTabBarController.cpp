@@ -115,10 +115,15 @@ bool KVTabBarController::shouldSelectViewController(ui::TabBarController&, const
     return false;
   }
 
-  ui::ViewControllerPtr top = controller;
-  if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(controller)) top = navigation->topViewController();
-  if (top) {
-    const std::string name = top->className();
+  // The tab's root screen says whose tab it is; what is pushed on top of it does not (a picture
+  // over the messages list, another user's profile over home).
+  ui::ViewControllerPtr root = controller;
+  if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(controller)) {
+    const auto& stack = navigation->viewControllers();
+    root = stack.empty() ? nullptr : stack.front();
+  }
+  if (root) {
+    const std::string name = root->className();
     if ((name == "MessageViewController" || name == "ProfileViewController") &&
         !AccountManager::sharedManager()->isAlreadyLogged()) {
       AccountManager::sharedManager()->showLoginPopView();

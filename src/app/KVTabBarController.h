@@ -1,7 +1,7 @@
 #pragma once
 // The root five-tab shell: home, discover, the camera tab, messages and the user's profile.
-// The camera tab is never selected (a tap presents the camera); messages and profile need a
-// signed-in user; a double tap on the selected tab posts "NotificationTabBarItemDoubleTap";
+// The camera tab is never selected (a tap presents the camera); the tabs whose root screen is
+// the messages list or the user's profile need a signed-in user; a double tap on the selected tab posts "NotificationTabBarItemDoubleTap";
 // the messages tab shows "new" images while unread messages wait. Main thread only.
 #include <memory>
 

@@ -1,5 +1,9 @@
 #include "base/BaseListView.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+
 #include "app/UIScrollView+ScreenEdgePanGesture.h"
 #include "base/UIScrollView+EmptyData.h"
 #include "base/UIScrollView+PullToRefresh.h"
@@ -27,8 +31,28 @@ BaseListView::~BaseListView() {
   }
 }
 
-std::vector<ListCellClass> BaseListView::registerClasses() {
-  throw std::invalid_argument("[BaseListView +registerClasses] 子类必须实现该方法");
+namespace {
+
+std::invalid_argument missingRegistrationError(const std::string& className) {
+  return std::invalid_argument("[" + className + " +registerClasses] 子类必须实现该方法");
+}
+
+// A class's own name as its source spells it: no namespaces, template arguments kept.
+std::string unqualifiedName(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                   std::free);
+  std::string name = status == 0 && demangled ? demangled.get() : type.name();
+  const size_t scopeEnd = name.rfind("::", name.find('<'));
+  return scopeEnd == std::string::npos ? name : name.substr(scopeEnd + 2);
+}
+
+}  // namespace
+
+std::vector<ListCellClass> BaseListView::registerClasses() { throw missingRegistrationError("BaseListView"); }
+
+void BaseListView::missingRegistration(const std::type_info& type) {
+  throw missingRegistrationError(unqualifiedName(type));
 }
 
 std::shared_ptr<ui::ScrollView> BaseListView::list() const {

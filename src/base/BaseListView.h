@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "base/BaseViewModel.h"
@@ -70,7 +71,8 @@ class BaseListView : public ui::View {
   std::string className() const override { return "BaseListView"; }
 
   // Every subclass hides this with its own table. The base one fails: it throws
-  // std::invalid_argument "[<class> +registerClasses] 子类必须实现该方法".
+  // std::invalid_argument "[<class> +registerClasses] 子类必须实现该方法", where <class> is
+  // the subclass being built when the init... methods find it has no table of its own.
   static std::vector<ListCellClass> registerClasses();
 
   const std::shared_ptr<BaseViewModel>& viewModel() const { return viewModel_; }
@@ -115,15 +117,22 @@ class BaseListView : public ui::View {
   template <class Self>
   void initTableViewWithFrame(const gfx::Rect& frame, std::shared_ptr<BaseViewModel> viewModel,
                               ui::TableViewStyle style = ui::TableViewStyle::Plain) {
-    buildTable(frame, style, std::move(viewModel), Self::registerClasses());
+    buildTable(frame, style, std::move(viewModel), classesOf<Self>());
   }
   // Makes the collection list (default flow layout) with `Self::registerClasses()`.
   template <class Self>
   void initCollectionViewWithFrame(const gfx::Rect& frame, std::shared_ptr<BaseViewModel> viewModel) {
-    buildCollection(frame, std::move(viewModel), Self::registerClasses());
+    buildCollection(frame, std::move(viewModel), classesOf<Self>());
   }
 
  private:
+  // `Self`'s table; a subclass that did not declare one fails under its own name, not the base's.
+  template <class Self>
+  static std::vector<ListCellClass> classesOf() {
+    if constexpr (&Self::registerClasses == &BaseListView::registerClasses) missingRegistration(typeid(Self));
+    return Self::registerClasses();
+  }
+  [[noreturn]] static void missingRegistration(const std::type_info& type);
   void buildTable(const gfx::Rect& frame, ui::TableViewStyle style, std::shared_ptr<BaseViewModel> viewModel,
                   const std::vector<ListCellClass>& classes);
   void buildCollection(const gfx::Rect& frame, std::shared_ptr<BaseViewModel> viewModel,

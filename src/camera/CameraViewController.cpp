@@ -1,10 +1,15 @@
 #include "camera/CameraViewController.h"
 
 #include "Managers/GlobalManager/GlobalManager.h"
+#include "platform/ui/navigation_bar.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/navigation_item.h"
 
 namespace kv {
+
+namespace {
+constexpr gfx::Color kCameraBarTint = gfx::Color::rgb(91, 77, 74);
+}  // namespace
 
 void CameraViewController::viewDidLoad() {
   PlaceholderViewController::viewDidLoad();
@@ -16,6 +21,9 @@ void CameraViewController::viewDidLoad() {
 
 void CameraViewController::viewWillAppear(bool animated) {
   PlaceholderViewController::viewWillAppear(animated);
+  // The camera's own bar draws its cancel item in the app's body text colour, not the
+  // system's blue.
+  if (auto navigation = navigationController()) navigation->navigationBar()->setTintColor(kCameraBarTint);
   GlobalManager::sharedManager()->setIsTakingPhoto(true);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The camera (stands in until the camera is built): presented modally in its own navigation
-// controller; its cancel item closes it. While it is on screen GlobalManager's isTakingPhoto is
+// controller; its cancel item (in the app's body text colour) closes it. While it is on screen GlobalManager's isTakingPhoto is
 // YES.
 #include "app/PlaceholderViewController.h"
 

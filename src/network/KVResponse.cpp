@@ -74,13 +74,6 @@ struct ValueTransformer<AnswerObject> {
 
 namespace {
 
-bool statusOf(const fnd::Value& v) {
-  if (v.is_boolean()) return v.get<bool>();
-  if (v.is_number_float()) return v.get<double>() != 0;
-  if (v.is_number()) return v.get<std::int64_t>() != 0;  // integers, signed or not
-  return false;
-}
-
 std::int64_t codeOf(const fnd::Value& v) {
   if (v.is_number_integer()) return v.get<std::int64_t>();
   if (v.is_number_unsigned()) {
@@ -128,6 +121,13 @@ const ModelClass& registeredClass() {
 }  // namespace
 
 const ModelClass& KVResponse::classInfo() { return registeredClass(); }
+
+bool KVResponse::statusOf(const fnd::Value& v) {
+  if (v.is_boolean()) return v.get<bool>();
+  if (v.is_number_float()) return v.get<double>() != 0;
+  if (v.is_number()) return v.get<std::int64_t>() != 0;  // integers, signed or not
+  return false;
+}
 
 std::shared_ptr<KVResponse> KVResponse::responseWithHTTPResponse(
     std::optional<net::HTTPResponse> response, const fnd::Value* json,

@@ -28,10 +28,15 @@ struct KVResponse : ModelBase<KVResponse> {
 
   static const ModelClass& classInfo();
 
+  // How the app reads a "status" the server sent, in an envelope or in a raw answer: JSON true
+  // or a non-zero number is YES; false, 0, null, a text (even "true" or "1") and anything else
+  // NO.
+  static bool statusOf(const fnd::Value& status);
+
   // The envelope of one answer. `json` is the parsed body (null: none); `resultClass` the
   // payload's model class (null: none); `envelopeClass` the class to build, which must make
   // KVResponse objects (one that does not gives a plain KVResponse).
-  //   status:  "status" is JSON true or a non-zero number; otherwise (absent too) NO.
+  //   status:  `statusOf` "status"; NO when absent.
   //   message: "message" as text (a string as it is, a number in decimal); none when absent,
   //            null or of another type.
   //   code:    "code" as an integer (a number, or a text of digits); 0 otherwise.

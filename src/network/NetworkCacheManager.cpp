@@ -9,7 +9,8 @@ std::shared_ptr<NetworkCacheManager> NetworkCacheManager::sharedManager() {
 }
 
 NetworkCacheManager::NetworkCacheManager() {
-  auto opened = net::LevelDB::open("urlcache", {.recreateIfCorrupt = true});
+  // Owner-only: the answers are the signed-in user's (the address looked up, the bound accounts).
+  auto opened = net::LevelDB::open("urlcache", {.recreateIfCorrupt = true, .ownerOnly = true});
   if (opened)
     levelDB_ = std::move(*opened);
   else

@@ -17,7 +17,7 @@ class NetworkCacheManager {
   // environment (a test's fresh world) drops it and closes the database.
   static std::shared_ptr<NetworkCacheManager> sharedManager();
 
-  // Opens "urlcache" in Library, creating it if missing.
+  // Opens "urlcache" in Library, creating it if missing; it and every file in it owner-only.
   NetworkCacheManager();
 
   // The opened database; null when it could not be opened (see `openError`). Thread-safe.

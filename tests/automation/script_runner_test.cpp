@@ -13,6 +13,7 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/application.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "tests/automation/login_scene.h"
 
@@ -176,7 +177,14 @@ TEST_F(ScriptRunnerTest, KeepsFilesInsideTheOutputFolder) {
 
 namespace {
 
-// Notes every call the application makes, in order.
+class PostViewController : public ui::ViewController {
+ public:
+  std::string className() const override { return "PostViewController"; }
+};
+
+// Notes every call the application makes, in order. A "myapp://post/..." link pushes a post
+// screen onto `navigation` and, like a URL the app handles itself without a share service's
+// say, answers NO; "myapp://callback" is claimed (YES) and opens nothing.
 class RecordingDelegate : public ui::ApplicationDelegate {
  public:
   void willResignActive(ui::Application&) override { calls.push_back("willResignActive"); }
@@ -185,12 +193,16 @@ class RecordingDelegate : public ui::ApplicationDelegate {
   void didBecomeActive(ui::Application&) override { calls.push_back("didBecomeActive"); }
   bool openURL(ui::Application&, const fnd::URL& url, const std::string&, const fnd::Value&) override {
     calls.push_back("openURL " + url.absoluteString());
-    return url.scheme() == "myapp";
+    if (url.scheme() != "myapp") return false;
+    if (url.host() != "post") return true;
+    if (navigation) navigation->pushViewController(std::make_shared<PostViewController>(), true);
+    return false;
   }
   void didReceiveRemoteNotification(ui::Application&, const fnd::Value& userInfo) override {
     calls.push_back("push " + userInfo.dump());
   }
   std::vector<std::string> calls;
+  std::shared_ptr<ui::NavigationController> navigation;
 };
 
 class AppCommandsTest : public ScriptRunnerTest {
@@ -203,6 +215,8 @@ class AppCommandsTest : public ScriptRunnerTest {
   void launch() {
     app = ui::Application::shared();  // the environment's, made fresh by SetUp
     app->setDelegate(delegate);
+    delegate->navigation = ui::NavigationController::withRootViewController(std::make_shared<ui::ViewController>());
+    window->setRootViewController(delegate->navigation);
     ASSERT_TRUE(app->launch());
     app->registerForRemoteNotifications();
     fnd::RunLoop::main().runUntilIdle();
@@ -219,6 +233,7 @@ TEST_F(AppCommandsTest, DriveTheLifeCycleOpenURLsAndDeliverPushes) {
       "background\n"
       "open-url myapp://post/42?from=mail\n"
       "open-url \"other://x\"\n"
+      "open-url myapp://callback?code=1\n"
       "push \"{\\\"aps\\\": {\\\"alert\\\": \\\"新评论\\\"}, \\\"postId\\\": 42}\"\n"
       "foreground\n");
   ASSERT_TRUE(s.ok()) << s.error().message;
@@ -227,14 +242,16 @@ TEST_F(AppCommandsTest, DriveTheLifeCycleOpenURLsAndDeliverPushes) {
                                  "didEnterBackground",
                                  "openURL myapp://post/42?from=mail",
                                  "openURL other://x",
+                                 "openURL myapp://callback?code=1",
                                  "push {\"aps\":{\"alert\":\"新评论\"},\"postId\":42}",
                                  "willEnterForeground",
                                  "didBecomeActive",
                              }));
   EXPECT_EQ(app->applicationState(), ui::ApplicationState::Active);
   EXPECT_EQ(log, (std::vector<std::string>{
-                     "line 2: open-url myapp://post/42?from=mail: the application answered YES",
-                     "line 3: open-url other://x: the application answered NO",
+                     "line 2: open-url myapp://post/42?from=mail: opened PostViewController",
+                     "line 3: open-url other://x: nothing opened",
+                     "line 4: open-url myapp://callback?code=1: taken by the application; nothing new opened",
                  }));
 }
 
@@ -248,6 +265,7 @@ TEST_F(AppCommandsTest, FaultsNameTheLine) {
       {"background\nopen-url not-a-url", "line 2: open-url: \"not-a-url\" is not a valid URL"},
       {"background\npush \"{\\\"a\\\": \"", "line 2: push: the text is not valid JSON (at byte 7)"},
       {"background\npush \"[1, 2]\"", "line 2: push: the notification must be a JSON object ({...})"},
+      {"background\npush \"{\\\"type\\\": 1e400}\"", "line 2: push: the text is not usable JSON: number overflow"},
       {"background\npush {}", "line 2: push: the text must be in double quotes, as in push \"text\""},
       {"background 1", "line 1: too many arguments for background (write: background)"},
   };
@@ -265,6 +283,13 @@ TEST_F(AppCommandsTest, FaultsNameTheLine) {
   }
 
   launch();
+  // So is a payload nested past any real one (kept from the stack, which copies recurse on).
+  const std::string deep = "background\npush \"" + std::string(50000, '[') + std::string(50000, ']') + "\"";
+  {
+    const auto s = runner->run(deep);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().message, "line 2: push: the payload is nested deeper than 64 levels");
+  }
   for (const auto& c : unread) {
     SCOPED_TRACE(c.script);
     const auto s = runner->run(c.script);

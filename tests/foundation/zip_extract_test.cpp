@@ -5,7 +5,9 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 
+#include "platform/foundation/environment.h"
 #include "platform/foundation/files.h"
 #include "tests/support/test_env.h"
 
@@ -20,9 +22,32 @@ struct ZipEntry {
   Kind kind = kFile;
   bool utf8 = true;  // general-purpose flag bit 11
   int method = Z_DEFLATED;
+  // A header that lies: the size and checksum written for the entry instead of its data's.
+  std::optional<std::uint64_t> declaredSize = std::nullopt;
+  std::optional<uLong> declaredCrc = std::nullopt;
 };
 
-// Writes a real zip archive as a Unix zip tool would (modes in the external attributes).
+uLong crcOf(const std::string& data) {
+  return crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+}
+
+// `data` as a raw deflate stream, the form a zip entry holds.
+std::string rawDeflate(const std::string& data) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// Writes a real zip archive as a Unix zip tool would (modes in the external attributes). An
+// entry with a declared size or checksum is written raw, with that header over its true data.
 void writeZip(const fs::path& path, const std::vector<ZipEntry>& entries) {
   zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
   ASSERT_NE(zip, nullptr);
@@ -32,14 +57,22 @@ void writeZip(const fs::path& path, const std::vector<ZipEntry>& entries) {
                     : e.kind == ZipEntry::kFolder ? S_IFDIR | 0755
                                                   : S_IFREG | 0644;
     info.external_fa = static_cast<uLong>(mode) << 16 | (e.kind == ZipEntry::kFolder ? 0x10 : 0);
+    const bool raw = e.declaredSize || e.declaredCrc;
     ASSERT_EQ(zipOpenNewFileInZip4(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                   e.method, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                   e.method, Z_DEFAULT_COMPRESSION, raw, -MAX_WBITS, DEF_MEM_LEVEL,
                                    Z_DEFAULT_STRATEGY, nullptr, 0, 3 << 8 | 20,
                                    e.utf8 ? 1 << 11 : 0),
               ZIP_OK)
         << e.name;
-    ASSERT_EQ(zipWriteInFileInZip(zip, e.data.data(), static_cast<unsigned>(e.data.size())), ZIP_OK);
-    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    const std::string stored = raw && e.method == Z_DEFLATED ? rawDeflate(e.data) : e.data;
+    ASSERT_EQ(zipWriteInFileInZip(zip, stored.data(), static_cast<unsigned>(stored.size())), ZIP_OK);
+    if (raw) {
+      ASSERT_EQ(zipCloseFileInZipRaw64(zip, e.declaredSize.value_or(e.data.size()),
+                                       e.declaredCrc.value_or(crcOf(e.data))),
+                ZIP_OK);
+    } else {
+      ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
   }
   ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
 }
@@ -228,6 +261,89 @@ TEST_F(ZipExtractTest, DamagedOrMissingArchivesAreClearErrors) {
     EXPECT_NE(status.error().message, "");
     EXPECT_EQ(tree(work_), before);
   }
+}
+
+TEST_F(ZipExtractTest, AnEntryWhoseDataDisagreesWithItsHeaderFailsTheWholeArchive) {
+  const ZipEntry good{"a/good.txt", "fine"};
+  const std::string data = "font bytes, many of them";
+  const uint64_t more = data.size() + 100;
+  const struct {
+    const char* what;
+    ZipEntry bad;
+  } cases[] = {
+      {"declares more than it holds, damaged",
+       {"bad.ttf", data, ZipEntry::kFile, true, Z_DEFLATED, more, crcOf("FONT BYTES, MANY OF THEM")}},
+      {"declares more than it holds", {"bad.ttf", data, ZipEntry::kFile, true, Z_DEFLATED, more}},
+      {"stored, declares more than it holds", {"bad.ttf", data, ZipEntry::kFile, true, 0, more}},
+      {"empty, declares some", {"bad.ttf", "", ZipEntry::kFile, true, Z_DEFLATED, 10, 0}},
+      {"declares less than it holds", {"bad.ttf", data, ZipEntry::kFile, true, Z_DEFLATED, 4}},
+      {"wrong checksum", {"bad.ttf", data, ZipEntry::kFile, true, Z_DEFLATED, std::nullopt, crcOf(data) ^ 1}},
+      {"link target longer than declared", {"a/link", "good.txt", ZipEntry::kLink, true, Z_DEFLATED, 40}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto archive = work_ / "lying.zip";
+    fnd::files::remove(archive);
+    writeZip(archive, {good, c.bad, {"after.txt", "later entry"}});
+    auto before = tree(work_);
+
+    auto status = fnd::extractZip(archive, dest_);
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().code, fnd::kZipCorrupt) << status.error().message;
+    EXPECT_NE(status.error().message.find(c.bad.name), std::string::npos) << status.error().message;
+    EXPECT_EQ(tree(work_), before);
+  }
+}
+
+TEST_F(ZipExtractTest, ArchivesOverTheLimitsAreRefusedWholeAndLeaveNothing) {
+  const std::string zeros((1 << 20) + 1, '\0');  // deflates to about a kilobyte
+  const std::vector<ZipEntry> four = {{"a/", "", ZipEntry::kFolder}, {"a/1", "1"}, {"2", "2"}, {"3", "3"}};
+  const struct {
+    const char* what;
+    std::vector<ZipEntry> entries;
+    std::optional<fnd::ZipLimits> limits;  // none: from the settings the app ships
+    bool refused;
+  } cases[] = {
+      {"a header claiming 3 GiB, default limits",
+       {{"a/good.txt", "fine"}, {"huge.bin", "x", ZipEntry::kFile, true, Z_DEFLATED, 3ull << 30}},
+       std::nullopt,
+       true},
+      {"more bytes than allowed", {{"zeros", zeros}}, fnd::ZipLimits{.maxTotalBytes = 1 << 20}, true},
+      {"exactly the bytes allowed", {{"zeros", zeros}}, fnd::ZipLimits{.maxTotalBytes = zeros.size()}, false},
+      {"more entries than allowed", four, fnd::ZipLimits{.maxEntries = 3}, true},
+      {"exactly the entries allowed", four, fnd::ZipLimits{.maxEntries = 4}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto archive = work_ / "big.zip";
+    fnd::files::remove(archive);
+    writeZip(archive, c.entries);
+    auto before = tree(work_);
+
+    auto status = c.limits ? fnd::extractZip(archive, dest_, *c.limits) : fnd::extractZip(archive, dest_);
+    if (!c.refused) {
+      ASSERT_TRUE(status) << status.error().message;
+      EXPECT_EQ(*fnd::files::read(dest_ / c.entries.back().name), c.entries.back().data);
+      continue;
+    }
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().code, fnd::kZipTooLarge) << status.error().message;
+    EXPECT_EQ(tree(work_), before);
+  }
+
+  // The settings bound a call that names no limits.
+  auto settings = work_ / "settings.json";
+  ASSERT_TRUE(fnd::files::writeAtomically(settings, R"({"zip": {"maxEntries": 3, "maxTotalBytes": 100}})"));
+  fnd::Environment::setUp({home(), kvtest::bundleDir(), settings});
+  EXPECT_EQ(fnd::ZipLimits::fromSettings().maxEntries, 3u);
+  EXPECT_EQ(fnd::ZipLimits::fromSettings().maxTotalBytes, 100u);
+  auto archive = work_ / "four.zip";
+  writeZip(archive, four);
+  auto before = tree(work_);
+  auto status = fnd::extractZip(archive, dest_);
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().code, fnd::kZipTooLarge);
+  EXPECT_EQ(tree(work_), before);
 }
 
 }  // namespace

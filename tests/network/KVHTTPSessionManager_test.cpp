@@ -1,7 +1,10 @@
 #include "network/KVHTTPSessionManager.h"
 
 #include <leveldb/db.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -348,6 +351,46 @@ TEST_F(SessionManagerTest, ACorruptDatabaseIsMadeAnewAndAnUnopenableOneIsNoCache
   EXPECT_TRUE(kv::NetworkCacheManager::sharedManager()->openError());
   KVHTTPSessionManager::removeCacheWithDataTask(manager->GET("user", {{"page", 1}}, nullptr));
   loop.runUntilIdle();
+}
+
+// The answers are the signed-in user's, so the cache is the owner's alone: when made, when an
+// earlier version left it readable by all, and when it is made anew after corruption.
+TEST_F(SessionManagerTest, TheAnswerCacheIsOwnerOnlyAndSoIsOneMadeBefore) {
+  const auto folder = fnd::Sandbox::library() / "urlcache";
+  {
+    leveldb::Options options;
+    options.create_if_missing = true;
+    leveldb::DB* raw = nullptr;
+    ASSERT_TRUE(leveldb::DB::Open(options, folder.string(), &raw).ok());
+    std::unique_ptr<leveldb::DB> db(raw);
+    ASSERT_TRUE(db->Put({}, "answer", "of another request").ok());
+  }
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    ASSERT_EQ(::chmod(entry.path().c_str(), 0644), 0);
+
+  auto expectOwnerOnly = [&] {
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << entry.path().filename();
+      ++files;
+    }
+    EXPECT_GE(files, 4);
+  };
+
+  restart();
+  ASSERT_FALSE(get().error);  // opens the old cache and stores an answer in it
+  expectOwnerOnly();
+
+  restart();
+  std::ofstream(folder / "CURRENT", std::ios::trunc) << "garbage";
+  ASSERT_FALSE(get().error);  // made anew, folder and all
+  ASSERT_FALSE(kv::NetworkCacheManager::sharedManager()->openError());
+  expectOwnerOnly();
 }
 
 TEST_F(SessionManagerTest, AStoredValueThatDoesNotRestoreIsAMiss) {

@@ -11,8 +11,8 @@
 
 namespace kvtest {
 
-// The images the build drew for the sample community.
-inline std::filesystem::path devServerImages() { return sourceDir() / "tools/devserver/data/images"; }
+// The images the build drew for the sample community (every test binary is given the folder).
+inline std::filesystem::path devServerImages() { return KV_DEVSERVER_IMAGES_DIR; }
 
 // The server, started; its request lines go nowhere. Fails the test (and returns the server not
 // running) when it cannot start.

@@ -241,3 +241,46 @@ TEST_F(ApplicationTest, AFreshEnvironmentHasAFreshApplication) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record holding `depth` levels in all: lists inside one record ({"a": [[...]]}).
+std::string nested(int depth) {
+  return "{\"a\": " + std::string(depth - 1, '[') + "1" + std::string(depth - 1, ']') + "}";
+}
+
+TEST(RemoteNotificationPayload, ReadsARecordAndSaysWhatIsWrongWithAnythingElse) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* error;  // the start of the message; null when the payload reads
+  };
+  const Case cases[] = {
+      {"a record", R"({"type": "2", "content": {"id": 123, "tags": ["a", "[{"]}})", nullptr},
+      {"64 levels", nested(64), nullptr},
+      {"brackets inside texts do not nest", "{\"a\": \"" + std::string(500, '[') + "\\\"{\"}", nullptr},
+      {"65 levels", nested(65), "the payload is nested deeper than 64 levels"},
+      {"50,000 levels", nested(50000), "the payload is nested deeper than 64 levels"},
+      {"a number past a double", R"({"type": 1e400})", "the text is not usable JSON: number overflow"},
+      {"cut short", R"({"a": )", "the text is not valid JSON (at byte 7)"},
+      {"a list", "[1, 2]", "the notification must be a JSON object"},
+      {"a number", "7", "the notification must be a JSON object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto payload = ui::parseRemoteNotificationPayload(c.text);
+    if (!c.error) {
+      ASSERT_TRUE(payload.ok()) << payload.error().message;
+      EXPECT_TRUE(payload->is_object());
+      continue;
+    }
+    ASSERT_FALSE(payload.ok());
+    EXPECT_EQ(payload.error().domain, ui::kPayloadErrorDomain);
+    EXPECT_EQ(payload.error().message.rfind(c.error, 0), 0u) << payload.error().message;
+  }
+  auto read = ui::parseRemoteNotificationPayload(R"({"type": "2", "content": {"id": 123}})");
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ((*read)["content"]["id"], 123);
+}
+
+}  // namespace

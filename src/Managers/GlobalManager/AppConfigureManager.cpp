@@ -90,13 +90,14 @@ bool AppConfigureManager::isFontFile(const std::filesystem::path& file) {
 }
 
 void AppConfigureManager::registerCustomFont() {
-  // Paths are resolved here, on the main thread, where the environment is set up.
+  // Paths and limits are resolved here, on the main thread, where the environment is set up.
   const std::filesystem::path folder = fontFolder();
   const auto archive = fnd::Bundle::main().pathForResource("FontFile", "zip");
-  fnd::DispatchQueue::global().async([folder, archive] {
+  const fnd::ZipLimits limits = fnd::ZipLimits::fromSettings();
+  fnd::DispatchQueue::global().async([folder, archive, limits] {
     std::error_code ec;
     if (!std::filesystem::exists(folder, ec) && archive) {
-      if (auto extracted = fnd::extractZip(*archive, folder); !extracted) {
+      if (auto extracted = fnd::extractZip(*archive, folder, limits); !extracted) {
         std::fprintf(stderr, "font pack not extracted: %s\n", extracted.error().message.c_str());
       }
     }

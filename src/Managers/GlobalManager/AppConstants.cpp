@@ -42,7 +42,7 @@ std::string crashReporterApiKey() {
 }
 
 std::string socialRedirectURL() {
-  return fnd::Settings::shared().text("services.redirectURL", "http://www.kavelin.com");
+  return fnd::Settings::shared().text("services.redirectURL", "https://www.kavelin.com");
 }
 
 }  // namespace kv

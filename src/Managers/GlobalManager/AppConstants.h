@@ -26,7 +26,7 @@ ServiceKeys serviceKeys(bool test);
 std::string crashReporterApiKey();
 
 // The root of the product's public web site, the social platforms' redirect address
-// (settings "services.redirectURL").
+// (settings "services.redirectURL"; https://www.kavelin.com when absent).
 std::string socialRedirectURL();
 
 // --- User-defaults keys ---

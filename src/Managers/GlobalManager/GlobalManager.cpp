@@ -1,7 +1,5 @@
 #include "Managers/GlobalManager/GlobalManager.h"
 
-#include <cctype>
-
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager/AppConstants.h"
 #include "app/AppDelegate.h"
@@ -16,6 +14,7 @@
 #include "models/MessageNewCountModel.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVNetworkConfigManager.h"
+#include "network/KVResponse.h"
 #include "picture/PictureDetailPageViewController.h"
 #include "picture/PictureDetailViewController.h"
 #include "platform/foundation/dispatch_queue.h"
@@ -47,22 +46,12 @@ fnd::Value signInParameters() {
   return parameters;
 }
 
-// The truth of an answer's "status" as the server sends it: a boolean, a number (non-zero), or
-// a text ("true" / "yes" in any case, or a non-zero number). Anything else, or no answer
-// object at all, is NO.
+// The "status" of a raw answer, read as the envelope reads it; no answer object is NO.
 bool answerStatus(const AnswerObject& object) {
   const fnd::Value* json = object.json();
   if (!json || !json->is_object()) return false;
   auto it = json->find("status");
-  if (it == json->end()) return false;
-  if (it->is_boolean()) return it->get<bool>();
-  if (it->is_number()) return it->get<double>() != 0;
-  if (it->is_string()) {
-    std::string text = it->get<std::string>();
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text == "true" || text == "yes" || integerValue(text) != 0;
-  }
-  return false;
+  return it != json->end() && KVResponse::statusOf(*it);
 }
 
 // Whether the counts add up to more than 0 (summed without overflow: a server may send anything).
@@ -383,7 +372,10 @@ void GlobalManager::startQuerynNewMessage() {
 }
 
 void GlobalManager::requestNewMessage() {
-  if (!AccountManager::sharedManager()->isAlreadyLogged()) return;
+  // Only a signed-in user with an identity to ask about: a poll without it is anonymous.
+  auto account = AccountManager::sharedManager();
+  const auto& identity = account->userData();
+  if (!account->isAlreadyLogged() || !identity || !identity->is_object() || identity->empty()) return;
   if (!reuqest_)
     reuqest_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{"user_msg_notify", &MessageNewCountModel::classInfo()}});
   std::weak_ptr<GlobalManager> weak = weak_from_this();

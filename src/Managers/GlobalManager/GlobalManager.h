@@ -153,7 +153,7 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
   // leeway), each fire running `requestNewMessage` on the main thread. The poll is never
   // stopped while the manager lives; a second call does nothing.
   void startQuerynNewMessage();
-  // One poll: signed out, nothing. Otherwise GETs "user_msg_notify" with the sign-in
+  // One poll: signed out, or signed in without sign-in parameters, nothing. Otherwise GETs "user_msg_notify" with the sign-in
   // parameters; when the counts add up to more than 0 it badges the messages tab, posts
   // "NotificationRequestMessageData" and, unless the camera is open, holds the timer while a
   // count banner is on screen (it resumes when the banner has gone). A failure does nothing.

@@ -10,7 +10,8 @@ namespace kv {
 class FeatureDetailsViewController : public PlaceholderViewController {
  public:
   explicit FeatureDetailsViewController(std::string articleId)
-      : PlaceholderViewController("专题", "专题文章正在建设中"), articleId_(std::move(articleId)) {}
+      : PlaceholderViewController("专题", "专题文章正在建设中", idLine("专题", articleId)),
+        articleId_(std::move(articleId)) {}
   std::string className() const override { return "FeatureDetailsViewController"; }
 
   const std::string& articleId() const { return articleId_; }

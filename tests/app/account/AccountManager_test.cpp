@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "Managers/APNSPushManager.h"
 #include "account/SignInCardView.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/net/level_db.h"
@@ -221,6 +222,20 @@ TEST_F(AccountTest, ALoginCommitsTheSessionToMemoryDefaultsAndStoreAndRunsItsHan
   loop.runUntilIdle();
   EXPECT_EQ(first.calls.size(), 1u);
   EXPECT_EQ(logins, 2);
+}
+
+// Once the phone has handed the app a push token, logins carry it, so the server can reach the
+// device.
+TEST_F(AccountTest, ALoginCarriesThePushInstallationsDeviceToken) {
+  kv::APNSPushManager::sharedManager()->registerForRemoteNotificationsWithDeviceToken(
+      fnd::Data(std::vector<std::uint8_t>{0x0a, 0xb1, 0xfe, 0x42, 0x00, 0x7c}));
+  authorize("qq");
+  manager()->loginOAuthWithPlatform("qq", root, nullptr);
+  loop.runUntilIdle();
+  auto posts = server.requests("/api/user_data");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].params.at("device_token"), "0ab1fe42007c");
+  EXPECT_TRUE(manager()->isAlreadyLogged());
 }
 
 TEST_F(AccountTest, ALoginThroughThePlatformPageRunsTheStartHandlerThenCommits) {
@@ -480,9 +495,10 @@ struct AutoLoginCase {
   bool loginStatus;                           // "currentLoginStatus" at launch
   std::optional<std::string> preferred;       // "LoginOAuthPlatform" at launch
   std::vector<std::string> validTokens;       // platforms whose grants are still valid
-  bool restores;                              // signed in before any answer
-  bool restoresStoredUser;                    // with the stored user
+  bool goesAhead;                             // the quiet re-login starts
+  bool restoresStoredUser;                    // signed in before any answer, as the stored user
   std::optional<std::string> refreshedOn;     // the platform whose profile refreshes the session
+  bool storeEmptied = false;                  // the stored user record is gone at launch
 };
 
 void PrintTo(const AutoLoginCase& c, std::ostream* os) { *os << c.name; }
@@ -505,12 +521,16 @@ TEST_P(AutoLoginTest, FollowsTheStoredSessionAcrossARestart) {
     bool valid = std::find(c.validTokens.begin(), c.validTokens.end(), p) != c.validTokens.end();
     if (!valid) service()->setTokenExpiration(p, fnd::Date(0));
   }
+  if (c.storeEmptied) {
+    ASSERT_TRUE(manager()->levelDB()->remove(AccountKeys::OAuthUserModel).ok());
+  }
   launch();
   server.clear();
   manager()->autoLogin();
 
-  EXPECT_EQ(manager()->isAlreadyLogged(), c.restores);
-  EXPECT_EQ(manager()->isAutoLogin(), c.restores);
+  // Signed in at once only with an identity to send.
+  EXPECT_EQ(manager()->isAlreadyLogged(), c.restoresStoredUser);
+  EXPECT_EQ(manager()->isAutoLogin(), c.goesAhead);
   if (c.restoresStoredUser) {
     ASSERT_NE(manager()->userModel(), nullptr);
     EXPECT_EQ(manager()->userModel()->toJSON(), storedJSON);
@@ -530,7 +550,8 @@ TEST_P(AutoLoginTest, FollowsTheStoredSessionAcrossARestart) {
   } else {
     EXPECT_TRUE(posts.empty());
   }
-  EXPECT_EQ(manager()->isAlreadyLogged(), c.restores) << "a failed refresh keeps the restored session";
+  EXPECT_EQ(manager()->isAlreadyLogged(), c.restoresStoredUser || c.refreshedOn.has_value())
+      << "a failed refresh keeps a restored session, and signs in nobody else";
   EXPECT_EQ(logins, 0) << "the quiet re-login posts nothing";
 
   // A login the user starts afterwards does post.
@@ -557,6 +578,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::nullopt},
         AutoLoginCase{"IntroFinishedPhoneSessionStays", true, "Phone", true, std::nullopt, {}, true, true,
                       std::nullopt},
+        AutoLoginCase{"IntroFinishedStoredUserGone", true, "sina", true, std::nullopt, {}, true, false, std::nullopt,
+                      true},
         AutoLoginCase{"IntroNotFinishedPreferredValid", false, "sina", true, "qq", {"sina", "qq"}, true, false, "qq"},
         AutoLoginCase{"IntroNotFinishedPreferredExpired", false, "sina", true, "qq", {"sina"}, false, false,
                       std::nullopt},

@@ -75,6 +75,11 @@ class RecordingServer {
       if (r.path == path) out.push_back(r);
     return out;
   }
+  // Every request so far, oldest first.
+  std::vector<Request> requests() {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
   void clear() {
     std::lock_guard lock(mutex_);
     requests_.clear();

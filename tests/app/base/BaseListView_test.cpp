@@ -101,9 +101,16 @@ class PictureListView : public kv::BaseListView {
   std::shared_ptr<PictureListModel> model;
 };
 
+// Lists that forgot their cell registration.
 class BareListView : public kv::BaseListView {
  public:
   BareListView() { initTableViewWithFrame<BareListView>({0, 0, 320, 200}, std::make_shared<kv::BaseViewModel>()); }
+};
+class BareGridView : public kv::BaseListView {
+ public:
+  BareGridView() {
+    initCollectionViewWithFrame<BareGridView>({0, 0, 320, 200}, std::make_shared<kv::BaseViewModel>());
+  }
 };
 
 Value picture(const std::string& id, const std::string& title, const std::string& time) {
@@ -302,12 +309,19 @@ TEST_F(BaseListTest, AnEmptyFirstAnswerShowsTheEmptyTextAndATapReachesTheHost) {
   EXPECT_EQ(results.size(), 2u);
 }
 
-TEST_F(BaseListTest, AListWithoutItsOwnRegistrationFailsWhileBuilt) {
-  try {
-    BareListView view;
-    FAIL() << "built without a registration";
-  } catch (const std::invalid_argument& e) {
-    EXPECT_STREQ(e.what(), "[BaseListView +registerClasses] 子类必须实现该方法");
+TEST_F(BaseListTest, AListWithoutItsOwnRegistrationFailsWhileBuiltUnderItsOwnName) {
+  const std::pair<std::string, std::function<void()>> cases[] = {
+      {"[BareListView +registerClasses] 子类必须实现该方法", [] { BareListView view; }},
+      {"[BareGridView +registerClasses] 子类必须实现该方法", [] { BareGridView view; }},
+      {"[BaseListView +registerClasses] 子类必须实现该方法", [] { kv::BaseListView::registerClasses(); }},
+  };
+  for (const auto& [message, build] : cases) {
+    try {
+      build();
+      ADD_FAILURE() << "built without a registration: " << message;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(e.what(), message);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // The kavelin program, headless, against its own development server: it launches into the
 // five-tab shell and the tour taps every tab. The snapshots stay in <build>/e2e-out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,13 +21,20 @@ namespace fs = std::filesystem;
 
 fs::path buildDir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
 
-// Runs the program with `args`; its exit status, or -1 when it could not run.
-int run(const std::vector<std::string>& args) {
+// Runs the program with `args`, its standard output and error going to `output` when one is
+// named; its exit status, or -1 when it could not run.
+int run(const std::vector<std::string>& args, const fs::path& output = {}) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
+    if (!output.empty()) {
+      const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd < 0) _exit(126);
+      dup2(fd, 1);
+      dup2(fd, 2);
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -86,6 +94,58 @@ TEST_F(KavelinEndToEnd, HeadlessTourThroughTheFiveTabs) {
   }
   for (const char* png : {"1-home.png", "2-discover.png", "3-camera.png", "4-messages.png", "5-profile.png"}) {
     EXPECT_GT(fs::file_size(out / png), 1000u) << png;
+  }
+}
+
+// A link given at launch: the program tells which screen it opened, or that nothing did (the
+// app's own answer to its links is NO whatever happens, so it is not what counts).
+TEST_F(KavelinEndToEnd, ALaunchURLSaysWhatItOpened) {
+  const fs::path script = scratch("script") / "look.script";
+  ASSERT_TRUE(fnd::files::writeAtomically(script, "wait 0.6\ndump launch.json\n").ok());
+  struct Case {
+    const char* url;
+    const char* said;
+    bool picturePage;
+  };
+  const Case cases[] = {
+      {"kavelin://picid/123", "kavelin://picid/123: opened PictureDetailViewController", true},
+      {"kavelin://nothing/123", "kavelin://nothing/123: nothing opened", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    const fs::path out = scratch("out");
+    const fs::path log = scratch("log") / "output.txt";
+    const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(),
+                            "--script", script.string(), "--out", out.string(), "--launch-url", c.url},
+                           log);
+    ASSERT_EQ(status, 0);
+    auto read = fnd::files::read(log);
+    ASSERT_TRUE(read.ok());
+    const std::string& output = *read;
+    EXPECT_NE(output.find(c.said), std::string::npos) << output;
+    EXPECT_EQ(output.find("did not open"), std::string::npos) << output;
+    EXPECT_EQ(showsText(readDump(out / "launch.json"), "图片详情"), c.picturePage);
+  }
+}
+
+// A push payload on the command line is read as a script's is: a bad one is refused with its
+// reason before anything starts.
+TEST_F(KavelinEndToEnd, ABadLaunchPushIsRefusedWithItsReason) {
+  const std::pair<std::string, const char*> cases[] = {
+      {R"({"type": 1e400})", "--push: the text is not usable JSON: number overflow"},
+      {"{\"a\": " + std::string(50000, '[') + std::string(50000, ']') + "}",
+       "--push: the payload is nested deeper than 64 levels"},
+  };
+  for (const auto& [payload, reason] : cases) {
+    SCOPED_TRACE(reason);
+    const fs::path log = scratch("log") / "output.txt";
+    const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(),
+                            "--script", "none.script", "--push", payload},
+                           log);
+    EXPECT_EQ(status, 2);
+    auto output = fnd::files::read(log);
+    ASSERT_TRUE(output.ok());
+    EXPECT_NE(output->find(reason), std::string::npos) << output->substr(0, 300);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/AppDelegate.h"
 #include "network/KVNetworkConfigManager.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/settings.h"
 #include "platform/ui/application.h"
 #include "services/location/stand_in_location_service.h"
@@ -232,6 +233,26 @@ class GPSManagerDevServerTest : public kvtest::NetworkTestEnvironment {
 TEST_F(GPSManagerDevServerTest, TheSampleAddressGivesItsCity) {
   GPSManager::sharedManager()->requestLoactionWithParameters({{"latitude", 30.2741}, {"longitude", 120.1551}});
   loop.runUntilIdle();
+  EXPECT_EQ(GPSManager::sharedManager()->cityName(), "杭州市");
+}
+
+// The program's own settings describe a phone that has a position, so a run of the program
+// finds its city on the first return to the foreground.
+TEST_F(GPSManagerDevServerTest, TheBundledSettingsPlaceTheDeviceWhereTheSampleAddressIs) {
+  auto text = fnd::files::read(kvtest::bundleDir() / "settings.json");
+  ASSERT_TRUE(text.ok());
+  fnd::Value settings = fnd::Value::parse(*text, nullptr, false);
+  ASSERT_TRUE(settings.is_object());
+  settings["server"] = {{"scheme", "http"}, {"host", "127.0.0.1:" + std::to_string(server->port())}};
+  std::ofstream(home() / "settings.json", std::ios::trunc) << settings.dump();
+  restart();
+
+  GPSManager::sharedManager()->updateLoaction();
+  loop.runFor(1);
+  loop.runUntilIdle();
+  const auto at = GPSManager::sharedManager()->coordinate2D();
+  EXPECT_NEAR(at.latitude, 30.27, 0.2);
+  EXPECT_NEAR(at.longitude, 120.16, 0.2);
   EXPECT_EQ(GPSManager::sharedManager()->cityName(), "杭州市");
 }
 

@@ -15,6 +15,7 @@
 #include "profile/ProfileViewController.h"
 #include "watermark/WatermarkLibraryViewController.h"
 #include "network/KVNetworkConfigManager.h"
+#include "network/KVResponse.h"
 #include "tools/devserver/devserver.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
@@ -316,7 +317,7 @@ TEST_F(GlobalManagerTest, ALikeSendsThePictureAndOwnerWithTheSignInParametersAnd
   const std::vector<Case> cases = {
       {RecordingServer::json({{"status", true}, {"message", "ok"}}), true},
       {RecordingServer::json({{"status", false}, {"message", "已经赞过"}}), false},
-      {RecordingServer::json({{"status", "1"}}), true},
+      {RecordingServer::json({{"status", 1}}), true},
       {RecordingServer::json({{"message", "no status"}}), false},
       {RecordingServer::json({{"status", false}}, 500), false},  // refused by HTTP status
   };
@@ -447,6 +448,37 @@ TEST_F(GlobalManagerTest, SignedOutFollowAndUnfollowShowTheLoginCardAndSendNothi
   EXPECT_TRUE(server.requests("/api/rs_action").empty());
   EXPECT_TRUE(server.requests("/api/theme_action").empty());
   EXPECT_TRUE(results.empty());
+}
+
+// --- Reading the status ----------------------------------------------------------------------
+
+TEST_F(GlobalManagerTest, LikeAndFollowReadTheStatusAsTheEnvelopeDoes) {
+  signIn();
+  // JSON true and non-zero numbers are YES; a text never is, whatever it says.
+  const std::pair<fnd::Value, bool> cases[] = {
+      {true, true},     {1, true},       {-2, true},     {0.5, true},
+      {false, false},   {0, false},      {nullptr, false}, {fnd::Value::array({1}), false},
+      {"true", false},  {"1", false},    {"yes", false},
+  };
+  for (const auto& [status, expected] : cases) {
+    SCOPED_TRACE(status.dump());
+    const fnd::Value body = {{"status", status}};
+    EXPECT_EQ(kv::KVResponse::responseWithHTTPResponse(std::nullopt, &body, nullptr)->status, expected);
+
+    results.clear();
+    server.on("/api/add_user_event", RecordingServer::json(body));
+    server.on("/api/rs_action", RecordingServer::json(body));
+    server.on("/api/theme_action", RecordingServer::json(body));
+    auto u = user(false);
+    auto t = topic(false);
+    global()->likeForPicture(picture(), record());
+    global()->followUser(u, button(false), record());
+    global()->followTopic(t, button(false), record());
+    loop.runUntilIdle();
+    EXPECT_EQ(results, std::vector<bool>(3, expected));
+    EXPECT_EQ(u->followed, expected);
+    EXPECT_EQ(t->followed, expected);
+  }
 }
 
 // --- Follow a topic --------------------------------------------------------------------------

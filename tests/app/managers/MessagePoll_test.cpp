@@ -91,28 +91,77 @@ class MessagePollTest : public kvtest::ManagersTestEnvironment {
 
 // --- The poll ------------------------------------------------------------------------------
 
-TEST_F(MessagePollTest, SignedOutThePollSendsNothing) {
+TEST_F(MessagePollTest, SignedOutOrWithoutSignInParametersThePollSendsNothing) {
   showTabs();
   global()->startQuerynNewMessage();
+  loop.runFor(130);
+  EXPECT_EQ(polls(), 0u);
+  // A session flagged signed in that has nobody to ask about stays as quiet.
+  manager()->setIsAlreadyLogged(true);
   loop.runFor(130);
   EXPECT_EQ(polls(), 0u);
   EXPECT_EQ(notifications, 0);
   EXPECT_FALSE(tabs->showNewMessageBadge());
 }
 
-TEST_F(MessagePollTest, ALaunchWithAStoredSessionPollsAtOnce) {
-  signIn();
-  defaults()->setBool(kv::UDKeyNameShowAppIntroGame, true);  // past the intro, the stored user comes back
-  defaults()->synchronize();
-  launch();  // the same home: the stored session signs in again quietly at launch
-  auto app = ui::Application::shared();
-  app->setDelegate(std::make_shared<kv::AppDelegate>());
-  ASSERT_TRUE(app->launch(fnd::Value::object()));
-  ASSERT_TRUE(manager()->isAlreadyLogged());
-  loop.runUntilIdle();
-  ASSERT_EQ(polls(), 1u);
-  EXPECT_EQ(server.requests(kPollPath).front().params.at("didudozed"), "10086");
-  EXPECT_TRUE(kv::AppDelegate::shared()->tabBarController()->showNewMessageBadge());
+// A relaunch on an earlier session, whatever the profile refresh's "user_data" answers: only a
+// session that has the user's sign-in parameters counts as signed in, every poll carries them,
+// and the messages tab opens only then.
+TEST_F(MessagePollTest, ARelaunchPollsOnlyWithTheSessionsSignInParameters) {
+  struct Case {
+    const char* name;
+    bool introFinished;
+    int userDataStatus;   // the refresh's answer
+    bool signedInAtOnce;  // before any answer: the stored session restored
+    bool signedInAfter;
+  };
+  const Case cases[] = {
+      {"stored session, refresh fails", true, 500, true, true},
+      {"stored session, refresh answered", true, 200, true, true},
+      {"intro not finished, refresh fails", false, 500, false, false},
+      {"intro not finished, refresh answered", false, 200, false, true},
+  };
+  signIn();  // the earlier launch; its Weibo grant is still valid
+  const std::string token = manager()->userData()->value("token", "");
+  ASSERT_FALSE(token.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    defaults()->setBool(kv::UDKeyNameShowAppIntroGame, c.introFinished);
+    defaults()->synchronize();
+    if (c.userDataStatus == 200)
+      serveUserData();
+    else
+      server.on("/api/user_data", RecordingServer::Reply{c.userDataStatus, "Internal Server Error", "text/plain"});
+    launch();  // the same home
+    server.clear();
+    auto app = ui::Application::shared();
+    app->setDelegate(std::make_shared<kv::AppDelegate>());
+    ASSERT_TRUE(app->launch(fnd::Value::object()));
+    EXPECT_EQ(manager()->isAlreadyLogged(), c.signedInAtOnce);
+    loop.runUntilIdle();
+    ASSERT_EQ(server.requests("/api/user_data").size(), 1u) << "the refresh went out";
+    loop.runFor(130);
+
+    EXPECT_EQ(manager()->isAlreadyLogged(), c.signedInAfter);
+    const auto sent = server.requests(kPollPath);
+    EXPECT_EQ(sent.empty(), !c.signedInAfter);
+    if (c.signedInAtOnce) {
+      EXPECT_GE(sent.size(), 1u) << "the first poll goes out at launch";
+    }
+    // Besides the login's own "user_data" and the tag catalogue, which asks for nobody, every
+    // request of the run goes out as the user.
+    for (const auto& request : server.requests()) {
+      if (request.path == "/api/user_data" || request.path == "/api/tag_list") continue;
+      SCOPED_TRACE(request.path);
+      EXPECT_EQ(request.params.count("didudozed") ? request.params.at("didudozed") : "", "10086");
+      EXPECT_EQ(request.params.count("token") ? request.params.at("token") : "", token);
+    }
+    auto shell = kv::AppDelegate::shared()->tabBarController();
+    EXPECT_EQ(shell->showNewMessageBadge(), c.signedInAfter);
+    shell->tapTab(3);
+    EXPECT_EQ(shell->selectedIndex() == 3, c.signedInAfter) << "the messages tab";
+    app->terminate();
+  }
 }
 
 TEST_F(MessagePollTest, ThePollAsksAtOnceThenEverySixtySecondsWithTheSignInParametersUntilSignOut) {

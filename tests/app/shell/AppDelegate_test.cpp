@@ -12,6 +12,7 @@
 #include "app/KVTabBarController.h"
 #include "network/KVNetworkConfigManager.h"
 #include "picture/PictureDetailViewController.h"
+#include "platform/foundation/environment.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/sandbox.h"
@@ -97,11 +98,36 @@ TEST_F(AppLaunchTest, LaunchConfiguresTheServicesInOrderAndShowsTheShell) {
   // The production keys of the settings file went to the services.
   auto social = std::dynamic_pointer_cast<svc::StandInSocialService>(svc::SocialService::shared());
   EXPECT_EQ(social->configuration().appKey, kv::serviceKeys(false).appKey);
+  EXPECT_EQ(social->configuration().weiboRedirectURL, "https://www.kavelin.com");
+  EXPECT_EQ(social->configuration().wechatURL, "https://www.kavelin.com");
+  EXPECT_EQ(social->configuration().qqURL, "https://www.kavelin.com");
 
   // The documents folder is kept out of backups.
   auto excluded = fnd::files::isExcludedFromBackup(fnd::Sandbox::documents());
   ASSERT_TRUE(excluded.ok());
   EXPECT_TRUE(*excluded);
+}
+
+TEST_F(AppLaunchTest, TheSocialRedirectAddressIsHttpsUnlessTheSettingsSayOtherwise) {
+  const auto written = scratch("settings") / "settings.json";
+  const struct {
+    std::optional<std::string> settings;  // none: the bundle's own file, as shipped
+    std::string expected;
+  } cases[] = {
+      {std::nullopt, "https://www.kavelin.com"},
+      {R"({"server": {"host": "www.kavelin.com"}})", "https://www.kavelin.com"},
+      {R"({"services": {"redirectURL": "http://www.kavelin.com"}})", "http://www.kavelin.com"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings.value_or("shipped"));
+    fnd::Environment::Options options{home(), kvtest::bundleDir(), {}};
+    if (c.settings) {
+      std::ofstream(written, std::ios::trunc) << *c.settings;
+      options.settingsFile = written;
+    }
+    fnd::Environment::setUp(options);
+    EXPECT_EQ(kv::socialRedirectURL(), c.expected);
+  }
 }
 
 TEST_F(AppLaunchTest, NotificationPermissionIsAskedAtLaunchOnlyAfterTheIntro) {

@@ -9,6 +9,8 @@
 #include "app/KVNavigationController.h"
 #include "app/PlaceholderViewController.h"
 #include "app/UIScrollView+ScreenEdgePanGesture.h"
+#include "picture/PictureDetailViewController.h"
+#include "profile/ProfileViewController.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/application.h"
@@ -123,6 +125,35 @@ TEST_F(TabBarTest, MessagesAndProfileNeedASignedInUser) {
   tap(slot(4));
   wait(1.0);
   EXPECT_EQ(tabs->selectedIndex(), 4u);
+  EXPECT_EQ(count("SignInCardView"), 0);
+}
+
+// The gate asks whose tab it is: its root screen decides, whatever has been pushed on top.
+TEST_F(TabBarTest, TheLoginGateGoesByTheRootScreenOfTheTab) {
+  auto stack = [&](size_t index) {
+    return std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[index]);
+  };
+  auto picture = [] { return std::make_shared<kv::PictureDetailViewController>(kv::Text("123")); };
+  ASSERT_TRUE(stack(0)->pushViewController(std::make_shared<kv::ProfileViewController>(std::make_shared<kv::UserModel>()), false));
+  ASSERT_TRUE(stack(3)->pushViewController(picture(), false));
+  ASSERT_TRUE(stack(4)->pushViewController(picture(), false));
+  tap(slot(1));
+  wait(1.0);
+  ASSERT_EQ(tabs->selectedIndex(), 1u);
+
+  for (int index : {3, 4}) {
+    SCOPED_TRACE(index);
+    tap(slot(index));
+    wait(1.0);
+    EXPECT_EQ(tabs->selectedIndex(), 1u) << "signed out, a picture on top does not open it";
+    EXPECT_EQ(count("SignInCardView"), 1);
+    for (const auto& sub : window->subviews()) {
+      if (sub->className() == "SignInCardView") sub->removeFromSuperview();
+    }
+  }
+  tap(slot(0));
+  wait(1.0);
+  EXPECT_EQ(tabs->selectedIndex(), 0u) << "another user's profile on top of home does not close it";
   EXPECT_EQ(count("SignInCardView"), 0);
 }
 

@@ -1,0 +1,95 @@
+// The stand-in screens of features still being built: they say what they were opened with, so
+// a person following a push or a link can see it arrived, and the camera's bar keeps to the
+// app's colours.
+#include <gtest/gtest.h>
+
+#include "Managers/APNSPushManager.h"
+#include "Managers/GlobalManager/GlobalManager.h"
+#include "platform/render/window_renderer.h"
+#include "platform/ui/label.h"
+#include "platform/ui/navigation_bar.h"
+#include "tests/app/managers/managers_test_env.h"
+
+namespace {
+
+class PlaceholderScreensTest : public kvtest::ManagersTestEnvironment {
+ protected:
+  // The label of `root`'s tree that shows `text`, or null.
+  static std::shared_ptr<ui::Label> labelShowing(const ui::ViewPtr& root, const std::string& text) {
+    if (auto label = std::dynamic_pointer_cast<ui::Label>(root); label && label->text() == text) return label;
+    for (const auto& child : root->subviews())
+      if (auto found = labelShowing(child, text)) return found;
+    return nullptr;
+  }
+
+  static std::shared_ptr<kv::PictureModel> picture(const char* id) {
+    auto p = std::make_shared<kv::PictureModel>();
+    p->picid = id;
+    return p;
+  }
+};
+
+TEST_F(PlaceholderScreensTest, StandInScreensNameWhatTheyWereOpenedWith) {
+  showTabs();
+  auto global = kv::GlobalManager::sharedManager();
+  auto link = [global](const char* text) { return [global, text] { global->handleSchemeWithUrl(*fnd::URL::parse(text)); }; };
+  auto push = [](const char* payload) {
+    return [payload] { kv::APNSPushManager::sharedManager()->handleRemoteNotification(fnd::Value::parse(payload)); };
+  };
+  struct Case {
+    const char* how;
+    std::function<void()> open;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"picture link", link("kavelin://picid/123"), "图片 ID：123"},
+      {"profile link", link("kavelin://didudozed/42"), "用户 ID：42"},
+      {"goods link", link("kavelin://brand/777"), "图片 ID：777"},
+      {"topic push", push(R"({"type": 3, "content": {"id": "301"}})"), "话题 ID：301"},
+      {"article push", push(R"({"type": 9, "content": {"id": 55}})"), "专题 ID：55"},
+      {"pager from a list", [global] { global->pushPictureDetailViewWithDataSource({picture("5"), picture("6")}, 1); },
+       "图片 ID：6\n第 2 张，共 2 张"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    c.open();
+    loop.runFor(1);
+    auto top = tabNavigation(0)->topViewController();
+    ASSERT_EQ(tabNavigation(0)->viewControllers().size(), 2u);
+    window->layoutIfNeeded();
+    auto label = labelShowing(top->view(), c.shown);
+    ASSERT_NE(label, nullptr);
+    const gfx::Rect onScreen = label->convertRect(label->bounds(), nullptr);
+    EXPECT_GT(onScreen.height(), 0);
+    EXPECT_EQ(window->bounds().intersection(onScreen), onScreen) << "inside the window";
+    EXPECT_EQ(label->textColor(), gfx::Color::rgb(91, 77, 74));
+    tabNavigation(0)->popToRootViewController(false);
+    loop.runFor(1);
+  }
+
+  // A topic link with an empty id opens a topic screen with nothing to name.
+  link("kavelin://themeid/")();
+  loop.runFor(1);
+  window->layoutIfNeeded();
+  EXPECT_EQ(labelShowing(tabNavigation(0)->topViewController()->view(), "话题 ID："), nullptr);
+}
+
+TEST_F(PlaceholderScreensTest, TheCamerasCancelItemIsInTheAppsBodyTextColour) {
+  showTabs();
+  tabs->tapTab(2);
+  loop.runFor(1);
+  auto camera = std::dynamic_pointer_cast<ui::NavigationController>(tabs->presentedViewController());
+  ASSERT_NE(camera, nullptr);
+  window->layoutIfNeeded();
+  std::shared_ptr<ui::Button> cancel;
+  std::function<void(const ui::ViewPtr&)> find = [&](const ui::ViewPtr& view) {
+    if (auto button = std::dynamic_pointer_cast<ui::Button>(view); button && button->currentTitle() == "取消")
+      cancel = button;
+    for (const auto& child : view->subviews()) find(child);
+  };
+  find(camera->navigationBar());
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->currentTitleColor(), gfx::Color::rgb(91, 77, 74));
+}
+
+}  // namespace
