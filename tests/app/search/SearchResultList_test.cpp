@@ -452,21 +452,21 @@ TEST_F(SearchListSnapshotTest, PictureUserAndTopicRows) {
   fs::create_directories(data / "api");
   const Value longUser = "一个名字特别特别长的用户用来看看换行和截断";
   const Value pictures = {
-      {{"picid", "1"}, {"src", "{server}/images/picture-cup.jpg"}, {"title", "搪瓷杯"}, {"owner", {{"username", "林小满"}}}},
-      {{"picid", "2"}, {"src", "{server}/images/picture-bottle.jpg"}, {"title", "  "},
+      {{"picid", "1"}, {"src", "{server}/images/photo-01.jpg"}, {"title", "搪瓷杯"}, {"owner", {{"username", "林小满"}}}},
+      {{"picid", "2"}, {"src", "{server}/images/photo-02.jpg"}, {"title", "  "},
        {"desc", "窗台上的玻璃瓶，装了一枝从楼下折来的花，阳光正好的时候特别好看"}, {"owner", {{"username", longUser}}}},
-      {{"picid", "3"}, {"src", "{server}/images/picture-notebook.jpg"}, {"title", "笔记本"}}};
+      {{"picid", "3"}, {"src", "{server}/images/photo-03.jpg"}, {"title", "笔记本"}}};
   const Value users = {
-      {{"didudozed", "10086"}, {"username", "林小满"}, {"icon", "{server}/images/avatar-lin.png"}, {"desc", "喜欢拍生活里的小物件"}},
-      {{"didudozed", "20001"}, {"username", "Mika"}, {"icon", "{server}/images/avatar-mika.png"},
+      {{"didudozed", "10086"}, {"username", "林小满"}, {"icon", "{server}/images/avatar-10086.png"}, {"desc", "喜欢拍生活里的小物件"}},
+      {{"didudozed", "20001"}, {"username", "Mika"}, {"icon", "{server}/images/avatar-20001.png"},
        {"desc", "Ceramics, plants and the light on my desk in the afternoon"}, {"followed", true}},
       {{"didudozed", "20030"}, {"username", longUser}, {"icon", ""}, {"desc", "还没有写简介"}},
       {{"didudozed", "20002"}, {"username", "阿澈"}, {"icon", "{server}/images/avatar-missing.png"}, {"desc", ""}}};
   const Value topics = {
-      {{"id", "301"}, {"theme_name", "我的杯子"}, {"cover", "{server}/images/picture-cup.jpg"},
+      {{"id", "301"}, {"theme_name", "我的杯子"}, {"cover", "{server}/images/photo-01.jpg"},
        {"desc", "每个人都有一只离不开的杯子。晒出你的杯子吧。"}, {"followed", true}},
       {{"id", "325"}, {"theme_name", "一个名字很长很长的话题用来测试标题在各种地方的换行和截断"},
-       {"cover", "{server}/images/picture-notebook.jpg"}, {"desc", "话题的介绍也可以很长很长很长很长很长很长很长很长"}}};
+       {"cover", "{server}/images/cover-02.jpg"}, {"desc", "话题的介绍也可以很长很长很长很长很长很长很长很长"}}};
   std::ofstream(data / "api/search.json")
       << Value{{"by", "type"},
                {"variants",
