@@ -82,7 +82,8 @@ class SearchScreen {
   void storePage(int page) {
     Value records = Value::array();
     for (int i = 0; i < 20; ++i) records.push_back(record(kind_, (page - 1) * 20 + i));
-    Value parameters = {{"page", page}, {"type", kind_ == kv::kSearchPictures ? "pic" : kind_ == kv::kSearchUsers ? "user" : "theme"}};
+    const char* typeText = kind_ == kv::kSearchPictures ? "pic" : kind_ == kv::kSearchUsers ? "user" : "theme";
+    Value parameters = {{"page", page}, {"type", typeText}};
     if (kind_ == kv::kSearchTopics) parameters["query_type"] = "1";
     auto request = kv::KVHTTPRequest::manager()->requestWithMethod(
         "GET", "search", kv::KVNetworkConfigManager::sharedManager()->encryptParameters(parameters));

@@ -70,7 +70,8 @@ SearchResultViewCell::SearchResultViewCell(ui::TableViewCellStyle, std::string r
   followButton_ = std::make_shared<ui::Button>();
   setupFollowButtonWithBackground(*followButton_);
   // The button may outlive the row (a pending unfollow keeps it): the action checks the row.
-  followButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive = std::weak_ptr<bool>(alive_)](ui::Control&) {
+  std::weak_ptr<bool> alive = alive_;
+  followButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive](ui::Control&) {
     if (!alive.expired()) searchFollowPressed();
   });
   followButton_->setHitTestEdgeInsets(

@@ -75,8 +75,9 @@ double metresBetween(const Position& a, const Position& b) {
   constexpr double kRadians = 3.14159265358979323846 / 180;
   const double dLat = (b.latitude - a.latitude) * kRadians;
   const double dLon = (b.longitude - a.longitude) * kRadians;
-  const double h = std::sin(dLat / 2) * std::sin(dLat / 2) +
-                   std::cos(a.latitude * kRadians) * std::cos(b.latitude * kRadians) * std::sin(dLon / 2) * std::sin(dLon / 2);
+  const double h = std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(a.latitude * kRadians) *
+                                                                 std::cos(b.latitude * kRadians) *
+                                                                 std::sin(dLon / 2) * std::sin(dLon / 2);
   return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(h)));
 }
 
@@ -116,7 +117,8 @@ Answer search(Store& store, const Call& call) {
     std::vector<const Picture*> found;
     for (const Picture& p : store.pictures())
       if (!p.hidden && mentions(keyword, {p.title, p.text.value_or("")})) found.push_back(&p);
-    return answer(pageOf(call, found, [&](const Picture& p) { return picture(view, p, {.likers = 0, .comments = 0}); }));
+    return answer(
+        pageOf(call, found, [&](const Picture& p) { return picture(view, p, {.likers = 0, .comments = 0}); }));
   }
   if (type == "user") {
     std::vector<const User*> found;
