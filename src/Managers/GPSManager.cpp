@@ -37,6 +37,7 @@ void GPSManager::updateLoaction() {
         auto self = weak.lock();
         if (!self || error || !location) return;
         self->coordinate2D_ = location->coordinate;
+        self->hasLocationFix_ = true;
         self->requestLoactionWithParameters(
             {{"latitude", location->coordinate.latitude}, {"longitude", location->coordinate.longitude}});
       });

@@ -23,6 +23,9 @@ class GPSManager : public std::enable_shared_from_this<GPSManager> {
 
   const std::string& cityName() const { return cityName_; }
   const svc::LocationCoordinate2D& coordinate2D() const { return coordinate2D_; }
+  // Whether a fix has arrived since launch: before it, `coordinate2D` is (0, 0), a valid-looking
+  // point that is no position of the device.
+  bool hasLocationFix() const { return hasLocationFix_; }
 
   // Nothing while location services are off on the device. Otherwise one fix: a location
   // becomes `coordinate2D` and is looked up; an error changes nothing.
@@ -38,6 +41,7 @@ class GPSManager : public std::enable_shared_from_this<GPSManager> {
  private:
   std::string cityName_ = "中国";
   svc::LocationCoordinate2D coordinate2D_;
+  bool hasLocationFix_ = false;
   std::shared_ptr<KVHTTPRequest> request_;
 };
 

@@ -19,6 +19,8 @@ const std::vector<Endpoint>& endpoints() {
       {"theme_action",      Method::Post,   true,   topics::topicAction},
       {"user_msg_notify",   Method::Get,    false,  messages::newCounts},
       {"tag_list",          Method::Get,    false,  tags::catalogue},
+      {"search",            Method::Get,    false,  search::search},
+      {"recommend",         Method::Get,    false,  search::recommend},
   };
   return table;
 }

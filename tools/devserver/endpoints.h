@@ -87,5 +87,9 @@ Answer newCounts(Store&, const Call&);
 namespace tags {
 Answer catalogue(Store&, const Call&);
 }
+namespace search {
+Answer search(Store&, const Call&);
+Answer recommend(Store&, const Call&);
+}
 
 }  // namespace devserver

@@ -443,6 +443,30 @@ void drawBannerWarning(cairo_t* cr) {
   clearFill(cr);
 }
 
+// --- list rows: the square a row's picture or avatar shows until it has loaded, 35 points ---
+
+constexpr double kRowPlaceholder = 35;
+
+void drawRowImagePlaceholder(cairo_t* cr) {
+  const double s = kRowPlaceholder;
+  cairo_rectangle(cr, 0, 0, s, s);
+  setColor(cr, rgb(244, 242, 239));
+  cairo_fill(cr);
+  // A hill under a sun, in the light border colour, kept small and centred so that the round
+  // crop of an avatar shows all of it.
+  const RGB mark = rgb(214, 208, 201);
+  circle(cr, s * 0.62, s * 0.38, s * 0.07);
+  setColor(cr, mark);
+  cairo_fill(cr);
+  cairo_move_to(cr, s * 0.26, s * 0.68);
+  cairo_line_to(cr, s * 0.43, s * 0.46);
+  cairo_line_to(cr, s * 0.55, s * 0.60);
+  cairo_line_to(cr, s * 0.62, s * 0.53);
+  cairo_line_to(cr, s * 0.74, s * 0.68);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+}
+
 }  // namespace
 
 const std::vector<Icon>& icons() {
@@ -481,6 +505,7 @@ const std::vector<Icon>& icons() {
                                    BannerIcon{"system", drawBannerSystem}, BannerIcon{"score", drawBannerScore},
                                    BannerIcon{"warning", drawBannerWarning}})
       v.push_back({std::string("message_icon_") + icon.name, kBannerIcon, kBannerIcon, icon.draw});
+    v.push_back({"image_placeholder70", kRowPlaceholder, kRowPlaceholder, drawRowImagePlaceholder});
     return v;
   }();
   return all;

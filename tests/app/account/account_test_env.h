@@ -85,6 +85,11 @@ class RecordingServer {
     requests_.clear();
   }
 
+  // For handlers: holds the answer back until `release()` (see TestServer::hold).
+  void hold() { server_.hold(); }
+  bool waitForHeld(int count) { return server_.waitForHeld(count); }
+  void release() { server_.release(); }
+
   int port() const { return server_.port(); }
   std::string origin() const { return "http://127.0.0.1:" + std::to_string(server_.port()); }
 

@@ -66,6 +66,7 @@ class GPSManagerTest : public kvtest::NetworkTestEnvironment {
 TEST_F(GPSManagerTest, StartsInChinaAtTheOriginAndTakesNoFixByItself) {
   EXPECT_EQ(gps()->cityName(), "中国");
   EXPECT_EQ(gps()->coordinate2D(), (LocationCoordinate2D{0, 0}));
+  EXPECT_FALSE(gps()->hasLocationFix());
   EXPECT_EQ(gps()->request()->timeoutInterval(), 20);
   EXPECT_EQ(gps()->request()->timeinFromCache(), 10);
   loop.runFor(5);
@@ -77,8 +78,10 @@ TEST_F(GPSManagerTest, AFixSetsTheCoordinateAndItsAddressTheCity) {
   gps()->updateLoaction();
   // The fix comes a moment later, never inside the call.
   EXPECT_EQ(gps()->coordinate2D(), (LocationCoordinate2D{0, 0}));
+  EXPECT_FALSE(gps()->hasLocationFix());
   loop.runFor(1);
   EXPECT_EQ(gps()->coordinate2D(), (LocationCoordinate2D{30.2741, 120.1551}));
+  EXPECT_TRUE(gps()->hasLocationFix());
   EXPECT_EQ(gps()->cityName(), "杭州市");
 
   const auto sent = server.requests(kLookup);
@@ -156,6 +159,7 @@ TEST_F(GPSManagerTest, WithoutAFixNothingChangesAndNothingIsSent) {
     loop.runFor(1);
     EXPECT_EQ(locationService()->calls().size(), c.asksTheService ? 1u : 0u);
     EXPECT_EQ(gps()->coordinate2D(), (LocationCoordinate2D{0, 0}));
+    EXPECT_FALSE(gps()->hasLocationFix());
     EXPECT_EQ(gps()->cityName(), "中国");
     EXPECT_TRUE(server.requests(kLookup).empty());
   }
