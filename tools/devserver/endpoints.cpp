@@ -19,6 +19,7 @@ const std::vector<Endpoint>& endpoints() {
       {"theme_action",      Method::Post,   true,   topics::topicAction},
       {"user_msg_notify",   Method::Get,    false,  messages::newCounts},
       {"tag_list",          Method::Get,    false,  tags::catalogue},
+      {"friend_event_list", Method::Get,    false,  activity::friendEvents},
   };
   return table;
 }

@@ -87,5 +87,8 @@ Answer newCounts(Store&, const Call&);
 namespace tags {
 Answer catalogue(Store&, const Call&);
 }
+namespace activity {
+Answer friendEvents(Store&, const Call&);
+}
 
 }  // namespace devserver
