@@ -443,6 +443,40 @@ void drawBannerWarning(cairo_t* cr) {
   clearFill(cr);
 }
 
+// --- goods and image placeholders ---
+
+// The goods marker of a picture: a map pin in the accent colour, 16 x 16 points, its head
+// hollow.
+void drawPinned(cairo_t* cr) {
+  cairo_move_to(cr, 8.0, 15.4);
+  cairo_curve_to(cr, 4.2, 11.2, 2.4, 8.6, 2.4, 6.2);
+  cairo_arc(cr, 8.0, 6.2, 5.6, kPi, 2 * kPi);
+  cairo_curve_to(cr, 13.6, 8.6, 11.8, 11.2, 8.0, 15.4);
+  cairo_close_path(cr);
+  setColor(cr, kAccent);
+  cairo_fill(cr);
+  circle(cr, 8.0, 6.2, 2.2);
+  clearFill(cr);
+}
+
+// What an image view shows until its picture arrives: a soft grey tile with a hill and a sun,
+// 35 x 35 points (70 pixels at the device scale).
+void drawImagePlaceholder(cairo_t* cr) {
+  roundedRect(cr, 0, 0, 35, 35, 4);
+  setColor(cr, rgb(214, 209, 203));
+  cairo_fill(cr);
+  cairo_move_to(cr, 6.0, 26.0);
+  cairo_line_to(cr, 14.0, 16.0);
+  cairo_line_to(cr, 19.0, 21.5);
+  cairo_line_to(cr, 22.5, 18.0);
+  cairo_line_to(cr, 29.0, 26.0);
+  cairo_close_path(cr);
+  setColor(cr, kWhite, 0.85);
+  cairo_fill(cr);
+  circle(cr, 24.0, 11.0, 2.8);
+  cairo_fill(cr);
+}
+
 }  // namespace
 
 const std::vector<Icon>& icons() {
@@ -481,6 +515,8 @@ const std::vector<Icon>& icons() {
                                    BannerIcon{"system", drawBannerSystem}, BannerIcon{"score", drawBannerScore},
                                    BannerIcon{"warning", drawBannerWarning}})
       v.push_back({std::string("message_icon_") + icon.name, kBannerIcon, kBannerIcon, icon.draw});
+    v.push_back({"picture_detail_toolbar_pinned", 16, 16, drawPinned});
+    v.push_back({"image_placeholder70", 35, 35, drawImagePlaceholder});
     return v;
   }();
   return all;
