@@ -1,7 +1,12 @@
 #pragma once
 // The messages tab's root screen (stands in until the message list is built). Leaving it
-// clears the tab's new-message badge, as the real screen does.
+// clears the tab's new-message badge, as the real screen does. Below its note it shows the
+// friends' activity list, which the message list will hold as its second page; until then a
+// row tap opens nothing.
+#include <memory>
+
 #include "app/PlaceholderViewController.h"
+#include "feeds/cells/HomeActivityView.h"
 
 namespace kv {
 
@@ -9,7 +14,14 @@ class MessageViewController : public PlaceholderViewController {
  public:
   MessageViewController() : PlaceholderViewController("消息", "消息列表正在建设中") {}
   std::string className() const override { return "MessageViewController"; }
+  void viewDidLoad() override;
+  void viewDidLayoutSubviews() override;
   void viewWillDisappear(bool animated) override;
+
+  const std::shared_ptr<HomeActivityView>& activityView() const { return activityView_; }
+
+ private:
+  std::shared_ptr<HomeActivityView> activityView_;
 };
 
 }  // namespace kv
