@@ -11,12 +11,11 @@
 #include "feeds/cells/HomeActivityViewCell.h"
 #include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/settings.h"
-#include "platform/graphics/bitmap_context.h"
 #include "platform/render/window_renderer.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
-#include "tests/network/network_test_env.h"
+#include "tests/app/feeds/feeds_test_env.h"
 #include "tools/devserver/devserver.h"
 
 namespace {
@@ -24,14 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using fnd::Value;
 
-// The photos of the page: warm flat colours with a pale disc, as a goods photo on a table.
-const std::vector<gfx::Color> kPhotoColours = {gfx::Color::rgb(196, 150, 108), gfx::Color::rgb(120, 146, 128),
-                                               gfx::Color::rgb(92, 112, 150),  gfx::Color::rgb(170, 96, 88),
-                                               gfx::Color::rgb(150, 140, 120)};
-
 Value picture(int i) {
   return {{"picid", std::to_string(10401 + i)},
-          {"src", "{server}/images/photo-" + std::to_string(i % kPhotoColours.size()) + ".jpg"}};
+          {"src", "{server}/images/photo-" + std::to_string(i % kvtest::kPictureColours.size()) + ".jpg"}};
 }
 Value pictures(int from, int n) {
   Value out = Value::array();
@@ -39,7 +33,9 @@ Value pictures(int from, int n) {
   return out;
 }
 Value user(const std::string& id, const std::string& name) {
-  return {{"didudozed", id}, {"username", name}, {"icon", "{server}/images/avatar-" + id + ".png"}};
+  return {{"didudozed", id},
+          {"username", name},
+          {"icon", "{server}/images/avatar-" + std::to_string(std::stoi(id) % kvtest::kPictureColours.size()) + ".png"}};
 }
 Value tags(const std::vector<std::string>& names, int type) {
   Value out = Value::array();
@@ -81,38 +77,14 @@ Value page() {
   return {{"status", true}, {"data", {{"event_list", rows}, {"has_more", false}}}};
 }
 
-void writeImage(const fs::path& file, gfx::Size size, bool disc, gfx::Color colour) {
-  auto bitmap = gfx::BitmapContext::create(size, 1);
-  ASSERT_TRUE(bitmap.ok());
-  auto& context = bitmap->context();
-  context.setFillColor(colour);
-  if (disc) {
-    context.fill(gfx::Path::roundedRect({0, 0, size.width, size.height}, size.width / 2));
-  } else {
-    context.fillRect({0, 0, size.width, size.height});
-    context.setFillColor(gfx::Color::rgb(245, 240, 232));
-    context.fill(gfx::Path::roundedRect({size.width * 0.3, size.height * 0.3, size.width * 0.4, size.height * 0.4},
-                                        size.width * 0.2));
-  }
-  auto bytes = disc ? bitmap->image()->pngData() : bitmap->image()->jpegData(0.9);
-  ASSERT_TRUE(bytes.ok());
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-}
-
 class HomeActivitySnapshotTest : public kvtest::NetworkTestEnvironment {
  protected:
   void SetUp() override {
     NetworkTestEnvironment::SetUp();
     const fs::path data = scratch("devdata");
     fs::create_directories(data / "api");
-    fs::create_directories(data / "images");
     std::ofstream(data / "api/friend_event_list.json") << page().dump();
-    for (size_t i = 0; i < kPhotoColours.size(); ++i)
-      writeImage(data / "images" / ("photo-" + std::to_string(i) + ".jpg"), {160, 160}, false, kPhotoColours[i]);
-    int n = 0;
-    for (const char* id : {"20036", "20016", "20012", "20025", "20002", "20019", "20004", "20003"})
-      writeImage(data / "images" / (std::string("avatar-") + id + ".png"), {70, 70}, true,
-                 kPhotoColours[n++ % kPhotoColours.size()]);
+    kvtest::drawPictures(data / "images");
     auto keys = kv::signingKeys(fnd::Settings::shared());
     server = std::make_unique<devserver::DevServer>(devserver::Options{
         .dataDir = data, .appId = keys.appId, .secret = keys.secret, .port = 0, .log = [](const std::string&) {}});
@@ -157,8 +129,8 @@ class HomeActivitySnapshotTest : public kvtest::NetworkTestEnvironment {
           const gfx::Point middle = row->rightImageButton()->convertRect(row->rightImageButton()->bounds(), nullptr).center();
           const double scale = ui::Screen::main().scale();
           const gfx::RGBA pixel = (*shot)->pixel(int(middle.x * scale), int(middle.y * scale));
-          EXPECT_NEAR(pixel.r, 245, 6);
-          EXPECT_NEAR(pixel.b, 232, 6);
+          EXPECT_NEAR(pixel.r, kvtest::kPictureDiscColour.red * 255, 6);
+          EXPECT_NEAR(pixel.b, kvtest::kPictureDiscColour.blue * 255, 6);
         }
       }
       if (const char* keep = std::getenv("KV_SNAPSHOT_DIR"))

@@ -1,9 +1,11 @@
 #pragma once
 // What the feed and picture-widget tests share: the development server with its sample
-// community, the app pointed at it, and the app's five-tab shell in a window, so the screens
-// that rows and strips open are pushed where a person would see them (the home tab's stack).
+// community and a few pictures drawn here (kPictureColours), the app pointed at it, and the
+// app's five-tab shell in a window, so the screens that rows and strips open are pushed where a
+// person would see them (the home tab's stack).
 #include <httplib.h>
 
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -23,14 +25,47 @@
 #include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/url.h"
+#include "platform/graphics/bitmap_context.h"
 #include "tests/support/dev_server.h"
 
 namespace kvtest {
+
+// The drawn pictures: "photo-<i>.jpg", a flat colour with a pale disc as a goods photo on a
+// table, and "avatar-<i>.png", a disc of the colour.
+inline const std::vector<gfx::Color> kPictureColours = {gfx::Color::rgb(196, 150, 108), gfx::Color::rgb(120, 146, 128),
+                                                        gfx::Color::rgb(92, 112, 150), gfx::Color::rgb(170, 96, 88),
+                                                        gfx::Color::rgb(150, 140, 120)};
+inline constexpr gfx::Color kPictureDiscColour = gfx::Color::rgb(245, 240, 232);
+
+inline void drawPictures(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  for (size_t i = 0; i < kPictureColours.size(); ++i) {
+    for (bool avatar : {false, true}) {
+      const double side = avatar ? 70 : 160;
+      auto bitmap = gfx::BitmapContext::create({side, side}, 1);
+      ASSERT_TRUE(bitmap.ok());
+      auto& context = bitmap->context();
+      context.setFillColor(kPictureColours[i]);
+      if (avatar) {
+        context.fill(gfx::Path::roundedRect({0, 0, side, side}, side / 2));
+      } else {
+        context.fillRect({0, 0, side, side});
+        context.setFillColor(kPictureDiscColour);
+        context.fill(gfx::Path::roundedRect({side * 0.3, side * 0.3, side * 0.4, side * 0.4}, side * 0.2));
+      }
+      auto bytes = avatar ? bitmap->image()->pngData() : bitmap->image()->jpegData(0.9);
+      ASSERT_TRUE(bytes.ok());
+      const std::string name = (avatar ? "avatar-" : "photo-") + std::to_string(i) + (avatar ? ".png" : ".jpg");
+      std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    }
+  }
+}
 
 class FeedsTestEnvironment : public NetworkTestEnvironment {
  protected:
   void SetUp() override {
     NetworkTestEnvironment::SetUp();
+    drawPictures(scratch("images"));
     auto keys = kv::signingKeys(fnd::Settings::shared());
     server = std::make_unique<devserver::DevServer>(devserver::Options{
         .dataDir = sourceDir() / "tools/devserver/data", .appId = keys.appId, .secret = keys.secret, .port = 0,
@@ -38,7 +73,7 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
           std::lock_guard lock(log->mutex);
           log->lines.push_back(line);
         },
-        .imagesDir = devServerImages()});
+        .imagesDir = scratch("images")});
     ASSERT_TRUE(server->start().ok());
     useSiteRoot(server->port());
   }

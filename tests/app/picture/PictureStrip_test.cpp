@@ -1,6 +1,6 @@
 // The picture strip (thumbnails or round avatars, their places, the strip's width and what a
 // tap opens) and the grid tile (the size it asks for, fading in only what came over the
-// network), with images from the development server.
+// network), with pictures the development server serves.
 #include "picture/PictureGridViewCell.h"
 #include "picture/PictureHorizontalView.h"
 
@@ -30,7 +30,7 @@ class PictureStripTest : public kvtest::FeedsTestEnvironment {
   std::shared_ptr<kv::UserModel> user(const std::string& id) const {
     auto u = std::make_shared<kv::UserModel>();
     u->didudozed = id;
-    u->icon = image("avatar-lin.png");
+    u->icon = image("avatar-0.png");
     return u;
   }
 
@@ -45,8 +45,8 @@ TEST_F(PictureStripTest, ItemsLieSideBySideAndTheStripIsAsWideAsThey) {
   auto strip = std::make_shared<PictureHorizontalView>(gfx::Size{70, 70}, 6);
   EXPECT_EQ(strip->frame(), (gfx::Rect{0, 0, 0, 0}));
   strip->setFrame({53, 80, 0, 70});
-  strip->setPictures({picture("1", "picture-cup.jpg"), picture("2", "picture-bottle.jpg"),
-                      picture("3", "picture-notebook.jpg")});
+  strip->setPictures({picture("1", "photo-0.jpg"), picture("2", "photo-1.jpg"),
+                      picture("3", "photo-2.jpg")});
   EXPECT_EQ(strip->frame(), (gfx::Rect{53, 80, 222, 70}));
   auto buttons = items(*strip);
   ASSERT_EQ(buttons.size(), 3u);
@@ -55,14 +55,14 @@ TEST_F(PictureStripTest, ItemsLieSideBySideAndTheStripIsAsWideAsThey) {
   EXPECT_EQ(buttons[2]->backgroundColor(), PictureHorizontalView::kItemBackgroundColor);
   auto url = svc::imageURL(*buttons[0], ui::ControlStates::Normal);
   ASSERT_TRUE(url);
-  EXPECT_EQ(url->absoluteString(), image("picture-cup.jpg") + "?imageView/1/w/140/h/140");
+  EXPECT_EQ(url->absoluteString(), image("photo-0.jpg") + "?imageView/1/w/140/h/140");
   loop.runUntilIdle();
   EXPECT_NE(buttons[0]->imageForState(ui::ControlStates::Normal), nullptr) << "the thumbnail arrived";
 
   // The same picture twice: the second lies on the first and taps as it; the width still
   // counts every entry.
-  auto cup = picture("1", "picture-cup.jpg");
-  strip->setPictures({cup, picture("2", "picture-bottle.jpg"), cup->copy()});
+  auto cup = picture("1", "photo-0.jpg");
+  strip->setPictures({cup, picture("2", "photo-1.jpg"), cup->copy()});
   buttons = items(*strip);
   ASSERT_EQ(buttons.size(), 3u);
   EXPECT_EQ(buttons[2]->frame(), buttons[0]->frame());
@@ -76,7 +76,7 @@ TEST_F(PictureStripTest, ItemsLieSideBySideAndTheStripIsAsWideAsThey) {
   EXPECT_EQ(strip->frame().size.width, 146);
   ASSERT_NE(kv::borderLayer(*buttons[1]), nullptr);
   EXPECT_EQ(kv::borderLayer(*buttons[1])->lineWidth(), 0.5);
-  EXPECT_EQ(svc::imageURL(*buttons[1], ui::ControlStates::Normal)->absoluteString(), image("avatar-lin.png"));
+  EXPECT_EQ(svc::imageURL(*buttons[1], ui::ControlStates::Normal)->absoluteString(), image("avatar-0.png"));
   EXPECT_EQ(strip->pictures().size(), 3u) << "the pictures are kept";
 
   // Nothing: no items and no width, whatever the gap.
@@ -88,8 +88,8 @@ TEST_F(PictureStripTest, ItemsLieSideBySideAndTheStripIsAsWideAsThey) {
 TEST_F(PictureStripTest, ATapOpensThePagerAtThePictureOrTheUsersProfile) {
   showTabs();
   auto strip = std::make_shared<PictureHorizontalView>(gfx::Size{60, 60}, 3);
-  const kv::ModelList<kv::PictureModel> pictures = {picture("10401", "picture-cup.jpg"),
-                                                    picture("10404", "picture-bottle.jpg")};
+  const kv::ModelList<kv::PictureModel> pictures = {picture("10401", "photo-0.jpg"),
+                                                    picture("10404", "photo-1.jpg")};
   strip->setPictures(pictures);
   items(*strip)[1]->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
   auto pager = std::dynamic_pointer_cast<kv::PictureDetailPageViewController>(takePushedScreen());
@@ -112,16 +112,16 @@ TEST_F(PictureStripTest, AGridTileAsksForItsScreensSizeAndFadesInOnlyWhatCameOve
   for (const auto& [model, side] : screens) {
     ui::Screen::main().select(model);
     auto tile = std::make_shared<kv::PictureGridViewCell>(gfx::Rect{0, 0, 100, 100});
-    tile->setPictureModel(picture("1", "picture-cup.jpg"));
+    tile->setPictureModel(picture("1", "photo-0.jpg"));
     EXPECT_EQ(svc::imageURL(*tile->imageView())->absoluteString(),
-              image("picture-cup.jpg") + "?imageView/1/w/" + side + "/h/" + side);
+              image("photo-0.jpg") + "?imageView/1/w/" + side + "/h/" + side);
   }
   ui::Screen::main().select(ui::ScreenModel::Phone375x667);
 
   auto fresh = std::make_shared<kv::PictureGridViewCell>(gfx::Rect{0, 0, 121, 121});
   EXPECT_EQ(fresh->imageView()->frame(), (gfx::Rect{0, 0, 121, 121}));
   EXPECT_EQ(fresh->imageView()->backgroundColor(), gfx::Color::rgb(244, 242, 239));
-  fresh->setPictureModel(picture("2", "picture-bottle.jpg"));
+  fresh->setPictureModel(picture("2", "photo-1.jpg"));
   loop.runUntilIdle();
   ASSERT_NE(fresh->imageView()->image(), nullptr);
   auto fading = fresh->imageView()->layer().presentationValue("opacity");
@@ -132,7 +132,7 @@ TEST_F(PictureStripTest, AGridTileAsksForItsScreensSizeAndFadesInOnlyWhatCameOve
 
   // The same picture again comes from the cache: shown at once.
   auto cached = std::make_shared<kv::PictureGridViewCell>(gfx::Rect{0, 0, 121, 121});
-  cached->setPictureModel(picture("2", "picture-bottle.jpg"));
+  cached->setPictureModel(picture("2", "photo-1.jpg"));
   EXPECT_NE(cached->imageView()->image(), nullptr);
   EXPECT_TRUE(cached->imageView()->layer().animationKeys().empty());
   EXPECT_EQ(cached->imageView()->alpha(), 1);
