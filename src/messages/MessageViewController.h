@@ -1,8 +1,8 @@
 #pragma once
 // The messages tab's root screen (stands in until the message list is built). Leaving it
-// clears the tab's new-message badge, as the real screen does. Below its note it shows the
-// friends' activity list, which the message list will hold as its second page; until then a
-// row tap opens nothing.
+// clears the tab's new-message badge, as the real screen does. Its note stands at the top and
+// the friends' activity list fills the screen below it (the message list will hold that list as
+// its second page); until then a row tap opens nothing.
 #include <memory>
 
 #include "app/PlaceholderViewController.h"
