@@ -21,11 +21,11 @@ int PictureGridViewCell::tileSide() {
 void PictureGridViewCell::setPictureModel(std::shared_ptr<PictureModel> pictureModel) {
   pictureModel_ = std::move(pictureModel);
   const int side = tileSide();
+  const auto url = imageURLWithAddress(pictureModel_ ? pictureModel_->src : Text(), side, side);
   std::weak_ptr<ui::ImageView> weak = imageView_;
-  svc::setImageWithURL(imageView_, imageURLWithAddress(pictureModel_ ? pictureModel_->src : Text(), side, side), nullptr,
-                       svc::WebImageOption::None, {},
-                       [weak](const gfx::ImagePtr& image, const std::optional<fnd::Error>&, svc::ImageCacheType cacheType,
-                              const std::optional<fnd::URL>&) {
+  svc::setImageWithURL(imageView_, url, nullptr, svc::WebImageOption::None, {},
+                       [weak](const gfx::ImagePtr& image, const std::optional<fnd::Error>&,
+                              svc::ImageCacheType cacheType, const std::optional<fnd::URL>&) {
                          auto imageView = weak.lock();
                          if (!imageView || !image || cacheType != svc::ImageCacheType::None) return;
                          imageView->setAlpha(0);

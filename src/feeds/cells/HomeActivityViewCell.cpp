@@ -171,9 +171,8 @@ void HomeActivityViewCell::setActivity(std::shared_ptr<ActivityModel> activity) 
   const bool thumbnail = hasThumbnailPlace(kind) && !a.pictures.empty();
   rightImageButton_->setHidden(!thumbnail);
   if (thumbnail) {
-    svc::setImageWithURL(rightImageButton_,
-                         imageURLWithAddress(a.pictures.front() ? a.pictures.front()->src : Text(), kThumbnailPixels,
-                                  kThumbnailPixels),
+    const Text src = a.pictures.front() ? a.pictures.front()->src : Text();
+    svc::setImageWithURL(rightImageButton_, imageURLWithAddress(src, kThumbnailPixels, kThumbnailPixels),
                          ui::ControlStates::Normal);
   } else {
     svc::cancelImageLoad(*rightImageButton_, ui::ControlStates::Normal);
