@@ -137,7 +137,12 @@ gfx::ImagePtr Button::adjusted(const gfx::ImagePtr& image, bool ownForState) con
 // Puts the title label / image view among the subviews (below the app's own) while they have
 // something to show, and hides them otherwise.
 void Button::placeSubview(const ViewPtr& view, bool wanted, size_t index) {
-  if (wanted && view->superview() != this) insertSubview(view, index);
+  if (wanted && view->superview() != this) {
+    insertSubview(view, index);
+    // Below the layers the app added to the button too (a border stroked over it), as its
+    // subviews are: the content comes first among the sublayers.
+    layer().insertSublayer(view->layerPtr(), index);
+  }
   if (view->superview() == this) view->setHidden(!wanted);
 }
 

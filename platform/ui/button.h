@@ -75,7 +75,8 @@ class Button : public Control {
   gfx::Rect titleRect() const;
 
   // The label that shows the title (set its font, lines and truncation here) and the image
-  // view that shows the image. They are the button's subviews, below any the app adds.
+  // view that shows the image. They are the button's subviews, below any subview or layer the
+  // app adds.
   const std::shared_ptr<Label>& titleLabel() const { return titleLabel_; }
   const std::shared_ptr<ImageView>& imageView() const { return imageView_; }
 

@@ -28,6 +28,12 @@ std::shared_ptr<PushHelpRow> PushHelpRow::make(double top, double width, std::fu
   return row;
 }
 
-void PushHelpRow::refresh() { setHidden(APNSPushManager::sharedManager()->systemNotificationsEnabled()); }
+void PushHelpRow::refresh() {
+  const bool hidden = APNSPushManager::sharedManager()->systemNotificationsEnabled();
+  if (hidden == isHidden()) return;
+  setHidden(hidden);
+  // The screen makes room for the row, or gives its room back.
+  if (auto host = superview()) host->setNeedsLayout();
+}
 
 }  // namespace kv

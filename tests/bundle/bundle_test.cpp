@@ -42,6 +42,8 @@ const std::map<std::string, PointSize>& expectedImages() {
       {"message_icon_like", {18, 18}},   {"message_icon_comment", {18, 18}}, {"message_icon_tag", {18, 18}},
       {"message_icon_follow", {18, 18}}, {"message_icon_pin", {18, 18}},     {"message_icon_game", {18, 18}},
       {"message_icon_system", {18, 18}}, {"message_icon_score", {18, 18}},   {"message_icon_warning", {18, 18}},
+      {"picture_detail_toolbar_pinned", {16, 16}},
+      {"image_placeholder70", {35, 35}},
   };
   return sizes;
 }

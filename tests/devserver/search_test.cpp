@@ -54,6 +54,7 @@ TEST_F(DevServerTest, SearchFindsEachKindByNameTitleOrDescriptionWithoutRegardTo
 
 TEST_F(DevServerTest, SearchWithoutKeywordPagesEveryRecordTwentyAtATimeWithTheRowFields) {
   start();
+  const Value doc = server_->storeDocument();
   struct Case {
     const char* type;
     const char* idKey;
@@ -61,9 +62,9 @@ TEST_F(DevServerTest, SearchWithoutKeywordPagesEveryRecordTwentyAtATimeWithTheRo
     std::vector<const char*> fields;  // what the row shows
   };
   const Case cases[] = {
-      {"pic", "picid", 60, {"src", "title"}},
-      {"user", "didudozed", 36, {"icon", "username", "desc"}},
-      {"theme", "id", 25, {"cover", "theme_name", "desc"}},
+      {"pic", "picid", doc["pictures"].size(), {"src", "title"}},
+      {"user", "didudozed", doc["users"].size(), {"icon", "username", "desc"}},
+      {"theme", "id", doc["topics"].size(), {"cover", "theme_name", "desc"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -123,9 +124,10 @@ TEST_F(DevServerTest, RecommendPagesUsersOtherThanTheAskerNewestOrNearestFirstWi
     auto got = ids(envelope["data"], "didudozed");
     all.insert(all.end(), got.begin(), got.end());
   }
-  EXPECT_EQ(all.size(), 35u);
+  const size_t users = doc["users"].size();
+  EXPECT_EQ(all.size(), users - 1);
   EXPECT_EQ(std::count(all.begin(), all.end(), "10086"), 0);
-  EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 35u);
+  EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), users - 1);
 
   // Newest members first.
   Value newest = api("recommend", {{"new", "1"}, {"page", 1}})["data"];
@@ -153,7 +155,7 @@ TEST_F(DevServerTest, RecommendPagesUsersOtherThanTheAskerNewestOrNearestFirstWi
   Value withPictures = api("recommend", {{"pic_count", 5}, {"page", 1}})["data"];
   const Value secondPage = api("recommend", {{"pic_count", 5}, {"page", 2}})["data"];
   withPictures.insert(withPictures.end(), secondPage.begin(), secondPage.end());
-  ASSERT_EQ(withPictures.size(), 36u);
+  ASSERT_EQ(withPictures.size(), users);
   size_t five = 0;
   for (const auto& u : withPictures) {
     SCOPED_TRACE(u["didudozed"].get<std::string>());

@@ -180,6 +180,33 @@ TEST_F(ButtonTest, SizeThatFitsTakesContentAndBackground) {
 }
 
 // Pressed, the image darkens unless the state has its own image or the button is told not to.
+// The image and title come in below what the app put on the button before them: a subview and
+// a ring stroked over it stay on top, and show.
+TEST_F(ButtonTest, ContentLiesBelowSubviewsAndLayersTheAppAdded) {
+  auto window = kvtest::whiteWindow();
+  auto b = std::make_shared<Button>(Rect(0, 100, 20, 10));
+  window->addSubview(b);
+  auto ring = ui::ShapeLayer::create();
+  ring->setFrame(b->bounds());
+  ring->setPath(gfx::Path::rect(b->bounds()));
+  ring->setLineWidth(4);
+  ring->setFillColor(Color::clear());
+  ring->setStrokeColor(Color::rgb(0, 0, 200));
+  b->layer().addSublayer(ring);
+  auto badge = std::make_shared<ui::View>(Rect(14, 0, 6, 6));
+  b->addSubview(badge);
+
+  b->setImage(gfx::Image::named("like"), St::Normal);
+  b->setTitle("赞", St::Normal);
+  const auto& layers = b->layer().sublayers();
+  ASSERT_EQ(layers.size(), 4u);
+  EXPECT_EQ(layers[0], b->imageView()->layerPtr());
+  EXPECT_EQ(layers[1], b->titleLabel()->layerPtr());
+  EXPECT_EQ(b->subviews().back(), badge);
+  EXPECT_EQ(layers[2], ring);
+  EXPECT_EQ(layers[3], badge->layerPtr());
+}
+
 TEST_F(ButtonTest, ImageDimsWhileHighlighted) {
   auto window = kvtest::whiteWindow();
   auto b = std::make_shared<Button>(Rect(0, 100, 20, 10));

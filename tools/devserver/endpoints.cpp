@@ -21,6 +21,7 @@ const std::vector<Endpoint>& endpoints() {
       {"tag_list",          Method::Get,    false,  tags::catalogue},
       {"search",            Method::Get,    false,  search::search},
       {"recommend",         Method::Get,    false,  search::recommend},
+      {"friend_event_list", Method::Get,    false,  activity::friendEvents},
   };
   return table;
 }

@@ -91,5 +91,8 @@ namespace search {
 Answer search(Store&, const Call&);
 Answer recommend(Store&, const Call&);
 }
+namespace activity {
+Answer friendEvents(Store&, const Call&);
+}
 
 }  // namespace devserver

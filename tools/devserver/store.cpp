@@ -19,7 +19,7 @@ const std::set<std::string> kEventKinds = {
     "like",          "share",        "comment",     "follow",     "featured",
     "topic-share",   "topic-passed", "topic-refused", "topic-waiting", "tag",
     "guess",         "verdict",      "game",        "post",       "topic-follow",
-    "topic-create",  "user-tags",    "official"};
+    "topic-create",  "user-tags",    "official",   "topic-join"};
 
 // Reads records field by field and keeps the first problem, with where it was found.
 class Reader {
@@ -478,6 +478,13 @@ fnd::Result<Store> Store::fromDocument(const Value& document, Time now) {
   std::stable_sort(store.pictures_.begin(), store.pictures_.end(),
                    [](const Picture& a, const Picture& b) { return a.posted > b.posted; });
   std::stable_sort(store.events_.begin(), store.events_.end(), newestFirst);
+  if (document.value("implied_events", false)) {
+    // Sample ages are coarse ("2d"), so many events of the sample would share one second, and
+    // a feed paged by time ("older than this row") would skip all but the first of them. The
+    // sample's log keeps its events at least a second apart, the later-listed ones older.
+    for (size_t i = 1; i < store.events_.size(); ++i)
+      store.events_[i].at = std::min(store.events_[i].at, store.events_[i - 1].at - 1);
+  }
 
   // Ids continue after the highest number in use, so new records never take an old id.
   auto seed = [&](const std::string& kind, const std::string& id) {

@@ -443,13 +443,30 @@ void drawBannerWarning(cairo_t* cr) {
   clearFill(cr);
 }
 
+// --- goods and image placeholders ---
+
+// The goods marker of a picture: a map pin in the accent colour, 16 x 16 points, its head
+// hollow.
+void drawPinned(cairo_t* cr) {
+  cairo_move_to(cr, 8.0, 15.4);
+  cairo_curve_to(cr, 4.2, 11.2, 2.4, 8.6, 2.4, 6.2);
+  cairo_arc(cr, 8.0, 6.2, 5.6, kPi, 2 * kPi);
+  cairo_curve_to(cr, 13.6, 8.6, 11.8, 11.2, 8.0, 15.4);
+  cairo_close_path(cr);
+  setColor(cr, kAccent);
+  cairo_fill(cr);
+  circle(cr, 8.0, 6.2, 2.2);
+  clearFill(cr);
+}
+
 // --- list rows: the square a row's picture or avatar shows until it has loaded, 35 points ---
 
 constexpr double kRowPlaceholder = 35;
 
 void drawRowImagePlaceholder(cairo_t* cr) {
   const double s = kRowPlaceholder;
-  cairo_rectangle(cr, 0, 0, s, s);
+  // Slightly rounded like every icon of the bundle; rows round or crop it further themselves.
+  roundedRect(cr, 0, 0, s, s, 3);
   setColor(cr, rgb(244, 242, 239));
   cairo_fill(cr);
   // A hill under a sun, in the light border colour, kept small and centred so that the round
@@ -506,6 +523,7 @@ const std::vector<Icon>& icons() {
                                    BannerIcon{"warning", drawBannerWarning}})
       v.push_back({std::string("message_icon_") + icon.name, kBannerIcon, kBannerIcon, icon.draw});
     v.push_back({"image_placeholder70", kRowPlaceholder, kRowPlaceholder, drawRowImagePlaceholder});
+    v.push_back({"picture_detail_toolbar_pinned", 16, 16, drawPinned});
     return v;
   }();
   return all;

@@ -179,4 +179,32 @@ TEST_F(KavelinEndToEnd, AFailingScriptLineIsNamedAndFailsTheRun) {
   EXPECT_EQ(status, 1);
 }
 
+// Signed in through the Weibo stand-in, the messages tab shows the friends' activity of the
+// sample's 林小满 from the development server below the tab's note.
+TEST_F(KavelinEndToEnd, SignedInTheMessagesTabShowsTheFriendsActivity) {
+  const fs::path script = scratch("script") / "activity.script";
+  ASSERT_TRUE(fnd::files::writeAtomically(script, R"(wait 0.6
+tap 262 642
+wait 0.6
+tap-id signin.sina
+wait 1
+tap-id social.authorize.0
+wait 2
+tap 262 642
+wait 1
+idle
+expect-text "匿名 参与了话题 "
+snapshot activity.png
+dump activity.json
+)").ok());
+  const fs::path out = scratch("out");
+  const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(),
+                          "--script", script.string(), "--out", out.string()});
+  ASSERT_EQ(status, 0);
+  const fnd::Value dump = readDump(out / "activity.json");
+  EXPECT_TRUE(showsText(dump, "消息列表正在建设中"));
+  EXPECT_GE(countClass(dump, "HomeActivityViewCell"), 3);
+  EXPECT_TRUE(showsText(dump, "40分前"));
+}
+
 }  // namespace
