@@ -348,8 +348,10 @@ fnd::Status DevServer::start() {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
-  // An idle kept-alive connection holds a worker; keep that short so stop() is quick.
+  // An idle kept-alive connection holds a worker; keep that short so stop() is quick, and keep
+  // enough workers that a screen loading a page of images in parallel never waits for one.
   server.set_keep_alive_timeout(1);
+  server.new_task_queue = [] { return new httplib::ThreadPool(32); };
 
   int port = options_.port == 0 ? server.bind_to_any_port(kHost)
                                 : (server.bind_to_port(kHost, options_.port) ? options_.port : -1);
