@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "models/ServerModels.h"
+#include "watermark/WatermarkModels.h"
 
 namespace kv {
 namespace {
@@ -256,6 +257,8 @@ Registry& registry() {
   static Registry* r = [] {
     auto* made = new Registry;  // never destroyed: lookups may run during static teardown
     for (const ModelClass* cls : serverModelClasses()) made->classes[cls->name()] = cls;
+    // Templates are archived too (the recent list), so they are known by name as well.
+    for (const ModelClass* cls : watermarkModelClasses()) made->classes[cls->name()] = cls;
     return made;
   }();
   return *r;
@@ -312,18 +315,46 @@ fnd::Data archivedData(const Model& model) {
   return fnd::Data(fnd::Value::to_cbor(archiveValue(model)));
 }
 
-fnd::Result<ModelPtr> unarchiveModel(const fnd::Data& bytes) {
-  fnd::Value archive;
+namespace {
+
+// The CBOR value of archive bytes; discarded when they are not readable.
+fnd::Value archiveFromBytes(const fnd::Data& bytes) {
   try {
     // Even without exceptions the reader throws on some lengths (an "excessive" object size).
-    archive = fnd::Value::from_cbor(bytes.begin(), bytes.end(), /*strict=*/true,
-                                    /*allow_exceptions=*/false);
+    return fnd::Value::from_cbor(bytes.begin(), bytes.end(), /*strict=*/true,
+                                 /*allow_exceptions=*/false);
   } catch (const fnd::Value::exception&) {
-    archive = fnd::Value(fnd::Value::value_t::discarded);
+    return fnd::Value(fnd::Value::value_t::discarded);
   }
+}
+
+}  // namespace
+
+fnd::Result<ModelPtr> unarchiveModel(const fnd::Data& bytes) {
+  fnd::Value archive = archiveFromBytes(bytes);
   if (archive.is_discarded())
     return modelError(ModelError::BadArchive, "model archive bytes are not readable");
   return unarchiveValue(archive);
+}
+
+fnd::Data archivedListData(const std::vector<ModelPtr>& models) {
+  fnd::Value list = fnd::Value::array();
+  for (const auto& model : models) list.push_back(model ? archiveValue(*model) : fnd::Value());
+  return fnd::Data(fnd::Value::to_cbor(list));
+}
+
+fnd::Result<std::vector<ModelPtr>> unarchiveModelList(const fnd::Data& bytes) {
+  fnd::Value list = archiveFromBytes(bytes);
+  if (!list.is_array())
+    return modelError(ModelError::BadArchive, "model list archive bytes are not a readable list");
+  std::vector<ModelPtr> models;
+  models.reserve(list.size());
+  for (const auto& element : list) {
+    auto model = unarchiveValue(element);
+    if (!model) return model.error();
+    models.push_back(std::move(model.value()));
+  }
+  return models;
 }
 
 }  // namespace kv
