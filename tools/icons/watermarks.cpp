@@ -360,16 +360,36 @@ std::string writeTemplateFolder(const fs::path& source, const fs::path& destinat
   return {};
 }
 
-// The pack's icon: its colour as a rounded tile with the thumbnail of its first template.
-std::string writeIcon(const json& pack, const Template& first, const fs::path& images, const fs::path& file) {
+// The pack's icon: a tile in its colour with one of its drawings (packs.json "icon") and its
+// title.
+std::string writeIcon(const json& pack, const fs::path& file) {
   Surface surface = newSurface(kIconSide, kIconSide);
   cairo_t* cr = cairo_create(surface.get());
   sampleart::roundedRect(cr, 0, 0, kIconSide, kIconSide, kIconSide * 0.16);
   setColor(cr, pack, "color");
   cairo_fill(cr);
-  std::string error = TemplateRenderer(cr, first.content, kIconSide, images).draw();
+  // The drawing, made for a 32-unit square, in an 84-pixel one above the title.
+  const std::string stem = text(pack, "icon");
+  const double side = 84;
+  cairo_save(cr);
+  cairo_translate(cr, (kIconSide - side) / 2, 18);
+  cairo_scale(cr, side / 32, side / 32);
+  const bool drawn = drawWatermarkImage(cr, stem, 32, 32);
+  cairo_restore(cr);
+  const std::string title = text(pack, "title");
+  double w = 0, h = 0;
+  measureText(cr, title, "Noto Sans CJK SC", 19, &w, &h);
+  // White on a dark tile, the app's body text on a light one.
+  const json c = pack.value("color", json::object());
+  const double light = (0.3 * number(c, "red") + 0.59 * number(c, "green") + 0.11 * number(c, "blue")) / 255;
+  if (light > 0.6)
+    cairo_set_source_rgb(cr, 91 / 255.0, 77 / 255.0, 74 / 255.0);
+  else
+    cairo_set_source_rgb(cr, 1, 1, 1);
+  drawTextAt(cr, title, "Noto Sans CJK SC", 19, (kIconSide - w) / 2, kIconSide - 20 - h);
   cairo_destroy(cr);
-  return error.empty() ? writePng(surface.get(), file) : error;
+  if (!drawn) return "packs.json: icon " + stem + " has no drawing";
+  return writePng(surface.get(), file);
 }
 
 std::string writePreview(int scene, const Template& shown, const fs::path& images, const fs::path& file) {
@@ -416,7 +436,7 @@ std::string writeWatermarkPacks(const std::string& folder, const std::string& so
     std::vector<ZipSource> entries;
     for (const auto& file : files) entries.emplace_back(file.filename().string(), file.string());
     if (error.empty()) error = writeZip((out / (id + ".zip")).string(), entries);
-    if (error.empty()) error = writeIcon(pack, templates.front(), staging, out / (id + "_icon.png"));
+    if (error.empty()) error = writeIcon(pack, out / (id + "_icon.png"));
     json pics = json::array();
     for (int i = 0; error.empty() && i < 3; ++i) {
       const std::string pic = id + "_preview" + std::to_string(i + 1) + ".jpg";
