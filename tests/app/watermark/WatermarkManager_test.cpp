@@ -4,6 +4,7 @@
 #include "watermark/WatermarkManager.h"
 
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "platform/foundation/date.h"
@@ -306,18 +307,22 @@ TEST_F(WatermarkManagerTest, ATitleTakenByAnotherCategoryIsRefusedAndNothingIsWr
 
 TEST_F(WatermarkManagerTest, TwoInstallsUnderwayAtOnce) {
   launch();
-  std::vector<std::string> answers;
-  auto record = [&](const std::string& what) { return [&answers, what](bool ok) { answers.push_back(what + (ok ? " YES" : " NO")); }; };
-  // Two packs wanting one title: the one unzipped second finds it taken and leaves no folder.
+  std::map<std::string, bool> answers;
+  auto record = [&](const std::string& what) { return [&answers, what](bool ok) { answers[what] = ok; }; };
+  // Two packs wanting one title: whichever is unzipped second finds it taken and leaves no
+  // folder. The same pack twice: the second is refused at once and unzips nothing.
   store()->updateWatermarkWithFilePath(samplePack("101"), "101", kJournal, record("101"));
   store()->updateWatermarkWithFilePath(samplePack("103"), "103", kJournal, record("103"));
-  // The same pack twice: the second waits for nothing and unzips nothing.
   store()->updateWatermarkWithFilePath(samplePack("101"), "101", kJournal, record("101 again"));
+  EXPECT_EQ(answers, (std::map<std::string, bool>{{"101 again", false}}));
   loop().runUntilIdle();
-  EXPECT_EQ(answers, (std::vector<std::string>{"101 again NO", "101 YES", "103 NO"}));
+  ASSERT_EQ(answers.size(), 3u);
+  ASSERT_NE(answers["101"], answers["103"]) << "one of them is listed";
+  const std::string winner = answers["101"] ? "101" : "103", loser = answers["101"] ? "103" : "101";
   EXPECT_EQ(categoryNames(), (Names{kJournal, "默认", "经典"}));
-  EXPECT_EQ(category(kJournal)->configs.at(0)->filePath, (WatermarkManager::packsFolder() / "101").string());
-  EXPECT_FALSE(WatermarkManager::existWithId("103"));
+  EXPECT_EQ(category(kJournal)->configs.at(0)->filePath, (WatermarkManager::packsFolder() / winner).string());
+  EXPECT_TRUE(WatermarkManager::existWithId(winner));
+  EXPECT_FALSE(WatermarkManager::existWithId(loser));
 }
 
 TEST_F(WatermarkManagerTest, ThePackInstalledAgainReplacesItsOwnCategory) {
