@@ -34,17 +34,6 @@ std::optional<std::int64_t> parseInteger(std::string_view s) {
   return value;
 }
 
-// A whole, finite decimal number with an optional sign and surrounding white space.
-std::optional<double> parseNumber(std::string_view s) {
-  s = trimmed(s);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty() || s.front() == '+') return std::nullopt;
-  double value = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
 // The shortest decimal text that reads back as `d` (3.0 gives "3", 0.1 gives "0.1").
 std::string numberText(double d) {
   char buf[64];
@@ -66,6 +55,16 @@ fnd::Status nullNumber() {
 // ---- Transformers ------------------------------------------------------------------------
 
 namespace detail {
+
+std::optional<double> parseNumber(std::string_view s) {
+  s = trimmed(s);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty() || s.front() == '+') return std::nullopt;
+  double value = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
 
 fnd::Status readText(Text& out, const fnd::Value& v) {
   switch (v.type()) {

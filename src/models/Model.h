@@ -216,6 +216,8 @@ fnd::Status readInteger(std::int64_t& out, const fnd::Value& value, const Field&
 fnd::Status readBoolean(bool& out, const fnd::Value& value, const Field& field);
 fnd::Status readNumber(double& out, const fnd::Value& value, const Field& field);
 bool sameNumber(double a, double b);
+// A finite decimal number in a text, with an optional sign and surrounding white space.
+std::optional<double> parseNumber(std::string_view text);
 
 }  // namespace detail
 

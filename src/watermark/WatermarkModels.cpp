@@ -3,18 +3,12 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace kv {
 namespace {
 
 using fnd::Value;
-
-std::string_view trimmed(std::string_view s) {
-  constexpr std::string_view space = " \t\n\r\f\v";
-  auto begin = s.find_first_not_of(space);
-  if (begin == std::string_view::npos) return {};
-  return s.substr(begin, s.find_last_not_of(space) - begin + 1);
-}
 
 // A finite number from a JSON number or a text holding one (surrounding white space allowed).
 std::optional<double> numberOf(const Value& v) {
@@ -23,13 +17,7 @@ std::optional<double> numberOf(const Value& v) {
     return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
   }
   if (!v.is_string()) return std::nullopt;
-  std::string_view s = trimmed(v.get_ref<const std::string&>());
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty() || s.front() == '+') return std::nullopt;
-  double d = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
-  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(d)) return std::nullopt;
-  return d;
+  return detail::parseNumber(v.get_ref<const std::string&>());
 }
 
 // A number held at single precision; none when it does not fit a float.
@@ -60,29 +48,22 @@ std::optional<double> componentOf(const Value& object, const char* key) {
 
 // ---- Forms: how one member type reads (none: the field is left empty) and writes ----
 
-struct PointForm {
-  static std::optional<gfx::Point> read(const Value& v) {
+// Two components of a point or a size, under their two keys.
+template <class T, double T::*First, double T::*Second>
+struct PairForm {
+  static constexpr const char* kKeys[2] = {std::is_same_v<T, gfx::Point> ? "x" : "width",
+                                           std::is_same_v<T, gfx::Point> ? "y" : "height"};
+  static std::optional<T> read(const Value& v) {
     if (!v.is_object()) return std::nullopt;
-    auto x = componentOf(v, "x"), y = componentOf(v, "y");
-    if (!x || !y) return std::nullopt;
-    return gfx::Point(*x, *y);
+    auto a = componentOf(v, kKeys[0]), b = componentOf(v, kKeys[1]);
+    if (!a || !b) return std::nullopt;
+    return T(*a, *b);
   }
-  static Value write(const gfx::Point& p) { return {{"x", singleValue(p.x)}, {"y", singleValue(p.y)}}; }
-  static bool equal(const gfx::Point& a, const gfx::Point& b) { return a == b; }
+  static Value write(const T& t) { return {{kKeys[0], singleValue(t.*First)}, {kKeys[1], singleValue(t.*Second)}}; }
+  static bool equal(const T& a, const T& b) { return a == b; }
 };
-
-struct SizeForm {
-  static std::optional<gfx::Size> read(const Value& v) {
-    if (!v.is_object()) return std::nullopt;
-    auto w = componentOf(v, "width"), h = componentOf(v, "height");
-    if (!w || !h) return std::nullopt;
-    return gfx::Size(*w, *h);
-  }
-  static Value write(const gfx::Size& s) {
-    return {{"width", singleValue(s.width)}, {"height", singleValue(s.height)}};
-  }
-  static bool equal(const gfx::Size& a, const gfx::Size& b) { return a == b; }
-};
+using PointForm = PairForm<gfx::Point, &gfx::Point::x, &gfx::Point::y>;
+using SizeForm = PairForm<gfx::Size, &gfx::Size::width, &gfx::Size::height>;
 
 struct ColorForm {
   using Color = std::optional<gfx::Color>;
