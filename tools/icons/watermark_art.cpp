@@ -24,7 +24,6 @@ constexpr RGB kWhite = rgb(255, 255, 255);
 constexpr RGB kAccent = rgb(187, 94, 78);
 constexpr RGB kSeal = rgb(196, 52, 40);
 constexpr RGB kCream = rgb(250, 244, 230);
-constexpr RGB kInk = rgb(70, 56, 50);
 constexpr char kBookFamily[] = "AR PL SungtiL GB";
 constexpr char kSansFamily[] = "Noto Sans CJK SC";
 
