@@ -48,12 +48,15 @@ class WatermarkManager : public std::enable_shared_from_this<WatermarkManager> {
   // only of A-Z, a-z, 0-9, "_" and "-": such an id never names a folder.
   static bool existWithId(const std::string& packId);
 
-  // Installs the downloaded pack archive at `archive` as pack `packId` titled `title`. The
-  // completion runs once on the main thread: YES when the pack was unzipped and listed (first,
-  // or behind "最近使用"); NO when the archive is missing, the id is refused, the title is
-  // empty, a built-in category's or another pack's, or the archive does not unzip (then with the
-  // alert "提示" / "下载的水印文件解压出错，请重新下载"). On NO nothing is listed or stored and the
-  // pack's folder is left as it was. The same pack installed again replaces its own category.
+  // Installs the downloaded pack archive at `archive` as pack `packId` titled `title`: unzips it
+  // on the global queue (the guarded extractor, the settings' limits) into its folder, reads
+  // the templates at the folder's top level, lists them as a category first (or behind
+  // "最近使用"), publishes and stores the pack. The completion runs once, after the categories
+  // are published: YES when the pack was unzipped (an empty archive lists nothing); NO when the
+  // archive is missing, the id is refused, the same pack is already being installed, the title
+  // is empty, a built-in category's or another pack's, or the archive does not unzip (then with
+  // the alert "提示" / "下载的水印文件解压出错，请重新下载"). On NO nothing is listed or stored and no
+  // new folder is left. The same pack installed again replaces its own category.
   void updateWatermarkWithFilePath(const std::filesystem::path& archive, const std::string& packId,
                                    const std::string& title, std::function<void(bool)> completion);
 
