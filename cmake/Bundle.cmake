@@ -11,9 +11,12 @@ if(NOT KV_FONTPACK_FONT)
 endif()
 
 file(GLOB_RECURSE kv_resource_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
+# The watermark templates we write, which the tool turns into template folders and sample packs.
+set(kv_watermark_sources ${CMAKE_SOURCE_DIR}/tools/icons/watermarks)
+file(GLOB_RECURSE kv_watermark_files CONFIGURE_DEPENDS ${kv_watermark_sources}/*)
 # The command line carries a digest of the list of resources, so adding or removing a file
 # (which changes no file the command depends on) also re-assembles.
-string(SHA1 kv_resource_list_hash "${kv_resource_files}")
+string(SHA1 kv_resource_list_hash "${kv_resource_files};${kv_watermark_files}")
 set(kv_bundle_stamp ${CMAKE_BINARY_DIR}/bundle.stamp)
 set(kv_bundle_partial ${KV_BUNDLE_DIR}.partial)
 
@@ -23,10 +26,27 @@ add_custom_command(OUTPUT ${kv_bundle_stamp}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources ${kv_bundle_partial}
   COMMAND kavelin-bundle-tool icons ${kv_bundle_partial}/images
   COMMAND kavelin-bundle-tool fontpack ${kv_bundle_partial}/FontFile.zip ${KV_FONTPACK_FONT}
+  COMMAND kavelin-bundle-tool watermarks ${kv_bundle_partial} ${kv_watermark_sources}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${KV_BUNDLE_DIR}
   COMMAND ${CMAKE_COMMAND} -E rename ${kv_bundle_partial} ${KV_BUNDLE_DIR}
   COMMAND ${CMAKE_COMMAND} -E touch ${kv_bundle_stamp}
-  DEPENDS ${kv_resource_files} kavelin-bundle-tool ${KV_FONTPACK_FONT}
+  DEPENDS ${kv_resource_files} ${kv_watermark_files} kavelin-bundle-tool ${KV_FONTPACK_FONT}
   COMMENT "Assembling the app bundle in ${KV_BUNDLE_DIR}"
   VERBATIM)
 add_custom_target(kv_bundle DEPENDS ${kv_bundle_stamp})
+
+# The development server's sample watermark packs, made the same way beside the bundle.
+string(SHA1 kv_watermark_list_hash "${kv_watermark_files}")
+set(kv_packs_stamp ${CMAKE_BINARY_DIR}/devserver-packs.stamp)
+set(kv_packs_partial ${KV_DEVSERVER_PACKS_DIR}.partial)
+add_custom_command(OUTPUT ${kv_packs_stamp}
+  COMMAND ${CMAKE_COMMAND} -E echo "watermark sources ${kv_watermark_list_hash}"
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${kv_packs_partial}
+  COMMAND kavelin-bundle-tool watermark-packs ${kv_packs_partial} ${kv_watermark_sources}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${KV_DEVSERVER_PACKS_DIR}
+  COMMAND ${CMAKE_COMMAND} -E rename ${kv_packs_partial} ${KV_DEVSERVER_PACKS_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${kv_packs_stamp}
+  DEPENDS ${kv_watermark_files} kavelin-bundle-tool
+  COMMENT "Making the development server's sample watermark packs in ${KV_DEVSERVER_PACKS_DIR}"
+  VERBATIM)
+add_custom_target(kv_devserver_packs DEPENDS ${kv_packs_stamp})

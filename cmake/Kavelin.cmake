@@ -5,6 +5,9 @@ set(KV_BUNDLE_DIR ${CMAKE_BINARY_DIR}/bundle)
 # Where the development server's sample photos, covers and avatars are drawn at build time
 # (tools/sampleart, target kv_devserver_images).
 set(KV_DEVSERVER_IMAGES_DIR ${CMAKE_BINARY_DIR}/devserver-images)
+# Where the development server's sample watermark packs are made at build time (zips, icons,
+# preview photos and packs.json; tools/icons, target kv_devserver_packs).
+set(KV_DEVSERVER_PACKS_DIR ${CMAKE_BINARY_DIR}/devserver-packs)
 
 # Warnings for our own code only; third-party headers come in as SYSTEM.
 function(kv_warnings target)
@@ -32,9 +35,10 @@ function(kv_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kv_testsupport GTest::gtest GTest::gmock)
   kv_warnings(${name})
-  # Tests read the app bundle and the development server's sample images.
-  add_dependencies(${name} kv_bundle kv_devserver_images)
-  target_compile_definitions(${name} PRIVATE KV_DEVSERVER_IMAGES_DIR="${KV_DEVSERVER_IMAGES_DIR}")
+  # Tests read the app bundle and the development server's sample images and packs.
+  add_dependencies(${name} kv_bundle kv_devserver_images kv_devserver_packs)
+  target_compile_definitions(${name} PRIVATE KV_DEVSERVER_IMAGES_DIR="${KV_DEVSERVER_IMAGES_DIR}"
+                             KV_DEVSERVER_PACKS_DIR="${KV_DEVSERVER_PACKS_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "KV_SOURCE_DIR=${CMAKE_SOURCE_DIR};KV_BUNDLE_DIR=${KV_BUNDLE_DIR}")
 endfunction()

@@ -1,5 +1,6 @@
 #include "platform/foundation/bundle.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -26,6 +27,24 @@ std::optional<std::filesystem::path> Bundle::pathForResource(const std::string& 
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
   return file;
+}
+
+std::vector<std::filesystem::path> Bundle::pathsForResourcesOfType(const std::string& ext,
+                                                                   const std::string& subdirectory) const {
+  const auto folder = subdirectory.empty() ? path_ : path_ / subdirectory;
+  const std::string suffix = ext.empty() ? std::string() : "." + ext;
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    std::error_code typeError;
+    if (it->is_regular_file(typeError)) files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end(),
+            [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
+  return files;
 }
 
 Value Bundle::infoDictionary() const {

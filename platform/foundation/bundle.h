@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/value.h"
 
@@ -28,6 +29,12 @@ class Bundle {
   std::optional<std::filesystem::path> pathForResource(const std::string& name,
                                                        const std::string& ext,
                                                        const std::string& subdirectory = {}) const;
+
+  // The files "*.<ext>" directly in this bundle (or in `subdirectory` of it), sorted by file
+  // name byte-wise, so a bundle's listing has one fixed order. Folders are left out; an empty
+  // `ext` lists every file. Empty when the folder is missing or unreadable. Any thread.
+  std::vector<std::filesystem::path> pathsForResourcesOfType(const std::string& ext,
+                                                             const std::string& subdirectory = {}) const;
 
   // The info dictionary, read from disk on each call (a missing or malformed file gives an
   // empty object).

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "models/ServerModels.h"
+#include "watermark/WatermarkModels.h"
 
 namespace kv {
 namespace {
@@ -33,17 +34,6 @@ std::optional<std::int64_t> parseInteger(std::string_view s) {
   return value;
 }
 
-// A whole, finite decimal number with an optional sign and surrounding white space.
-std::optional<double> parseNumber(std::string_view s) {
-  s = trimmed(s);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty() || s.front() == '+') return std::nullopt;
-  double value = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
 // The shortest decimal text that reads back as `d` (3.0 gives "3", 0.1 gives "0.1").
 std::string numberText(double d) {
   char buf[64];
@@ -65,6 +55,16 @@ fnd::Status nullNumber() {
 // ---- Transformers ------------------------------------------------------------------------
 
 namespace detail {
+
+std::optional<double> parseNumber(std::string_view s) {
+  s = trimmed(s);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty() || s.front() == '+') return std::nullopt;
+  double value = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
 
 fnd::Status readText(Text& out, const fnd::Value& v) {
   switch (v.type()) {
@@ -256,6 +256,8 @@ Registry& registry() {
   static Registry* r = [] {
     auto* made = new Registry;  // never destroyed: lookups may run during static teardown
     for (const ModelClass* cls : serverModelClasses()) made->classes[cls->name()] = cls;
+    // Templates are archived too (the recent list), so they are known by name as well.
+    for (const ModelClass* cls : watermarkModelClasses()) made->classes[cls->name()] = cls;
     return made;
   }();
   return *r;
@@ -312,18 +314,46 @@ fnd::Data archivedData(const Model& model) {
   return fnd::Data(fnd::Value::to_cbor(archiveValue(model)));
 }
 
-fnd::Result<ModelPtr> unarchiveModel(const fnd::Data& bytes) {
-  fnd::Value archive;
+namespace {
+
+// The CBOR value of archive bytes; discarded when they are not readable.
+fnd::Value archiveFromBytes(const fnd::Data& bytes) {
   try {
     // Even without exceptions the reader throws on some lengths (an "excessive" object size).
-    archive = fnd::Value::from_cbor(bytes.begin(), bytes.end(), /*strict=*/true,
-                                    /*allow_exceptions=*/false);
+    return fnd::Value::from_cbor(bytes.begin(), bytes.end(), /*strict=*/true,
+                                 /*allow_exceptions=*/false);
   } catch (const fnd::Value::exception&) {
-    archive = fnd::Value(fnd::Value::value_t::discarded);
+    return fnd::Value(fnd::Value::value_t::discarded);
   }
+}
+
+}  // namespace
+
+fnd::Result<ModelPtr> unarchiveModel(const fnd::Data& bytes) {
+  fnd::Value archive = archiveFromBytes(bytes);
   if (archive.is_discarded())
     return modelError(ModelError::BadArchive, "model archive bytes are not readable");
   return unarchiveValue(archive);
+}
+
+fnd::Data archivedListData(const std::vector<ModelPtr>& models) {
+  fnd::Value list = fnd::Value::array();
+  for (const auto& model : models) list.push_back(model ? archiveValue(*model) : fnd::Value());
+  return fnd::Data(fnd::Value::to_cbor(list));
+}
+
+fnd::Result<std::vector<ModelPtr>> unarchiveModelList(const fnd::Data& bytes) {
+  fnd::Value list = archiveFromBytes(bytes);
+  if (!list.is_array())
+    return modelError(ModelError::BadArchive, "model list archive bytes are not a readable list");
+  std::vector<ModelPtr> models;
+  models.reserve(list.size());
+  for (const auto& element : list) {
+    auto model = unarchiveValue(element);
+    if (!model) return model.error();
+    models.push_back(std::move(model.value()));
+  }
+  return models;
 }
 
 }  // namespace kv

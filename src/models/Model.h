@@ -17,6 +17,7 @@
 //   double                        numbers, decimal strings, booleans as 0 / 1
 //   std::shared_ptr<T>            one nested record of model class T
 //   ModelList<T>                  a list of records of model class T, element by element
+//   std::vector<std::string>      a list of texts, element by element
 //
 // Mapping rules: unknown keys are dropped; an absent key leaves the default (none, empty, 0,
 // false); JSON null clears a text, a nested record or a list. A null on a numeric property
@@ -170,8 +171,9 @@ bool sameModel(const std::shared_ptr<T>& a, const std::shared_ptr<T>& b) {
 
 // ---- Registry: class names to classes ---------------------------------------------------
 
-// Every server model class of the app is registered by name from the start; classes defined
-// elsewhere (the answer envelope, for one) add themselves with `add`. Thread-safe.
+// Every server model class of the app and the watermark template classes are registered by name
+// from the start; classes defined elsewhere (the answer envelope, for one) add themselves with
+// `add`. Thread-safe.
 class ModelRegistry {
  public:
   // The class registered under `name`, or null.
@@ -198,6 +200,13 @@ fnd::Data archivedData(const Model& model);
 // Restores archive bytes; BadArchive when they are not a readable archive.
 fnd::Result<ModelPtr> unarchiveModel(const fnd::Data& bytes);
 
+// The archive of a list of models as bytes (CBOR): an array of their archive values.
+fnd::Data archivedListData(const std::vector<ModelPtr>& models);
+// Restores a list archive, every element into its own class; BadArchive when the bytes are not
+// a readable array of model archives (one unreadable element fails the whole list), or when an
+// element is a null model.
+fnd::Result<std::vector<ModelPtr>> unarchiveModelList(const fnd::Data& bytes);
+
 // ---- Transformers ------------------------------------------------------------------------
 
 namespace detail {
@@ -207,6 +216,8 @@ fnd::Status readInteger(std::int64_t& out, const fnd::Value& value, const Field&
 fnd::Status readBoolean(bool& out, const fnd::Value& value, const Field& field);
 fnd::Status readNumber(double& out, const fnd::Value& value, const Field& field);
 bool sameNumber(double a, double b);
+// A finite decimal number in a text, with an optional sign and surrounding white space.
+std::optional<double> parseNumber(std::string_view text);
 
 }  // namespace detail
 
@@ -313,6 +324,26 @@ struct ValueTransformer<ModelList<T>> {
     out.reserve(v.size());
     for (const auto& element : v) out.push_back(element ? element->copy() : nullptr);
   }
+};
+
+// A list of texts: elements read as Text properties are (numbers become their text); null
+// elements and elements of other types are left out, and a value that is not a list reads as
+// an empty one.
+template <>
+struct ValueTransformer<std::vector<std::string>> {
+  static constexpr FieldKind kind = FieldKind::Other;
+  static fnd::Status read(std::vector<std::string>& out, const fnd::Value& v, const Field&, int) {
+    out.clear();
+    if (!v.is_array()) return {};
+    for (const auto& element : v) {
+      Text text;
+      if (detail::readText(text, element) && text) out.push_back(std::move(*text));
+    }
+    return {};
+  }
+  static fnd::Value write(const std::vector<std::string>& v) { return fnd::Value(v); }
+  static bool equal(const std::vector<std::string>& a, const std::vector<std::string>& b) { return a == b; }
+  static void copy(std::vector<std::string>& out, const std::vector<std::string>& v) { out = v; }
 };
 
 // The table row for `member` of model class M, read from and written to JSON `key`.

@@ -44,6 +44,9 @@ const std::vector<const ModelClass*>& serverModelClasses() {
       &MessageNewCountModel::classInfo(),
       &LocationModel::classInfo(),
       &AddressComponent::classInfo(),
+      // The watermark library.
+      &WatermarkLibraryDataModel::classInfo(),
+      &WatermarkLibraryModel::classInfo(),
   };
   return classes;
 }

@@ -7,6 +7,7 @@
 #include "models/LocationModel.h"
 #include "models/MessageNewCountModel.h"
 #include "models/RecordModels.h"
+#include "models/WatermarkLibraryModels.h"
 
 namespace kv {
 

@@ -56,6 +56,23 @@ TEST_F(FoundationFilesTest, BundleResourcesSubBundlesAndInfo) {
   EXPECT_EQ(fnd::Bundle(dir / "nowhere").infoDictionary(), fnd::Value::object());
 }
 
+TEST_F(FoundationFilesTest, ABundleListsItsResourcesOfATypeInFileNameOrder) {
+  auto dir = scratch("listing");
+  std::filesystem::create_directories(dir / "folder.json");  // a folder is no resource
+  for (const char* name : {"month10.json", "default02.json", "month02.json", "default10.json", "Z.json",
+                           "notes.txt", "month01.json.bak", ".json"})
+    std::ofstream(dir / name) << "{}";
+  std::vector<std::string> names;
+  for (const auto& path : fnd::Bundle(dir).pathsForResourcesOfType("json")) {
+    EXPECT_EQ(path.parent_path(), dir);
+    names.push_back(path.filename().string());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Z.json", "default02.json", "default10.json", "month02.json",
+                                             "month10.json"}));
+  EXPECT_EQ(fnd::Bundle(dir).pathsForResourcesOfType("txt").size(), 1u);
+  EXPECT_TRUE(fnd::Bundle(dir / "nowhere").pathsForResourcesOfType("json").empty());
+}
+
 TEST(Digest, KnownVectors) {
   EXPECT_EQ(fnd::md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(fnd::md5Hex("The quick brown fox jumps over the lazy dog"),

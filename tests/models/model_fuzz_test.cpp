@@ -161,7 +161,7 @@ TEST(ModelFuzz, GeneratedAndMutatedDocumentsKeepTheMappingPromises) {
   const auto classes = kv::ModelRegistry::allClasses();
   std::vector<Value> seeds;
   for (const char* name : {"picture.json", "discover_array_data.json", "tag_list.json",
-                           "message_list.json", "picture_detail.json"})
+                           "message_list.json", "picture_detail.json", "watermark_categories.json"})
     seeds.push_back(fixture(name));
 
   std::map<std::string, int> mappedOnce;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "models/ServerModels.h"
+#include "watermark/WatermarkModels.h"
 
 namespace kvtest {
 namespace {
@@ -58,11 +59,26 @@ std::optional<std::string> checkModelBytes(const std::uint8_t* data, std::size_t
   if (!json.is_discarded()) {
     if (auto failure = checkModelMapping(json).failure) return failure;
   }
-  auto restored = kv::unarchiveModel(fnd::Data(std::vector<std::uint8_t>(data, data + size)));
+  // The template reader gives an object or nothing, and a template never fails to map: packs
+  // are outside input, and a value outside the template's forms only leaves its field empty.
+  auto config = kv::watermarkConfigFromData(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (config) {
+    if (!config->is_object() || json.is_discarded() || *config != json) return "the template reader gives a non-object";
+    if (!kv::WatermarkInfoModel::fromJSON(*config).ok()) return "a template object does not map";
+  }
+  const fnd::Data bytes(std::vector<std::uint8_t>(data, data + size));
+  auto restored = kv::unarchiveModel(bytes);
   if (restored) {
     const kv::Model& model = *restored.value();
     auto again = kv::unarchiveModel(kv::archivedData(model));
     if (!again || !(*again.value() == model)) return "an unarchived model does not archive back";
+  }
+  auto list = kv::unarchiveModelList(bytes);
+  if (list) {
+    auto again = kv::unarchiveModelList(kv::archivedListData(*list));
+    if (!again || again->size() != list->size()) return "an unarchived list does not archive back";
+    for (size_t i = 0; i < list->size(); ++i)
+      if (!(*(*again)[i] == *(*list)[i])) return "an unarchived list does not archive back equal";
   }
   return std::nullopt;
 }

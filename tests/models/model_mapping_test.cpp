@@ -631,7 +631,9 @@ TEST(ModelRegistry, NamesEveryServerModelClass) {
                          "UploadTokenModel",
                          "MessageNewCountModel",
                          "LocationModel",
-                         "AddressComponent"};
+                         "AddressComponent",
+                         "WatermarkLibraryDataModel",
+                         "WatermarkLibraryModel"};
   for (const char* name : names) {
     const kv::ModelClass* cls = kv::ModelRegistry::classNamed(name);
     ASSERT_NE(cls, nullptr) << name;
@@ -639,6 +641,10 @@ TEST(ModelRegistry, NamesEveryServerModelClass) {
     EXPECT_EQ(cls->make()->className(), name);
   }
   EXPECT_EQ(kv::serverModelClasses().size(), std::size(names));
+  // The watermark templates are known by name too: the recent list is an archive of them.
+  for (const char* name : {"WatermarkModel", "MarkCategory", "WatermarkInfoModel", "ContainerModel", "ImgModel",
+                           "TextModel", "ShadowModel"})
+    EXPECT_NE(kv::ModelRegistry::classNamed(name), nullptr) << name;
 
   EXPECT_EQ(kv::ModelRegistry::classNamed("NoSuchModel"), nullptr);
   EXPECT_EQ(errorCode(kv::modelFromJSON("NoSuchModel", Value::object())),

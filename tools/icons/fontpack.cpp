@@ -42,16 +42,7 @@ std::string addFile(zipFile zip, const fs::path& source, const std::string& entr
 
 }  // namespace
 
-std::string writeFontPack(const std::string& archive, const std::vector<std::string>& fonts) {
-  if (fonts.empty()) return "no font files given";
-  std::set<std::string> names;
-  for (const auto& font : fonts) {
-    std::error_code ec;
-    if (!fs::is_regular_file(font, ec)) return font + ": no such font file";
-    if (!names.insert(fs::path(font).filename().string()).second)
-      return font + ": another font has the same file name";
-  }
-
+std::string writeZip(const std::string& archive, const std::vector<ZipSource>& files) {
   const fs::path target(archive);
   const fs::path partial = target.string() + ".partial";
   std::error_code ec;
@@ -60,8 +51,8 @@ std::string writeFontPack(const std::string& archive, const std::vector<std::str
   if (!zip) return partial.string() + ": cannot be created";
 
   std::string error;
-  for (const auto& font : fonts) {
-    error = addFile(zip, font, fs::path(font).filename().string());
+  for (const auto& [entryName, source] : files) {
+    error = addFile(zip, source, entryName);
     if (!error.empty()) break;
   }
   if (zipClose(zip, nullptr) != ZIP_OK && error.empty()) error = partial.string() + ": cannot finish the archive";
@@ -71,6 +62,20 @@ std::string writeFontPack(const std::string& archive, const std::vector<std::str
   }
   if (!error.empty()) fs::remove(partial, ec);
   return error;
+}
+
+std::string writeFontPack(const std::string& archive, const std::vector<std::string>& fonts) {
+  if (fonts.empty()) return "no font files given";
+  std::set<std::string> names;
+  std::vector<ZipSource> files;
+  for (const auto& font : fonts) {
+    std::error_code ec;
+    if (!fs::is_regular_file(font, ec)) return font + ": no such font file";
+    const std::string name = fs::path(font).filename().string();
+    if (!names.insert(name).second) return font + ": another font has the same file name";
+    files.emplace_back(name, font);
+  }
+  return writeZip(archive, files);
 }
 
 }  // namespace kvtools

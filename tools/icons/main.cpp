@@ -2,6 +2,8 @@
 //   icons FOLDER            draws every named icon into FOLDER as <name>@2x.png
 //   sheet FILE [SCALE]      a contact sheet of all icons (default scale 2) for looking at them
 //   fontpack ZIP FONT...    packs the font files into the font pack archive
+//   watermarks BUNDLE SOURCES       the bundle's two watermark template folders
+//   watermark-packs FOLDER SOURCES  the development server's sample watermark packs
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "tools/icons/fontpack.h"
 #include "tools/icons/icons.h"
+#include "tools/icons/watermarks.h"
 
 namespace {
 
@@ -16,7 +19,9 @@ int usage() {
   std::fprintf(stderr,
                "usage: kavelin-bundle-tool icons FOLDER\n"
                "       kavelin-bundle-tool sheet FILE [SCALE]\n"
-               "       kavelin-bundle-tool fontpack ZIP FONT...\n");
+               "       kavelin-bundle-tool fontpack ZIP FONT...\n"
+               "       kavelin-bundle-tool watermarks BUNDLE SOURCES\n"
+               "       kavelin-bundle-tool watermark-packs FOLDER SOURCES\n");
   return 2;
 }
 
@@ -53,5 +58,7 @@ int main(int argc, char** argv) {
   if (command == "fontpack" && argc >= 4) {
     return report(kvtools::writeFontPack(target, std::vector<std::string>(argv + 3, argv + argc)));
   }
+  if (command == "watermarks" && argc == 4) return report(kvtools::writeWatermarkBundles(target, argv[3]));
+  if (command == "watermark-packs" && argc == 4) return report(kvtools::writeWatermarkPacks(target, argv[3]));
   return usage();
 }
