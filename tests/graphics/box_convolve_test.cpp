@@ -2,7 +2,9 @@
 // rows, refused arguments, and the image form with premultiplied pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -100,6 +102,81 @@ TEST(BoxConvolve, EdgeExtensionMatchesTheDirectSumForAnyBox) {
       for (int x = 0; x < src.w; ++x)
         for (int c = 0; c < 4; ++c) wrong += dst.at(x, y, c) != want.at(x, y, c);
     EXPECT_EQ(wrong, 0) << kw << " x " << kh;
+    for (int y = 0; y < dst.h; ++y)
+      for (size_t i = size_t(dst.w) * 4; i < dst.rowBytes; ++i)
+        ASSERT_EQ(dst.bytes[dst.rowBytes * y + i], 0xEE) << "row padding is left alone";
+  }
+}
+
+// The same filter summed the long way, a row of the box at a time, in 64 bits: fast enough for
+// pictures large enough to be split into bands and for boxes far larger than the picture.
+Bitmap separableBox(Bitmap& src, int kw, int kh) {
+  std::vector<int64_t> rows(size_t(src.w) * src.h * 4);
+  for (int y = 0; y < src.h; ++y)
+    for (int x = 0; x < src.w; ++x)
+      for (int c = 0; c < 4; ++c) {
+        int64_t sum = 0;
+        for (int i = -kw / 2; i <= kw / 2; ++i) sum += src.at(std::clamp(x + i, 0, src.w - 1), y, c);
+        rows[(size_t(y) * src.w + x) * 4 + c] = sum;
+      }
+  Bitmap out(src.w, src.h);
+  const int64_t n = int64_t(kw) * kh;
+  for (int y = 0; y < src.h; ++y)
+    for (int x = 0; x < src.w; ++x)
+      for (int c = 0; c < 4; ++c) {
+        int64_t sum = 0;
+        for (int j = -kh / 2; j <= kh / 2; ++j) sum += rows[(size_t(std::clamp(y + j, 0, src.h - 1)) * src.w + x) * 4 + c];
+        out.at(x, y, c) = uint8_t((sum + n / 2) / n);
+      }
+  return out;
+}
+
+TEST(BoxConvolve, EveryPathMatchesTheLongSum) {
+  struct Case {
+    int w, h;
+    size_t srcPad, dstPad;
+    int kw, kh;
+  };
+  const Case cases[] = {
+      // Single pixels, rows and columns, the box larger than the picture.
+      {1, 1, 0, 0, 3, 3},
+      {1, 1, 4, 0, 101, 5},
+      {37, 1, 0, 8, 9, 9},
+      {37, 1, 0, 0, 201, 1},
+      {1, 45000, 0, 4, 1, 41},  // tall enough to be split into bands
+      {1, 45000, 8, 0, 7, 301},
+      // A picture split into bands, padded rows on both sides; boxes smaller and larger than a
+      // band, wider than the picture, and areas and heights on both sides of the limits of
+      // each way of summing and dividing.
+      {211, 241, 12, 4, 3, 3},
+      {211, 241, 12, 4, 5, 31},
+      {211, 241, 0, 20, 31, 5},
+      {211, 241, 12, 4, 81, 81},
+      {211, 241, 12, 0, 127, 129},  // 16383 pixels
+      {211, 241, 0, 4, 129, 131},   // 16899
+      {211, 241, 4, 12, 1, 257},    // 16-bit column sums up to 257 rows
+      {211, 241, 4, 12, 3, 259},
+      {211, 241, 4, 12, 131, 259},
+      {211, 241, 0, 0, 601, 3},    // wider than twice the picture
+      {211, 241, 8, 8, 215, 201},  // a little wider than the picture, taller than a band
+      // Areas beyond the vectorised divisions (about 11.8 million) and beyond 32-bit sums.
+      {9, 7, 4, 0, 3451, 3451},
+      {9, 7, 0, 4, 4101, 4101},
+  };
+  std::mt19937 random(11);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.w << "x" << k.h << " box " << k.kw << "x" << k.kh);
+    Bitmap src(k.w, k.h, k.srcPad), dst(k.w, k.h, k.dstPad);
+    for (int y = 0; y < src.h; ++y)
+      for (int x = 0; x < src.w; ++x)
+        for (int c = 0; c < 4; ++c) src.at(x, y, c) = uint8_t(random());
+    ASSERT_TRUE(gfx::boxConvolve(src.buffer(), dst.buffer(), k.kw, k.kh).ok());
+    Bitmap want = separableBox(src, k.kw, k.kh);
+    int wrong = 0;
+    for (int y = 0; y < src.h; ++y)
+      for (int x = 0; x < src.w; ++x)
+        for (int c = 0; c < 4; ++c) wrong += dst.at(x, y, c) != want.at(x, y, c);
+    EXPECT_EQ(wrong, 0);
     for (int y = 0; y < dst.h; ++y)
       for (size_t i = size_t(dst.w) * 4; i < dst.rowBytes; ++i)
         ASSERT_EQ(dst.bytes[dst.rowBytes * y + i], 0xEE) << "row padding is left alone";
