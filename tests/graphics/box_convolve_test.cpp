@@ -183,6 +183,30 @@ TEST(BoxConvolve, EveryPathMatchesTheLongSum) {
   }
 }
 
+TEST(BoxConvolve, RoundsEveryBoxSumExactly) {
+  // A one-row ramp under a one-row box: each step right raises the box sum by one, so the four
+  // channels (ramps from 0, 64, 128 and 192 up to 255) pass every sum from 0 to 255 x area,
+  // halves included. Areas on both sides of the change of division at 2^14.
+  for (int kw : {3, 6561, 16383, 16385}) {
+    SCOPED_TRACE(kw);
+    const int w = 65 * kw;
+    Bitmap src(w, 1), dst(w, 1);
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c) src.at(x, 0, c) = uint8_t(std::min(255, 64 * c + x / kw));
+    ASSERT_TRUE(gfx::boxConvolve(src.buffer(), dst.buffer(), kw, 1).ok());
+    int wrong = 0;
+    for (int c = 0; c < 4; ++c) {
+      int64_t sum = 0;  // of the box around x = 0, edge extended
+      for (int i = -kw / 2; i <= kw / 2; ++i) sum += src.at(std::max(i, 0), 0, c);
+      for (int x = 0; x < w; ++x) {
+        wrong += dst.at(x, 0, c) != (sum + kw / 2) / kw;
+        sum += src.at(std::min(x + kw / 2 + 1, w - 1), 0, c) - src.at(std::max(x - kw / 2, 0), 0, c);
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST(BoxConvolve, HugeBoxesSumWithoutOverflow) {
   // 255 everywhere under a box whose sum no longer fits 32 bits (4101 x 4101 x 255 plus the
   // rounding half): still 255.
