@@ -335,9 +335,12 @@ fnd::Status boxConvolve(const PixelBuffer& source, const PixelBuffer& destinatio
 
 fnd::Result<ImagePtr> boxBlurredImage(const Image& image, int boxSize, int passes) {
   const int w = image.pixelWidth(), h = image.pixelHeight();
+  const int box = std::max(1, boxSize | 1);
+  const int blurs = box > 1 ? std::max(0, passes) : 0;
+  // The first pass reads the picture itself; later ones go back and forth between two surfaces.
   cairo_surface_t* a = detail::newSurface(w, h);
-  cairo_surface_t* b = detail::newSurface(w, h);
-  if (!a || !b) {
+  cairo_surface_t* b = blurs >= 2 ? detail::newSurface(w, h) : nullptr;
+  if (!a || (blurs >= 2 && !b)) {
     if (a) cairo_surface_destroy(a);
     if (b) cairo_surface_destroy(b);
     return boxError(kBoxConvolveOutOfMemory, "no memory for a " + std::to_string(w) + " x " + std::to_string(h) +
@@ -345,26 +348,30 @@ fnd::Result<ImagePtr> boxBlurredImage(const Image& image, int boxSize, int passe
   }
   cairo_surface_t* original = image.surface();
   cairo_surface_flush(original);
-  const int inStride = cairo_image_surface_get_stride(original);
-  const int stride = cairo_image_surface_get_stride(a);
-  const uint8_t* in = cairo_image_surface_get_data(original);
-  for (int y = 0; y < h; ++y)
-    std::memcpy(cairo_image_surface_get_data(a) + size_t(stride) * y, in + size_t(inStride) * y, size_t(w) * 4);
-
-  const int box = std::max(1, boxSize | 1);
-  if (box > 1) {
-    for (int i = 0; i < passes; ++i) {
-      const PixelBuffer from{cairo_image_surface_get_data(a), w, h, size_t(stride)};
-      const PixelBuffer to{cairo_image_surface_get_data(b), w, h, size_t(stride)};
-      if (auto status = boxConvolve(from, to, box, box); !status.ok()) {
-        cairo_surface_destroy(a);
-        cairo_surface_destroy(b);
-        return status.error();
-      }
-      std::swap(a, b);
-    }
+  auto pixels = [&](cairo_surface_t* s) {
+    return PixelBuffer{cairo_image_surface_get_data(s), w, h, size_t(cairo_image_surface_get_stride(s))};
+  };
+  PixelBuffer from = pixels(original);
+  if (blurs == 0) {
+    const PixelBuffer to = pixels(a);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(to.data + to.rowBytes * size_t(y), from.data + from.rowBytes * size_t(y), size_t(w) * 4);
   }
-  cairo_surface_destroy(b);
+  for (int i = 0; i < blurs; ++i) {
+    const PixelBuffer to = pixels(a);
+    if (auto status = boxConvolve(from, to, box, box); !status.ok()) {
+      cairo_surface_destroy(a);
+      if (b) cairo_surface_destroy(b);
+      return status.error();
+    }
+    from = to;
+    if (b) std::swap(a, b);
+  }
+  // The last pass wrote the surface now in b when there are two.
+  if (b) {
+    std::swap(a, b);
+    cairo_surface_destroy(b);
+  }
   cairo_surface_mark_dirty(a);
   ImagePtr result = detail::adopt(a, image.scale(), image.orientation());
   if (!result) return boxError(kBoxConvolveOutOfMemory, "could not make the blurred image");

@@ -282,6 +282,23 @@ TEST(BoxConvolve, BlurredImageKeepsScaleOrientationAndPremultipliedPixels) {
   EXPECT_LT(edge.a, 200);
   EXPECT_GE(edge.r, 250);
   EXPECT_EQ(edge.g, 0);
+  // Each pass is one convolution of the last one's result, stored samples compared.
+  auto stored = [](const gfx::Image& from, Bitmap& to) {
+    cairo_surface_flush(from.surface());
+    const uint8_t* data = cairo_image_surface_get_data(from.surface());
+    const int stride = cairo_image_surface_get_stride(from.surface());
+    for (int y = 0; y < to.h; ++y) std::memcpy(&to.at(0, y, 0), data + size_t(stride) * y, size_t(to.w) * 4);
+  };
+  Bitmap expected(20, 8), next(20, 8), got(20, 8);
+  stored(*image, expected);
+  for (int passes = 1; passes <= 3; ++passes) {
+    ASSERT_TRUE(gfx::boxConvolve(expected.buffer(), next.buffer(), 5, 5).ok());
+    std::swap(expected, next);
+    auto result = gfx::boxBlurredImage(*image, 5, passes);
+    ASSERT_TRUE(result.ok());
+    stored(**result, got);
+    EXPECT_EQ(got.bytes, expected.bytes) << passes << " passes";
+  }
   // The picture itself is unchanged, and no passes give the same pixels.
   EXPECT_EQ(image->pixel(10, 4).a, 0);
   auto copy = gfx::boxBlurredImage(*image, 9, 0);
