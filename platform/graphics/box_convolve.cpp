@@ -205,6 +205,34 @@ void outerSums(Sum* __restrict out, const Sum* total, const Column* left, const 
   for (int64_t x = 0; x < w; ++x, running += r - l) std::memcpy(out + 4 * x, &running, sizeof running);
 }
 
+// The memory of one band, in sums: `extended` (below) first, then the column sums, rounded up
+// to whole cache lines so that bands side by side do not share one.
+template <class Column, class Sum>
+size_t scratchSize(int width) {
+  const size_t bytes = (size_t(width) * 12 + 4) * sizeof(Sum) + size_t(width) * 4 * sizeof(Column);
+  return (bytes + 63) / 64 * 64 / sizeof(Sum);
+}
+
+// Source rows summed in blocks of `rows` rows (the last one shorter), n sums each: a band's
+// first window is then a few block sums and at most 2 x rows single rows.
+template <class Sum>
+struct RowBlocks {
+  const Sum* sums = nullptr;
+  int64_t rows = 0;
+};
+
+template <class Sum>
+KV_WIDE_VECTORS void sumBlock(const PixelBuffer& src, int64_t y0, int64_t y1, Sum* out) {
+  const size_t n = size_t(src.width) * 4;
+  std::fill(out, out + n, Sum(0));
+  for (int64_t y = y0; y < y1; ++y) addRow(out, src.data + src.rowBytes * size_t(y), n);
+}
+
+template <class Column, class Sum>
+void addSums(Column* __restrict columns, const Sum* __restrict sums, size_t n) {
+  for (size_t i = 0; i < n; ++i) columns[i] += Column(sums[i]);
+}
+
 // The filter for output rows [y0, y1).
 //
 // Vertical first: the column sums of the kernelHeight source rows around the current row slide
@@ -218,17 +246,9 @@ void outerSums(Sum* __restrict out, const Sum* total, const Column* left, const 
 // No step costs more for a larger box. A box wider than twice the row (rx >= w) needs only
 // the outer parts, Q(x + rx + 1) - Q(x - rx) = Q(w) + (x + rx + 1 - w) right + (rx - x) left,
 // written straight into `extended`.
-// The memory of one band, in sums: `extended` first, then the column sums, rounded up to
-// whole cache lines so that bands side by side do not share one.
-template <class Column, class Sum>
-size_t scratchSize(int width) {
-  const size_t bytes = (size_t(width) * 12 + 4) * sizeof(Sum) + size_t(width) * 4 * sizeof(Column);
-  return (bytes + 63) / 64 * 64 / sizeof(Sum);
-}
-
 template <class Column, class Sum, class Divider>
-KV_WIDE_VECTORS void convolveRows(const PixelBuffer& src, const PixelBuffer& dst, int kw, int kh, int y0, int y1, Divider divide,
-                  Sum* scratch) {
+KV_WIDE_VECTORS void convolveRows(const PixelBuffer& src, const PixelBuffer& dst, int kw, int kh, int64_t y0,
+                                  int64_t y1, Divider divide, Sum* scratch, RowBlocks<Sum> blocks) {
   const int64_t w = src.width, h = src.height, rx = kw / 2, ry = kh / 2;
   const size_t n = size_t(w) * 4;
   Sum* const extended = scratch;
@@ -239,7 +259,14 @@ KV_WIDE_VECTORS void convolveRows(const PixelBuffer& src, const PixelBuffer& dst
   const int64_t top = y0 - ry, bottom = y0 + ry;
   const int64_t first = std::max<int64_t>(top, 0), last = std::min(bottom, h - 1);
   setRows<Column>(columns, row(0), Column(first - top), row(h - 1), Column(bottom - last), n);
-  for (int64_t y = first; y <= last; ++y) addRow(columns, row(y), n);
+  for (int64_t y = first; y <= last;) {
+    if (blocks.sums && y % blocks.rows == 0 && y + blocks.rows - 1 <= last) {
+      addSums(columns, blocks.sums + n * size_t(y / blocks.rows), n);
+      y += blocks.rows;
+    } else {
+      addRow(columns, row(y++), n);
+    }
+  }
 
   const bool narrow = rx < w;
   Sum* const sums = extended + 4 * (narrow ? rx : 0);  // Q(0)
@@ -263,20 +290,38 @@ KV_WIDE_VECTORS void convolveRows(const PixelBuffer& src, const PixelBuffer& dst
 // Rows go to bands convolved side by side; each band starts its column sums afresh, so a band
 // is worth its setup only when it has enough pixels.
 constexpr int64_t kBandPixels = 1 << 14;
-constexpr int kBandRows = 8;
+constexpr int64_t kBandRows = 8;
+// Row blocks: at least this many rows, and at most this many blocks.
+constexpr int64_t kBlockRows = 16;
+constexpr int64_t kMostBlocks = 64;
 
 template <class Column, class Sum, class Divider>
 void convolveBands(const PixelBuffer& src, const PixelBuffer& dst, int kw, int kh, Divider divide) {
-  const int64_t pixels = int64_t(src.width) * src.height;
+  const int64_t h = src.height, pixels = int64_t(src.width) * h;
   const int64_t bands = std::max<int64_t>(
-      1, std::min({int64_t(fnd::DispatchQueue::globalWorkerCount()) + 1, pixels / kBandPixels,
-                   int64_t(src.height) / kBandRows}));
+      1, std::min({int64_t(fnd::DispatchQueue::globalWorkerCount()) + 1, pixels / kBandPixels, h / kBandRows}));
+  // Starting every band from single rows costs each as many row additions as the window has
+  // rows; blocks cost every band a share of one addition per row, plus a few blocks and at most
+  // two blocks' worth of single rows. Blocks when that is clearly less.
+  const int64_t windowRows = std::min<int64_t>(kh, h);
+  const int64_t blockRows = std::max(kBlockRows, (h + kMostBlocks - 1) / kMostBlocks);
+  const int64_t blockCount = (h + blockRows - 1) / blockRows;
+  const bool useBlocks = bands > 1 && windowRows > 2 * (h / bands + 2 * blockRows + blockCount);
+
   // All memory first: running out of it leaves the destination untouched.
-  const size_t bandScratch = scratchSize<Column, Sum>(src.width);
+  const size_t n = size_t(src.width) * 4, bandScratch = scratchSize<Column, Sum>(src.width);
   std::vector<Sum> scratch(bandScratch * size_t(bands));
+  std::vector<Sum> blockSums(useBlocks ? n * size_t(blockCount) : 0);
+  RowBlocks<Sum> blocks;
+  if (useBlocks) {
+    fnd::DispatchQueue::concurrentPerform(size_t(blockCount), [&](size_t b) {
+      sumBlock(src, int64_t(b) * blockRows, std::min(h, int64_t(b + 1) * blockRows), blockSums.data() + n * b);
+    });
+    blocks = {blockSums.data(), blockRows};
+  }
   auto band = [&](size_t i) {
-    const int y0 = int(src.height * int64_t(i) / bands), y1 = int(src.height * int64_t(i + 1) / bands);
-    convolveRows<Column, Sum>(src, dst, kw, kh, y0, y1, divide, scratch.data() + bandScratch * i);
+    convolveRows<Column, Sum>(src, dst, kw, kh, h * int64_t(i) / bands, h * int64_t(i + 1) / bands, divide,
+                              scratch.data() + bandScratch * i, blocks);
   };
   if (bands == 1)
     band(0);

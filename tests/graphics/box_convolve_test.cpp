@@ -108,30 +108,39 @@ TEST(BoxConvolve, EdgeExtensionMatchesTheDirectSumForAnyBox) {
   }
 }
 
-// The same filter summed the long way, a row of the box at a time, in 64 bits: fast enough for
-// pictures large enough to be split into bands and for boxes far larger than the picture.
-Bitmap separableBox(Bitmap& src, int kw, int kh) {
-  std::vector<int64_t> rows(size_t(src.w) * src.h * 4);
-  for (int y = 0; y < src.h; ++y)
-    for (int x = 0; x < src.w; ++x)
-      for (int c = 0; c < 4; ++c) {
-        int64_t sum = 0;
-        for (int i = -kw / 2; i <= kw / 2; ++i) sum += src.at(std::clamp(x + i, 0, src.w - 1), y, c);
-        rows[(size_t(y) * src.w + x) * 4 + c] = sum;
+// The same filter in 64 bits, a window sliding along each row and then down each column, edge
+// pixels clamped: fast enough for pictures large enough to be split into bands and for boxes
+// far larger than the picture.
+Bitmap slidingBox(Bitmap& src, int kw, int kh) {
+  const int w = src.w, h = src.h, rx = kw / 2, ry = kh / 2;
+  auto clampX = [&](int64_t x) { return int(std::clamp<int64_t>(x, 0, w - 1)); };
+  auto clampY = [&](int64_t y) { return int(std::clamp<int64_t>(y, 0, h - 1)); };
+  std::vector<int64_t> rows(size_t(w) * h * 4);
+  auto rowSum = [&](int x, int y, int c) -> int64_t& { return rows[(size_t(y) * w + x) * 4 + c]; };
+  for (int y = 0; y < h; ++y)
+    for (int c = 0; c < 4; ++c) {
+      int64_t sum = 0;
+      for (int64_t i = -rx; i <= rx; ++i) sum += src.at(clampX(i), y, c);
+      for (int x = 0; x < w; ++x) {
+        rowSum(x, y, c) = sum;
+        sum += src.at(clampX(int64_t(x) + rx + 1), y, c) - src.at(clampX(int64_t(x) - rx), y, c);
       }
-  Bitmap out(src.w, src.h);
+    }
+  Bitmap out(w, h);
   const int64_t n = int64_t(kw) * kh;
-  for (int y = 0; y < src.h; ++y)
-    for (int x = 0; x < src.w; ++x)
-      for (int c = 0; c < 4; ++c) {
-        int64_t sum = 0;
-        for (int j = -kh / 2; j <= kh / 2; ++j) sum += rows[(size_t(std::clamp(y + j, 0, src.h - 1)) * src.w + x) * 4 + c];
+  for (int x = 0; x < w; ++x)
+    for (int c = 0; c < 4; ++c) {
+      int64_t sum = 0;
+      for (int64_t j = -ry; j <= ry; ++j) sum += rowSum(x, clampY(j), c);
+      for (int y = 0; y < h; ++y) {
         out.at(x, y, c) = uint8_t((sum + n / 2) / n);
+        sum += rowSum(x, clampY(int64_t(y) + ry + 1), c) - rowSum(x, clampY(int64_t(y) - ry), c);
       }
+    }
   return out;
 }
 
-TEST(BoxConvolve, EveryPathMatchesTheLongSum) {
+TEST(BoxConvolve, EveryPathMatchesASlidingSum) {
   struct Case {
     int w, h;
     size_t srcPad, dstPad;
@@ -159,6 +168,9 @@ TEST(BoxConvolve, EveryPathMatchesTheLongSum) {
       {211, 241, 4, 12, 131, 259},
       {211, 241, 0, 0, 601, 3},    // wider than twice the picture
       {211, 241, 8, 8, 215, 201},  // a little wider than the picture, taller than a band
+      // Boxes so much taller than a band that bands start from sums of blocks of rows.
+      {512, 200, 4, 0, 3, 201},
+      {16, 4200, 0, 4, 5, 3001},
       // Areas beyond the vectorised divisions (about 11.8 million) and beyond 32-bit sums.
       {9, 7, 4, 0, 3451, 3451},
       {9, 7, 0, 4, 4101, 4101},
@@ -171,7 +183,7 @@ TEST(BoxConvolve, EveryPathMatchesTheLongSum) {
       for (int x = 0; x < src.w; ++x)
         for (int c = 0; c < 4; ++c) src.at(x, y, c) = uint8_t(random());
     ASSERT_TRUE(gfx::boxConvolve(src.buffer(), dst.buffer(), k.kw, k.kh).ok());
-    Bitmap want = separableBox(src, k.kw, k.kh);
+    Bitmap want = slidingBox(src, k.kw, k.kh);
     int wrong = 0;
     for (int y = 0; y < src.h; ++y)
       for (int x = 0; x < src.w; ++x)
