@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -382,45 +383,45 @@ fnd::Result<ImagePtr> boxBlurredImage(const Image& image, int boxSize, int passe
   const int w = image.pixelWidth(), h = image.pixelHeight();
   const int box = std::max(1, boxSize | 1);
   const int blurs = box > 1 ? std::max(0, passes) : 0;
-  // The first pass reads the picture itself; later ones go back and forth between two surfaces.
-  cairo_surface_t* a = detail::newSurface(w, h);
-  cairo_surface_t* b = blurs >= 2 ? detail::newSurface(w, h) : nullptr;
-  if (!a || (blurs >= 2 && !b)) {
-    if (a) cairo_surface_destroy(a);
-    if (b) cairo_surface_destroy(b);
+  auto noMemory = [&] {
     return boxError(kBoxConvolveOutOfMemory, "no memory for a " + std::to_string(w) + " x " + std::to_string(h) +
                                                  " blur");
+  };
+  cairo_surface_t* surface = detail::newSurface(w, h);
+  if (!surface) return noMemory();
+  const PixelBuffer result{cairo_image_surface_get_data(surface), w, h,
+                           size_t(cairo_image_surface_get_stride(surface))};
+  // The first pass reads the picture itself and the last writes the result; passes between go
+  // back and forth through a spare buffer (not cleared: every pass writes all of it).
+  std::unique_ptr<uint8_t[]> spareBytes;
+  if (blurs >= 2) {
+    spareBytes.reset(new (std::nothrow) uint8_t[result.rowBytes * size_t(h)]);
+    if (!spareBytes) {
+      cairo_surface_destroy(surface);
+      return noMemory();
+    }
   }
+  const PixelBuffer spare{spareBytes.get(), w, h, result.rowBytes};
+
   cairo_surface_t* original = image.surface();
   cairo_surface_flush(original);
-  auto pixels = [&](cairo_surface_t* s) {
-    return PixelBuffer{cairo_image_surface_get_data(s), w, h, size_t(cairo_image_surface_get_stride(s))};
-  };
-  PixelBuffer from = pixels(original);
+  PixelBuffer from{cairo_image_surface_get_data(original), w, h, size_t(cairo_image_surface_get_stride(original))};
   if (blurs == 0) {
-    const PixelBuffer to = pixels(a);
     for (int y = 0; y < h; ++y)
-      std::memcpy(to.data + to.rowBytes * size_t(y), from.data + from.rowBytes * size_t(y), size_t(w) * 4);
+      std::memcpy(result.data + result.rowBytes * size_t(y), from.data + from.rowBytes * size_t(y), size_t(w) * 4);
   }
   for (int i = 0; i < blurs; ++i) {
-    const PixelBuffer to = pixels(a);
+    const PixelBuffer to = (blurs - 1 - i) % 2 == 0 ? result : spare;
     if (auto status = boxConvolve(from, to, box, box); !status.ok()) {
-      cairo_surface_destroy(a);
-      if (b) cairo_surface_destroy(b);
+      cairo_surface_destroy(surface);
       return status.error();
     }
     from = to;
-    if (b) std::swap(a, b);
   }
-  // The last pass wrote the surface now in b when there are two.
-  if (b) {
-    std::swap(a, b);
-    cairo_surface_destroy(b);
-  }
-  cairo_surface_mark_dirty(a);
-  ImagePtr result = detail::adopt(a, image.scale(), image.orientation());
-  if (!result) return boxError(kBoxConvolveOutOfMemory, "could not make the blurred image");
-  return result;
+  cairo_surface_mark_dirty(surface);
+  ImagePtr blurred = detail::adopt(surface, image.scale(), image.orientation());
+  if (!blurred) return boxError(kBoxConvolveOutOfMemory, "could not make the blurred image");
+  return blurred;
 }
 
 }  // namespace gfx
