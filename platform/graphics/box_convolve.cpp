@@ -32,10 +32,11 @@ std::pair<const uint8_t*, const uint8_t*> span(const PixelBuffer& b) {
 // Rounded division of box sums by the box area d above 1: floor((sum + d / 2) / d), exact for
 // every sum up to 255 d. Three forms, the fastest that is exact for the area.
 
-// Single-precision floats for areas under 2^14 (a 127-pixel square): the sum and the rounding
-// half plus 0.5 are exact floats, (sum + half + 0.5) / d lies at least 0.5 / d from every
-// integer, and the two roundings of adding and multiplying by 1 / d move it by less than
-// 256 x 2^-23 = 2^-15, under 0.5 / d, so truncation gives the exact quotient. Vectorises best.
+// Single-precision floats (IEEE, no fast-math) for areas under 2^14, up to a 127-pixel square:
+// x = sum + d / 2 + 0.5 is below 2^23, so an exact float; x / d lies at least 0.5 / d from every
+// integer; rounding 1 / d and the product moves it by under 256 x 2^-23 = 2^-15, less than
+// 0.5 / d; so truncation gives the exact quotient (also checked for every sum of every such
+// area). Vectorises best.
 class FloatDivider {
  public:
   static constexpr uint32_t kLargestArea = (1u << 14) - 1;
@@ -125,14 +126,15 @@ void setRows(Column* __restrict columns, const uint8_t* __restrict first, Column
   for (size_t i = 0; i < n; ++i) columns[i] = Column(firstCount * first[i] + lastCount * last[i]);
 }
 
-// sums[i + 4] = sums[i] + columns[i]: per channel, the running sum along the row, the four
-// channels of a pixel side by side in one short vector (GCC and Clang vector extensions).
+// N values in one vector (GCC and Clang vector extensions): the four channels of a pixel side
+// by side for the running sums along a row, which the compiler does not find by itself.
 template <class T, int N>
 struct Lanes {
   typedef T type __attribute__((vector_size(N * sizeof(T))));
 };
 
-// Two pixels a step: widening eight column sums at once is one instruction.
+// sums[i + 4] = sums[i] + columns[i]: per channel, the running sum along the row. Two pixels a
+// step: widening eight column sums at once is one instruction.
 template <class Sum, class Column>
 void prefixSums(Sum* __restrict sums, const Column* __restrict columns, size_t n) {
   using Pixel = typename Lanes<Sum, 4>::type;
@@ -191,8 +193,8 @@ void extendRow(Sum* sums, const Column* left, const Column* right, int64_t rx, i
   }
 }
 
-// The box sums of a row no wider than half the box: out[4x] = Q(w) + (x + rx + 1 - w) x right
-// + (rx - x) x left.
+// The box sums of a row whose every box covers it whole (rx >= w; Q as in convolveRows):
+// out[4x] = Q(w) + (x + rx + 1 - w) x right + (rx - x) x left.
 template <class Sum, class Column>
 void outerSums(Sum* __restrict out, const Sum* total, const Column* left, const Column* right, int64_t rx,
                int64_t w) {
@@ -244,9 +246,8 @@ void addSums(Column* __restrict columns, const Sum* __restrict sums, size_t n) {
 //   Q(j) = j x left                    for j <= 0
 //   Q(j) = prefix sum up to j          for 0 <= j <= w
 //   Q(j) = Q(w) + (j - w) x right      for j >= w
-// No step costs more for a larger box. A box wider than twice the row (rx >= w) needs only
-// the outer parts, Q(x + rx + 1) - Q(x - rx) = Q(w) + (x + rx + 1 - w) right + (rx - x) left,
-// written straight into `extended`.
+// No step costs more for a larger box, save the rx-long ends. When every box covers the whole
+// row (rx >= w), only the ends are used and the sums are written straight into `extended`.
 template <class Column, class Sum, class Divider>
 KV_WIDE_VECTORS void convolveRows(const PixelBuffer& src, const PixelBuffer& dst, int kw, int kh, int64_t y0,
                                   int64_t y1, Divider divide, Sum* scratch, RowBlocks<Sum> blocks) {
@@ -269,8 +270,8 @@ KV_WIDE_VECTORS void convolveRows(const PixelBuffer& src, const PixelBuffer& dst
     }
   }
 
-  const bool narrow = rx < w;
-  Sum* const sums = extended + 4 * (narrow ? rx : 0);  // Q(0)
+  const bool boxesCoverRow = rx >= w;
+  Sum* const sums = extended + 4 * (boxesCoverRow ? 0 : rx);  // Q(0)
   const Column* left = columns;
   const Column* right = columns + 4 * (w - 1);
   for (int64_t y = y0; y < y1; ++y) {
@@ -278,12 +279,12 @@ KV_WIDE_VECTORS void convolveRows(const PixelBuffer& src, const PixelBuffer& dst
     for (int c = 0; c < 4; ++c) sums[c] = 0;
     prefixSums(sums, columns, n);
     uint8_t* out = dst.data + dst.rowBytes * size_t(y);
-    if (narrow) {
-      extendRow(sums, left, right, rx, w);
-      divideDifferences(out, extended + 4 * (2 * rx + 1), extended, n, divide);
-    } else {
+    if (boxesCoverRow) {
       outerSums(extended, sums + 4 * w, left, right, rx, w);
       divideSums(out, extended, n, divide);
+    } else {
+      extendRow(sums, left, right, rx, w);
+      divideDifferences(out, extended + 4 * (2 * rx + 1), extended, n, divide);
     }
   }
 }
