@@ -96,11 +96,11 @@ class RoundedDivider64 {
   uint64_t d_;
 };
 
-// On x86-64 the filter is compiled twice, for the baseline (16-byte vectors) and for AVX2
-// (32-byte vectors, twice the samples per instruction), and the loader picks the one the
-// processor runs. Elsewhere the compiler's own target is used.
+// On x86-64 the filter is compiled three times, for the baseline (16-byte vectors), AVX2
+// (32-byte vectors, twice the samples per instruction) and AVX-512 (x86-64-v4), and the loader
+// picks the best the processor runs. Elsewhere the compiler's own target is used.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__)
-#define KV_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#define KV_WIDE_VECTORS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define KV_WIDE_VECTORS
 #endif
