@@ -289,9 +289,11 @@ KV_WIDE_VECTORS void convolveRows(const PixelBuffer& src, const PixelBuffer& dst
   }
 }
 
-// Rows go to bands convolved side by side; each band starts its column sums afresh, so a band
-// is worth its setup only when it has enough pixels.
-constexpr int64_t kBandPixels = 1 << 14;
+// Rows go to bands convolved side by side, two per thread so that a worker that starts late
+// leaves less undone; each band starts its column sums afresh and waking a worker costs some
+// tens of microseconds, so a band is worth it only with enough pixels.
+constexpr int64_t kBandsPerThread = 2;
+constexpr int64_t kBandPixels = 1 << 15;
 constexpr int64_t kBandRows = 8;
 // Row blocks: at least this many rows, and at most this many blocks.
 constexpr int64_t kBlockRows = 16;
@@ -301,7 +303,8 @@ template <class Column, class Sum, class Divider>
 void convolveBands(const PixelBuffer& src, const PixelBuffer& dst, int kw, int kh, Divider divide) {
   const int64_t h = src.height, pixels = int64_t(src.width) * h;
   const int64_t bands = std::max<int64_t>(
-      1, std::min({int64_t(fnd::DispatchQueue::globalWorkerCount()) + 1, pixels / kBandPixels, h / kBandRows}));
+      1, std::min({kBandsPerThread * (int64_t(fnd::DispatchQueue::globalWorkerCount()) + 1), pixels / kBandPixels,
+                   h / kBandRows}));
   // Starting every band from single rows costs each as many row additions as the window has
   // rows; blocks cost every band a share of one addition per row, plus a few blocks and at most
   // two blocks' worth of single rows. Blocks when that is clearly less.

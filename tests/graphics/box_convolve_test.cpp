@@ -152,25 +152,25 @@ TEST(BoxConvolve, EveryPathMatchesASlidingSum) {
       {1, 1, 4, 0, 101, 5},
       {37, 1, 0, 8, 9, 9},
       {37, 1, 0, 0, 201, 1},
-      {1, 45000, 0, 4, 1, 41},  // tall enough to be split into bands
-      {1, 45000, 8, 0, 7, 301},
+      {1, 70000, 0, 4, 1, 41},  // tall enough to be split into bands
+      {1, 70000, 8, 0, 7, 301},
       // A picture split into bands, padded rows on both sides; boxes smaller and larger than a
       // band, wider than the picture, and areas and heights on both sides of the limits of
       // each way of summing and dividing.
-      {211, 241, 12, 4, 3, 3},
-      {211, 241, 12, 4, 5, 31},
-      {211, 241, 0, 20, 31, 5},
-      {211, 241, 12, 4, 81, 81},
-      {211, 241, 12, 0, 127, 129},  // 16383 pixels
-      {211, 241, 0, 4, 129, 131},   // 16899
-      {211, 241, 4, 12, 1, 257},    // 16-bit column sums up to 257 rows
-      {211, 241, 4, 12, 3, 259},
-      {211, 241, 4, 12, 131, 259},
-      {211, 241, 0, 0, 601, 3},    // wider than twice the picture
-      {211, 241, 8, 8, 215, 201},  // a little wider than the picture, taller than a band
+      {331, 397, 12, 4, 3, 3},
+      {331, 397, 12, 4, 5, 31},
+      {331, 397, 0, 20, 31, 5},
+      {331, 397, 12, 4, 81, 81},
+      {331, 397, 12, 0, 127, 129},  // 16383 pixels
+      {331, 397, 0, 4, 129, 131},   // 16899
+      {331, 397, 4, 12, 1, 257},    // 16-bit column sums up to 257 rows
+      {331, 397, 4, 12, 3, 259},
+      {331, 397, 4, 12, 131, 259},
+      {331, 397, 0, 0, 801, 3},    // wider than twice the picture
+      {331, 397, 8, 8, 335, 201},  // a little wider than the picture, taller than a band
       // Boxes so much taller than a band that bands start from sums of blocks of rows.
-      {512, 200, 4, 0, 3, 201},
-      {16, 4200, 0, 4, 5, 3001},
+      {2048, 160, 4, 0, 3, 201},
+      {256, 1000, 0, 4, 5, 601},
       // Areas beyond the vectorised divisions (about 11.8 million) and beyond 32-bit sums.
       {9, 7, 4, 0, 3451, 3451},
       {9, 7, 0, 4, 4101, 4101},
