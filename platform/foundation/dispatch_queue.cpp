@@ -1,8 +1,10 @@
 #include "platform/foundation/dispatch_queue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,6 +21,8 @@ class WorkerPool {
   explicit WorkerPool(unsigned count) {
     for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
   }
+
+  unsigned size() const { return unsigned(threads_.size()); }
 
   void submit(std::function<void()> job) {
     std::lock_guard lock(mutex_);
@@ -110,6 +114,47 @@ void DispatchQueue::drainSerial(std::shared_ptr<Impl> impl) {
     // job is counted before this one ends: the queue never looks idle between items.
     submitToWorkers([impl] { drainSerial(impl); });
   }
+}
+
+unsigned DispatchQueue::globalWorkerCount() { return workers().size(); }
+
+void DispatchQueue::concurrentPerform(size_t iterations, const std::function<void(size_t)>& work) {
+  if (iterations == 0) return;
+  // Shared with the helpers, which may start only after the caller has returned: they then
+  // find no index left and never touch `work`. A helper that took an index is running, so the
+  // caller's wait for it is short and cannot depend on the pool.
+  struct Shared {
+    const std::function<void(size_t)>* work;
+    size_t count;
+    std::atomic<size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+    size_t done = 0;
+    std::exception_ptr failure;
+
+    void run() {
+      for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+        std::exception_ptr thrown;
+        try {
+          (*work)(i);
+        } catch (...) {
+          thrown = std::current_exception();
+        }
+        std::lock_guard lock(mutex);
+        if (thrown && !failure) failure = thrown;
+        if (++done == count) finished.notify_all();
+      }
+    }
+  };
+  auto shared = std::make_shared<Shared>();
+  shared->work = &work;
+  shared->count = iterations;
+  const size_t helpers = std::min<size_t>(iterations - 1, workers().size());
+  for (size_t h = 0; h < helpers; ++h) submitToWorkers([shared] { shared->run(); });
+  shared->run();
+  std::unique_lock lock(shared->mutex);
+  shared->finished.wait(lock, [&] { return shared->done == shared->count; });
+  if (shared->failure) std::rethrow_exception(shared->failure);
 }
 
 void DispatchQueue::async(Work work) const {

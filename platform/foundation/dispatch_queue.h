@@ -1,5 +1,6 @@
 #pragma once
 // Dispatch queues: the main queue, a concurrent global pool and named serial queues.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,16 @@ class DispatchQueue {
   // Submits `work` to this queue `seconds` from now, measured on the main run loop's clock
   // (virtual in tests); a negative or NaN delay means now. Not cancellable. Any thread.
   void after(double seconds, Work work) const;
+
+  // Runs `work(i)` for every i in [0, iterations) and returns when all have run: on the
+  // calling thread and, side by side, on the global queue's idle workers. The calling thread
+  // takes indices too, so a pool busy with other work only makes this slower, never stuck,
+  // and it may be called from global-queue work. `work` must be safe to run on several threads
+  // at once. When `work` throws, the remaining indices still run and the first exception is
+  // rethrown here. Any thread.
+  static void concurrentPerform(size_t iterations, const std::function<void(size_t)>& work);
+  // How many worker threads serve the global queue (at least 2).
+  static unsigned globalWorkerCount();
 
   bool isMain() const;
   const std::string& label() const;

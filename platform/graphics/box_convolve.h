@@ -35,7 +35,10 @@ enum BoxConvolveError : long {
 // fine. Both buffers have the same size; the source is only read. An error, and the destination
 // untouched, for an invalid buffer, a kernel side that is not odd and positive, sizes that
 // differ, or buffers whose memory ranges overlap, interleaved rows included (the filter cannot
-// work in place). Any thread; buffers used by one call at a time.
+// work in place). Running sums: the cost hardly depends on the box. Large pictures are split into
+// bands of rows filtered side by side on the calling thread and the global queue's workers
+// (fnd::DispatchQueue::concurrentPerform), so global-queue work may call it too. Any thread;
+// buffers used by one call at a time.
 fnd::Status boxConvolve(const PixelBuffer& source, const PixelBuffer& destination, int kernelWidth,
                         int kernelHeight);
 

@@ -1,9 +1,12 @@
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/dispatch_queue.h"
@@ -64,6 +67,82 @@ TEST_F(DispatchTest, RunUntilIdleWaitsForBackgroundWorkThatPostsBack) {
   EXPECT_GT(checksum, 0u);
   EXPECT_FALSE(backgroundOnMain);
   EXPECT_EQ(loop.now(), 0.0);
+}
+
+TEST_F(DispatchTest, ConcurrentPerformRunsEveryIndexOnceBeforeReturning) {
+  // From the main thread and from inside global-queue work (which then waits on its own pool).
+  for (bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "nested" : "main");
+    std::vector<std::atomic<int>> runs(1000);
+    std::atomic<bool> returnedEarly{false};
+    auto perform = [&] {
+      DispatchQueue::concurrentPerform(runs.size(), [&](size_t i) { ++runs[i]; });
+      for (auto& r : runs)
+        if (r != 1) returnedEarly = true;
+    };
+    if (nested)
+      DispatchQueue::global().async(perform);
+    else
+      perform();
+    loop.runUntilIdle();
+    EXPECT_FALSE(returnedEarly);
+    for (size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i], 1) << i;
+  }
+  int calls = 0;
+  DispatchQueue::concurrentPerform(0, [&](size_t) { ++calls; });
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(DispatchTest, ConcurrentPerformFinishesOnTheCallerWhenEveryWorkerIsBusy) {
+  const unsigned workers = DispatchQueue::globalWorkerCount();
+  ASSERT_GE(workers, 2u);
+  std::mutex mutex;
+  std::condition_variable changed;
+  unsigned blocked = 0;
+  bool release = false;
+  for (unsigned i = 0; i < workers; ++i)
+    DispatchQueue::global().async([&] {
+      std::unique_lock lock(mutex);
+      ++blocked;
+      changed.notify_all();
+      changed.wait(lock, [&] { return release; });
+    });
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return blocked == workers; });
+  }
+  std::vector<int> runs(64, 0);
+  const auto caller = std::this_thread::get_id();
+  bool allOnCaller = true;
+  DispatchQueue::concurrentPerform(runs.size(), [&](size_t i) {
+    ++runs[i];
+    if (std::this_thread::get_id() != caller) allOnCaller = false;
+  });
+  EXPECT_EQ(runs, std::vector<int>(64, 1));
+  EXPECT_TRUE(allOnCaller);
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  loop.runUntilIdle();
+}
+
+TEST_F(DispatchTest, ConcurrentPerformRethrowsAfterTheOtherIndicesRan) {
+  std::vector<std::atomic<int>> runs(40);
+  try {
+    DispatchQueue::concurrentPerform(runs.size(), [&](size_t i) {
+      ++runs[i];
+      if (i % 13 == 5) throw std::runtime_error("index " + std::to_string(i));
+    });
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_TRUE(std::string(e.what()) == "index 5" || std::string(e.what()) == "index 18" ||
+                std::string(e.what()) == "index 31")
+        << e.what();
+  }
+  for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i], 1) << i;
+  loop.runUntilIdle();
 }
 
 TEST_F(DispatchTest, SerialQueueRunsOneItemAtATimeInOrder) {

@@ -2,7 +2,9 @@
 // rows, refused arguments, and the image form with premultiplied pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -106,6 +108,117 @@ TEST(BoxConvolve, EdgeExtensionMatchesTheDirectSumForAnyBox) {
   }
 }
 
+// The same filter in 64 bits, a window sliding along each row and then down each column, edge
+// pixels clamped: fast enough for pictures large enough to be split into bands and for boxes
+// far larger than the picture.
+Bitmap slidingBox(Bitmap& src, int kw, int kh) {
+  const int w = src.w, h = src.h, rx = kw / 2, ry = kh / 2;
+  auto clampX = [&](int64_t x) { return int(std::clamp<int64_t>(x, 0, w - 1)); };
+  auto clampY = [&](int64_t y) { return int(std::clamp<int64_t>(y, 0, h - 1)); };
+  std::vector<int64_t> rows(size_t(w) * h * 4);
+  auto rowSum = [&](int x, int y, int c) -> int64_t& { return rows[(size_t(y) * w + x) * 4 + c]; };
+  for (int y = 0; y < h; ++y)
+    for (int c = 0; c < 4; ++c) {
+      int64_t sum = 0;
+      for (int64_t i = -rx; i <= rx; ++i) sum += src.at(clampX(i), y, c);
+      for (int x = 0; x < w; ++x) {
+        rowSum(x, y, c) = sum;
+        sum += src.at(clampX(int64_t(x) + rx + 1), y, c) - src.at(clampX(int64_t(x) - rx), y, c);
+      }
+    }
+  Bitmap out(w, h);
+  const int64_t n = int64_t(kw) * kh;
+  for (int x = 0; x < w; ++x)
+    for (int c = 0; c < 4; ++c) {
+      int64_t sum = 0;
+      for (int64_t j = -ry; j <= ry; ++j) sum += rowSum(x, clampY(j), c);
+      for (int y = 0; y < h; ++y) {
+        out.at(x, y, c) = uint8_t((sum + n / 2) / n);
+        sum += rowSum(x, clampY(int64_t(y) + ry + 1), c) - rowSum(x, clampY(int64_t(y) - ry), c);
+      }
+    }
+  return out;
+}
+
+TEST(BoxConvolve, EveryPathMatchesASlidingSum) {
+  struct Case {
+    int w, h;
+    size_t srcPad, dstPad;
+    int kw, kh;
+  };
+  const Case cases[] = {
+      // Single pixels, rows and columns, the box larger than the picture.
+      {1, 1, 0, 0, 3, 3},
+      {1, 1, 4, 0, 101, 5},
+      {37, 1, 0, 8, 9, 9},
+      {37, 1, 0, 0, 201, 1},
+      {1, 70000, 0, 4, 1, 41},  // tall enough to be split into bands
+      {1, 70000, 8, 0, 7, 301},
+      // A picture split into bands, padded rows on both sides; boxes smaller and larger than a
+      // band, wider than the picture, and areas and heights on both sides of the limits of
+      // each way of summing and dividing.
+      {331, 397, 12, 4, 3, 3},
+      {331, 397, 12, 4, 5, 31},
+      {331, 397, 0, 20, 31, 5},
+      {331, 397, 12, 4, 81, 81},
+      {331, 397, 12, 0, 127, 129},  // 16383 pixels
+      {331, 397, 0, 4, 129, 131},   // 16899
+      {331, 397, 4, 12, 1, 257},    // 16-bit column sums up to 257 rows
+      {331, 397, 4, 12, 3, 259},
+      {331, 397, 4, 12, 131, 259},
+      {331, 397, 0, 0, 801, 3},    // wider than twice the picture
+      {331, 397, 8, 8, 335, 201},  // a little wider than the picture, taller than a band
+      // Boxes so much taller than a band that bands start from sums of blocks of rows.
+      {2048, 160, 4, 0, 3, 201},
+      {256, 1000, 0, 4, 5, 601},
+      // Areas beyond the vectorised divisions (about 11.8 million) and beyond 32-bit sums.
+      {9, 7, 4, 0, 3451, 3451},
+      {9, 7, 0, 4, 4101, 4101},
+  };
+  std::mt19937 random(11);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.w << "x" << k.h << " box " << k.kw << "x" << k.kh);
+    Bitmap src(k.w, k.h, k.srcPad), dst(k.w, k.h, k.dstPad);
+    for (int y = 0; y < src.h; ++y)
+      for (int x = 0; x < src.w; ++x)
+        for (int c = 0; c < 4; ++c) src.at(x, y, c) = uint8_t(random());
+    ASSERT_TRUE(gfx::boxConvolve(src.buffer(), dst.buffer(), k.kw, k.kh).ok());
+    Bitmap want = slidingBox(src, k.kw, k.kh);
+    int wrong = 0;
+    for (int y = 0; y < src.h; ++y)
+      for (int x = 0; x < src.w; ++x)
+        for (int c = 0; c < 4; ++c) wrong += dst.at(x, y, c) != want.at(x, y, c);
+    EXPECT_EQ(wrong, 0);
+    for (int y = 0; y < dst.h; ++y)
+      for (size_t i = size_t(dst.w) * 4; i < dst.rowBytes; ++i)
+        ASSERT_EQ(dst.bytes[dst.rowBytes * y + i], 0xEE) << "row padding is left alone";
+  }
+}
+
+TEST(BoxConvolve, RoundsEveryBoxSumExactly) {
+  // A one-row ramp under a one-row box: each step right raises the box sum by one, so the four
+  // channels (ramps from 0, 64, 128 and 192 up to 255) pass every sum from 0 to 255 x area,
+  // halves included. Areas on both sides of the change of division at 2^14.
+  for (int kw : {3, 6561, 16383, 16385}) {
+    SCOPED_TRACE(kw);
+    const int w = 65 * kw;
+    Bitmap src(w, 1), dst(w, 1);
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c) src.at(x, 0, c) = uint8_t(std::min(255, 64 * c + x / kw));
+    ASSERT_TRUE(gfx::boxConvolve(src.buffer(), dst.buffer(), kw, 1).ok());
+    int wrong = 0;
+    for (int c = 0; c < 4; ++c) {
+      int64_t sum = 0;  // of the box around x = 0, edge extended
+      for (int i = -kw / 2; i <= kw / 2; ++i) sum += src.at(std::max(i, 0), 0, c);
+      for (int x = 0; x < w; ++x) {
+        wrong += dst.at(x, 0, c) != (sum + kw / 2) / kw;
+        sum += src.at(std::min(x + kw / 2 + 1, w - 1), 0, c) - src.at(std::max(x - kw / 2, 0), 0, c);
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST(BoxConvolve, HugeBoxesSumWithoutOverflow) {
   // 255 everywhere under a box whose sum no longer fits 32 bits (4101 x 4101 x 255 plus the
   // rounding half): still 255.
@@ -181,6 +294,23 @@ TEST(BoxConvolve, BlurredImageKeepsScaleOrientationAndPremultipliedPixels) {
   EXPECT_LT(edge.a, 200);
   EXPECT_GE(edge.r, 250);
   EXPECT_EQ(edge.g, 0);
+  // Each pass is one convolution of the last one's result, stored samples compared.
+  auto stored = [](const gfx::Image& from, Bitmap& to) {
+    cairo_surface_flush(from.surface());
+    const uint8_t* data = cairo_image_surface_get_data(from.surface());
+    const int stride = cairo_image_surface_get_stride(from.surface());
+    for (int y = 0; y < to.h; ++y) std::memcpy(&to.at(0, y, 0), data + size_t(stride) * y, size_t(to.w) * 4);
+  };
+  Bitmap expected(20, 8), next(20, 8), got(20, 8);
+  stored(*image, expected);
+  for (int passes = 1; passes <= 3; ++passes) {
+    ASSERT_TRUE(gfx::boxConvolve(expected.buffer(), next.buffer(), 5, 5).ok());
+    std::swap(expected, next);
+    auto result = gfx::boxBlurredImage(*image, 5, passes);
+    ASSERT_TRUE(result.ok());
+    stored(**result, got);
+    EXPECT_EQ(got.bytes, expected.bytes) << passes << " passes";
+  }
   // The picture itself is unchanged, and no passes give the same pixels.
   EXPECT_EQ(image->pixel(10, 4).a, 0);
   auto copy = gfx::boxBlurredImage(*image, 9, 0);
