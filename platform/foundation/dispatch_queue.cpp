@@ -52,7 +52,9 @@ class WorkerPool {
 
 WorkerPool& workers() {
   // Never destroyed: its threads wait on it until the process exits.
-  static WorkerPool* pool = new WorkerPool(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
+  // As many as the cores (at least two, so one blocked job never stalls the rest; at most
+  // eight, beyond which splitting a blur or a decode gains nothing).
+  static WorkerPool* pool = new WorkerPool(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
   return *pool;
 }
 
