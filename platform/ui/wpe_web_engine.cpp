@@ -137,6 +137,7 @@ struct WpeWebEngine::Shared {
   uint64_t frames = 0;               // frames that came
   uint64_t completed = 0;            // the last frame whose frame-complete went back
   uint64_t framesAtCommit = 0;       // frames that came before the page shown now
+  bool committed = false;            // a page has been shown
   bool loading = false;
 
   ~Shared() {
@@ -449,7 +450,8 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
     uint64_t navigation = 0;  // the app's navigation; 0 for the page's own
     bool started = false;     // WebKit said it started
     bool committed = false;
-    bool finished = false;  // WebKit finished it; the page's first frame is awaited
+    bool finished = false;  // WebKit finished it; the page's title and first frame are awaited
+    bool titleKnown = false;
     bool silent = false;    // stopped or replaced: reports nothing more
     bool timedOut = false;
     bool recovery = false;  // the reload after a crash
@@ -531,7 +533,10 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
 
   void timedOut(uint64_t generation) {
     if (!load_ || load_->generation != generation) return;
-    if (load_->finished) return notDrawn();
+    if (load_->finished) {
+      if (drawnSinceCommit()) return finish();
+      return fail(fnd::Error{kWebEngineErrorDomain, webengineerror::kPageNotDrawn, "the page loaded but was never drawn"});
+    }
     load_->timedOut = true;
     const bool started = load_->started;
     if (view_) webkit_web_view_stop_loading(view_);
@@ -540,8 +545,13 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
       fail(net::urlError(net::urlerror::kTimedOut, "the page did not answer in time"));
   }
 
-  void notDrawn() {
-    fail(fnd::Error{kWebEngineErrorDomain, webengineerror::kPageNotDrawn, "the page loaded but was never drawn"});
+  bool drawnSinceCommit() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->frames > shared_->framesAtCommit;
+  }
+
+  void finishIfDrawn() {
+    if (load_ && load_->finished && load_->titleKnown && drawnSinceCommit()) finish();
   }
 
   gboolean decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
@@ -606,6 +616,7 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
         {
           std::lock_guard lock(shared_->mutex);
           shared_->framesAtCommit = shared_->frames;
+          shared_->committed = true;
           // The new page draws its first frame whether or not the app drew the last one.
           complete = shared_->takeCompletion();
         }
@@ -622,17 +633,17 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
       }
       case WEBKIT_LOAD_FINISHED: {
         if (!load_ || !load_->started) return sendState();
+        // Reported once the page's title and first frame are in; without a frame for a while, a
+        // failure (with a title but a page too busy to give it, a finish).
         load_->finished = true;
+        const uint64_t generation = load_->generation;
+        load_->timer = wpe::Runtime::shared().after(options_.frameTimeout, [this, generation] { timedOut(generation); });
         // WebKit's title may lag behind the page's: ask the page.
-        run("document.title", [this, self = shared_from_this(), generation = load_->generation](
-                                  fnd::Result<std::string> title) {
+        run("document.title", [this, self = shared_from_this(), generation](fnd::Result<std::string> title) {
           if (!load_ || load_->generation != generation) return;
           if (title) title_ = *title;
-          std::unique_lock lock(shared_->mutex);
-          const bool drawn = shared_->frames > shared_->framesAtCommit;
-          lock.unlock();
-          if (drawn) return finish();
-          load_->timer = wpe::Runtime::shared().after(options_.frameTimeout, [this, generation] { timedOut(generation); });
+          load_->titleKnown = true;
+          finishIfDrawn();
         });
         return;
       }
@@ -716,10 +727,7 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
     shared_->changed.notify_all();
     // The window host draws after any task: this one is the sign that there is a new frame.
     toMain([](WpeWebEngine&) {});
-    if (load_ && load_->finished && load_->timer) {
-      load_->timer.cancel();
-      finish();
-    }
+    finishIfDrawn();
   }
 
   void messageArrived(JSCValue* value) {
@@ -941,6 +949,7 @@ fnd::Result<std::string> WpeWebEngine::evaluateScript(std::string_view script) {
 }
 
 fnd::Result<std::string> WpeWebEngine::evaluate(std::string script, double timeout) const {
+  if (const fnd::Status& runtime = wpe::Runtime::shared().status(); !runtime.ok()) return runtime.error();
   auto answer = std::make_shared<Answer>();
   post([script = std::move(script), answer](Page& page) { page.evaluate(script, answer); });
   std::unique_lock lock(answer->mutex);
@@ -997,7 +1006,9 @@ void WpeWebEngine::waitUntilSettled(double seconds) {
   for (;;) {
     acknowledgeFrame();
     std::unique_lock lock(shared_->mutex);
-    const auto ready = [&] { return !shared_->loading && shared_->frames > shared_->framesAtCommit; };
+    const auto ready = [&] {
+      return !shared_->loading && (!shared_->committed || shared_->frames > shared_->framesAtCommit);
+    };
     if (ready()) break;
     if (shared_->changed.wait_until(lock, std::min(deadline, Clock::now() + ui::seconds(kSettleQuiet)), ready)) break;
     if (Clock::now() >= deadline) return;

@@ -25,13 +25,16 @@ namespace fs = std::filesystem;
 fs::path buildDir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
 
 // Runs the program with `args`, its standard output and error going to `output` when one is
-// named; its exit status, or -1 when it could not run.
-int run(const std::vector<std::string>& args, const fs::path& output = {}) {
+// named, with the variables `environment` ("NAME=value") added to its environment; its exit
+// status, or -1 when it could not run.
+int run(const std::vector<std::string>& args, const fs::path& output = {},
+        const std::vector<std::string>& environment = {}) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
+    for (const auto& variable : environment) putenv(const_cast<char*>(variable.c_str()));
     if (!output.empty()) {
       const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (fd < 0) _exit(126);
@@ -174,6 +177,8 @@ TEST_F(KavelinEndToEnd, SignedInTheMessagesTabLeadsToTheNotificationsHelp) {
 }
 
 // The web screen's page as WebKit draws it: the script changes it when its button is tapped.
+// EGL_PLATFORM names a platform WebKit cannot draw with here, as some desktops set it: the
+// program clears it.
 TEST_F(KavelinEndToEnd, APageInTheWebScreenChangesWhenItsButtonIsTapped) {
   const fs::path out = buildDir() / "e2e-out-web";
   fs::remove_all(out);
@@ -181,7 +186,7 @@ TEST_F(KavelinEndToEnd, APageInTheWebScreenChangesWhenItsButtonIsTapped) {
   const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(),
                           "--launch-url", "/try/script", "--script",
                           (kvtest::sourceDir() / "scripts/web-page.script").string(), "--out", out.string()},
-                         log);
+                         log, {"EGL_PLATFORM=x11"});
   auto output = fnd::files::read(log);
   ASSERT_EQ(status, 0) << (output ? *output : std::string());
   std::printf("snapshots of the web page: %s\n", out.c_str());
