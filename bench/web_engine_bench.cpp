@@ -81,16 +81,28 @@ std::shared_ptr<ui::WebView> webView(std::shared_ptr<ui::WebEngine> engine, cons
   return view;
 }
 
+// A WebKit web view showing the script page; `problem` says why not when it does not.
+struct ShownPage {
+  World world;
+  std::shared_ptr<Loads> loads = std::make_shared<Loads>();
+  std::shared_ptr<ui::WebView> view;
+  const char* problem = nullptr;
+
+  ShownPage() {
+    if (!world.started().ok()) problem = "the development server did not start";
+    else if (!ui::WpeWebEngine::startUpCheck().ok()) problem = "WebKit does not start here";
+    if (problem) return;
+    view = webView(std::make_shared<ui::WpeWebEngine>(), loads);
+    if (!load(*view, *loads, world)) problem = "the page did not load";
+  }
+};
+
 // A finished load is reported once the page's first frame came.
 void BM_WebKitLoadToFirstFrame(benchmark::State& state) {
-  World world;
-  if (!world.started().ok()) return state.SkipWithError(world.started().error().message.c_str());
-  if (!ui::WpeWebEngine::startUpCheck().ok()) return state.SkipWithError("WebKit does not start here");
-  auto loads = std::make_shared<Loads>();
-  auto view = webView(std::make_shared<ui::WpeWebEngine>(), loads);
-  if (!load(*view, *loads, world)) return state.SkipWithError("the page did not load");
+  ShownPage page;
+  if (page.problem) return state.SkipWithError(page.problem);
   for (auto _ : state) {
-    if (!load(*view, *loads, world)) return state.SkipWithError("the page did not load");
+    if (!load(*page.view, *page.loads, page.world)) return state.SkipWithError("the page did not load");
   }
 }
 BENCHMARK(BM_WebKitLoadToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -108,14 +120,10 @@ void BM_WebKitNewViewLoadToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_WebKitNewViewLoadToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void BM_WebKitScriptRoundTrip(benchmark::State& state) {
-  World world;
-  if (!world.started().ok()) return state.SkipWithError(world.started().error().message.c_str());
-  if (!ui::WpeWebEngine::startUpCheck().ok()) return state.SkipWithError("WebKit does not start here");
-  auto loads = std::make_shared<Loads>();
-  auto view = webView(std::make_shared<ui::WpeWebEngine>(), loads);
-  if (!load(*view, *loads, world)) return state.SkipWithError("the page did not load");
+  ShownPage page;
+  if (page.problem) return state.SkipWithError(page.problem);
   for (auto _ : state) {
-    auto value = view->evaluateScript("document.getElementById('state').textContent");
+    auto value = page.view->evaluateScript("document.getElementById('state').textContent");
     if (!value.ok()) return state.SkipWithError(value.error().message.c_str());
     benchmark::DoNotOptimize(value->data());
   }
