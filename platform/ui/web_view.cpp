@@ -9,10 +9,6 @@
 
 namespace ui {
 
-namespace {
-
-}  // namespace
-
 // The page itself: the engine draws it; a tap on it goes to the engine, or every touch does
 // when the engine takes touches. It takes typing while a field of the page has the focus.
 class WebView::PageView : public View, public TextInput {

@@ -173,6 +173,27 @@ struct Answer {
   }
 };
 
+// A load of the page's main frame, from its start to its finish or failure.
+struct Load {
+  uint64_t navigation = 0;  // the app's navigation; 0 for the page's own
+  bool started = false;     // WebKit said it started
+  bool committed = false;
+  bool finished = false;  // WebKit finished it; the page's title and first frame are awaited
+  bool titleKnown = false;
+  bool silent = false;  // stopped or replaced: reports nothing more
+  bool timedOut = false;
+  bool recovery = false;  // the reload after a crash
+  uint64_t generation = 0;
+  wpe::Runtime::Timer timer;  // the request's timeout, then the first frame's
+};
+
+// A navigation the page started, waiting for the app's answer.
+struct Decision {
+  WebKitPolicyDecision* decision = nullptr;
+  std::string uri;
+  bool newWindow = false;
+};
+
 }  // namespace
 
 // The engine-thread side of one page: the WebKit view, its frames and its loads.
@@ -446,23 +467,6 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
   }
 
  private:
-  struct Load {
-    uint64_t navigation = 0;  // the app's navigation; 0 for the page's own
-    bool started = false;     // WebKit said it started
-    bool committed = false;
-    bool finished = false;  // WebKit finished it; the page's title and first frame are awaited
-    bool titleKnown = false;
-    bool silent = false;    // stopped or replaced: reports nothing more
-    bool timedOut = false;
-    bool recovery = false;  // the reload after a crash
-    uint64_t generation = 0;
-    wpe::Runtime::Timer timer;  // the request's timeout, then the first frame's
-  };
-  struct Decision {
-    WebKitPolicyDecision* decision = nullptr;
-    std::string uri;
-    bool newWindow = false;
-  };
 
   uint32_t width() const { return uint32_t(std::max(1.0, std::round(size_.width))); }
   uint32_t height() const { return uint32_t(std::max(1.0, std::round(size_.height))); }
@@ -612,6 +616,7 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
       case WEBKIT_LOAD_COMMITTED: {
         const char* uri = webkit_web_view_get_uri(view_);
         shownURL_ = uri ? std::optional<std::string>(uri) : std::nullopt;
+        title_.clear();  // the new page's comes as it is read
         bool complete = false;
         {
           std::lock_guard lock(shared_->mutex);
