@@ -21,7 +21,9 @@
 // arrive after its timeout fails with kTimedOut. Cache policies map to request headers:
 // ReloadIgnoringLocalCacheData asks for a fresh answer, the two ReturnCacheData policies accept
 // a stale cached one (the network is still used when WebKit's cache has none). File URLs show
-// only files inside the application bundle.
+// only files inside the application bundle; an answer of a type a page cannot show fails rather
+// than being downloaded; a page that opens a new window shows it in this view instead (asked as
+// a link).
 //
 // A crashed web process reloads its page once; a second crash reports a failure
 // (kWebProcessCrashed). Nothing about pages, addresses or answers is logged.
