@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -119,9 +120,10 @@ WebNavigationType navigationType(WebKitNavigationType type) {
   return WebNavigationType::Other;
 }
 
-// Whether going from `from` to `to` stays in the same document (only the fragment changes).
+// Whether going from `from` to `to` stays in the same document: only the fragment changes (the
+// same address again loads the page again).
 bool sameDocument(const std::optional<std::string>& from, const std::string& to) {
-  if (!from) return false;
+  if (!from || *from == to) return false;
   const size_t hash = to.find('#');
   if (hash == std::string::npos) return false;
   return from->substr(0, from->find('#')) == to.substr(0, hash);
@@ -359,10 +361,14 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
 
   void stop() {
     if (!view_ || !load_) return;
+    // WebKit may still ask about navigations it had not started: they are refused then.
+    for (auto& approved : asked_) approved = false;
     load_->silent = true;
     setLoading(false);
     webkit_web_view_stop_loading(view_);
-    if (load_ && load_->finished) load_.reset();  // it only waited for a frame
+    // A load WebKit had not started yet, or that only waited for its frame, hears nothing more.
+    if (load_ && (!load_->started || load_->finished)) load_.reset();
+    sendState();
   }
 
   // The main thread's answer to a navigation the page started.
@@ -520,7 +526,7 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
   // already, or (`approved` false) one the page started that WebKit began.
   void begin(uint64_t navigation, bool approved, double timeout, bool withinPage) {
     if (navigation) navigationsSeen_ = navigation;
-    approved_ = approved;
+    if (approved) asked_.push_back(true);
     if (load_ && load_->finished && !load_->silent) finish();  // it loaded; only its frame was awaited
     if (withinPage) {
       load_.reset();
@@ -573,10 +579,14 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string address = uri ? uri : "";
     if (webkit_navigation_action_is_redirect(action)) return FALSE;  // the navigation was allowed
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && approved_ &&
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !asked_.empty() &&
         !webkit_navigation_action_is_user_gesture(action)) {
-      approved_ = false;  // the app (or the engine) asked for it
-      return FALSE;
+      // The app (or the engine) asked for it, and may have stopped it since.
+      const bool approved = asked_.front();
+      asked_.pop_front();
+      if (approved) return FALSE;
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
     }
     if (address.starts_with("file:")) {
       auto url = fnd::URL::parse(address);
@@ -601,7 +611,6 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
   void loadChanged(WebKitLoadEvent event) {
     switch (event) {
       case WEBKIT_LOAD_STARTED: {
-        approved_ = false;
         if (!load_ || load_->started) begin(0, false, WebRequest::kDefaultTimeout, false);
         load_->started = true;
         if (!load_->recovery) crashes_ = 0;
@@ -788,7 +797,9 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
   std::optional<Load> load_;
   uint64_t generations_ = 0;
   uint64_t navigationsSeen_ = 0;
-  bool approved_ = false;  // the next navigation WebKit asks about was asked for here
+  // The navigations started here that WebKit has yet to ask about, in order: whether each is
+  // still wanted (WebKit asks even about one stopped before it began).
+  std::deque<bool> asked_;
   std::optional<std::string> shownURL_;
   std::string title_;
   int crashes_ = 0;

@@ -333,6 +333,32 @@ TEST_F(WpeWebEngineTest, AFailedLoadKeepsThePreviousPageAndIsReportedOnce) {
   EXPECT_TRUE(near(pixel(at(80, 80)), kOrange)) << describe(pixel(at(80, 80)));
 }
 
+TEST_F(WpeWebEngineTest, AStoppedLoadReportsNothingMore) {
+  kvtest::TestServer slow;
+  slow.routes().Get("/late", [&](const httplib::Request&, httplib::Response& res) {
+    slow.hold();
+    res.set_content("<title>Late</title>", "text/html");
+  });
+  load("/try/script");
+  // Stopped before WebKit began it, and after.
+  for (const bool begun : {false, true}) {
+    SCOPED_TRACE(begun);
+    journal->lines.clear();
+    webView->loadRequest(*ui::WebRequest::withURLString(slow.url("/late")));
+    if (begun) ASSERT_TRUE(waitForLine("start"));
+    webView->stopLoading();
+    EXPECT_FALSE(webView->isLoading());
+    // What the stopped load could still say would come before the next load's reports.
+    webView->loadRequest(*ui::WebRequest::withURLString(page("/try/form")));
+    ASSERT_TRUE(waitForLine("finish"));
+    Lines expected{"should other " + slow.url("/late")};
+    if (begun) expected.push_back("start");
+    expected.insert(expected.end(), {"should other " + page("/try/form"), "start", "finish " + page("/try/form")});
+    EXPECT_EQ(journal->lines, expected);
+  }
+  slow.release();
+}
+
 TEST_F(WpeWebEngineTest, TypingIntoAFieldReachesThePageAndReturnSubmitsIt) {
   load("/try/form");
   EXPECT_FALSE(ui::Keyboard::main().isVisible());
