@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "Managers/GlobalManager/GlobalManager.h"
 #include "app/AppDelegate.h"
 #include "network/KVNetworkConfigManager.h"
 #include "platform/automation/driver.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
+#include "platform/ui/wpe_web_engine.h"
 #include "services/photo_library/stand_in_photo_library.h"
 #include "tools/devserver/devserver.h"
 
@@ -38,7 +40,8 @@ constexpr char kUsage[] =
     "  --screen WxH      320x480, 320x568, 375x667 (default) or 414x736\n"
     "  --script FILE     automation script for --headless\n"
     "  --out DIR         where the script's snapshots and dumps go (default ./out)\n"
-    "  --launch-url URL  open this URL in the app right after launch\n"
+    "  --launch-url URL  open this URL in the app right after launch: an app link (kavelin://...),\n"
+    "                    or a web page in the web screen (http(s)://..., or /PATH of the server's site)\n"
     "  --push JSON       launch as if a push with this payload was tapped\n"
     "  --faults FILE     the development server answers with these faults (tools/devserver/README.md)\n";
 
@@ -142,6 +145,14 @@ fnd::Result<std::filesystem::path> effectiveSettings(const std::filesystem::path
   return file;
 }
 
+// Whether --launch-url names a web page (an http or https address, or a path of the server's
+// site) rather than a link of the app.
+bool isWebAddress(const std::string& text) {
+  if (text.starts_with("/")) return true;
+  auto url = fnd::URL::parse(text);
+  return url && (url->scheme() == "http" || url->scheme() == "https");
+}
+
 bool displayAvailable() {
 #ifdef KV_HAVE_WINDOW
   return shell::WindowHost::displayAvailable();
@@ -206,6 +217,8 @@ int main(int argc, char** argv) {
   if (!fnd::Settings::shared().error().empty()) return fail(fnd::Settings::shared().error());
   fnd::RunLoop::main().useRealClock();
   ui::Screen::main().select(options.screen);
+  // Web pages are drawn by WebKit; where it does not start, as text.
+  ui::WpeWebEngine::install([](const std::string& line) { std::fprintf(stderr, "kavelin: %s\n", line.c_str()); });
   std::printf("Kavelin: sandbox %s, server %s\n", options.home.c_str(), options.server->c_str());
 
   auto app = ui::Application::shared();
@@ -214,7 +227,15 @@ int main(int argc, char** argv) {
   if (options.push) launchOptions[ui::kLaunchOptionsRemoteNotificationKey] = *options.push;
   app->launch(launchOptions);
   auto window = kv::AppDelegate::shared()->window();
-  if (options.launchURL) {
+  if (options.launchURL && isWebAddress(*options.launchURL)) {
+    // A page of the web: the web screen shows it, with its tool bar.
+    std::string address = *options.launchURL;
+    if (address.starts_with("/")) address = *options.server + address;
+    automation::Driver opener(window);
+    kv::GlobalManager::sharedManager()->pushWebViewControllerWithUrlString(address, std::string(), true);
+    auto front = opener.frontViewController();
+    std::printf("Kavelin: %s: opened %s\n", address.c_str(), front ? front->className().c_str() : "nothing");
+  } else if (options.launchURL) {
     // The app's own answer to a URL is its share service's (NO for the app's own links); what
     // a person wants to know is whether a screen opened.
     automation::Driver opener(window);

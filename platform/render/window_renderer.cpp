@@ -22,7 +22,23 @@ fnd::Result<gfx::ImagePtr> renderWindow(ui::Window& window) {
   return image;
 }
 
+namespace {
+
+void settle(ui::View& view, double seconds) {
+  if (view.isHidden() || view.alpha() <= 0.01) return;
+  view.waitForContentToSettle(seconds);
+  for (const auto& subview : view.subviews()) settle(*subview, seconds);
+}
+
+}  // namespace
+
+void waitForContent(ui::Window& window, double seconds) {
+  window.layoutIfNeeded();
+  settle(window, seconds);
+}
+
 fnd::Status renderWindowToPNG(ui::Window& window, const std::filesystem::path& path) {
+  waitForContent(window);
   auto image = renderWindow(window);
   if (!image) return image.error();
   auto png = (*image)->pngData();

@@ -13,8 +13,13 @@ namespace render {
 // hidden window), with the window's status bar on top unless it is hidden. An error when the bitmap cannot be made. Main thread.
 fnd::Result<gfx::ImagePtr> renderWindow(ui::Window& window);
 
-// renderWindow, written as a PNG file (parent folders are not created). An error when drawing,
-// encoding or writing fails; an existing file is left as it was then. Main thread.
+// Gives what other threads draw for the window's shown views (web pages) time to settle, at
+// most `seconds` for each (View::waitForContentToSettle), blocking. Main thread.
+void waitForContent(ui::Window& window, double seconds = 3);
+
+// waitForContent, then renderWindow written as a PNG file (parent folders are not created). An
+// error when drawing, encoding or writing fails; an existing file is left as it was then.
+// Main thread.
 fnd::Status renderWindowToPNG(ui::Window& window, const std::filesystem::path& path);
 
 }  // namespace render

@@ -98,13 +98,6 @@ std::string mimeForFile(const fs::path& path) {
   return "application/octet-stream";
 }
 
-// Whether `target` lies inside the folder `root` (both already canonical).
-bool isInside(const fs::path& root, const fs::path& target) {
-  if (root.empty()) return false;
-  const fs::path rel = target.lexically_relative(root);
-  return !rel.empty() && *rel.begin() != ".." && rel != ".";
-}
-
 std::optional<fnd::URL> withFragment(const fnd::URL& url, const std::optional<std::string>& fragment) {
   if (!fragment || url.fragment()) return url;
   auto joined = fnd::URL::parse(url.absoluteString() + "#" + *fragment);
@@ -258,14 +251,14 @@ std::string BasicWebEngine::title() const { return document_ ? document_->conten
 
 std::string BasicWebEngine::pageText() const { return document_ ? document_->content.text() : std::string(); }
 
-std::string BasicWebEngine::evaluateScript(std::string_view script) {
+fnd::Result<std::string> BasicWebEngine::evaluateScript(std::string_view script) {
   const std::string s = normalizedScript(script);
   if (s == "window.location.href" || s == "location.href" || s == "document.location.href" || s == "document.URL") {
     const auto url = currentURL();
     return url ? url->absoluteString() : std::string();
   }
   if (s == "document.title") return title();
-  return {};
+  return std::string();
 }
 
 void BasicWebEngine::postScriptMessage(const std::string& message) {
@@ -357,19 +350,10 @@ void BasicWebEngine::fetch(uint64_t generation, std::shared_ptr<const std::strin
 
 void BasicWebEngine::fetchFile(uint64_t generation) {
   const fnd::URL url = pending_->request.url;
-  if (!url.host().empty() && url.host() != "localhost")
-    return fail(generation, net::urlError(net::urlerror::kUnsupportedURL, "file URL on another host: " + url.absoluteString()));
-  auto decoded = fnd::percentDecode(url.path());
-  if (!decoded || decoded->find('\0') != std::string::npos || decoded->empty())
-    return fail(generation, net::urlError(net::urlerror::kBadURL, "bad file URL: " + url.absoluteString()));
-
+  auto path = pageFilePath(url, fnd::Bundle::main().path());
+  if (!path) return fail(generation, path.error());
+  const fs::path target = *path;
   std::error_code ec;
-  const fs::path root = fs::weakly_canonical(fnd::Bundle::main().path(), ec);
-  const fs::path target = fs::weakly_canonical(fs::path(*decoded), ec);
-  // Pages may read the application's own resources and nothing else on the device.
-  if (ec || !isInside(root, target))
-    return fail(generation, net::urlError(net::urlerror::kNoPermissionsToReadFile,
-                                          "refused a file outside the application bundle: " + url.absoluteString()));
   if (!fs::is_regular_file(target, ec))
     return fail(generation, net::urlError(net::urlerror::kFileDoesNotExist, "no such file: " + url.absoluteString()));
   auto bytes = fnd::files::read(target);

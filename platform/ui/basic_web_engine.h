@@ -95,8 +95,8 @@ class BasicWebEngine : public WebEngine, public std::enable_shared_from_this<Bas
   std::string pageText() const override;
   // Answers "window.location.href" (also "location.href", "document.location.href",
   // "document.URL") with the current address and "document.title" with the title; a trailing
-  // ";" and surrounding blanks do not matter. Any other script gives "".
-  std::string evaluateScript(std::string_view script) override;
+  // ";" and surrounding blanks do not matter. Any other script gives "" (never an error).
+  fnd::Result<std::string> evaluateScript(std::string_view script) override;
   void postScriptMessage(const std::string& message) override;
   void drawPage(gfx::DrawingContext& context, const gfx::Rect& bounds) override;
   double pageHeight(double width) override;

@@ -185,6 +185,10 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   // Adds this view's own fields (texts, image names, states) to its node of the view-tree
   // dump. Overrides call the base first.
   virtual void addDumpFields(nlohmann::json& node) const {}
+  // Content drawn for this view on another thread (a web page) is given at most `seconds` to
+  // settle, blocking, so that a snapshot shows it as it will stay. Nothing to wait for by
+  // default. Main thread.
+  virtual void waitForContentToSettle(double seconds) {}
 
   // Touches that hit this view, or that a subview passed on (touch_dispatcher.cpp). By default
   // they go on to the superview, so a container (a cell, a list) sees the touches of subviews

@@ -1,8 +1,8 @@
 #pragma once
 // The engine behind a web view: it fetches and shows pages, keeps their history and runs (or
-// answers) scripts. `ui::WebView` only talks to this interface, so a full browser engine can
-// replace the default one (`BasicWebEngine`) through `setWebEngineFactory` without touching the
-// code that uses web views.
+// answers) scripts. `ui::WebView` only talks to this interface, so a full browser engine
+// (`WpeWebEngine`, which the program installs) can replace the default text-only one
+// (`BasicWebEngine`) through `setWebEngineFactory` without touching the code that uses web views.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,9 +13,20 @@
 #include "platform/foundation/url.h"
 #include "platform/graphics/drawing_context.h"
 #include "platform/graphics/geometry.h"
+#include "platform/ui/touch.h"
 #include "platform/ui/web_request.h"
 
 namespace ui {
+
+// The error domain of engine failures that are not the network's: scripts that throw or do not
+// answer, pages that are never drawn, a web process that keeps crashing.
+inline constexpr const char kWebEngineErrorDomain[] = "WebEngineErrorDomain";
+namespace webengineerror {
+inline constexpr long kScriptFailed = 1;     // the script threw, or its value cannot be handed over
+inline constexpr long kScriptTimedOut = 2;   // the page did not answer in time
+inline constexpr long kPageNotDrawn = 3;     // the page loaded but no frame of it came
+inline constexpr long kWebProcessCrashed = 4;  // the page's process crashed again after a reload
+}  // namespace webengineerror
 
 // What an engine tells its web view. Every call comes on the main thread from the run loop,
 // never inside the engine call that started the load.
@@ -23,7 +34,9 @@ class WebEngineClient {
  public:
   virtual ~WebEngineClient() = default;
   // A navigation is about to start; false refuses it (nothing is loaded, the page stays).
-  // Unlike the calls below, this one is asked inside the call that navigates.
+  // Unlike the calls below, this one is asked inside the call that navigates when the app
+  // navigates (load, reload, back, forward); a navigation the page starts (a link, a form, a
+  // script) is asked from the run loop.
   virtual bool webEngineShouldStartLoad(const WebRequest& request, WebNavigationType type) = 0;
   virtual void webEngineDidStartLoad() = 0;
   virtual void webEngineDidFinishLoad() = 0;
@@ -33,6 +46,9 @@ class WebEngineClient {
   virtual void webEngineNavigationStateDidChange() = 0;
   // A message the page's scripts posted to the native side (see web_bridge_message.h).
   virtual void webEngineDidReceiveScriptMessage(const std::string& message) = 0;
+  // A field of the page that takes typing gained (true) or lost (false) the focus: the web
+  // view then takes typing from the keyboard (insertText and the keys below) or gives it up.
+  virtual void webEngineEditingDidChange(bool editing) {}
 };
 
 // All methods: main thread.
@@ -74,8 +90,11 @@ class WebEngine {
   // The page's visible text, blocks separated by line breaks; "" for none.
   virtual std::string pageText() const = 0;
 
-  // Runs `script` in the page and returns its result as text; "" when it has none.
-  virtual std::string evaluateScript(std::string_view script) = 0;
+  // Runs `script` in the page and returns its value as text: a string as it is, a number or
+  // boolean written out, an object or array as JSON, "" for undefined and null. An error
+  // (kWebEngineErrorDomain) when the script throws or the page does not answer in time; it
+  // never waits without a bound.
+  virtual fnd::Result<std::string> evaluateScript(std::string_view script) = 0;
   // Hands `message` to the page's scripts, later on the run loop.
   virtual void postScriptMessage(const std::string& message) = 0;
 
@@ -89,6 +108,28 @@ class WebEngine {
   // acts on what is there, such as following a link. Whether the tap met anything (false by
   // default).
   virtual bool tapAt(gfx::Point point, double width) { return false; }
+
+  // --- Engines that lay the page out in a viewport of their own and take touches and typing
+  // as a browser does (all do nothing by default) ---
+
+  // The size, in points, of the view showing the page (its viewport). Empty sizes are ignored.
+  virtual void setViewSize(gfx::Size size) {}
+  // Whether the engine takes the page's touches itself: the web view then passes every touch
+  // on through `touch`, neither scrolls the page nor calls tapAt.
+  virtual bool handlesTouches() const { return false; }
+  // A finger (`finger` tells fingers apart) changed at `point` (points in the view) at the
+  // run loop's time `timestamp`.
+  virtual void touch(Touch::Phase phase, int finger, gfx::Point point, double timestamp) {}
+  // Typing into the page's focused field (see WebEngineClient::webEngineEditingDidChange).
+  virtual void insertText(const std::string& text) {}
+  virtual void deleteBackward() {}
+  virtual void pressReturn() {}
+  // Takes the focus away from the page's field (the keyboard went).
+  virtual void endEditing() {}
+  // Blocks, at most `seconds`, until the page is shown as it will stay: no load in flight, a
+  // frame of the page drawn and no new one for a short while. For snapshots; nothing to wait
+  // for by default.
+  virtual void waitUntilSettled(double seconds) {}
 };
 
 using WebEngineFactory = std::function<std::shared_ptr<WebEngine>()>;

@@ -1,8 +1,10 @@
 #pragma once
 // What a web view is asked to load, and why a navigation happens.
+#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "platform/foundation/result.h"
 #include "platform/foundation/url.h"
 
 namespace ui {
@@ -45,5 +47,11 @@ struct WebRequest {
 
 // `url` without its fragment. Any thread.
 fnd::URL urlWithoutFragment(const fnd::URL& url);
+
+// The file a page may show for the file URL `url`: pages read the application's own resources
+// (the folder `bundle`) and nothing else on the device. The canonical path (which may not
+// exist), or a URL error: another host (kUnsupportedURL), a path that does not decode
+// (kBadURL), a file outside the bundle (kNoPermissionsToReadFile). Any thread.
+fnd::Result<std::filesystem::path> pageFilePath(const fnd::URL& url, const std::filesystem::path& bundle);
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "platform/ui/web_view.h"
 
 #include <algorithm>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -8,12 +9,11 @@
 
 namespace ui {
 
-namespace {
-
-// The page itself: the engine draws it, and a tap on it goes to the engine.
-class WebPageView : public View {
+// The page itself: the engine draws it; a tap on it goes to the engine, or every touch does
+// when the engine takes touches. It takes typing while a field of the page has the focus.
+class WebView::PageView : public View, public TextInput {
  public:
-  explicit WebPageView(std::shared_ptr<WebEngine> engine) : engine_(std::move(engine)) {}
+  explicit PageView(std::shared_ptr<WebEngine> engine) : engine_(std::move(engine)) {}
   std::string className() const override { return "WebPageView"; }
   void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override {
     context.save();
@@ -21,11 +21,56 @@ class WebPageView : public View {
     context.restore();
   }
 
- private:
-  std::shared_ptr<WebEngine> engine_;
-};
+  void touchesBegan(const TouchSet& touches, const Event* event) override {
+    if (engine_->handlesTouches()) pass(touches);
+    else View::touchesBegan(touches, event);
+  }
+  void touchesMoved(const TouchSet& touches, const Event* event) override {
+    if (engine_->handlesTouches()) pass(touches);
+    else View::touchesMoved(touches, event);
+  }
+  void touchesEnded(const TouchSet& touches, const Event* event) override {
+    if (engine_->handlesTouches()) pass(touches);
+    else View::touchesEnded(touches, event);
+  }
+  void touchesCancelled(const TouchSet& touches, const Event* event) override {
+    if (engine_->handlesTouches()) pass(touches);
+    else View::touchesCancelled(touches, event);
+  }
 
-}  // namespace
+  bool editing = false;  // a field of the page has the focus
+  bool canBecomeFirstResponder() const override { return editing; }
+  bool hasText() const override { return true; }  // the page's field may hold text; backspace goes to it
+  void insertText(const std::string& text) override {
+    if (isFirstResponder()) engine_->insertText(validUtf8(text));
+  }
+  void deleteBackward() override {
+    if (isFirstResponder()) engine_->deleteBackward();
+  }
+  void pressReturn() override {
+    if (isFirstResponder()) engine_->pressReturn();
+  }
+
+ protected:
+  void didResignFirstResponder() override {
+    // The keyboard went while the field kept the focus: the page lets go of it too.
+    if (editing) engine_->endEditing();
+  }
+
+ private:
+  void pass(const TouchSet& touches) {
+    for (const auto& touch : touches) {
+      auto [it, added] = fingers_.try_emplace(touch.get(), nextFinger_);
+      if (added) ++nextFinger_;
+      engine_->touch(touch->phase, it->second, touch->locationInView(this), touch->timestamp);
+      if (touch->phase == Touch::Phase::Ended || touch->phase == Touch::Phase::Cancelled) fingers_.erase(it);
+    }
+  }
+
+  std::shared_ptr<WebEngine> engine_;
+  std::map<const Touch*, int> fingers_;
+  int nextFinger_ = 0;
+};
 
 WebView::WebView(const gfx::Rect& frame, std::shared_ptr<WebEngine> engine)
     : View(frame), engine_(engine ? std::move(engine) : makeWebEngine()) {
@@ -34,15 +79,19 @@ WebView::WebView(const gfx::Rect& frame, std::shared_ptr<WebEngine> engine)
   engine_->setClient(this);
   scrollView_ = std::make_shared<ScrollView>(bounds());
   scrollView_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
-  page_ = std::make_shared<WebPageView>(engine_);
+  page_ = std::make_shared<PageView>(engine_);
   page_->setFrame(bounds());
-  auto tap = std::make_shared<TapGestureRecognizer>([engine = std::weak_ptr<WebEngine>(engine_)](GestureRecognizer& r) {
-    auto view = r.view();
-    auto e = engine.lock();
-    if (!view || !e || r.state() != GestureRecognizer::State::Recognized) return;
-    e->tapAt(r.locationInView(view.get()), view->bounds().width());
-  });
-  page_->addGestureRecognizer(tap);
+  if (engine_->handlesTouches()) {
+    scrollView_->setScrollEnabled(false);  // the engine scrolls the page
+  } else {
+    auto tap = std::make_shared<TapGestureRecognizer>([engine = std::weak_ptr<WebEngine>(engine_)](GestureRecognizer& r) {
+      auto view = r.view();
+      auto e = engine.lock();
+      if (!view || !e || r.state() != GestureRecognizer::State::Recognized) return;
+      e->tapAt(r.locationInView(view.get()), view->bounds().width());
+    });
+    page_->addGestureRecognizer(tap);
+  }
   scrollView_->addSubview(page_);
   addSubview(scrollView_);
 }
@@ -69,7 +118,7 @@ std::optional<WebRequest> WebView::request() const { return engine_->request(); 
 std::optional<fnd::URL> WebView::currentURL() const { return engine_->currentURL(); }
 std::string WebView::title() const { return engine_->title(); }
 std::string WebView::pageText() const { return engine_->pageText(); }
-std::string WebView::evaluateScript(std::string_view script) { return engine_->evaluateScript(script); }
+fnd::Result<std::string> WebView::evaluateScript(std::string_view script) { return engine_->evaluateScript(script); }
 void WebView::postScriptMessage(const std::string& message) { engine_->postScriptMessage(message); }
 
 void WebView::layoutSubviews() {
@@ -80,6 +129,7 @@ void WebView::layoutSubviews() {
 
 void WebView::layOutPage() {
   const gfx::Size size = bounds().size;
+  engine_->setViewSize(size);
   const gfx::Size page{size.width, std::max(size.height, engine_->pageHeight(size.width))};
   page_->setFrame({0, 0, page.width, page.height});
   scrollView_->setContentSize(page);
@@ -138,6 +188,14 @@ void WebView::webEngineNavigationStateDidChange() {
   auto handler = stateHandler_;  // it may replace itself
   handler();
 }
+
+void WebView::webEngineEditingDidChange(bool editing) {
+  page_->editing = editing;
+  if (editing) page_->becomeFirstResponder();
+  else if (page_->isFirstResponder()) page_->resignFirstResponder();
+}
+
+void WebView::waitForContentToSettle(double seconds) { engine_->waitUntilSettled(seconds); }
 
 void WebView::webEngineDidReceiveScriptMessage(const std::string& message) {
   if (!scriptHandler_) return;

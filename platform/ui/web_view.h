@@ -3,7 +3,9 @@
 // that may refuse navigations and hears about loads, the history, scripts, and the channel the
 // script bridge talks over. The page lies in a scroll view (`scrollView()`): a page longer than
 // the view scrolls, each new page shows from its top, and a tap on the page goes to the engine
-// (which follows a link there). Main thread only.
+// (which follows a link there). An engine that takes touches itself (WpeWebEngine) gets every
+// touch instead and scrolls the page on its own; while a field of its page has the focus the
+// page takes typing (the keyboard rises). Main thread only.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +14,7 @@
 
 #include "platform/foundation/result.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/text_input.h"
 #include "platform/ui/view.h"
 #include "platform/ui/web_engine.h"
 #include "platform/ui/web_request.h"
@@ -72,8 +75,9 @@ class WebView : public View, private WebEngineClient {
   // The page's visible text, "" when none.
   std::string pageText() const;
 
-  // Runs `script` in the page; its result as text ("" when none).
-  std::string evaluateScript(std::string_view script);
+  // Runs `script` in the page; its value as text ("" when none), or an error when it throws
+  // or the page does not answer (see WebEngine::evaluateScript).
+  fnd::Result<std::string> evaluateScript(std::string_view script);
 
   // Runs after anything that may change canGoBack, canGoForward or isLoading (a screen's tool
   // bar follows it). Later, on the run loop.
@@ -97,20 +101,24 @@ class WebView : public View, private WebEngineClient {
   void layoutSubviews() override;
   // Adds "url" (the page's address, when there is one) and "text" (the title, then the text).
   void addDumpFields(nlohmann::json& node) const override;
+  // Waits for the engine to show the page as it will stay (WebEngine::waitUntilSettled).
+  void waitForContentToSettle(double seconds) override;
 
  private:
+  class PageView;
   bool webEngineShouldStartLoad(const WebRequest& request, WebNavigationType type) override;
   void webEngineDidStartLoad() override;
   void webEngineDidFinishLoad() override;
   void webEngineDidFailLoad(const fnd::Error& error) override;
   void webEngineNavigationStateDidChange() override;
   void webEngineDidReceiveScriptMessage(const std::string& message) override;
+  void webEngineEditingDidChange(bool editing) override;
   // Sizes the page and the scroll view's content to the page laid out at the current width.
   void layOutPage();
 
   std::shared_ptr<WebEngine> engine_;
   std::shared_ptr<ScrollView> scrollView_;
-  std::shared_ptr<View> page_;
+  std::shared_ptr<PageView> page_;
   std::weak_ptr<WebViewDelegate> delegate_;
   std::function<void()> stateHandler_;
   std::function<void(const std::string&)> scriptHandler_;

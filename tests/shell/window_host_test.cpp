@@ -1,6 +1,7 @@
 // The desktop window host: where the screen lies in the window and how mouse positions become
 // points, the texture format matching the renderer's pixels, and (with SDL's offscreen driver,
-// no display needed) a host that opens, draws, takes clicks and typing, and closes the app.
+// no display needed) a host that opens, draws, takes clicks and typing, and closes the app, and
+// shows a web page drawn by WebKit that a person scrolls and taps.
 #include "platform/shell/window_host.h"
 
 #include <SDL.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "platform/foundation/run_loop.h"
@@ -15,7 +17,9 @@
 #include "platform/ui/button.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
+#include "platform/ui/wpe_web_engine.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -191,6 +195,43 @@ TEST_F(OffscreenHostTest, DrawsTakesClicksAndTypingAndClosingTerminatesTheApp) {
   EXPECT_FALSE(host->runOnce(0));
   host->close();
   EXPECT_FALSE(host->isOpen());
+}
+
+// A page drawn by WebKit in the window: its frames come as the host draws them, a drag with the
+// mouse scrolls it and a click reaches its button. Real clock: WebKit runs beside the app.
+TEST_F(OffscreenHostTest, APersonScrollsAndTapsAWebPage) {
+  fnd::RunLoop::main().useRealClock();
+  ASSERT_TRUE(ui::WpeWebEngine::startUpCheck().ok()) << ui::WpeWebEngine::startUpCheck().error().message;
+  auto webView = std::make_shared<ui::WebView>(window->bounds(), std::make_shared<ui::WpeWebEngine>());
+  window->addSubview(webView);
+  webView->loadHTMLString(
+      "<body style='margin:0'><button id=b style='height:60px;width:200px' "
+      "onclick='document.title=\"tapped\"'>tap</button><div style='height:3000px'></div></body>");
+  openHost();
+  // Turns of the host until `done`, for at most 30 s.
+  auto turnUntil = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 3000 && !done(); ++i) host->runOnce(0.01);
+    return done();
+  };
+  ASSERT_TRUE(turnUntil([&] { return !webView->isLoading() && webView->currentURL(); }));
+
+  // A drag up, one move per turn of the host.
+  mouse(SDL_MOUSEBUTTONDOWN, 187, 500);
+  for (int y = 480; y >= 200; y -= 20) {
+    mouse(SDL_MOUSEMOTION, 187, y);
+    host->runOnce(0.016);
+  }
+  mouse(SDL_MOUSEBUTTONUP, 187, 200);
+  EXPECT_TRUE(turnUntil([&] { return std::stod(webView->evaluateScript("scrollY").value()) >= 250; }))
+      << webView->evaluateScript("scrollY").value();
+
+  webView->evaluateScript("scrollTo(0, 0)");
+  mouse(SDL_MOUSEBUTTONDOWN, 50, 30);
+  host->runOnce(0.05);
+  mouse(SDL_MOUSEBUTTONUP, 50, 30);
+  EXPECT_TRUE(turnUntil([&] { return webView->title() == "tapped"; }));
+  webView->removeFromSuperview();
+  fnd::RunLoop::main().resetToVirtualClock();
 }
 
 TEST_F(OffscreenHostTest, RunNeedsTheRealClock) {

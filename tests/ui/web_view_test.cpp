@@ -48,7 +48,7 @@ class WebViewTest : public kvtest::TestEnvironment {
 
 TEST_F(WebViewTest, LoadsAPageThroughARedirectAndAnswersItsScripts) {
   EXPECT_FALSE(webView->currentURL());
-  EXPECT_EQ(webView->evaluateScript("window.location.href"), "");
+  EXPECT_EQ(webView->evaluateScript("window.location.href").value(), "");
 
   webView->loadRequest(site.request("/old"));
   // Nothing but the question happens inside the call.
@@ -72,7 +72,7 @@ TEST_F(WebViewTest, LoadsAPageThroughARedirectAndAnswersItsScripts) {
                           Script{"document.URL", final}, Script{"document.title", "第一页 & more"},
                           Script{"document.title;", "第一页 & more"}, Script{"alert('hi')", ""},
                           Script{"document.cookie", ""}, Script{"", ""}}) {
-    EXPECT_EQ(webView->evaluateScript(s.script), s.answer) << s.script;
+    EXPECT_EQ(webView->evaluateScript(s.script).value(), s.answer) << s.script;
   }
 }
 
@@ -264,7 +264,7 @@ TEST_F(WebViewFileTest, BundleFilesLoadAndFilesOutsideAreRefused) {
   loop.runUntilIdle();
   EXPECT_EQ(journal->lines.back(), "finish " + index + "#/score/80");
   EXPECT_EQ(webView->title(), "Quiz");
-  EXPECT_EQ(webView->evaluateScript("window.location.href"), index + "#/score/80");
+  EXPECT_EQ(webView->evaluateScript("window.location.href").value(), index + "#/score/80");
 
   struct Case {
     const char* name;
@@ -300,7 +300,7 @@ TEST_F(WebViewFileTest, HTMLStringsUseTheirBaseURLForAddressAndLinks) {
                           *fnd::URL::parse(folder));
   loop.runUntilIdle();
   EXPECT_EQ(journal->lines, (Lines{"should other " + folder, "start", "finish " + folder}));
-  EXPECT_EQ(webView->evaluateScript("window.location.href"), folder);
+  EXPECT_EQ(webView->evaluateScript("window.location.href").value(), folder);
   EXPECT_EQ(webView->title(), "Quiz");
 
   // A link inside the page changes the address and the history but loads nothing.
@@ -332,7 +332,7 @@ TEST_F(WebViewFileTest, HTMLStringsUseTheirBaseURLForAddressAndLinks) {
   // Without a base the page is about:blank.
   webView->loadHTMLString("<p>bare</p>");
   loop.runUntilIdle();
-  EXPECT_EQ(webView->evaluateScript("location.href"), "about:blank");
+  EXPECT_EQ(webView->evaluateScript("location.href").value(), "about:blank");
   EXPECT_EQ(webView->pageText(), "bare");
 }
 

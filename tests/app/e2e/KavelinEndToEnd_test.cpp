@@ -1,6 +1,7 @@
 // The kavelin program, headless, against its own development server: it launches into the
 // five-tab shell and the tour taps every tab; signed in, the messages tab leads to the
-// notifications help. The snapshots stay in <build>/e2e-out and <build>/e2e-out-help.
+// notifications help; a page of the site opens in the web screen, where its script answers a
+// tap. The snapshots stay in <build>/e2e-out, <build>/e2e-out-help and <build>/e2e-out-web.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/value.h"
+#include "platform/graphics/image.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -23,13 +25,16 @@ namespace fs = std::filesystem;
 fs::path buildDir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
 
 // Runs the program with `args`, its standard output and error going to `output` when one is
-// named; its exit status, or -1 when it could not run.
-int run(const std::vector<std::string>& args, const fs::path& output = {}) {
+// named, with the variables `environment` ("NAME=value") added to its environment; its exit
+// status, or -1 when it could not run.
+int run(const std::vector<std::string>& args, const fs::path& output = {},
+        const std::vector<std::string>& environment = {}) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
+    for (const auto& variable : environment) putenv(const_cast<char*>(variable.c_str()));
     if (!output.empty()) {
       const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (fd < 0) _exit(126);
@@ -169,6 +174,49 @@ TEST_F(KavelinEndToEnd, SignedInTheMessagesTabLeadsToTheNotificationsHelp) {
     EXPECT_TRUE(showsText(dump, "开启后才可以收到最新的消息提醒"));
   }
   EXPECT_GT(fs::file_size(out / "2-help.png"), 1000u);
+}
+
+// The web screen's page as WebKit draws it: the script changes it when its button is tapped.
+// EGL_PLATFORM names a platform WebKit cannot draw with here, as some desktops set it: the
+// program clears it.
+TEST_F(KavelinEndToEnd, APageInTheWebScreenChangesWhenItsButtonIsTapped) {
+  const fs::path out = buildDir() / "e2e-out-web";
+  fs::remove_all(out);
+  const fs::path log = scratch("log") / "output.txt";
+  const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(),
+                          "--launch-url", "/try/script", "--script",
+                          (kvtest::sourceDir() / "scripts/web-page.script").string(), "--out", out.string()},
+                         log, {"EGL_PLATFORM=x11"});
+  auto output = fnd::files::read(log);
+  ASSERT_EQ(status, 0) << (output ? *output : std::string());
+  std::printf("snapshots of the web page: %s\n", out.c_str());
+  EXPECT_NE(output->find("/try/script: opened KVWebViewController"), std::string::npos) << *output;
+  EXPECT_EQ(output->find("shown as text"), std::string::npos) << *output;
+
+  struct Stop {
+    const char* name;
+    const char* text;
+    gfx::RGBA block;
+  };
+  const Stop stops[] = {{"1-page", "方块是橙色的", {255, 128, 0, 255}}, {"2-painted", "方块是蓝色的", {0, 128, 255, 255}}};
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE(stop.name);
+    std::string url, text;
+    eachView(readDump(out / (std::string(stop.name) + ".json")), [&](const fnd::Value& v) {
+      if (v.value("class", "") != "WebView") return;
+      url = v.value("url", "");
+      text = v.value("text", "");
+    });
+    EXPECT_TRUE(url.ends_with("/try/script")) << url;
+    EXPECT_TRUE(text.starts_with("会变色的方块\n")) << text;
+    EXPECT_NE(text.find(stop.text), std::string::npos) << text;
+    // The block, 20 points into the page below the navigation bar, 120 points wide.
+    auto shot = gfx::Image::fromFile(out / (std::string(stop.name) + ".png"), 2);
+    ASSERT_TRUE(shot.ok());
+    const gfx::RGBA pixel = (*shot)->pixel(2 * 80, 2 * (64 + 80));
+    EXPECT_LE(std::abs(pixel.r - stop.block.r) + std::abs(pixel.g - stop.block.g) + std::abs(pixel.b - stop.block.b), 24)
+        << int(pixel.r) << " " << int(pixel.g) << " " << int(pixel.b);
+  }
 }
 
 TEST_F(KavelinEndToEnd, AFailingScriptLineIsNamedAndFailsTheRun) {

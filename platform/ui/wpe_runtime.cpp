@@ -1,0 +1,131 @@
+#include "platform/ui/wpe_runtime.h"
+
+#include <wpe/fdo.h>
+#include <wpe/unstable/fdo-shm.h>
+#include <wpe/webkit.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <memory>
+
+namespace ui::wpe {
+
+namespace {
+
+constexpr char kBackendLibrary[] = "libWPEBackend-fdo-1.0.so.1";
+// The thread answers at once unless the machine is badly overloaded.
+constexpr auto kStartLimit = std::chrono::seconds(20);
+constexpr auto kStopLimit = std::chrono::seconds(2);
+
+gboolean runTask(gpointer data) {
+  (*static_cast<std::function<void()>*>(data))();
+  return G_SOURCE_REMOVE;
+}
+
+void deleteTask(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+}  // namespace
+
+Runtime& Runtime::shared() {
+  // Never destroyed: WebKit cannot move to another thread, so the runtime lasts as long as the
+  // process. Its thread is stopped at exit, before static objects it might touch go.
+  static Runtime* runtime = new Runtime();
+  return *runtime;
+}
+
+Runtime::Runtime() {
+  // Set before any WebKit process starts: they inherit the environment.
+  unsetenv("EGL_PLATFORM");
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  // No accessibility bus is looked for (there is none to find, and WebKit would say so on
+  // stderr) unless one is named.
+  setenv("WEBKIT_A11Y_BUS_ADDRESS", "", 0);
+
+  auto started = std::make_shared<std::promise<fnd::Status>>();
+  std::future<fnd::Status> result = started->get_future();
+  context_ = g_main_context_new();
+  loop_ = g_main_loop_new(context_, FALSE);
+  auto ended = std::make_shared<std::promise<void>>();
+  ended_ = ended->get_future();
+  thread_ = std::thread([this, started, ended] {
+    g_main_context_push_thread_default(context_);
+    fnd::Status status;
+    if (!wpe_loader_init(kBackendLibrary)) {
+      status = fnd::Error{"WPE", 1, std::string("the WPE backend ") + kBackendLibrary + " does not load"};
+    } else if (!wpe_fdo_initialize_shm()) {
+      status = fnd::Error{"WPE", 2, "the WPE backend cannot hand frames over in shared memory"};
+    }
+    const bool ok = status.ok();
+    started->set_value(std::move(status));
+    if (ok) g_main_loop_run(loop_);
+    g_main_context_pop_thread_default(context_);
+    ended->set_value();
+  });
+  threadId_ = thread_.get_id();
+  if (result.wait_for(kStartLimit) != std::future_status::ready) {
+    status_ = fnd::Error{"WPE", 3, "the web engine's thread did not start"};
+    thread_.detach();
+    return;
+  }
+  status_ = result.get();
+  if (!status_.ok()) {
+    thread_.join();
+    return;
+  }
+  std::atexit([] { shared().stop(); });
+}
+
+void Runtime::stop() {
+  if (!thread_.joinable()) return;
+  // After what was posted before: views going away take their processes with them.
+  post([this] { g_main_loop_quit(loop_); });
+  // A thread stuck inside WebKit is left behind rather than holding the exit up.
+  if (ended_.wait_for(kStopLimit) == std::future_status::ready) thread_.join();
+  else thread_.detach();
+}
+
+void Runtime::post(std::function<void()> task) {
+  if (!status_.ok()) return;
+  g_main_context_invoke_full(context_, G_PRIORITY_DEFAULT, runTask, new std::function<void()>(std::move(task)),
+                             deleteTask);
+}
+
+Runtime::Timer& Runtime::Timer::operator=(Timer&& other) noexcept {
+  if (this != &other) {
+    cancel();
+    source_ = other.source_;
+    other.source_ = nullptr;
+  }
+  return *this;
+}
+
+void Runtime::Timer::cancel() {
+  if (!source_) return;
+  g_source_destroy(source_);
+  g_source_unref(source_);
+  source_ = nullptr;
+}
+
+Runtime::Timer Runtime::after(double seconds, std::function<void()> task) {
+  Timer timer;
+  timer.source_ = g_timeout_source_new(guint(std::max(0.0, seconds) * 1000));
+  g_source_set_callback(timer.source_, runTask, new std::function<void()>(std::move(task)), deleteTask);
+  g_source_attach(timer.source_, context_);
+  return timer;
+}
+
+WebKitWebContext* Runtime::webContext(const std::filesystem::path& folder) {
+  auto& context = webContexts_[folder.string()];
+  if (context) return context;
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", (folder / "data").c_str(), "base-cache-directory", (folder / "cache").c_str(), nullptr);
+  context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context),
+                                               (folder / "cookies.sqlite").c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  return context;
+}
+
+}  // namespace ui::wpe

@@ -1,0 +1,74 @@
+#pragma once
+// The thread WPE WebKit runs on (internal to platform/ui; wpe_web_engine.h is the engine).
+// WebKit's side of the app is single-threaded and stays on the thread that first used it, so
+// one thread with its own GLib main context runs it for the whole process: web views post their
+// WebKit work here and get answers back on the main run loop.
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "platform/foundation/result.h"
+
+typedef struct _GMainContext GMainContext;
+typedef struct _GMainLoop GMainLoop;
+typedef struct _GSource GSource;
+typedef struct _WebKitWebContext WebKitWebContext;
+
+namespace ui::wpe {
+
+class Runtime {
+ public:
+  // The process's runtime, started on first use: the thread, the fdo backend and its
+  // shared-memory frames. Before starting it clears EGL_PLATFORM (a value naming another
+  // platform leaves the web process without frames) and asks Mesa for software rendering, as
+  // there is no GPU to count on. Any thread; the first call waits for the thread to start.
+  static Runtime& shared();
+
+  // Whether it started; the reason when it did not.
+  const fnd::Status& status() const { return status_; }
+
+  // Runs `task` on the engine thread after the tasks posted before it. Dropped when the runtime
+  // did not start. Any thread.
+  void post(std::function<void()> task);
+  bool isEngineThread() const { return std::this_thread::get_id() == threadId_; }
+
+  // --- Engine thread ---
+
+  // A task the engine thread runs after a delay unless it is cancelled (or the timer destroyed)
+  // first. An empty timer does nothing.
+  class Timer {
+   public:
+    Timer() = default;
+    Timer(Timer&& other) noexcept : source_(other.source_) { other.source_ = nullptr; }
+    Timer& operator=(Timer&& other) noexcept;
+    ~Timer() { cancel(); }
+    void cancel();
+    explicit operator bool() const { return source_ != nullptr; }
+
+   private:
+    friend class Runtime;
+    GSource* source_ = nullptr;
+  };
+  Timer after(double seconds, std::function<void()> task);
+
+  // The web context whose cookies, cache and site data live in `folder` (made on first use).
+  WebKitWebContext* webContext(const std::filesystem::path& folder);
+
+ private:
+  Runtime();
+  void run();
+  void stop();
+
+  fnd::Status status_;
+  GMainContext* context_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  std::thread thread_;
+  std::thread::id threadId_;
+  std::future<void> ended_;
+  std::map<std::string, WebKitWebContext*> webContexts_;
+};
+
+}  // namespace ui::wpe

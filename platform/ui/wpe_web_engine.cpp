@@ -1,0 +1,1114 @@
+#include "platform/ui/wpe_web_engine.h"
+
+#include <cairo.h>
+#include <wayland-server.h>
+#include <wpe/fdo.h>
+#include <wpe/unstable/fdo-shm.h>
+#include <wpe/webkit.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "platform/foundation/bundle.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/foundation/sandbox.h"
+#include "platform/foundation/value.h"
+#include "platform/net/url_error.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/window.h"
+#include "platform/ui/wpe_runtime.h"
+
+// WebKit tells an input-method context when a field that takes typing gains or loses the focus,
+// and text typed on the app's keyboard goes into the field through it (as a phone's input
+// method commits text), so Chinese and any other text arrives whole.
+struct KvWebInputContext {
+  WebKitInputMethodContext parent;
+};
+struct KvWebInputContextClass {
+  WebKitInputMethodContextClass parent_class;
+};
+G_DEFINE_TYPE(KvWebInputContext, kv_web_input_context, WEBKIT_TYPE_INPUT_METHOD_CONTEXT)
+
+// What the context tells of the focus: a std::function<void(bool)> kept on the object.
+static constexpr char kFocusKey[] = "kv-focus";
+
+static void tellFocus(WebKitInputMethodContext* context, bool focused) {
+  if (auto* tell = static_cast<std::function<void(bool)>*>(g_object_get_data(G_OBJECT(context), kFocusKey)))
+    (*tell)(focused);
+}
+
+static void kv_web_input_context_init(KvWebInputContext*) {}
+
+static void kv_web_input_context_class_init(KvWebInputContextClass* klass) {
+  auto* input = reinterpret_cast<WebKitInputMethodContextClass*>(klass);
+  input->notify_focus_in = [](WebKitInputMethodContext* context) { tellFocus(context, true); };
+  input->notify_focus_out = [](WebKitInputMethodContext* context) { tellFocus(context, false); };
+  input->filter_key_event = [](WebKitInputMethodContext*, wpe_input_keyboard_event*) -> gboolean { return FALSE; };
+}
+
+namespace ui {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr char kMessageHandler[] = "bridge";
+// A settle gives up on a page that keeps drawing (an animation) after this long.
+constexpr double kSettleLimit = 3;
+// What the start-up check allows for its page's first frame.
+constexpr double kCheckLimit = 15;
+
+Clock::duration seconds(double s) { return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s)); }
+
+// The value of a script as text: strings as they are, numbers and booleans written out,
+// objects and arrays as JSON, nothing for undefined and null.
+std::string textOf(JSCValue* value) {
+  if (!value || jsc_value_is_undefined(value) || jsc_value_is_null(value)) return {};
+  gchar* text = nullptr;
+  if (jsc_value_is_object(value) && !jsc_value_is_function(value)) text = jsc_value_to_json(value, 0);
+  if (!text) text = jsc_value_to_string(value);
+  std::string result = text ? text : "";
+  g_free(text);
+  return result;
+}
+
+// WebKit's load errors as the URL errors the rest of the app knows.
+fnd::Error loadError(const GError* error) {
+  const std::string message = error->message ? error->message : "the page did not load";
+  long code = net::urlerror::kUnknown;
+  if (error->domain == G_IO_ERROR) {
+    switch (error->code) {
+      case G_IO_ERROR_CONNECTION_REFUSED: code = net::urlerror::kCannotConnectToHost; break;
+      case G_IO_ERROR_TIMED_OUT: code = net::urlerror::kTimedOut; break;
+      case G_IO_ERROR_HOST_NOT_FOUND: code = net::urlerror::kCannotFindHost; break;
+      case G_IO_ERROR_NETWORK_UNREACHABLE:
+      case G_IO_ERROR_HOST_UNREACHABLE: code = net::urlerror::kCannotConnectToHost; break;
+      case G_IO_ERROR_CONNECTION_CLOSED: code = net::urlerror::kNetworkConnectionLost; break;
+      default: break;
+    }
+  } else if (error->domain == G_RESOLVER_ERROR) {
+    code = net::urlerror::kCannotFindHost;
+  } else if (error->domain == G_TLS_ERROR) {
+    code = net::urlerror::kSecureConnectionFailed;
+  } else if (error->domain == WEBKIT_NETWORK_ERROR) {
+    if (error->code == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL) code = net::urlerror::kUnsupportedURL;
+    if (error->code == WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST) code = net::urlerror::kFileDoesNotExist;
+    if (error->code == WEBKIT_NETWORK_ERROR_CANCELLED) code = net::urlerror::kCancelled;
+  } else if (error->domain == WEBKIT_POLICY_ERROR) {
+    if (error->code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) code = net::urlerror::kUnsupportedURL;
+    if (error->code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE) code = net::urlerror::kCannotDecodeContentData;
+  }
+  return net::urlError(code, message);
+}
+
+WebNavigationType navigationType(WebKitNavigationType type) {
+  switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return WebNavigationType::LinkClicked;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return WebNavigationType::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return WebNavigationType::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD: return WebNavigationType::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return WebNavigationType::FormResubmitted;
+    case WEBKIT_NAVIGATION_TYPE_OTHER: return WebNavigationType::Other;
+  }
+  return WebNavigationType::Other;
+}
+
+// Whether going from `from` to `to` stays in the same document: only the fragment changes (the
+// same address again loads the page again).
+bool sameDocument(const std::optional<std::string>& from, const std::string& to) {
+  if (!from || *from == to) return false;
+  const size_t hash = to.find('#');
+  if (hash == std::string::npos) return false;
+  return from->substr(0, from->find('#')) == to.substr(0, hash);
+}
+
+}  // namespace
+
+// What both threads share: the latest frame and what a settle waits for.
+struct WpeWebEngine::Shared {
+  std::mutex mutex;
+  std::condition_variable changed;
+  cairo_surface_t* frame = nullptr;  // device pixels
+  uint64_t frames = 0;               // frames that came
+  uint64_t completed = 0;            // the last frame whose frame-complete went back
+  uint64_t framesAtCommit = 0;       // frames that came before the page shown now
+  bool committed = false;            // a page has been shown
+  bool loading = false;
+
+  ~Shared() {
+    if (frame) cairo_surface_destroy(frame);
+  }
+  // Marks the latest frame as drawn; whether its frame-complete is to be sent. Locked.
+  bool takeCompletion() {
+    if (completed >= frames) return false;
+    completed = frames;
+    return true;
+  }
+};
+
+// Main thread only: cleared when the engine goes, so reports to it drop.
+struct WpeWebEngine::Link {
+  WpeWebEngine* engine = nullptr;
+};
+
+namespace {
+
+// An answer the main thread waits for.
+struct Answer {
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::optional<fnd::Result<std::string>> result;
+
+  void set(fnd::Result<std::string> value) {
+    {
+      std::lock_guard lock(mutex);
+      result = std::move(value);
+    }
+    ready.notify_all();
+  }
+};
+
+// A load of the page's main frame, from its start to its finish or failure.
+struct Load {
+  uint64_t navigation = 0;  // the app's navigation; 0 for the page's own
+  bool started = false;     // WebKit said it started
+  bool committed = false;
+  bool finished = false;  // WebKit finished it; the page's title and first frame are awaited
+  bool titleKnown = false;
+  bool silent = false;  // stopped or replaced: reports nothing more
+  bool timedOut = false;
+  bool recovery = false;  // the reload after a crash
+  uint64_t generation = 0;
+  wpe::Runtime::Timer timer;  // the request's timeout, then the first frame's
+};
+
+// A navigation the page started, waiting for the app's answer.
+struct Decision {
+  WebKitPolicyDecision* decision = nullptr;
+  std::string uri;
+  bool newWindow = false;
+};
+
+}  // namespace
+
+// The engine-thread side of one page: the WebKit view, its frames and its loads.
+class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
+ public:
+  Page(std::shared_ptr<Link> link, std::shared_ptr<Shared> shared, Options options, fs::path bundle,
+       std::optional<fs::path> dataFolder, double scale, gfx::Size size)
+      : link_(std::move(link)), shared_(std::move(shared)), options_(options), bundle_(std::move(bundle)),
+        dataFolder_(std::move(dataFolder)), scale_(scale), size_(size) {}
+
+  // --- Commands from the main thread ---
+
+  void create() {
+    static const wpe_view_backend_exportable_fdo_client client = {
+        nullptr, nullptr,
+        [](void* data, wpe_fdo_shm_exported_buffer* buffer) { static_cast<Page*>(data)->frameArrived(buffer); },
+        nullptr, nullptr};
+    exportable_ = wpe_view_backend_exportable_fdo_create(&client, this, width(), height());
+    // The backend (and with it the exportable) goes when WebKit lets the view go, which may be
+    // after destroy(): until then frames may still come, so the page lives as long.
+    auto* keep = new std::shared_ptr<Page>(shared_from_this());
+    WebKitWebViewBackend* backend = webkit_web_view_backend_new(
+        wpe_view_backend_exportable_fdo_get_view_backend(exportable_),
+        [](gpointer data) {
+          auto* page = static_cast<std::shared_ptr<Page>*>(data);
+          wpe_view_backend_exportable_fdo_destroy((*page)->exportable_);
+          (*page)->exportable_ = nullptr;
+          delete page;
+        },
+        keep);
+    contents_ = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler(contents_, kMessageHandler);
+    g_signal_connect(contents_, (std::string("script-message-received::") + kMessageHandler).c_str(),
+                     G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, Page* page) {
+                       page->messageArrived(webkit_javascript_result_get_js_value(result));
+                     }),
+                     this);
+    WebKitWebContext* context = dataFolder_ ? wpe::Runtime::shared().webContext(*dataFolder_) : ephemeralContext();
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", backend, "web-context", context,
+                                         "user-content-manager", contents_, nullptr));
+    wpe_view_backend* wpeBackend = this->backend();
+    wpe_view_backend_dispatch_set_device_scale_factor(wpeBackend, float(scale_));
+    wpe_view_backend_add_activity_state(wpeBackend, wpe_view_activity_state_visible | wpe_view_activity_state_focused |
+                                                        wpe_view_activity_state_in_window);
+    input_ = WEBKIT_INPUT_METHOD_CONTEXT(g_object_new(kv_web_input_context_get_type(), nullptr));
+    g_object_set_data_full(G_OBJECT(input_), kFocusKey, new std::function<void(bool)>([this](bool focused) {
+                             toMain([focused](WpeWebEngine& engine) { engine.editingChanged(focused); });
+                           }),
+                           [](gpointer data) { delete static_cast<std::function<void(bool)>*>(data); });
+    webkit_web_view_set_input_method_context(view_, input_);
+
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                                            WebKitPolicyDecisionType type, Page* page) -> gboolean {
+                       return page->decide(decision, type);
+                     }),
+                     this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, Page* page) {
+                       page->loadChanged(event);
+                     }),
+                     this);
+    g_signal_connect(view_, "load-failed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, Page* page) -> gboolean {
+                       page->loadFailed(error);
+                       return TRUE;  // never WebKit's own error page
+                     }),
+                     this);
+    g_signal_connect(view_, "notify::uri", G_CALLBACK(+[](WebKitWebView*, GParamSpec*, Page* page) {
+                       page->addressChanged();
+                     }),
+                     this);
+    g_signal_connect(view_, "notify::title", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, Page* page) {
+                       const char* title = webkit_web_view_get_title(view);
+                       page->title_ = title ? title : "";
+                       page->sendState();
+                     }),
+                     this);
+    g_signal_connect(webkit_web_view_get_back_forward_list(view_), "changed",
+                     G_CALLBACK(+[](WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, Page* page) {
+                       page->sendState();
+                     }),
+                     this);
+    g_signal_connect(view_, "script-dialog", G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, Page* page) {
+                       return page->dialog(dialog);
+                     }),
+                     this);
+    g_signal_connect(view_, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, Page* page) {
+                       page->processTerminated(reason);
+                     }),
+                     this);
+  }
+
+  void destroy() {
+    if (!view_) return;
+    load_.reset();
+    for (auto& [id, decision] : decisions_) {
+      webkit_policy_decision_ignore(decision.decision);
+      g_object_unref(decision.decision);
+    }
+    decisions_.clear();
+    for (auto& [id, dialog] : dialogs_) {
+      webkit_script_dialog_close(dialog);
+      webkit_script_dialog_unref(dialog);
+    }
+    dialogs_.clear();
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view_), this);
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_signal_handlers_disconnect_by_data(contents_, this);
+    g_object_set_data(G_OBJECT(input_), kFocusKey, nullptr);
+    webkit_web_view_set_input_method_context(view_, nullptr);
+    g_object_unref(input_);
+    g_object_unref(contents_);
+    // The page's process goes with its view at once, even one stuck in a script.
+    webkit_web_view_terminate_web_process(view_);
+    WebKitWebView* view = view_;
+    view_ = nullptr;
+    g_object_unref(view);
+    if (ephemeral_) g_object_unref(ephemeral_);
+    ephemeral_ = nullptr;
+  }
+
+  void load(uint64_t navigation, const std::string& uri, URLRequestCachePolicy policy, double timeout) {
+    if (!view_) return;
+    WebKitURIRequest* request = webkit_uri_request_new(uri.c_str());
+    if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request)) {
+      if (policy == URLRequestCachePolicy::ReloadIgnoringLocalCacheData) {
+        soup_message_headers_replace(headers, "Cache-Control", "no-cache");
+        soup_message_headers_replace(headers, "Pragma", "no-cache");
+      } else if (policy != URLRequestCachePolicy::UseProtocolCachePolicy) {
+        soup_message_headers_replace(headers, "Cache-Control", "max-stale");
+      }
+    }
+    begin(navigation, true, timeout, sameDocument(shownURL_, uri));
+    webkit_web_view_load_request(view_, request);
+    g_object_unref(request);
+  }
+
+  void loadHTML(uint64_t navigation, const std::string& html, const std::string& base) {
+    if (!view_) return;
+    begin(navigation, true, WebRequest::kDefaultTimeout, false);
+    webkit_web_view_load_html(view_, html.c_str(), base.c_str());
+  }
+
+  void reload(uint64_t navigation) {
+    if (!view_) return;
+    begin(navigation, true, WebRequest::kDefaultTimeout, false);
+    webkit_web_view_reload(view_);
+  }
+
+  void go(uint64_t navigation, int steps) {
+    if (!view_) return;
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view_);
+    WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, steps);
+    if (!item) {
+      navigationsSeen_ = navigation;
+      return sendState();
+    }
+    const char* uri = webkit_back_forward_list_item_get_uri(item);
+    begin(navigation, true, WebRequest::kDefaultTimeout,
+          sameDocument(shownURL_, uri ? uri : ""));
+    webkit_web_view_go_to_back_forward_list_item(view_, item);
+  }
+
+  void stop() {
+    if (!view_ || !load_) return;
+    // WebKit may still ask about navigations it had not started: they are refused then.
+    for (auto& approved : asked_) approved = false;
+    load_->silent = true;
+    setLoading(false);
+    webkit_web_view_stop_loading(view_);
+    // A load WebKit had not started yet, or that only waited for its frame, hears nothing more.
+    if (load_ && (!load_->started || load_->finished)) load_.reset();
+    sendState();
+  }
+
+  // The main thread's answer to a navigation the page started.
+  void decided(uint64_t id, bool allowed) {
+    auto it = decisions_.find(id);
+    if (it == decisions_.end()) return;
+    Decision decision = it->second;
+    decisions_.erase(it);
+    if (!view_) return;
+    if (decision.newWindow) {
+      // The page asked for a new window: this view shows the page instead.
+      webkit_policy_decision_ignore(decision.decision);
+      if (allowed) {
+        begin(0, true, WebRequest::kDefaultTimeout, false);
+        webkit_web_view_load_uri(view_, decision.uri.c_str());
+      }
+    } else if (allowed) {
+      // Its load (if it is one of the page, not of a frame in it) begins when WebKit starts it.
+      webkit_policy_decision_use(decision.decision);
+    } else {
+      webkit_policy_decision_ignore(decision.decision);
+    }
+    g_object_unref(decision.decision);
+  }
+
+  void closeDialog(uint64_t id, bool confirmed) {
+    auto it = dialogs_.find(id);
+    if (it == dialogs_.end()) return;
+    WebKitScriptDialog* dialog = it->second;
+    dialogs_.erase(it);
+    if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM)
+      webkit_script_dialog_confirm_set_confirmed(dialog, confirmed);
+    webkit_script_dialog_close(dialog);
+    webkit_script_dialog_unref(dialog);
+  }
+
+  void evaluate(const std::string& script, std::shared_ptr<Answer> answer) {
+    if (!view_) return answer->set(fnd::Error{kWebEngineErrorDomain, webengineerror::kScriptFailed, "the page is gone"});
+    run(script, [answer](fnd::Result<std::string> result) { answer->set(std::move(result)); });
+  }
+
+  // Runs `script` in the page; `done` (when given) gets its value or its error.
+  void run(const std::string& script, std::function<void(fnd::Result<std::string>)> done = {}) {
+    if (!view_) return;
+    auto* callback = new std::function<void(fnd::Result<std::string>)>(std::move(done));
+    webkit_web_view_run_javascript(
+        view_, script.c_str(), nullptr,
+        [](GObject* object, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::function<void(fnd::Result<std::string>)>> done(
+              static_cast<std::function<void(fnd::Result<std::string>)>*>(data));
+          GError* error = nullptr;
+          WebKitJavascriptResult* value = webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
+          if (!value) {
+            fnd::Error failure{kWebEngineErrorDomain, webengineerror::kScriptFailed,
+                               error && error->message ? error->message : "the script failed"};
+            if (error) g_error_free(error);
+            if (*done) (*done)(std::move(failure));
+            return;
+          }
+          std::string text = textOf(webkit_javascript_result_get_js_value(value));
+          webkit_javascript_result_unref(value);
+          if (*done) (*done)(std::move(text));
+        },
+        callback);
+  }
+
+  void setSize(gfx::Size size) {
+    size_ = size;
+    if (view_) wpe_view_backend_dispatch_set_size(backend(), width(), height());
+  }
+
+  void touch(wpe_input_touch_event_type type, int finger, int x, int y, uint32_t time) {
+    if (!view_) return;
+    touches_[finger] = {type, time, finger, x, y};
+    std::vector<wpe_input_touch_event_raw> points;
+    for (const auto& [id, point] : touches_) {
+      wpe_input_touch_event_raw raw = point;
+      if (id != finger) raw.type = wpe_input_touch_event_type_null;  // still
+      points.push_back(raw);
+    }
+    wpe_input_touch_event event{points.data(), points.size(), type, finger, time, 0};
+    wpe_view_backend_dispatch_touch_event(backend(), &event);
+    if (type == wpe_input_touch_event_type_up) touches_.erase(finger);
+  }
+
+  void commitText(const std::string& text) {
+    if (view_) g_signal_emit_by_name(input_, "committed", text.c_str());
+  }
+
+  void key(uint32_t keysym) {
+    if (!view_) return;
+    const uint32_t time = uint32_t(g_get_monotonic_time() / 1000);
+    wpe_input_keyboard_event down{time, keysym, 0, true, 0};
+    wpe_view_backend_dispatch_keyboard_event(backend(), &down);
+    wpe_input_keyboard_event up{time, keysym, 0, false, 0};
+    wpe_view_backend_dispatch_keyboard_event(backend(), &up);
+  }
+
+  // The app drew the latest frame: WebKit may draw the next.
+  void frameComplete() {
+    if (exportable_) wpe_view_backend_exportable_fdo_dispatch_frame_complete(exportable_);
+  }
+
+ private:
+
+  uint32_t width() const { return uint32_t(std::max(1.0, std::round(size_.width))); }
+  uint32_t height() const { return uint32_t(std::max(1.0, std::round(size_.height))); }
+  wpe_view_backend* backend() const { return wpe_view_backend_exportable_fdo_get_view_backend(exportable_); }
+
+  WebKitWebContext* ephemeralContext() {
+    if (!ephemeral_) ephemeral_ = webkit_web_context_new_ephemeral();
+    return ephemeral_;
+  }
+
+  template <class F>
+  void toMain(F f) {
+    fnd::RunLoop::main().post([link = link_, f = std::move(f)]() mutable {
+      if (link->engine) f(*link->engine);
+    });
+  }
+
+  State state() const {
+    State s;
+    s.url = shownURL_;
+    s.title = title_;
+    if (view_) {
+      s.canGoBack = webkit_web_view_can_go_back(view_);
+      s.canGoForward = webkit_web_view_can_go_forward(view_);
+      WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view_);
+      if (auto* item = webkit_back_forward_list_get_back_item(list)) s.backURL = webkit_back_forward_list_item_get_uri(item);
+      if (auto* item = webkit_back_forward_list_get_forward_item(list))
+        s.forwardURL = webkit_back_forward_list_item_get_uri(item);
+    }
+    s.loading = load_ && !load_->silent;
+    s.navigationsSeen = navigationsSeen_;
+    return s;
+  }
+
+  void sendState() {
+    toMain([state = state()](WpeWebEngine& engine) {
+      engine.applyState(state);
+      if (engine.client_) engine.client_->webEngineNavigationStateDidChange();
+    });
+  }
+
+  void setLoading(bool loading) {
+    {
+      std::lock_guard lock(shared_->mutex);
+      shared_->loading = loading;
+    }
+    shared_->changed.notify_all();
+  }
+
+  // A load begins: the app's navigation (or the engine's own, with `navigation` 0), approved
+  // already, or (`approved` false) one the page started that WebKit began.
+  void begin(uint64_t navigation, bool approved, double timeout, bool withinPage) {
+    if (navigation) navigationsSeen_ = navigation;
+    if (approved) asked_.push_back(true);
+    if (load_ && load_->finished && !load_->silent) finish();  // it loaded; only its frame was awaited
+    if (withinPage) {
+      load_.reset();
+      setLoading(false);
+      return sendState();
+    }
+    load_.emplace();
+    load_->navigation = navigation;
+    load_->generation = ++generations_;
+    load_->timer = wpe::Runtime::shared().after(timeout, [this, generation = load_->generation] { timedOut(generation); });
+    setLoading(true);
+    sendState();
+  }
+
+  void timedOut(uint64_t generation) {
+    if (!load_ || load_->generation != generation) return;
+    if (load_->finished) {
+      if (drawnSinceCommit()) return finish();
+      return fail(fnd::Error{kWebEngineErrorDomain, webengineerror::kPageNotDrawn, "the page loaded but was never drawn"});
+    }
+    load_->timedOut = true;
+    const bool started = load_->started;
+    if (view_) webkit_web_view_stop_loading(view_);
+    // Without a start WebKit has nothing to report; with one, its cancellation reports below.
+    if (!started && load_ && load_->generation == generation)
+      fail(net::urlError(net::urlerror::kTimedOut, "the page did not answer in time"));
+  }
+
+  bool drawnSinceCommit() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->frames > shared_->framesAtCommit;
+  }
+
+  void finishIfDrawn() {
+    if (load_ && load_->finished && load_->titleKnown && drawnSinceCommit()) finish();
+  }
+
+  gboolean decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+      // What a page cannot show is refused rather than downloaded.
+      if (!webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string address = uri ? uri : "";
+    if (webkit_navigation_action_is_redirect(action)) return FALSE;  // the navigation was allowed
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !asked_.empty() &&
+        !webkit_navigation_action_is_user_gesture(action)) {
+      // The app (or the engine) asked for it, and may have stopped it since.
+      const bool approved = asked_.front();
+      asked_.pop_front();
+      if (approved) return FALSE;
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    if (address.starts_with("file:")) {
+      auto url = fnd::URL::parse(address);
+      auto path = url ? pageFilePath(*url, bundle_) : fnd::Result<fs::path>(url.error());
+      if (!path) {
+        webkit_policy_decision_ignore(decision);
+        toMain([error = path.error(), state = state()](WpeWebEngine& engine) {
+          engine.applyState(state);
+          if (engine.client_) engine.client_->webEngineDidFailLoad(error);
+        });
+        return TRUE;
+      }
+    }
+    const uint64_t id = ++decisionIds_;
+    decisions_[id] = {WEBKIT_POLICY_DECISION(g_object_ref(decision)), address,
+                      type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION};
+    const WebNavigationType asked = decisions_[id].newWindow ? WebNavigationType::LinkClicked : navigationType(kind);
+    toMain([id, address, asked](WpeWebEngine& engine) { engine.askToStart(id, address, asked); });
+    return TRUE;
+  }
+
+  void loadChanged(WebKitLoadEvent event) {
+    switch (event) {
+      case WEBKIT_LOAD_STARTED: {
+        if (!load_ || load_->started) begin(0, false, WebRequest::kDefaultTimeout, false);
+        load_->started = true;
+        if (!load_->recovery) crashes_ = 0;
+        if (load_->silent) return;
+        toMain([state = state()](WpeWebEngine& engine) {
+          engine.applyState(state);
+          if (engine.client_) engine.client_->webEngineDidStartLoad();
+        });
+        return;
+      }
+      case WEBKIT_LOAD_REDIRECTED: return;
+      case WEBKIT_LOAD_COMMITTED: {
+        const char* uri = webkit_web_view_get_uri(view_);
+        shownURL_ = uri ? std::optional<std::string>(uri) : std::nullopt;
+        title_.clear();  // the new page's comes as it is read
+        bool complete = false;
+        {
+          std::lock_guard lock(shared_->mutex);
+          shared_->framesAtCommit = shared_->frames;
+          shared_->committed = true;
+          // The new page draws its first frame whether or not the app drew the last one.
+          complete = shared_->takeCompletion();
+        }
+        if (complete) frameComplete();
+        if (!load_) return sendState();
+        load_->committed = true;
+        load_->timer.cancel();
+        toMain([navigation = load_->navigation, url = shownURL_.value_or(""), state = state()](WpeWebEngine& engine) {
+          engine.applyState(state);
+          engine.committed(navigation, url);
+          if (engine.client_) engine.client_->webEngineNavigationStateDidChange();
+        });
+        return;
+      }
+      case WEBKIT_LOAD_FINISHED: {
+        if (!load_ || !load_->started) return sendState();
+        // Reported once the page's title and first frame are in; without a frame for a while, a
+        // failure (with a title but a page too busy to give it, a finish).
+        load_->finished = true;
+        const uint64_t generation = load_->generation;
+        load_->timer = wpe::Runtime::shared().after(options_.frameTimeout, [this, generation] { timedOut(generation); });
+        // WebKit's title may lag behind the page's: ask the page.
+        run("document.title", [this, self = shared_from_this(), generation](fnd::Result<std::string> title) {
+          if (!load_ || load_->generation != generation) return;
+          if (title) title_ = *title;
+          load_->titleKnown = true;
+          finishIfDrawn();
+        });
+        return;
+      }
+    }
+  }
+
+  void loadFailed(const GError* error) {
+    // A failure of a load that never started here belongs to one this load replaced.
+    if (!load_ || !load_->started) return;
+    const bool cancelled = error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED;
+    if (load_->timedOut) return fail(net::urlError(net::urlerror::kTimedOut, "the page did not answer in time"));
+    if (cancelled || load_->silent) {
+      load_.reset();
+      setLoading(false);
+      return sendState();
+    }
+    fail(loadError(error));
+  }
+
+  void finish() {
+    const bool silent = load_->silent;
+    load_.reset();
+    setLoading(false);
+    if (silent) return sendState();
+    toMain([state = state()](WpeWebEngine& engine) {
+      engine.applyState(state);
+      if (engine.client_) engine.client_->webEngineDidFinishLoad();
+    });
+  }
+
+  void fail(fnd::Error error) {
+    const bool silent = load_ && load_->silent;
+    load_.reset();
+    setLoading(false);
+    if (silent) return sendState();
+    toMain([state = state(), error = std::move(error)](WpeWebEngine& engine) {
+      engine.applyState(state);
+      if (engine.client_) engine.client_->webEngineDidFailLoad(error);
+    });
+  }
+
+  void addressChanged() {
+    // Moves within the page (a fragment, the history API) change the address of the page
+    // shown; a load changes it when it commits.
+    if (load_ && !load_->committed) return;
+    const char* uri = webkit_web_view_get_uri(view_);
+    if (!uri || !*uri || shownURL_ == uri) return;
+    shownURL_ = uri;
+    sendState();
+  }
+
+  void frameArrived(wpe_fdo_shm_exported_buffer* exported) {
+    wl_shm_buffer* buffer = wpe_fdo_shm_exported_buffer_get_shm_buffer(exported);
+    wl_shm_buffer_begin_access(buffer);
+    const int width = wl_shm_buffer_get_width(buffer), height = wl_shm_buffer_get_height(buffer);
+    const int stride = wl_shm_buffer_get_stride(buffer);
+    const auto* pixels = static_cast<const uint8_t*>(wl_shm_buffer_get_data(buffer));
+    const cairo_format_t format =
+        wl_shm_buffer_get_format(buffer) == WL_SHM_FORMAT_XRGB8888 ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    {
+      std::lock_guard lock(shared_->mutex);
+      cairo_surface_t*& frame = shared_->frame;
+      if (frame && (cairo_image_surface_get_width(frame) != width || cairo_image_surface_get_height(frame) != height ||
+                    cairo_image_surface_get_format(frame) != format)) {
+        cairo_surface_destroy(frame);
+        frame = nullptr;
+      }
+      if (!frame) frame = cairo_image_surface_create(format, width, height);
+      if (cairo_surface_status(frame) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(frame);
+        uint8_t* target = cairo_image_surface_get_data(frame);
+        const int targetStride = cairo_image_surface_get_stride(frame);
+        const int row = std::min(stride, targetStride);
+        for (int y = 0; y < height; ++y) std::memcpy(target + y * targetStride, pixels + y * stride, row);
+        cairo_surface_mark_dirty(frame);
+        ++shared_->frames;
+      }
+    }
+    wl_shm_buffer_end_access(buffer);
+    wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(exportable_, exported);
+    shared_->changed.notify_all();
+    // The window host draws after any task: this one is the sign that there is a new frame.
+    toMain([](WpeWebEngine&) {});
+    finishIfDrawn();
+  }
+
+  void messageArrived(JSCValue* value) {
+    toMain([message = textOf(value)](WpeWebEngine& engine) {
+      if (engine.client_) engine.client_->webEngineDidReceiveScriptMessage(message);
+    });
+  }
+
+  gboolean dialog(WebKitScriptDialog* dialog) {
+    const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+    if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+      webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);  // leaving needs no question here
+      return TRUE;
+    }
+    if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return TRUE;  // prompts get null
+    const uint64_t id = ++dialogIds_;
+    dialogs_[id] = webkit_script_dialog_ref(dialog);
+    const char* message = webkit_script_dialog_get_message(dialog);
+    toMain([id, confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM, text = std::string(message ? message : "")](
+               WpeWebEngine& engine) { engine.showDialog(id, confirm, text); });
+    return TRUE;
+  }
+
+  void processTerminated(WebKitWebProcessTerminationReason reason) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || !view_) return;
+    if (crashes_ == 0 && shownURL_) {
+      // Once: the page comes back.
+      ++crashes_;
+      if (load_) load_->silent = true;
+      begin(0, true, WebRequest::kDefaultTimeout, false);
+      load_->recovery = true;
+      webkit_web_view_reload(view_);
+      return;
+    }
+    if (!load_) load_.emplace();
+    fail(fnd::Error{kWebEngineErrorDomain, webengineerror::kWebProcessCrashed, "the page's process crashed again"});
+  }
+
+  std::shared_ptr<Link> link_;
+  std::shared_ptr<Shared> shared_;
+  Options options_;
+  fs::path bundle_;
+  std::optional<fs::path> dataFolder_;
+  double scale_;
+  gfx::Size size_;
+
+  wpe_view_backend_exportable_fdo* exportable_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* contents_ = nullptr;
+  WebKitInputMethodContext* input_ = nullptr;
+  WebKitWebContext* ephemeral_ = nullptr;
+
+  std::optional<Load> load_;
+  uint64_t generations_ = 0;
+  uint64_t navigationsSeen_ = 0;
+  // The navigations started here that WebKit has yet to ask about, in order: whether each is
+  // still wanted (WebKit asks even about one stopped before it began).
+  std::deque<bool> asked_;
+  std::optional<std::string> shownURL_;
+  std::string title_;
+  int crashes_ = 0;
+  std::map<uint64_t, Decision> decisions_;
+  uint64_t decisionIds_ = 0;
+  std::map<uint64_t, WebKitScriptDialog*> dialogs_;
+  uint64_t dialogIds_ = 0;
+  std::map<int, wpe_input_touch_event_raw> touches_;
+};
+
+// --- The start-up check and the factory ---
+
+const fnd::Status& WpeWebEngine::startUpCheck() {
+  static const fnd::Status status = []() -> fnd::Status {
+    const fnd::Status& runtime = wpe::Runtime::shared().status();
+    if (!runtime.ok()) return runtime;
+    // A small page in a context that keeps nothing must reach its first frame.
+    auto shared = std::make_shared<Shared>();
+    auto page = std::make_shared<Page>(std::make_shared<Link>(), shared, Options{}, fs::path(), std::nullopt, 1,
+                                       gfx::Size{16, 16});
+    wpe::Runtime::shared().post([page] {
+      page->create();
+      page->loadHTML(0, "<html><body style=\"background:#fff\"></body></html>", "about:blank");
+    });
+    std::unique_lock lock(shared->mutex);
+    const bool drawn = shared->changed.wait_for(lock, seconds(kCheckLimit), [&] { return shared->frames > 0; });
+    lock.unlock();
+    wpe::Runtime::shared().post([page] { page->destroy(); });
+    if (!drawn) return fnd::Error{"WPE", 4, "a test page was not drawn within a few seconds"};
+    return {};
+  }();
+  return status;
+}
+
+void WpeWebEngine::install(std::function<void(const std::string&)> log, std::function<fnd::Status()> check) {
+  if (!check) check = [] { return startUpCheck(); };
+  auto said = std::make_shared<bool>(false);
+  setWebEngineFactory([log = std::move(log), check = std::move(check), said]() -> std::shared_ptr<WebEngine> {
+    const fnd::Status passed = check();
+    if (passed.ok()) return std::make_shared<WpeWebEngine>();
+    if (!*said && log) log("web pages are shown as text only: the web engine did not start (" + passed.error().message + ")");
+    *said = true;
+    return nullptr;
+  });
+}
+
+// --- The engine (main thread) ---
+
+WpeWebEngine::WpeWebEngine(Options options)
+    : options_(options), link_(std::make_shared<Link>()), shared_(std::make_shared<Shared>()) {
+  link_->engine = this;
+  scale_ = Screen::main().scale();
+  viewSize_ = Screen::main().bounds().size;
+  std::optional<fs::path> data;
+  if (!fnd::Sandbox::home().empty()) data = fnd::Sandbox::caches() / "WebKit";
+  page_ = std::make_shared<Page>(link_, shared_, options_, fnd::Bundle::main().path(), data, scale_, viewSize_);
+  post([](Page& page) { page.create(); });
+}
+
+WpeWebEngine::~WpeWebEngine() {
+  link_->engine = nullptr;
+  for (auto& [id, alert] : alerts_)
+    if (auto shown = alert.lock()) shown->dismissWithClickedButtonIndex(shown->cancelButtonIndex(), false);
+  post([](Page& page) { page.destroy(); });
+}
+
+void WpeWebEngine::post(std::function<void(Page&)> task) const {
+  wpe::Runtime::shared().post([page = page_, task = std::move(task)] { task(*page); });
+}
+
+void WpeWebEngine::navigate(const WebRequest& request, WebNavigationType type,
+                            std::function<void(Page&, uint64_t)> start) {
+  if (client_ && !client_->webEngineShouldStartLoad(request, type)) return;
+  if (!wpe::Runtime::shared().status().ok() || request.url.scheme() == "file") {
+    // What cannot reach WebKit fails as a load does: started, then failed.
+    std::optional<fnd::Error> refused;
+    if (!wpe::Runtime::shared().status().ok()) refused = wpe::Runtime::shared().status().error();
+    else if (auto path = pageFilePath(request.url, fnd::Bundle::main().path()); !path) refused = path.error();
+    if (refused) {
+      fnd::RunLoop::main().post([link = link_, error = *refused] {
+        if (link->engine && link->engine->client_) link->engine->client_->webEngineDidStartLoad();
+        if (link->engine && link->engine->client_) link->engine->client_->webEngineDidFailLoad(error);
+      });
+      return;
+    }
+  }
+  const uint64_t navigation = ++navigations_;
+  requests_[navigation] = request;
+  post([start = std::move(start), navigation](Page& page) { start(page, navigation); });
+}
+
+void WpeWebEngine::loadRequest(const WebRequest& request) {
+  navigate(request, WebNavigationType::Other,
+           [uri = request.url.absoluteString(), policy = request.cachePolicy, timeout = request.timeoutInterval](
+               Page& page, uint64_t navigation) { page.load(navigation, uri, policy, timeout); });
+}
+
+void WpeWebEngine::loadHTMLString(const std::string& html, const std::optional<fnd::URL>& baseURL) {
+  const fnd::URL base = baseURL.value_or(*fnd::URL::parse("about:blank"));
+  navigate(WebRequest(base), WebNavigationType::Other,
+           [html, uri = base.absoluteString()](Page& page, uint64_t navigation) { page.loadHTML(navigation, html, uri); });
+}
+
+void WpeWebEngine::stopLoading() {
+  if (!isLoading()) return;
+  requests_.clear();
+  state_.loading = false;
+  state_.navigationsSeen = navigations_;
+  post([](Page& page) { page.stop(); });
+}
+
+void WpeWebEngine::reload() {
+  auto shown = request();
+  if (!shown) return;
+  navigate(*shown, WebNavigationType::Reload, [](Page& page, uint64_t navigation) { page.reload(navigation); });
+}
+
+void WpeWebEngine::goBack() {
+  if (!canGoBack() || !state_.backURL) return;
+  auto url = fnd::URL::parse(*state_.backURL);
+  if (!url) return;
+  navigate(WebRequest(*url), WebNavigationType::BackForward, [](Page& page, uint64_t navigation) { page.go(navigation, -1); });
+}
+
+void WpeWebEngine::goForward() {
+  if (!canGoForward() || !state_.forwardURL) return;
+  auto url = fnd::URL::parse(*state_.forwardURL);
+  if (!url) return;
+  navigate(WebRequest(*url), WebNavigationType::BackForward, [](Page& page, uint64_t navigation) { page.go(navigation, 1); });
+}
+
+bool WpeWebEngine::isLoading() const { return state_.loading || state_.navigationsSeen < navigations_; }
+
+std::optional<WebRequest> WpeWebEngine::request() const {
+  if (!state_.url) return std::nullopt;
+  return shown_;
+}
+
+std::optional<fnd::URL> WpeWebEngine::currentURL() const {
+  if (!state_.url) return std::nullopt;
+  auto url = fnd::URL::parse(*state_.url);
+  return url ? std::optional<fnd::URL>(*url) : std::nullopt;
+}
+
+void WpeWebEngine::committed(uint64_t navigation, const std::string& url) {
+  auto parsed = fnd::URL::parse(url);
+  if (!parsed) return;
+  auto it = requests_.find(navigation);
+  WebRequest request = it != requests_.end() ? it->second : WebRequest();
+  request.url = *parsed;
+  shown_ = request;
+  // The requests up to this one are over.
+  requests_.erase(requests_.begin(), requests_.upper_bound(navigation));
+}
+
+std::string WpeWebEngine::pageText() const {
+  auto text = evaluate("document.body ? document.body.innerText : ''", std::min(1.0, options_.scriptTimeout));
+  return text ? *text : std::string();
+}
+
+fnd::Result<std::string> WpeWebEngine::evaluateScript(std::string_view script) {
+  return evaluate(std::string(script), options_.scriptTimeout);
+}
+
+fnd::Result<std::string> WpeWebEngine::evaluate(std::string script, double timeout) const {
+  if (const fnd::Status& runtime = wpe::Runtime::shared().status(); !runtime.ok()) return runtime.error();
+  auto answer = std::make_shared<Answer>();
+  post([script = std::move(script), answer](Page& page) { page.evaluate(script, answer); });
+  std::unique_lock lock(answer->mutex);
+  if (!answer->ready.wait_for(lock, seconds(timeout), [&] { return answer->result.has_value(); })) {
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", timeout);
+    return fnd::Error{kWebEngineErrorDomain, webengineerror::kScriptTimedOut,
+                      std::string("the page did not answer within ") + limit + " s"};
+  }
+  return *answer->result;
+}
+
+void WpeWebEngine::postScriptMessage(const std::string& message) {
+  const std::string script =
+      "window.dispatchEvent(new MessageEvent('bridgemessage', {data: " + fnd::Value(message).dump() + "}));";
+  post([script](Page& page) { page.run(script); });
+}
+
+void WpeWebEngine::drawPage(gfx::DrawingContext& context, const gfx::Rect& bounds) {
+  bool complete = false;
+  {
+    std::lock_guard lock(shared_->mutex);
+    cairo_surface_t* frame = shared_->frame;
+    if (!frame || bounds.isEmpty()) return;
+    cairo_t* cr = context.cairo();
+    cairo_save(cr);
+    cairo_rectangle(cr, bounds.minX(), bounds.minY(), bounds.width(), bounds.height());
+    cairo_clip(cr);
+    cairo_translate(cr, bounds.minX(), bounds.minY());
+    // One device pixel of the frame per point x scale: the frame fills the view's width.
+    const double k = bounds.width() / cairo_image_surface_get_width(frame);
+    cairo_scale(cr, k, k);
+    cairo_set_source_surface(cr, frame, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    complete = shared_->takeCompletion();
+  }
+  if (complete) post([](Page& page) { page.frameComplete(); });
+}
+
+void WpeWebEngine::acknowledgeFrame() {
+  bool complete = false;
+  {
+    std::lock_guard lock(shared_->mutex);
+    complete = shared_->takeCompletion();
+  }
+  if (complete) post([](Page& page) { page.frameComplete(); });
+}
+
+void WpeWebEngine::waitUntilSettled(double seconds) {
+  const auto deadline = Clock::now() + ui::seconds(std::min(seconds, kSettleLimit));
+  // The load in flight ends and a frame of its page comes.
+  for (;;) {
+    acknowledgeFrame();
+    std::unique_lock lock(shared_->mutex);
+    const auto ready = [&] {
+      return !shared_->loading && (!shared_->committed || shared_->frames > shared_->framesAtCommit);
+    };
+    if (ready()) break;
+    if (shared_->changed.wait_until(lock, std::min(deadline, Clock::now() + ui::seconds(kSettleQuiet)), ready)) break;
+    if (Clock::now() >= deadline) return;
+  }
+  // Then frames come until the page stays as it is.
+  while (Clock::now() < deadline) {
+    acknowledgeFrame();
+    std::unique_lock lock(shared_->mutex);
+    const uint64_t seen = shared_->frames;
+    if (!shared_->changed.wait_until(lock, std::min(deadline, Clock::now() + ui::seconds(kSettleQuiet)),
+                                     [&] { return shared_->frames != seen; }))
+      return;
+  }
+}
+
+void WpeWebEngine::setViewSize(gfx::Size size) {
+  if (size.width <= 0 || size.height <= 0 || size == viewSize_) return;
+  viewSize_ = size;
+  post([size](Page& page) { page.setSize(size); });
+}
+
+void WpeWebEngine::touch(Touch::Phase phase, int finger, gfx::Point point, double timestamp) {
+  wpe_input_touch_event_type type = wpe_input_touch_event_type_motion;
+  switch (phase) {
+    case Touch::Phase::Began: type = wpe_input_touch_event_type_down; break;
+    case Touch::Phase::Moved: type = wpe_input_touch_event_type_motion; break;
+    case Touch::Phase::Stationary: return;
+    case Touch::Phase::Ended:
+    case Touch::Phase::Cancelled: type = wpe_input_touch_event_type_up; break;
+  }
+  // The page takes device pixels.
+  const int x = int(std::lround(point.x * scale_)), y = int(std::lround(point.y * scale_));
+  const auto time = uint32_t(std::llround(timestamp * 1000) & 0xffffffff);
+  post([type, finger, x, y, time](Page& page) { page.touch(type, finger, x, y, time); });
+}
+
+void WpeWebEngine::insertText(const std::string& text) {
+  post([text](Page& page) { page.commitText(text); });
+}
+
+void WpeWebEngine::deleteBackward() {
+  post([](Page& page) { page.key(WPE_KEY_BackSpace); });
+}
+
+void WpeWebEngine::pressReturn() {
+  post([](Page& page) { page.key(WPE_KEY_Return); });
+}
+
+void WpeWebEngine::endEditing() {
+  post([](Page& page) { page.run("document.activeElement && document.activeElement.blur()"); });
+}
+
+void WpeWebEngine::editingChanged(bool editing) {
+  if (editing == editing_) return;
+  editing_ = editing;
+  if (client_) client_->webEngineEditingDidChange(editing);
+}
+
+void WpeWebEngine::askToStart(uint64_t decision, const std::string& url, WebNavigationType type) {
+  auto parsed = fnd::URL::parse(url);
+  // An address that does not read here is refused: nobody could have been asked about it.
+  bool allowed = parsed.ok();
+  if (allowed && client_) allowed = client_->webEngineShouldStartLoad(WebRequest(*parsed), type);
+  post([decision, allowed](Page& page) { page.decided(decision, allowed); });
+}
+
+void WpeWebEngine::showDialog(uint64_t dialog, bool confirm, const std::string& message) {
+  auto answer = [this, dialog](bool confirmed) {
+    alerts_.erase(dialog);
+    post([dialog, confirmed](Page& page) { page.closeDialog(dialog, confirmed); });
+  };
+  std::string host;
+  if (auto url = currentURL()) host = url->host();
+  auto alert = confirm ? std::make_shared<AlertView>(host, message, kAlertCancelTitle, std::vector<std::string>{kAlertOKTitle})
+                       : std::make_shared<AlertView>(host, message, std::nullopt, std::vector<std::string>{kAlertOKTitle});
+  alert->setClickHandler([link = link_, dialog](AlertView& shown, int index) {
+    if (!link->engine) return;
+    link->engine->alerts_.erase(dialog);
+    const bool confirmed = index != shown.cancelButtonIndex();
+    link->engine->post([dialog, confirmed](Page& page) { page.closeDialog(dialog, confirmed); });
+  });
+  // Without a window to show it in, the page hears "cancel" (and an alert is just closed).
+  if (!alert->show()) return answer(false);
+  alerts_[dialog] = alert;
+}
+
+}  // namespace ui

@@ -1,0 +1,145 @@
+#pragma once
+// A web engine on WPE WebKit: pages are laid out and drawn as a browser draws them, their
+// scripts run, links and forms are followed, touches and typing reach the page as on a phone.
+//
+// WebKit runs on a thread of its own (wpe_runtime.h) and does its own HTTP; cookies and cache
+// are kept per sandbox, in the app's Caches folder ("WebKit"). Each page is drawn by a web
+// process of its own into frames handed over in shared memory, one device pixel per point x
+// screen scale; `drawPage` draws the latest frame scaled to the view. The next frame is let
+// through only once the app has drawn the last one, so frames follow the host's drawing (a new
+// page always gets its first frame). Every report reaches the client on the main run loop.
+//
+// The page side: `window.webkit.messageHandlers.bridge.postMessage(value)` sends a message to
+// the app (a string as it is, other values as JSON); the app's messages arrive as
+// "bridgemessage" events on `window` whose `data` is the text. `alert` and `confirm` show as
+// the app's own alert in the key window; other dialogs are dismissed.
+//
+// Loads: start, then finish or failure, each reported once. A failed load keeps the page shown
+// before (WebKit's own error page is never shown); a cancelled one (stopped, or replaced by
+// another) reports nothing more. A finished load is reported once the page's first frame came;
+// none within `frameTimeout` is a failure (kPageNotDrawn). A request that has not begun to
+// arrive after its timeout fails with kTimedOut. Cache policies map to request headers:
+// ReloadIgnoringLocalCacheData asks for a fresh answer, the two ReturnCacheData policies accept
+// a stale cached one (the network is still used when WebKit's cache has none). File URLs show
+// only files inside the application bundle; an answer of a type a page cannot show fails rather
+// than being downloaded; a page that opens a new window shows it in this view instead (asked as
+// a link).
+//
+// A crashed web process reloads its page once; a second crash reports a failure
+// (kWebProcessCrashed). Nothing about pages, addresses or answers is logged.
+// Main thread only.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/web_engine.h"
+
+namespace ui {
+
+class AlertView;
+
+struct WpeWebEngineOptions {
+  // How long evaluateScript waits for the page's answer.
+  double scriptTimeout = 5;
+  // How long a finished load may wait for the page's first frame.
+  double frameTimeout = 5;
+};
+
+class WpeWebEngine : public WebEngine {
+ public:
+  using Options = WpeWebEngineOptions;
+  // A settling page: no new frame for this long.
+  static constexpr double kSettleQuiet = 0.15;
+  // The alert buttons.
+  static constexpr const char kAlertOKTitle[] = "好";
+  static constexpr const char kAlertCancelTitle[] = "取消";
+
+  // Whether WPE WebKit works here: the runtime starts and a page is drawn within a few seconds.
+  // Checked once per process (blocking, under a second when it works); later calls return the
+  // first answer.
+  static const fnd::Status& startUpCheck();
+  // Makes new web views use this engine (setWebEngineFactory) when `check` (startUpCheck by
+  // default) passes when the first one is made; when it fails, they keep the text-only engine
+  // and `log` is told so once, with the reason.
+  static void install(std::function<void(const std::string& line)> log,
+                      std::function<fnd::Status()> check = {});
+
+  // An engine showing nothing yet, its view the main screen's size until told otherwise. Pages
+  // fail to load when the runtime did not start.
+  explicit WpeWebEngine(Options options = {});
+  ~WpeWebEngine() override;
+
+  // --- WebEngine ---
+  void setClient(WebEngineClient* client) override { client_ = client; }
+  void loadRequest(const WebRequest& request) override;
+  void loadHTMLString(const std::string& html, const std::optional<fnd::URL>& baseURL) override;
+  void stopLoading() override;
+  void reload() override;
+  void goBack() override;
+  void goForward() override;
+  bool canGoBack() const override { return state_.canGoBack; }
+  bool canGoForward() const override { return state_.canGoForward; }
+  bool isLoading() const override;
+  std::optional<WebRequest> request() const override;
+  std::optional<fnd::URL> currentURL() const override;
+  std::string title() const override { return state_.title; }
+  // The page's text as it is shown now (asked of the page; "" when it does not answer).
+  std::string pageText() const override;
+  fnd::Result<std::string> evaluateScript(std::string_view script) override;
+  void postScriptMessage(const std::string& message) override;
+  void drawPage(gfx::DrawingContext& context, const gfx::Rect& bounds) override;
+  void setViewSize(gfx::Size size) override;
+  bool handlesTouches() const override { return true; }
+  void touch(Touch::Phase phase, int finger, gfx::Point point, double timestamp) override;
+  void insertText(const std::string& text) override;
+  void deleteBackward() override;
+  void pressReturn() override;
+  void endEditing() override;
+  void waitUntilSettled(double seconds) override;
+
+  // Whether a field of the page has the focus.
+  bool isEditing() const { return editing_; }
+
+ private:
+  class Page;
+  struct Link;
+  struct Shared;
+  // What the engine thread last said about the page.
+  struct State {
+    std::optional<std::string> url;
+    std::string title;
+    bool canGoBack = false, canGoForward = false;
+    std::optional<std::string> backURL, forwardURL;
+    bool loading = false;
+    uint64_t navigationsSeen = 0;  // app navigations the engine thread has taken on
+  };
+
+  void navigate(const WebRequest& request, WebNavigationType type, std::function<void(Page&, uint64_t)> start);
+  fnd::Result<std::string> evaluate(std::string script, double timeout) const;
+  void acknowledgeFrame();
+  void post(std::function<void(Page&)> task) const;
+  // Reports from the engine thread (main thread).
+  void applyState(const State& state) { state_ = state; }
+  void committed(uint64_t navigation, const std::string& url);
+  void askToStart(uint64_t decision, const std::string& url, WebNavigationType type);
+  void showDialog(uint64_t dialog, bool confirm, const std::string& message);
+  void editingChanged(bool editing);
+
+  Options options_;
+  WebEngineClient* client_ = nullptr;
+  std::shared_ptr<Page> page_;
+  std::shared_ptr<Link> link_;
+  std::shared_ptr<Shared> shared_;
+  double scale_ = 1;
+  gfx::Size viewSize_;
+  State state_;
+  uint64_t navigations_ = 0;  // app navigations sent to the engine thread
+  std::map<uint64_t, WebRequest> requests_;  // the app's requests not yet shown, by navigation
+  std::optional<WebRequest> shown_;
+  bool editing_ = false;
+  std::map<uint64_t, std::weak_ptr<AlertView>> alerts_;
+};
+
+}  // namespace ui

@@ -1,0 +1,452 @@
+// WPE WebKit behind the web view, against the development server's pages of the product site
+// (tools/devserver/data/site/try). These run on the real clock: WebKit works on its own thread
+// and in its own processes, so each wait is bounded and ends as soon as what it waits for came.
+#include "platform/ui/wpe_web_engine.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/automation/driver.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/foundation/sandbox.h"
+#include "platform/net/url_error.h"
+#include "platform/render/view_tree_dump.h"
+#include "platform/render/window_renderer.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/basic_web_engine.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/web_script_bridge.h"
+#include "platform/ui/window.h"
+#include "tests/net/test_server.h"
+#include "tests/support/dev_server.h"
+#include "tests/ui/web_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+// Generous: a loaded machine may take seconds to start a web process; a pass takes far less.
+constexpr double kLimit = 30;
+// Where the web view lies in the window: below a navigation bar, as in the web screen.
+constexpr double kTop = 64;
+
+// A loopback port nobody listens on.
+int closedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+// The web processes this test started.
+std::vector<pid_t> webProcesses() {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, comm, state;
+    pid_t parent = 0;
+    stat >> pid >> comm >> state >> parent;
+    if (parent == getpid() && comm == "(WPEWebProcess)") found.push_back(pid_t(std::stol(pid)));
+  }
+  return found;
+}
+
+bool near(gfx::RGBA pixel, gfx::RGBA expected) {
+  return std::abs(pixel.r - expected.r) <= 8 && std::abs(pixel.g - expected.g) <= 8 &&
+         std::abs(pixel.b - expected.b) <= 8;
+}
+
+std::string describe(gfx::RGBA p) {
+  return "rgb(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ")";
+}
+
+const gfx::RGBA kOrange{255, 128, 0, 255}, kBlue{0, 128, 255, 255}, kWhite{255, 255, 255, 255};
+
+class WpeWebEngineTest : public kvtest::TestEnvironment {
+ protected:
+  void SetUp() override {
+    TestEnvironment::SetUp();
+    loop.useRealClock();
+    const fnd::Status check = ui::WpeWebEngine::startUpCheck();
+    ASSERT_TRUE(check.ok()) << check.error().message;
+    server = kvtest::startDevServer();
+    window = std::make_shared<ui::Window>();
+    window->makeKeyAndVisible();
+    make();
+    driver = std::make_unique<automation::Driver>(window);
+  }
+
+  void TearDown() override {
+    webView.reset();
+    window.reset();
+    if (server) server->stop();
+    TestEnvironment::TearDown();
+  }
+
+  // A web view on a new engine in place of the one there.
+  void make(ui::WpeWebEngine::Options options = {}) {
+    if (webView) webView->removeFromSuperview();
+    engine = std::make_shared<ui::WpeWebEngine>(options);
+    webView = std::make_shared<ui::WebView>(gfx::Rect(0, kTop, 375, 667 - kTop), engine);
+    window->addSubview(webView);
+    journal = std::make_shared<kvtest::WebJournal>();
+    webView->setDelegate(journal);
+  }
+
+  std::string page(const std::string& path) const { return server->origin() + path; }
+  std::string url() const { return webView->currentURL() ? webView->currentURL()->absoluteString() : "-"; }
+
+  // Runs the main loop until `done`; false when `limit` seconds passed first.
+  bool waitFor(const std::function<bool()>& done, double limit = kLimit) {
+    const double end = loop.now() + limit;
+    while (!done()) {
+      if (loop.now() >= end) return false;
+      loop.runFor(0.01);
+    }
+    return true;
+  }
+  bool waitForLine(const std::string& prefix) {
+    return waitFor([&] {
+      for (const auto& line : journal->lines)
+        if (line.starts_with(prefix)) return true;
+      return false;
+    });
+  }
+  // Loads `path` and waits until it is shown; the journal starts afresh.
+  void load(const std::string& path) {
+    webView->loadRequest(*ui::WebRequest::withURLString(page(path)));
+    ASSERT_TRUE(waitForLine("finish")) << ::testing::PrintToString(journal->lines);
+    journal->lines.clear();
+  }
+  std::string script(const std::string& text) {
+    auto value = webView->evaluateScript(text);
+    EXPECT_TRUE(value.ok()) << text << ": " << value.error().message;
+    return value ? *value : std::string();
+  }
+  bool pageShows(const std::string& text) {
+    return waitFor([&] { return webView->pageText().find(text) != std::string::npos; });
+  }
+  // The screen's pixel at the window point `p`, once the page settled.
+  gfx::RGBA pixel(gfx::Point p) {
+    render::waitForContent(*window);
+    auto image = render::renderWindow(*window);
+    EXPECT_TRUE(image.ok());
+    const double scale = ui::Screen::main().scale();
+    return image ? (*image)->pixel(int(p.x * scale), int(p.y * scale)) : gfx::RGBA{};
+  }
+  // A point of the page (CSS pixels, as the pages lay themselves out) in the window.
+  static gfx::Point at(double x, double y) { return {x, kTop + y}; }
+
+  fnd::RunLoop& loop = fnd::RunLoop::main();
+  std::unique_ptr<devserver::DevServer> server;
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<ui::WpeWebEngine> engine;
+  std::shared_ptr<ui::WebView> webView;
+  std::shared_ptr<kvtest::WebJournal> journal;
+  std::unique_ptr<automation::Driver> driver;
+};
+
+TEST_F(WpeWebEngineTest, LoadsAPageAndDrawsItWhereThePagePutsIt) {
+  const std::string address = page("/try/script");
+  webView->loadRequest(*ui::WebRequest::withURLString(address));
+  EXPECT_TRUE(webView->isLoading());
+  ASSERT_TRUE(waitForLine("finish"));
+  EXPECT_EQ(journal->lines, (Lines{"should other " + address, "start", "finish " + address}));
+  EXPECT_FALSE(webView->isLoading());
+  EXPECT_EQ(webView->title(), "会变色的方块");
+  EXPECT_EQ(webView->request()->url.absoluteString(), address);
+
+  // The orange block at (20, 20) 120 wide, white beside it, the page as wide as the view.
+  EXPECT_TRUE(near(pixel(at(80, 80)), kOrange)) << describe(pixel(at(80, 80)));
+  EXPECT_TRUE(near(pixel(at(25, 25)), kOrange)) << describe(pixel(at(25, 25)));
+  EXPECT_TRUE(near(pixel(at(160, 80)), kWhite)) << describe(pixel(at(160, 80)));
+  EXPECT_EQ(script("innerWidth"), "375");
+
+  // The view-tree dump carries the address and the title, then the page's text.
+  const fnd::Value dump = render::dumpViewTree(*webView);
+  EXPECT_EQ(dump["url"], address);
+  const std::string text = dump["text"];
+  EXPECT_TRUE(text.starts_with("会变色的方块\n")) << text;
+  EXPECT_NE(text.find("方块是橙色的"), std::string::npos) << text;
+}
+
+TEST_F(WpeWebEngineTest, CookiesAndCacheStayInTheSandboxCaches) {
+  load("/try/script");
+  script("document.cookie = 'seen=1; max-age=3600'");
+  const fs::path folder = fnd::Sandbox::caches() / "WebKit";
+  EXPECT_TRUE(waitFor([&] { return fs::exists(folder / "cookies.sqlite"); })) << folder;
+  EXPECT_EQ(script("document.cookie"), "seen=1");
+}
+
+TEST_F(WpeWebEngineTest, ScriptsTheAppRunsAnswerWithThePagesValuesOrErrors) {
+  load("/try/answer");
+  struct Case {
+    const char* script;
+    const char* value;  // null: an error whose message holds `error`
+    const char* error;
+  };
+  const Case cases[] = {
+      {"totalFor('茶', 3)", "36", nullptr},
+      {"order({'茶': 2, '蛋糕': 1})", R"({"items":3,"total":49})", nullptr},
+      {"document.title", "价目表", nullptr},
+      {"[1, 'two']", R"([1,"two"])", nullptr},
+      {"typeof totalFor === 'function'", "true", nullptr},
+      {"undefined", "", nullptr},
+      {"totalFor('酒', 1)", nullptr, "没有这件商品：酒"},
+      {"this is not a script", nullptr, "SyntaxError"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const auto answer = webView->evaluateScript(c.script);
+    if (c.value) {
+      ASSERT_TRUE(answer.ok()) << answer.error().message;
+      EXPECT_EQ(*answer, c.value);
+    } else {
+      ASSERT_FALSE(answer.ok()) << *answer;
+      EXPECT_EQ(answer.error().domain, ui::kWebEngineErrorDomain);
+      EXPECT_EQ(answer.error().code, ui::webengineerror::kScriptFailed);
+      EXPECT_NE(answer.error().message.find(c.error), std::string::npos) << answer.error().message;
+    }
+  }
+
+  // A page whose own script throws while loading still loads; a function of it that throws
+  // comes back as an error.
+  load("/try/throws");
+  EXPECT_EQ(script("document.getElementById('state').textContent"), "脚本出错之前");
+  const auto thrown = webView->evaluateScript("explode()");
+  ASSERT_FALSE(thrown.ok());
+  EXPECT_NE(thrown.error().message.find("页面出错了"), std::string::npos) << thrown.error().message;
+}
+
+TEST_F(WpeWebEngineTest, APageThatDoesNotAnswerIsAnErrorNotAHang) {
+  make({.scriptTimeout = 0.5});
+  load("/try/answer");
+  const double start = loop.now();
+  const auto answer = webView->evaluateScript("while (true) {}");
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error().code, ui::webengineerror::kScriptTimedOut);
+  EXPECT_LT(loop.now() - start, 5.0);
+}
+
+TEST_F(WpeWebEngineTest, MessagesGoFromThePageToTheAppAndBack) {
+  std::vector<fnd::Value> received;
+  auto bridge = ui::WebScriptBridge::bridgeForWebView(
+      webView, journal, [&](const fnd::Value& data, const ui::WebScriptBridge::Reply&) { received.push_back(data); });
+  load("/try/script");
+
+  // A tap on the page's button: its script repaints the block and tells the app.
+  ASSERT_TRUE(driver->tap(at(100, 182)).ok());
+  ASSERT_TRUE(waitFor([&] { return !received.empty(); }));
+  EXPECT_EQ(received, (std::vector<fnd::Value>{{{"painted", "#0080ff"}}}));
+  EXPECT_TRUE(pageShows("方块是蓝色的"));
+  EXPECT_TRUE(near(pixel(at(80, 80)), kBlue)) << describe(pixel(at(80, 80)));
+
+  // The app calls the page's handler; the page answers.
+  std::optional<fnd::Value> reply;
+  bridge->callHandler("paint", {{"color", "#00a050"}}, [&](const fnd::Value& data) { reply = data; });
+  ASSERT_TRUE(waitFor([&] { return reply.has_value(); }));
+  EXPECT_EQ(*reply, (fnd::Value{{"shown", "绿色"}}));
+  EXPECT_EQ(script("getComputedStyle(document.getElementById('block')).backgroundColor"), "rgb(0, 160, 80)");
+}
+
+TEST_F(WpeWebEngineTest, ATapOnALinkFollowsItAndBackReturns) {
+  load("/try/script");
+  ASSERT_TRUE(driver->tap(at(50, 282)).ok());
+  ASSERT_TRUE(waitForLine("finish"));
+  EXPECT_EQ(journal->lines,
+            (Lines{"should link " + page("/try/form"), "start", "finish " + page("/try/form")}));
+  EXPECT_EQ(webView->title(), "填一张表");
+  ASSERT_TRUE(webView->canGoBack());
+  EXPECT_FALSE(webView->canGoForward());
+
+  journal->lines.clear();
+  webView->goBack();
+  ASSERT_TRUE(waitForLine("finish"));
+  EXPECT_EQ(journal->lines,
+            (Lines{"should backforward " + page("/try/script"), "start", "finish " + page("/try/script")}));
+  EXPECT_TRUE(webView->canGoForward());
+}
+
+TEST_F(WpeWebEngineTest, ARefusedNavigationLeavesThePageInPlace) {
+  load("/try/script");
+  journal->refuse = [](const ui::WebRequest& request) { return request.url.path() == "/try/form"; };
+  ASSERT_TRUE(driver->tap(at(50, 282)).ok());
+  ASSERT_TRUE(waitForLine("should"));
+  // The answer went back before the page is asked anything more.
+  EXPECT_EQ(script("location.pathname"), "/try/script");
+  EXPECT_EQ(journal->lines, Lines{"should link " + page("/try/form")});
+  EXPECT_EQ(url(), page("/try/script"));
+  EXPECT_FALSE(webView->isLoading());
+}
+
+TEST_F(WpeWebEngineTest, AFailedLoadKeepsThePreviousPageAndIsReportedOnce) {
+  kvtest::TestServer slow;
+  slow.routes().Get("/late", [&](const httplib::Request&, httplib::Response& res) {
+    slow.hold();
+    res.set_content("<title>Late</title>", "text/html");
+  });
+  struct Case {
+    std::string address;
+    long code;
+    double timeout = ui::WebRequest::kDefaultTimeout;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:" + std::to_string(closedPort()) + "/x", net::urlerror::kCannotConnectToHost},
+      {slow.url("/late"), net::urlerror::kTimedOut, 0.5},
+      {"file:///etc/hostname", net::urlerror::kNoPermissionsToReadFile},
+      {"kavelin://picid/1", net::urlerror::kUnsupportedURL},
+  };
+  load("/try/script");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    journal->lines.clear();
+    webView->loadRequest(ui::WebRequest(*fnd::URL::parse(c.address), ui::URLRequestCachePolicy::UseProtocolCachePolicy,
+                                        c.timeout));
+    ASSERT_TRUE(waitForLine("fail"));
+    // Nothing more comes once the page answers a script (the load's reports came before).
+    EXPECT_EQ(script("document.title"), "会变色的方块");
+    EXPECT_EQ(journal->lines, (Lines{"should other " + c.address, "start", "fail " + std::to_string(c.code)}));
+    EXPECT_EQ(url(), page("/try/script"));
+    EXPECT_EQ(webView->title(), "会变色的方块");
+    EXPECT_FALSE(webView->isLoading());
+  }
+  slow.release();
+  EXPECT_TRUE(near(pixel(at(80, 80)), kOrange)) << describe(pixel(at(80, 80)));
+}
+
+TEST_F(WpeWebEngineTest, AStoppedLoadReportsNothingMore) {
+  kvtest::TestServer slow;
+  slow.routes().Get("/late", [&](const httplib::Request&, httplib::Response& res) {
+    slow.hold();
+    res.set_content("<title>Late</title>", "text/html");
+  });
+  load("/try/script");
+  // Stopped before WebKit began it, and after.
+  for (const bool begun : {false, true}) {
+    SCOPED_TRACE(begun);
+    journal->lines.clear();
+    webView->loadRequest(*ui::WebRequest::withURLString(slow.url("/late")));
+    if (begun) {
+      ASSERT_TRUE(waitForLine("start"));
+    }
+    webView->stopLoading();
+    EXPECT_FALSE(webView->isLoading());
+    // What the stopped load could still say would come before the next load's reports.
+    webView->loadRequest(*ui::WebRequest::withURLString(page("/try/form")));
+    ASSERT_TRUE(waitForLine("finish"));
+    Lines expected{"should other " + slow.url("/late")};
+    if (begun) expected.push_back("start");
+    expected.insert(expected.end(), {"should other " + page("/try/form"), "start", "finish " + page("/try/form")});
+    EXPECT_EQ(journal->lines, expected);
+  }
+  slow.release();
+}
+
+TEST_F(WpeWebEngineTest, TypingIntoAFieldReachesThePageAndReturnSubmitsIt) {
+  load("/try/form");
+  EXPECT_FALSE(ui::Keyboard::main().isVisible());
+  ASSERT_TRUE(driver->tap(at(100, 90)).ok());
+  ASSERT_TRUE(waitFor([&] { return engine->isEditing(); }));
+  EXPECT_TRUE(ui::Keyboard::main().isVisible());
+
+  ASSERT_TRUE(driver->type("林小满 ok").ok());
+  ASSERT_TRUE(driver->deleteBackward(3).ok());
+  ASSERT_TRUE(waitFor([&] { return script("document.getElementById('name').value") == "林小满"; }))
+      << script("document.getElementById('name').value");
+
+  ASSERT_TRUE(driver->pressReturn().ok());
+  ASSERT_TRUE(waitForLine("finish"));
+  const std::string sent = page("/try/form?name=%E6%9E%97%E5%B0%8F%E6%BB%A1");
+  EXPECT_EQ(journal->lines, (Lines{"should form " + sent, "start", "finish " + sent}));
+  EXPECT_TRUE(pageShows("提交的名字：林小满"));
+}
+
+TEST_F(WpeWebEngineTest, AlertAndConfirmShowAsTheAppsOwnAlert) {
+  load("/try/script");
+  for (const bool agree : {true, false}) {
+    SCOPED_TRACE(agree);
+    ASSERT_TRUE(driver->tap(at(275, 182)).ok());
+    std::shared_ptr<ui::AlertView> alert;
+    // Found, and done fading in (taps pass through it until then).
+    ASSERT_TRUE(waitFor([&] {
+      auto found = driver->findByClassName("AlertView");
+      if (found.ok()) alert = std::static_pointer_cast<ui::AlertView>(*found);
+      return alert && !alert->superview()->isAnimatingWithoutInteraction();
+    }));
+    EXPECT_EQ(alert->message(), "真的要换成绿色吗？");
+    EXPECT_EQ(alert->title(), "127.0.0.1");
+    ASSERT_TRUE(driver->tapView(*alert->buttonAtIndex(agree ? alert->firstOtherButtonIndex()
+                                                             : alert->cancelButtonIndex()))
+                    .ok());
+    EXPECT_TRUE(pageShows(agree ? "方块是绿色的" : "方块还是原来的颜色"));
+    ASSERT_TRUE(waitFor([&] { return !driver->findByClassName("AlertView").ok(); }));
+  }
+}
+
+TEST_F(WpeWebEngineTest, DraggingScrollsThePage) {
+  load("/try/script");
+  ASSERT_EQ(script("scrollY"), "0");
+  ASSERT_TRUE(driver->drag({at(187, 500), at(187, 200)}, 0.3).ok());
+  // The page moves as its frames are drawn, as a snapshot draws them.
+  render::waitForContent(*window);
+  EXPECT_GE(std::stod(script("scrollY")), 200);
+  EXPECT_EQ(url(), page("/try/script"));  // a drag is no tap
+}
+
+TEST_F(WpeWebEngineTest, AKilledWebProcessIsRecoveredOnceThenReportedAsAFailure) {
+  load("/try/script");
+  script("document.getElementById('paint').click()");
+
+  auto kill = [] {
+    const auto processes = webProcesses();
+    ASSERT_FALSE(processes.empty());
+    for (pid_t pid : processes) ::kill(pid, SIGKILL);
+  };
+  kill();
+  ASSERT_TRUE(waitForLine("finish"));
+  EXPECT_EQ(journal->lines, (Lines{"start", "finish " + page("/try/script")}));
+  // The page came back as it loads, its script's change gone.
+  EXPECT_TRUE(pageShows("方块是橙色的"));
+
+  journal->lines.clear();
+  kill();
+  ASSERT_TRUE(waitForLine("fail"));
+  EXPECT_EQ(journal->lines, Lines{"fail " + std::to_string(ui::webengineerror::kWebProcessCrashed)});
+  EXPECT_EQ(journal->lastError->domain, ui::kWebEngineErrorDomain);
+}
+
+// The program installs the engine; when its check fails, web views keep the text-only engine
+// and the log says so once.
+TEST_F(WpeWebEngineTest, WhenTheCheckFailsWebViewsKeepTheTextEngine) {
+  std::vector<std::string> log;
+  ui::WpeWebEngine::install([&](const std::string& line) { log.push_back(line); },
+                            [] { return fnd::Status(fnd::Error{"WPE", 4, "no frame"}); });
+  EXPECT_TRUE(ui::BasicWebEngine::from(ui::makeWebEngine()));
+  EXPECT_TRUE(ui::BasicWebEngine::from(ui::makeWebEngine()));
+  EXPECT_EQ(log, Lines{"web pages are shown as text only: the web engine did not start (no frame)"});
+
+  ui::WpeWebEngine::install([&](const std::string& line) { log.push_back(line); });
+  EXPECT_TRUE(std::dynamic_pointer_cast<ui::WpeWebEngine>(ui::makeWebEngine()));
+  EXPECT_EQ(log.size(), 1u);
+}
+
+}  // namespace
