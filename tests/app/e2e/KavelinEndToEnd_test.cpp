@@ -90,7 +90,7 @@ TEST_F(KavelinEndToEnd, HeadlessTourThroughTheFiveTabs) {
   for (const char* gated : {"4-messages.json", "5-profile.json"}) {
     SCOPED_TRACE(gated);
     const fnd::Value dump = readDump(out / gated);
-    EXPECT_EQ(countClass(dump, "SignInCardView"), 1);
+    EXPECT_EQ(countClass(dump, "LoginPopView"), 1);
     EXPECT_TRUE(showsText(dump, "发现"));  // the tab stays where it was
   }
   for (const char* png : {"1-home.png", "2-discover.png", "3-camera.png", "4-messages.png", "5-profile.png"}) {
@@ -186,7 +186,7 @@ TEST_F(KavelinEndToEnd, SignedInTheMessagesTabShowsTheFriendsActivity) {
   ASSERT_TRUE(fnd::files::writeAtomically(script, R"(wait 0.6
 tap 262 642
 wait 0.6
-tap-id signin.sina
+tap-id login.sina
 wait 1
 tap-id social.authorize.0
 wait 2
