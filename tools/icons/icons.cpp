@@ -304,16 +304,20 @@ void drawLoginLogo(cairo_t* cr) {
   // The lens, and the tag inside it.
   circle(cr, 48, 53, 13);
   strokeWith(cr, kWhite, 4.0);
-  cairo_move_to(cr, 42.5, 49.5);
-  cairo_line_to(cr, 48.5, 46.0);
-  cairo_line_to(cr, 54.5, 49.5);
-  cairo_line_to(cr, 54.5, 59.5);
-  cairo_line_to(cr, 42.5, 59.5);
+  cairo_save(cr);
+  cairo_translate(cr, 48, 53);
+  cairo_rotate(cr, -kPi / 6);
+  cairo_move_to(cr, -7.5, 0);
+  cairo_line_to(cr, -3.5, -4.5);
+  cairo_line_to(cr, 7.0, -4.5);
+  cairo_line_to(cr, 7.0, 4.5);
+  cairo_line_to(cr, -3.5, 4.5);
   cairo_close_path(cr);
   setColor(cr, kWhite);
   cairo_fill(cr);
-  circle(cr, 48.5, 50.5, 1.4);
+  circle(cr, -3.0, 0, 1.4);
   clearFill(cr);
+  cairo_restore(cr);
 }
 
 // The platforms' marks on the login buttons: white, 22 points square, over the button's colour.
