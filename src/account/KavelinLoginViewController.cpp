@@ -19,7 +19,7 @@ bool onSite(const fnd::URL& url, const fnd::URL& site) {
 }
 
 // The decoded value of the query parameter `name` (the last when it repeats); none when the
-// query has no such parameter. Each piece is split at its first "=" before anything is
+// query has no such parameter with a value. Each piece is split at its first "=" before anything is
 // decoded, so an encoded "&" or "=" stays inside its value. A value that does not decode is
 // the empty text, an answer that does not read.
 std::optional<std::string> queryParameter(std::string_view query, std::string_view name) {
@@ -29,10 +29,10 @@ std::optional<std::string> queryParameter(std::string_view query, std::string_vi
     const std::string_view piece = query.substr(0, amp);
     query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
     const size_t eq = piece.find('=');
+    if (eq == std::string_view::npos) continue;  // a name without a value carries nothing
     auto key = fnd::percentDecode(piece.substr(0, eq));
     if (!key || *key != name) continue;
-    auto value = eq == std::string_view::npos ? fnd::Result<std::string>(std::string())
-                                              : fnd::percentDecode(piece.substr(eq + 1));
+    auto value = fnd::percentDecode(piece.substr(eq + 1));
     found = value ? *value : std::string();
   }
   return found;
@@ -118,12 +118,26 @@ void KavelinLoginViewController::hideSelfWithNotice(const std::optional<std::str
   }
   if (closing_) return;
   closing_ = true;
-  auto self = std::static_pointer_cast<KavelinLoginViewController>(shared_from_this());
-  auto navigation = navigationController();
-  ui::ViewControllerPtr presented = navigation ? std::static_pointer_cast<ui::ViewController>(navigation) : self;
-  if (!presented->dismissViewController(true, [self, status] { self->callbackLoginStatus(status); }))
-    callbackLoginStatus(status);
+  closingStatus_ = status;
+  dismissPage();
   if (notice) std::make_shared<ui::AlertView>("提示", *notice, std::string("确定"))->show();
+}
+
+void KavelinLoginViewController::dismissPage() {
+  auto self = std::static_pointer_cast<KavelinLoginViewController>(shared_from_this());
+  if (dismissViewController(true, [self] { self->callbackLoginStatus(self->closingStatus_); })) return;
+  // A page still sliding in cannot be dismissed yet: it goes as soon as it is in place.
+  if (presentingViewController() && appearanceState() != ui::AppearanceState::Appeared)
+    dismissWhenShown_ = true;
+  else
+    callbackLoginStatus(closingStatus_);
+}
+
+void KavelinLoginViewController::viewDidAppear(bool animated) {
+  BaseViewController::viewDidAppear(animated);
+  if (!dismissWhenShown_) return;
+  dismissWhenShown_ = false;
+  dismissPage();
 }
 
 void KavelinLoginViewController::callbackLoginStatus(bool status) {

@@ -38,6 +38,8 @@ class KavelinLoginViewController : public BaseViewController, public ui::WebView
 
   // The back item, the title and a web view over the whole view loading phoneLoginURL().
   void viewDidLoad() override;
+  // Goes now if it was told to close while it was still coming in.
+  void viewDidAppear(bool animated) override;
   // The back item: closes the page without a result (unless a login is already on its way,
   // whose result still reaches the handler).
   void backItemPressed(ui::Control* sender) override;
@@ -58,8 +60,13 @@ class KavelinLoginViewController : public BaseViewController, public ui::WebView
   void callbackLoginStatus(bool status);
 
  private:
+  // Dismisses the presented page; when it has gone, reports closingStatus_.
+  void dismissPage();
+
   std::shared_ptr<ui::WebView> webView_;
   Completion loginCompletionBlock_;
+  bool closingStatus_ = false;
+  bool dismissWhenShown_ = false;
   bool loggingIn_ = false;  // an answer was read; its login is on its way
   bool closing_ = false;    // the page is closing or closed
   bool closedByBack_ = false;

@@ -175,20 +175,21 @@ std::string phoneLoginPage(Store& store, const std::string& origin) {
                                {"icon", imageAddress({store, nullptr, origin}, user.avatar)},
                                {"username", user.name},
                                {"access_token", store.issuePhoneLoginToken(user.id)}};
-    links += "<a href=\"/auth/phone/done?response=" +
+    links += "<p><a href=\"/auth/phone/done?response=" +
              htmlText(fnd::percentEncode(answer.dump(), fnd::URLCharacterSet::queryValueAllowed())) + "\">" +
-             htmlText("以「" + user.name + "」的手机号登录") + "</a>\n";
+             htmlText("以「" + user.name + "」的手机号登录") + "</a></p>\n";
   }
   // An answer that is not JSON, so the app's failure road can be tried by hand.
-  links += "<a class=\"broken\" href=\"/auth/phone/done?response=%E7%99%BB%E5%BD%95%3Abroken\">"
-           "试一试：返回无法读取的登录结果</a>\n";
+  links += "<p><a class=\"broken\" href=\"/auth/phone/done?response=%E7%99%BB%E5%BD%95%3Abroken\">"
+           "试一试：返回无法读取的登录结果</a></p>\n";
   return "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>手机号登录</title>\n"
          "<style>\nbody { margin: 0; padding: 16px; font-family: sans-serif; color: #5b4d4a; }\n"
-         "a { display: block; margin: 0 0 12px; padding: 14px 16px; border-radius: 6px; background: #bb5e4e; "
+         "a { display: block; padding: 14px 16px; border-radius: 6px; background: #bb5e4e; "
          "color: #fff; font-size: 17px; text-decoration: none; }\n"
-         "a.broken { background: #98908a; }\np { font-size: 14px; color: #98908a; }\n</style>\n</head>\n<body>\n" +
-         links + "<p>开发服务器的示例手机号账号，无需验证码。</p>\n</body>\n</html>\n";
+         "a.broken { background: #98908a; }\np { margin: 0 0 12px; }\n.note { font-size: 14px; color: #98908a; }\n"
+         "</style>\n</head>\n<body>\n" +
+         links + "<p class=\"note\">开发服务器的示例手机号账号，无需验证码。</p>\n</body>\n</html>\n";
 }
 
 }  // namespace devserver::users
