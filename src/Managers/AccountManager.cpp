@@ -338,7 +338,7 @@ void AccountManager::routeLoginParameters(const fnd::Value& parameters, const st
 
 void AccountManager::failLoginOrBind(const fnd::Error& error) {
   if (isAccountBinding_)
-    finishBind(false, error);
+    finishBind(nullptr, false, error);
   else
     finishLogin(false, error);
 }
@@ -523,12 +523,14 @@ bool AccountManager::hasBindedWithPlatform(const std::string& platform) const {
   return it != bindAccounts_.end() && it->second && it->second->has_binded;
 }
 
-void AccountManager::finishBind(bool success, const std::optional<fnd::Error>& error) {
+void AccountManager::finishBind(const char* overlay, bool success, const std::optional<fnd::Error>& error) {
+  if (overlay) GlobalManager::sharedManager()->showHUDWithText(overlay, kOverlayDuration);
   // A copy: the handler may set another while it runs.
   if (Completion handler = accountBindCompletionBlock_) handler(success, error);
 }
 
-void AccountManager::finishUnbind(bool success, const std::optional<fnd::Error>& error) {
+void AccountManager::finishUnbind(const char* overlay, bool success, const std::optional<fnd::Error>& error) {
+  if (overlay) GlobalManager::sharedManager()->showHUDWithText(overlay, kOverlayDuration);
   if (Completion handler = accountUnbindCompletionBlock_) handler(success, error);
 }
 
@@ -560,7 +562,7 @@ void AccountManager::accountBindWithPlatform(const std::string& platform,
     if (response.succeeded())
       self->requestSnsInfoWithPlatformName(platform);
     else
-      self->finishBind(false, serviceError(response));
+      self->finishBind(nullptr, false, serviceError(response));
   });
 }
 
@@ -576,25 +578,22 @@ void AccountManager::sendAccountBindRequestWithPlatform(const std::string& platf
         auto self = weak.lock();
         if (!self) return;
         if (answerCode(object) == "030") {
-          GlobalManager::sharedManager()->showHUDWithText(kBindSucceeded, kOverlayDuration);
           if (auto store = self->levelDB()) {
             if (fnd::Status stored = store->put(platform, bind); !stored)
               std::fprintf(stderr, "AccountManager: the bind was not stored: %s\n", stored.error().message.c_str());
           }
-          self->finishBind(true, std::nullopt);
+          self->finishBind(kBindSucceeded, true, std::nullopt);
           self->requestBindAccountsData();
           return;
         }
-        GlobalManager::sharedManager()->showHUDWithText(kBindTakenElsewhere, kOverlayDuration);
-        self->finishBind(false, std::nullopt);
+        self->finishBind(kBindTakenElsewhere, false, std::nullopt);
         // The grant was for an account this one cannot have.
         svc::SocialService::shared()->revokeAuthorization(platform, nullptr);
       },
       [weak](const fnd::Error& error) {
         auto self = weak.lock();
         if (!self) return;
-        GlobalManager::sharedManager()->showHUDWithText(kBindFailed, kOverlayDuration);
-        self->finishBind(false, error);
+        self->finishBind(kBindFailed, false, error);
       });
 }
 
@@ -613,8 +612,7 @@ void AccountManager::unbindAccountWithPlatform(const std::string& platform) {
     auto self = weak.lock();
     if (!self) return;
     if (!response.succeeded()) {
-      GlobalManager::sharedManager()->showHUDWithText(kUnbindRevocationFailed, kOverlayDuration);
-      self->finishUnbind(false, std::nullopt);
+      self->finishUnbind(kUnbindRevocationFailed, false, std::nullopt);
       return;
     }
     self->sendUnbindAccountRequestWithPlatform(platform);
@@ -624,8 +622,7 @@ void AccountManager::unbindAccountWithPlatform(const std::string& platform) {
 void AccountManager::sendUnbindAccountRequestWithPlatform(const std::string& platform) {
   auto bind = storedBindParameters(platform);
   if (!bind) {
-    GlobalManager::sharedManager()->showHUDWithText(kUnbindFailed, kOverlayDuration);
-    finishUnbind(false, std::nullopt);
+    finishUnbind(kUnbindFailed, false, std::nullopt);
     return;
   }
   fnd::Value sent = userData_.value_or(fnd::Value::object());
@@ -639,20 +636,16 @@ void AccountManager::sendUnbindAccountRequestWithPlatform(const std::string& pla
         if (!self) return;
         const std::string code = answerCode(object);
         if (code == "032") {
-          GlobalManager::sharedManager()->showHUDWithText(kUnbindSucceeded, kOverlayDuration);
-          self->finishUnbind(true, std::nullopt);
+          self->finishUnbind(kUnbindSucceeded, true, std::nullopt);
           self->requestBindAccountsData();
           return;
         }
-        GlobalManager::sharedManager()->showHUDWithText(code == "033" ? kUnbindMainAccount : kUnbindFailed,
-                                                        kOverlayDuration);
-        self->finishUnbind(false, std::nullopt);
+        self->finishUnbind(code == "033" ? kUnbindMainAccount : kUnbindFailed, false, std::nullopt);
       },
       [weak](const fnd::Error& error) {
         auto self = weak.lock();
         if (!self) return;
-        GlobalManager::sharedManager()->showHUDWithText(kUnbindFailed, kOverlayDuration);
-        self->finishUnbind(false, error);
+        self->finishUnbind(kUnbindFailed, false, error);
       });
 }
 

@@ -237,9 +237,10 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   void finishLogin(bool success, const std::optional<fnd::Error>& error);
   void finishLogout(bool success, const std::optional<fnd::Error>& error);
   void presentLoginCard();
-  // Runs the bind / unbind handler, which stays set.
-  void finishBind(bool success, const std::optional<fnd::Error>& error);
-  void finishUnbind(bool success, const std::optional<fnd::Error>& error);
+  // Shows `overlay` (when given) on the window for kOverlayDuration, then runs the bind /
+  // unbind handler, which stays set.
+  void finishBind(const char* overlay, bool success, const std::optional<fnd::Error>& error);
+  void finishUnbind(const char* overlay, bool success, const std::optional<fnd::Error>& error);
   // A failure on the way to the login parameters: to the bind handler while binding, else to
   // the login handler.
   void failLoginOrBind(const fnd::Error& error);

@@ -43,6 +43,14 @@ void circle(cairo_t* cr, double cx, double cy, double r) {
   cairo_close_path(cr);
 }
 
+void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
+  cairo_save(cr);
+  cairo_translate(cr, cx, cy);
+  cairo_scale(cr, rx, ry);
+  circle(cr, 0, 0, 1);
+  cairo_restore(cr);
+}
+
 void strokeWith(cairo_t* cr, RGB c, double width) {
   setColor(cr, c);
   cairo_set_line_width(cr, width);
@@ -341,11 +349,7 @@ void drawLoginMarkSina(cairo_t* cr) {
 // WeChat: two speech bubbles.
 void drawLoginMarkWechat(cairo_t* cr) {
   setColor(cr, kWhite);
-  cairo_save(cr);
-  cairo_translate(cr, 8.5, 8.5);
-  cairo_scale(cr, 7.5, 6.2);
-  circle(cr, 0, 0, 1);
-  cairo_restore(cr);
+  ellipse(cr, 8.5, 8.5, 7.5, 6.2);
   cairo_fill(cr);
   cairo_move_to(cr, 4.0, 12.0);
   cairo_line_to(cr, 3.0, 16.0);
@@ -356,17 +360,9 @@ void drawLoginMarkWechat(cairo_t* cr) {
   circle(cr, 11.0, 7.5, 1.1);
   clearFill(cr);
   // The second bubble, cut out from the first where they meet.
-  cairo_save(cr);
-  cairo_translate(cr, 14.5, 14.0);
-  cairo_scale(cr, 7.0, 5.6);
-  circle(cr, 0, 0, 1.18);
-  cairo_restore(cr);
+  ellipse(cr, 14.5, 14.0, 8.3, 6.6);
   clearFill(cr);
-  cairo_save(cr);
-  cairo_translate(cr, 14.5, 14.0);
-  cairo_scale(cr, 6.0, 4.8);
-  circle(cr, 0, 0, 1);
-  cairo_restore(cr);
+  ellipse(cr, 14.5, 14.0, 6.0, 4.8);
   setColor(cr, kWhite);
   cairo_fill(cr);
   cairo_move_to(cr, 18.0, 17.5);
@@ -382,24 +378,12 @@ void drawLoginMarkWechat(cairo_t* cr) {
 // QQ: a penguin.
 void drawLoginMarkQQ(cairo_t* cr) {
   setColor(cr, kWhite);
-  cairo_save(cr);
-  cairo_translate(cr, 11.0, 11.0);
-  cairo_scale(cr, 6.5, 9.0);
-  circle(cr, 0, 0, 1);
-  cairo_restore(cr);
+  ellipse(cr, 11.0, 11.0, 6.5, 9.0);
   cairo_fill(cr);
   // Feet and flippers.
-  cairo_save(cr);
-  cairo_translate(cr, 7.0, 19.8);
-  cairo_scale(cr, 3.2, 1.4);
-  circle(cr, 0, 0, 1);
-  cairo_restore(cr);
+  ellipse(cr, 7.0, 19.8, 3.2, 1.4);
   cairo_fill(cr);
-  cairo_save(cr);
-  cairo_translate(cr, 15.0, 19.8);
-  cairo_scale(cr, 3.2, 1.4);
-  circle(cr, 0, 0, 1);
-  cairo_restore(cr);
+  ellipse(cr, 15.0, 19.8, 3.2, 1.4);
   cairo_fill(cr);
   cairo_move_to(cr, 5.0, 11.0);
   cairo_line_to(cr, 1.5, 15.5);

@@ -36,6 +36,18 @@ class RevocationRefusingService : public svc::StandInSocialService {
   }
 };
 
+// The binding screen in a navigation controller as `window`'s root, its rows loaded.
+std::shared_ptr<AccountBindViewController> openBindScreen(ui::Window& window) {
+  auto screen = std::make_shared<AccountBindViewController>();
+  auto navigation = std::make_shared<kv::KVNavigationController>();
+  navigation->setViewControllers({screen}, false);
+  window.setRootViewController(navigation);
+  fnd::RunLoop::main().runFor(1);
+  fnd::RunLoop::main().runUntilIdle();
+  window.layoutIfNeeded();
+  return screen;
+}
+
 class AccountBindTest : public kvtest::AccountTestEnvironment {
  protected:
   void SetUp() override {
@@ -53,17 +65,7 @@ class AccountBindTest : public kvtest::AccountTestEnvironment {
     signIn("sina");
   }
 
-  // The binding screen in a navigation controller as the window's root, its rows loaded.
-  std::shared_ptr<AccountBindViewController> openScreen() {
-    auto screen = std::make_shared<AccountBindViewController>();
-    auto navigation = std::make_shared<kv::KVNavigationController>();
-    navigation->setViewControllers({screen}, false);
-    window->setRootViewController(navigation);
-    loop.runFor(1);
-    loop.runUntilIdle();
-    window->layoutIfNeeded();
-    return screen;
-  }
+  std::shared_ptr<AccountBindViewController> openScreen() { return openBindScreen(*window); }
   static std::shared_ptr<kv::SettingSwitchViewCell> row(const std::shared_ptr<AccountBindViewController>& screen, int index) {
     return std::dynamic_pointer_cast<kv::SettingSwitchViewCell>(screen->tableView()->cellForRowAtIndexPath({0, index}));
   }
@@ -305,13 +307,7 @@ TEST_F(AccountBindDevServerTest, TheScreenShowsTheMainAccountAndTwoSwitchesAndBi
   authorizeOpenPage();
   ASSERT_TRUE(manager->isAlreadyLogged());
 
-  auto screen = std::make_shared<AccountBindViewController>();
-  auto navigation = std::make_shared<kv::KVNavigationController>();
-  navigation->setViewControllers({screen}, false);
-  window->setRootViewController(navigation);
-  loop.runFor(1);
-  loop.runUntilIdle();
-  window->layoutIfNeeded();
+  auto screen = openBindScreen(*window);
   ASSERT_EQ(screen->dataSource().size(), 3u);
   kvtest::snapshot(*window, scratch("snapshots"), "account_bind.png");
   const std::string dump = render::dumpViewTree(*window).dump();

@@ -189,8 +189,9 @@ TEST_F(PhoneLoginTest, OnlyTheLoginsOwnAddressesCarryAnAnswer) {
     if (c.outcome == StaysOpen) {
       EXPECT_TRUE(results.empty());
       EXPECT_EQ(alert(), nullptr);
-      if (c.address() == otherSite)
+      if (c.address() == otherSite) {
         EXPECT_EQ(page->webView()->currentURL()->path(), "/auth/phone") << "the other site is never loaded";
+      }
       ASSERT_TRUE(root->dismissViewController(false));
       loop.runFor(0.1);
       continue;
