@@ -6,8 +6,8 @@
 // of member actions.
 //
 // Main thread only: every entry point is called there and every answer arrives there.
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
