@@ -5,11 +5,13 @@
 
 #include "Managers/APNSPushManager.h"
 #include "Managers/GlobalManager/AppConstants.h"
-#include "account/SignInCardView.h"
+#include "Managers/GlobalManager/GlobalManager.h"
+#include "account/LoginPopView.h"
 #include "base/NSString+Extensions.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVResponse.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/run_loop.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/singleton.h"
 #include "platform/foundation/url.h"
@@ -44,20 +46,16 @@ std::string textOf(const fnd::Value& object, const char* key) {
   return it == object.end() ? "" : fnd::queryValueText(*it);
 }
 
+// The text form of an "account_action" answer's "code"; "" when there is none.
+std::string answerCode(const AnswerObject& object) {
+  const fnd::Value* json = object.json();
+  return json ? textOf(*json, "code") : "";
+}
+
 // A user-record text as a sign-in parameter: none when absent, empty or the text "(null)".
 void addSessionText(fnd::Value& parameters, const char* key, const Text& text) {
   if (!text || text->empty() || *text == "(null)") return;
   parameters[key] = *text;
-}
-
-// The platform name of an account type of "account_status"; none outside 0 to 2.
-const char* platformOfAccountType(std::int64_t type) {
-  switch (type) {
-    case 0: return svc::kPlatformSina;
-    case 1: return svc::kPlatformQQ;
-    case 2: return svc::kPlatformWechatSession;
-    default: return nullptr;
-  }
 }
 
 // Reads WeChat's user-info answer, which comes as JSON served as "text/plain"; any other content
@@ -84,6 +82,15 @@ class PlainTextJSONSerializer : public net::ResponseSerializer {
 }  // namespace
 
 // --- Parameters ------------------------------------------------------------------------------
+
+const char* AccountPlatformOfType(std::int64_t accountType) {
+  switch (accountType) {
+    case 0: return svc::kPlatformSina;
+    case 1: return svc::kPlatformQQ;
+    case 2: return svc::kPlatformWechatSession;
+    default: return nullptr;
+  }
+}
 
 fnd::Value AccountSessionParameters(const UserModel& user) {
   fnd::Value parameters = fnd::Value::object();
@@ -213,7 +220,7 @@ void AccountManager::showLoginPopView() {
   if (!isAlreadyLogged_) presentLoginCard();
 }
 
-void AccountManager::presentLoginCard() { SignInCardView::make()->show(); }
+void AccountManager::presentLoginCard() { LoginPopView::make()->show(); }
 
 // --- Quiet re-login ------------------------------------------------------------------------------
 
@@ -296,7 +303,7 @@ void AccountManager::requestSnsInfoWithPlatformName(const std::string& platform)
     if (response.succeeded()) {
       self->sendUserInfoWithDictionary(response.data, platform, true);
     } else {
-      self->finishLogin(false, serviceError(response));
+      self->failLoginOrBind(serviceError(response));
     }
   });
 }
@@ -312,7 +319,7 @@ void AccountManager::sendUserInfoWithDictionary(const fnd::Value& dictionary, co
   const std::string deviceToken = APNSPushManager::sharedManager()->deviceToken();
   auto parameters = AccountLoginParameters(dictionary, platform, deviceToken);
   if (!parameters) {
-    finishLogin(false, parameters.error());
+    failLoginOrBind(parameters.error());
     return;
   }
   if (platform == svc::kPlatformWechatSession) {
@@ -323,14 +330,31 @@ void AccountManager::sendUserInfoWithDictionary(const fnd::Value& dictionary, co
 }
 
 void AccountManager::routeLoginParameters(const fnd::Value& parameters, const std::string& platform) {
-  requestUserDataWithParameters(parameters, platform, true);
+  if (isAccountBinding_)
+    sendAccountBindRequestWithPlatform(platform, parameters);
+  else
+    requestUserDataWithParameters(parameters, platform, true);
+}
+
+void AccountManager::failLoginOrBind(const fnd::Error& error) {
+  if (isAccountBinding_)
+    finishBind(nullptr, false, error);
+  else
+    finishLogin(false, error);
+}
+
+void AccountManager::loginWithPhoneAnswer(const fnd::Value& answer, Completion completion) {
+  loginCompletionBlock_ = std::move(completion);
+  isAutoLogin_ = false;
+  isAccountBinding_ = false;
+  sendUserInfoWithDictionary(answer, kPlatformPhone, true);
 }
 
 void AccountManager::requestWechatUnionId(const fnd::Value& profile, fnd::Value parameters) {
   const std::string accessToken = textOf(profile, "access_token");
   const std::string openId = textOf(profile, "openid");
   if (!profile.contains("access_token") || !profile.contains("openid")) {
-    finishLogin(false, loginError(-1, kWechatUnionIdFailure));
+    failLoginOrBind(loginError(-1, kWechatUnionIdFailure));
     return;
   }
   if (!wechatClient_) {
@@ -346,7 +370,7 @@ void AccountManager::requestWechatUnionId(const fnd::Value& profile, fnd::Value 
                        const fnd::Value* json = result.error ? nullptr : result.object.json();
                        if (!json || !json->is_object() || !json->contains("unionid") ||
                            json->at("unionid").is_null()) {
-                         self->finishLogin(false, loginError(-1, kWechatUnionIdFailure));
+                         self->failLoginOrBind(loginError(-1, kWechatUnionIdFailure));
                          return;
                        }
                        parameters["wechat_unionid"] = fnd::queryValueText(json->at("unionid"));
@@ -482,15 +506,153 @@ void AccountManager::requestBindAccountsData() {
   bindInfoRequest_->getRequest<AccountBindModel>(
       "account_status", userData_.value_or(fnd::Value::object()),
       [weak](const std::shared_ptr<AccountBindModel>& answer) {
-        auto self = weak.lock();
-        if (!self) return;
-        for (const auto& account : answer->accounts) {
-          if (!account) continue;
-          if (const char* platform = platformOfAccountType(account->account_type))
-            self->bindAccounts_[platform] = account;
-        }
+        if (auto self = weak.lock()) self->updateBindAccounts(answer->accounts);
       },
       nullptr);
+}
+
+void AccountManager::updateBindAccounts(const ModelList<AccountModel>& accounts) {
+  for (const auto& account : accounts) {
+    if (!account) continue;
+    if (const char* platform = AccountPlatformOfType(account->account_type)) bindAccounts_[platform] = account;
+  }
+}
+
+bool AccountManager::hasBindedWithPlatform(const std::string& platform) const {
+  auto it = bindAccounts_.find(platform);
+  return it != bindAccounts_.end() && it->second && it->second->has_binded;
+}
+
+void AccountManager::finishBind(const char* overlay, bool success, const std::optional<fnd::Error>& error) {
+  if (overlay) GlobalManager::sharedManager()->showHUDWithText(overlay, kOverlayDuration);
+  // A copy: the handler may set another while it runs.
+  if (Completion handler = accountBindCompletionBlock_) handler(success, error);
+}
+
+void AccountManager::finishUnbind(const char* overlay, bool success, const std::optional<fnd::Error>& error) {
+  if (overlay) GlobalManager::sharedManager()->showHUDWithText(overlay, kOverlayDuration);
+  if (Completion handler = accountUnbindCompletionBlock_) handler(success, error);
+}
+
+std::optional<fnd::Value> AccountManager::storedBindParameters(const std::string& platform) {
+  auto store = levelDB();
+  auto stored = store ? store->get(platform) : std::nullopt;
+  if (!stored || !stored->is_object()) return std::nullopt;
+  return stored;
+}
+
+std::shared_ptr<KVHTTPRequest> AccountManager::accountActionRequest() {
+  // Without a table: the answer arrives as the dictionary the server sent.
+  if (!accountActionRequest_) accountActionRequest_ = std::make_shared<KVHTTPRequest>();
+  return accountActionRequest_;
+}
+
+void AccountManager::accountBindWithPlatform(const std::string& platform,
+                                             const std::shared_ptr<ui::ViewController>& viewController) {
+  isAccountBinding_ = true;
+  auto service = svc::SocialService::shared();
+  if (service->isAuthorized(platform)) {
+    requestSnsInfoWithPlatformName(platform);
+    return;
+  }
+  std::weak_ptr<AccountManager> weak = weak_from_this();
+  service->login(platform, viewController, [weak, platform](const svc::SocialResponse& response) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (response.succeeded())
+      self->requestSnsInfoWithPlatformName(platform);
+    else
+      self->finishBind(nullptr, false, serviceError(response));
+  });
+}
+
+void AccountManager::sendAccountBindRequestWithPlatform(const std::string& platform, const fnd::Value& parameters) {
+  const fnd::Value bind = setupBindParamsWithPlatform(platform, parameters);
+  fnd::Value sent = userData_.value_or(fnd::Value::object());
+  sent["type"] = "1";
+  sent.update(bind);
+  std::weak_ptr<AccountManager> weak = weak_from_this();
+  accountActionRequest()->postRequest(
+      "account_action", sent,
+      [weak, platform, bind](const AnswerObject& object) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (answerCode(object) == "030") {
+          if (auto store = self->levelDB()) {
+            if (fnd::Status stored = store->put(platform, bind); !stored)
+              std::fprintf(stderr, "AccountManager: the bind was not stored: %s\n", stored.error().message.c_str());
+          }
+          self->finishBind(kBindSucceeded, true, std::nullopt);
+          self->requestBindAccountsData();
+          return;
+        }
+        self->finishBind(kBindTakenElsewhere, false, std::nullopt);
+        // The grant was for an account this one cannot have.
+        svc::SocialService::shared()->revokeAuthorization(platform, nullptr);
+      },
+      [weak](const fnd::Error& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->finishBind(kBindFailed, false, error);
+      });
+}
+
+void AccountManager::unbindAccountWithPlatform(const std::string& platform) {
+  // Only the stored bind parameters name the account to the server: without them the unbind
+  // cannot be sent, so it fails before the platform's grant is given up.
+  std::weak_ptr<AccountManager> weak = weak_from_this();
+  if (!storedBindParameters(platform)) {
+    // The failure comes later, as every other result: callers set their handler after this call.
+    fnd::RunLoop::main().post([weak, platform] {
+      if (auto self = weak.lock()) self->sendUnbindAccountRequestWithPlatform(platform);
+    });
+    return;
+  }
+  svc::SocialService::shared()->revokeAuthorization(platform, [weak, platform](const svc::SocialResponse& response) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (!response.succeeded()) {
+      self->finishUnbind(kUnbindRevocationFailed, false, std::nullopt);
+      return;
+    }
+    self->sendUnbindAccountRequestWithPlatform(platform);
+  });
+}
+
+void AccountManager::sendUnbindAccountRequestWithPlatform(const std::string& platform) {
+  auto bind = storedBindParameters(platform);
+  if (!bind) {
+    finishUnbind(kUnbindFailed, false, std::nullopt);
+    return;
+  }
+  fnd::Value sent = userData_.value_or(fnd::Value::object());
+  sent["type"] = "0";
+  sent.update(*bind);
+  std::weak_ptr<AccountManager> weak = weak_from_this();
+  accountActionRequest()->postRequest(
+      "account_action", sent,
+      [weak](const AnswerObject& object) {
+        auto self = weak.lock();
+        if (!self) return;
+        const std::string code = answerCode(object);
+        if (code == "032") {
+          self->finishUnbind(kUnbindSucceeded, true, std::nullopt);
+          self->requestBindAccountsData();
+          return;
+        }
+        self->finishUnbind(code == "033" ? kUnbindMainAccount : kUnbindFailed, false, std::nullopt);
+      },
+      [weak](const fnd::Error& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->finishUnbind(kUnbindFailed, false, error);
+      });
+}
+
+void AccountManager::setupNextLoginPlatform(const std::string& platform) {
+  auto defaults = fnd::UserDefaults::standard();
+  defaults->setObject(AccountKeys::OAuthPlatform, platform);
+  defaults->synchronize();
 }
 
 }  // namespace kv

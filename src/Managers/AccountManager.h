@@ -6,6 +6,7 @@
 // of member actions.
 //
 // Main thread only: every entry point is called there and every answer arrives there.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +50,10 @@ inline constexpr char LoginOAuthPlatform[] = "LoginOAuthPlatform";
 inline constexpr char storeName[] = "userInfo";
 inline constexpr char OAuthUserModel[] = "OAuthUserModel";
 }  // namespace AccountKeys
+
+// The platform name of an account type of "account_status" (0 "sina", 1 "qq", 2 "wxsession");
+// null for any other type.
+const char* AccountPlatformOfType(std::int64_t accountType);
 
 // The sign-in parameters of `user`: "didudozed", "sina_id", "qq_id", "wechat_unionid" and
 // "token", each present only when the user has it as a text that is neither empty nor "(null)"
@@ -138,13 +143,22 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   void loginOAuthWithPlatform(const std::string& platform, const std::shared_ptr<ui::ViewController>& viewController,
                               std::function<void()> startRequestSnsInfoBlock, Completion completion);
   // The profile request of `platform`; its data goes on to `sendUserInfoWithDictionary` as a
-  // login. A failure goes to the login handler.
+  // login. A failure goes to the bind handler while a bind is in progress, else to the login
+  // handler.
   void requestSnsInfoWithPlatformName(const std::string& platform);
   // With `isLoginRequest` YES: builds the login parameters from `dictionary` (a profile, or the
   // phone page's answer for "Phone"), with the push manager's device token ("" while the phone
-  // has given none), and sends them; a WeChat login first fetches the union id.
+  // has given none), and sends them; a WeChat login first fetches the union id. While a bind is
+  // in progress they go to the bind request instead of "user_data", and failures to the bind
+  // handler.
   // With NO: sends the logout request for `platform` (the dictionary is not read).
   void sendUserInfoWithDictionary(const fnd::Value& dictionary, const std::string& platform, bool isLoginRequest);
+  // The phone-login page's way in: `answer` is the page's login answer ("gender", "didudozed",
+  // "icon", "username" and the session's "access_token"). Ends any bind in progress and any
+  // quiet re-login, makes `completion` the login handler (none clears it) and logs in on the
+  // platform "Phone", so the handler hears YES only once the session is committed, and NO for
+  // an answer without those keys, a refusal or a transport failure.
+  void loginWithPhoneAnswer(const fnd::Value& answer, Completion completion);
   // POSTs "user_data" with `parameters` and commits the answer as a login or a logout (see
   // logoutWithCompletion for the latter). A login answer with status true and a user record
   // signs the user in: the user (with the sent "token", and for WeChat the sent
@@ -156,7 +170,50 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   // answer's message, or "status = false") or the transport error.
   void requestUserDataWithParameters(const fnd::Value& parameters, const std::string& platform, bool isLoginRequest);
 
-  // --- Bound accounts (what a login commit uses) ---
+  // --- Bound accounts ---
+
+  // The texts of the window overlays (2.0 s) that tell how a bind or unbind ended.
+  static constexpr const char kBindSucceeded[] = "账号绑定成功";
+  static constexpr const char kBindTakenElsewhere[] = "绑定失败，已经绑定了其他Kavelin账号";
+  static constexpr const char kBindFailed[] = "绑定失败，请稍后再试";
+  static constexpr const char kUnbindSucceeded[] = "账号解除绑定成功";
+  static constexpr const char kUnbindRevocationFailed[] = "解绑失败，取消授权失败";
+  static constexpr const char kUnbindMainAccount[] = "解绑失败，不能解绑主账号";
+  static constexpr const char kUnbindFailed[] = "解绑失败，请稍后再试";
+  static constexpr double kOverlayDuration = 2.0;
+
+  // Whether the account of `platform` is bound, by the last "account_status" answer; NO for an
+  // empty name, before any answer, and for a platform the answer did not list.
+  bool hasBindedWithPlatform(const std::string& platform) const;
+  // Binds `platform`'s account to the signed-in one: its page over `viewController` unless the
+  // service already holds an authorisation, then its profile (WeChat: and the union id), then
+  // the bind request. Failures of the page, the profile or the union id reach the bind handler.
+  // From here until the next login, quiet re-login or logout `isAccountBinding` is YES.
+  void accountBindWithPlatform(const std::string& platform, const std::shared_ptr<ui::ViewController>& viewController);
+  // The handlers of the bind and unbind results; each is kept until replaced.
+  const Completion& accountBindCompletionBlock() const { return accountBindCompletionBlock_; }
+  void setAccountBindCompletionBlock(Completion completion) { accountBindCompletionBlock_ = std::move(completion); }
+  const Completion& accountUnbindCompletionBlock() const { return accountUnbindCompletionBlock_; }
+  void setAccountUnbindCompletionBlock(Completion completion) { accountUnbindCompletionBlock_ = std::move(completion); }
+  // POSTs "account_action" "type" "1" with the sign-in parameters and the bind parameters of
+  // `parameters` (a login's). "030": overlay kBindSucceeded, the bind parameters stored under
+  // the platform, the bind handler YES, the bound accounts refreshed. Another code: overlay
+  // kBindTakenElsewhere, the handler NO without error, the service's authorisation of the
+  // platform revoked. Transport failure: overlay kBindFailed, the handler NO with the error.
+  void sendAccountBindRequestWithPlatform(const std::string& platform, const fnd::Value& parameters);
+  // Unbinds `platform`'s account: revokes the service's authorisation (refused: overlay
+  // kUnbindRevocationFailed, the unbind handler NO), then sendUnbindAccountRequestWithPlatform.
+  // Without bind parameters stored for the platform nothing can name the account: overlay
+  // kUnbindFailed and the handler NO (on the next turn of the run loop), and the
+  // authorisation is left as it is.
+  void unbindAccountWithPlatform(const std::string& platform);
+  // POSTs "account_action" "type" "0" with the sign-in parameters and the stored bind
+  // parameters. "032": overlay kUnbindSucceeded, the handler YES, the bound accounts refreshed
+  // (the stored parameters stay). "033": overlay kUnbindMainAccount, NO. Another code: overlay
+  // kUnbindFailed, NO; a transport failure too, with the error. No stored parameters: as above.
+  void sendUnbindAccountRequestWithPlatform(const std::string& platform);
+  // Makes `platform` the platform of the next quiet re-login ("OAuthPlatform").
+  void setupNextLoginPlatform(const std::string& platform);
 
   // The bind parameters of a login on `platform` made from its login parameters: "username",
   // "icon", "desc", "gender", "location" when present, plus per platform "account_type" and the
@@ -166,6 +223,9 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   // While signed in: GETs "account_status" with the sign-in parameters and puts each account
   // into `bindAccounts` under its platform name. Failures change nothing.
   void requestBindAccountsData();
+  // Puts each of `accounts` (an "account_status" answer's) into `bindAccounts` under its
+  // platform name; an account of a type without a platform is left out.
+  void updateBindAccounts(const ModelList<AccountModel>& accounts);
 
   // --- Seams ---
 
@@ -177,6 +237,15 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   void finishLogin(bool success, const std::optional<fnd::Error>& error);
   void finishLogout(bool success, const std::optional<fnd::Error>& error);
   void presentLoginCard();
+  // Shows `overlay` (when given) on the window for kOverlayDuration, then runs the bind /
+  // unbind handler, which stays set.
+  void finishBind(const char* overlay, bool success, const std::optional<fnd::Error>& error);
+  void finishUnbind(const char* overlay, bool success, const std::optional<fnd::Error>& error);
+  // A failure on the way to the login parameters: to the bind handler while binding, else to
+  // the login handler.
+  void failLoginOrBind(const fnd::Error& error);
+  std::optional<fnd::Value> storedBindParameters(const std::string& platform);
+  std::shared_ptr<KVHTTPRequest> accountActionRequest();
   void requestWechatUnionId(const fnd::Value& profile, fnd::Value parameters);
   void routeLoginParameters(const fnd::Value& parameters, const std::string& platform);
   void commitLogin(const fnd::Value& parameters, const std::string& platform, std::shared_ptr<UserModel> user);
@@ -192,12 +261,15 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   std::map<std::string, std::shared_ptr<AccountModel>> bindAccounts_;
   Completion loginCompletionBlock_;
   Completion logoutCompletionBlock_;
+  Completion accountBindCompletionBlock_;
+  Completion accountUnbindCompletionBlock_;
   // The service's refusal to revoke during the logout in progress, reported at its end.
   std::optional<fnd::Error> logoutServiceError_;
 
   std::shared_ptr<net::LevelDB> levelDB_;
   std::shared_ptr<KVHTTPRequest> request_;
   std::shared_ptr<KVHTTPRequest> bindInfoRequest_;
+  std::shared_ptr<KVHTTPRequest> accountActionRequest_;
   std::shared_ptr<net::HTTPClient> wechatClient_;
 };
 

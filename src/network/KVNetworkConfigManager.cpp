@@ -58,6 +58,8 @@ std::string KVNetworkConfigManager::baseURLString() const {
   return scheme_ + "://" + (testAPI_ ? "test." + host_ : host_);
 }
 
+std::string KVNetworkConfigManager::productionURLString() const { return scheme_ + "://" + host_; }
+
 std::string parameterText(const fnd::Value& value) {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_boolean()) return value.get<bool>() ? "1" : "0";

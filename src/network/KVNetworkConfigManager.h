@@ -29,6 +29,9 @@ class KVNetworkConfigManager {
   // The site root of the selected server: scheme and host, no path, no trailing slash. The
   // test server's host is the production host with "test." in front.
   std::string baseURLString() const;
+  // The site root of the production server, whichever server is selected: the pages that must
+  // always be the product's own (the phone login) are built on it.
+  std::string productionURLString() const;
 
   // A new dictionary: every entry of `parameters` (an object, or null for none) plus "appid",
   // "version" and "sign". The signature is the SHA-1 of

@@ -37,6 +37,8 @@ const std::map<std::string, PointSize>& expectedImages() {
       {"nav_left_back", {12, 20}},              {"cell_accessory_indicator", {8, 13}},
       {"tag_item_delete", {15, 15}},            {"search_icon", {14, 14}},
       {"pop_close", {30, 30}},
+      {"login_logo", {96, 96}},
+      {"login_button_image_sina", {22, 22}}, {"login_button_image_wechat", {22, 22}}, {"login_button_image_qq", {22, 22}},
       {"follow_button_background_green", {60, 20}}, {"follow_button_background_gray", {60, 20}},
       {"follow_button_border_green", {60, 20}},     {"follow_button_border_gray", {60, 20}},
       {"message_icon_like", {18, 18}},   {"message_icon_comment", {18, 18}}, {"message_icon_tag", {18, 18}},

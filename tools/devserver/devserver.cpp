@@ -307,11 +307,24 @@ fnd::Status DevServer::start() {
     res.status = 200;
     res.set_content(sitePage(*html, req.params, origin()), "text/html; charset=utf-8");
   };
-  auto route = [api, image, wechat, site](const httplib::Request& req, httplib::Response& res) {
+  // The phone-login page, made from the store: it issues the tokens its links carry.
+  auto phoneLogin = [this, state](const httplib::Request&, httplib::Response& res) {
+    std::string page;
+    {
+      std::lock_guard lock(state->storeMutex);
+      page = users::phoneLoginPage(*state->store, origin());
+    }
+    res.status = 200;
+    // The page carries session tokens: no cache may keep it.
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(page, "text/html; charset=utf-8");
+  };
+  auto route = [api, image, wechat, site, phoneLogin](const httplib::Request& req, httplib::Response& res) {
     std::string_view path = req.path;
     if (path.starts_with("/api/")) return api(req, res, path.substr(5));
     const bool get = req.method != "POST";
     if (get && path == "/sns/userinfo") return wechat(req, res);
+    if (get && path == "/auth/phone") return phoneLogin(req, res);
     if (get && path.starts_with("/images/")) return image(req, res, path.substr(8));
     if (get && path.starts_with("/") && !path.starts_with("/sns/")) return site(req, res, path.substr(1));
     res.status = 404;

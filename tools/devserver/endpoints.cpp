@@ -16,6 +16,7 @@ const std::vector<Endpoint>& endpoints() {
       {"user_data",         Method::Both,   false,  users::userData},
       {"rs_action",         Method::Post,   true,   users::relationship},
       {"account_status",    Method::Get,    true,   users::accountStatus},
+      {"account_action",    Method::Post,   true,   users::accountAction},
       {"theme_action",      Method::Post,   true,   topics::topicAction},
       {"user_msg_notify",   Method::Get,    false,  messages::newCounts},
       {"tag_list",          Method::Get,    false,  tags::catalogue},

@@ -77,6 +77,13 @@ namespace users {
 Answer userData(Store&, const Call&);
 Answer relationship(Store&, const Call&);
 Answer accountStatus(Store&, const Call&);
+Answer accountAction(Store&, const Call&);
+// The phone-login page of the site ("/auth/phone"), standing in for the product's check of a
+// phone number: one link per phone account of the store to "/auth/phone/done?response=" and the
+// percent-encoded login answer {"gender", "didudozed", "icon", "username", "access_token"}, whose
+// token the store issues for that user as the page is made; and one link whose answer is not
+// JSON.
+std::string phoneLoginPage(Store& store, const std::string& origin);
 }
 namespace topics {
 Answer topicAction(Store&, const Call&);

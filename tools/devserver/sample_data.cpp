@@ -120,6 +120,22 @@ std::optional<std::filesystem::path> fileInside(const std::filesystem::path& roo
   return real;
 }
 
+std::string htmlText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 std::string sitePage(std::string_view html, const Parameters& parameters, const std::string& origin) {
   static constexpr std::string_view kServer = "{server}", kQuery = "{query:";
   std::string page;
@@ -136,18 +152,7 @@ std::string sitePage(std::string_view html, const Parameters& parameters, const 
       at = brace + kServer.size();
     } else if (rest.starts_with(kQuery) && close != std::string_view::npos) {
       const std::string name(rest.substr(kQuery.size(), close - kQuery.size()));
-      if (auto value = parameters.find(name); value != parameters.end()) {
-        for (char c : value->second) {
-          switch (c) {
-            case '&': page += "&amp;"; break;
-            case '<': page += "&lt;"; break;
-            case '>': page += "&gt;"; break;
-            case '"': page += "&quot;"; break;
-            case '\'': page += "&#39;"; break;
-            default: page += c;
-          }
-        }
-      }
+      if (auto value = parameters.find(name); value != parameters.end()) page += htmlText(value->second);
       at = brace + close + 1;
     } else {
       page += '{';

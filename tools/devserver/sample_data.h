@@ -48,6 +48,10 @@ std::optional<std::filesystem::path> fileInside(const std::filesystem::path& roo
 // at): such a request is an escape attempt rather than a missing file.
 bool isUnsafeRelativePath(std::string_view relative);
 
+// `text` with the characters that mean something in HTML ("&", "<", ">", quotes) written as
+// references, so it shows as text, inside an element or a quoted attribute.
+std::string htmlText(std::string_view text);
+
 // A page of the product's site from its HTML file's text: every "{server}" becomes `origin` and
 // every "{query:NAME}" the request's first parameter NAME (empty when absent), with the
 // characters that mean something in HTML written as references, so a parameter never becomes

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -573,6 +574,15 @@ auto* findById(Records& records, const std::string& id) {
   auto it = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.id == id; });
   return it == records.end() ? nullptr : &*it;
 }
+
+// Compares every byte whatever the first difference, so the time taken tells nothing about a
+// near miss.
+bool sameToken(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
 }  // namespace
 
 User* Store::user(const std::string& id) { return findById(users_, id); }
@@ -597,13 +607,7 @@ const User* Store::signer(const std::string& userId, const std::string& token) c
   const User* u = user(userId);
   if (!u) return nullptr;
   bool known = false;
-  // Every token is compared whole, so the time taken tells nothing about a near miss.
-  for (const std::string& t : u->tokens) {
-    if (t.size() != token.size()) continue;
-    unsigned char diff = 0;
-    for (size_t i = 0; i < t.size(); ++i) diff |= static_cast<unsigned char>(t[i] ^ token[i]);
-    known |= diff == 0;
-  }
+  for (const std::string& t : u->tokens) known |= sameToken(t, token);
   return known ? u : nullptr;
 }
 
@@ -614,6 +618,30 @@ User* Store::userWithAccount(const std::string& platform, const std::string& acc
     if (it != u.accounts.end() && it->second == accountId) return &u;
   }
   return nullptr;
+}
+
+std::string Store::issuePhoneLoginToken(const std::string& userId) {
+  static thread_local std::random_device device;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string token = "phone-";
+  for (int i = 0; i < 8; ++i) {
+    const unsigned word = device();
+    for (int j = 0; j < 8; ++j) token.push_back(kDigits[(word >> (4 * j)) & 0xf]);
+  }
+  auto& waiting = phoneLoginTokens_[userId];
+  waiting.push_back(token);
+  if (waiting.size() > kPhoneLoginTokensPerUser) waiting.erase(waiting.begin());
+  return token;
+}
+
+bool Store::takePhoneLoginToken(const std::string& userId, const std::string& token) {
+  auto waiting = phoneLoginTokens_.find(userId);
+  if (token.empty() || waiting == phoneLoginTokens_.end()) return false;
+  auto& tokens = waiting->second;
+  auto it = std::find_if(tokens.begin(), tokens.end(), [&](const std::string& t) { return sameToken(t, token); });
+  if (it == tokens.end()) return false;
+  tokens.erase(it);
+  return true;
 }
 
 // --- Changes ---------------------------------------------------------------------------

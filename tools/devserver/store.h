@@ -210,6 +210,16 @@ class Store {
   // The user who signed up with this social account (platform "sina", "qq" or "wechat").
   User* userWithAccount(const std::string& platform, const std::string& accountId);
 
+  // The phone-login page's tokens. The page stands in for the product's check of a phone
+  // number: it issues each phone account listed an unguessable token, which one login naming
+  // that user may bring (`takePhoneLoginToken`) to make it a session. At most
+  // kPhoneLoginTokensPerUser wait per user, the oldest going first; they last while the server
+  // runs and are not part of the document.
+  static constexpr size_t kPhoneLoginTokensPerUser = 8;
+  std::string issuePhoneLoginToken(const std::string& userId);
+  // Whether `token` was issued to `userId` by the page and not yet taken; taking it uses it up.
+  bool takePhoneLoginToken(const std::string& userId, const std::string& token);
+
   std::vector<User>& users() { return users_; }
   const std::vector<User>& users() const { return users_; }
   // Pictures in the order they were posted, newest first.
@@ -254,6 +264,7 @@ class Store {
   std::vector<Event> events_;
   std::map<std::string, std::int64_t> lastIds_;
   std::uint64_t revision_ = 0;
+  std::map<std::string, std::vector<std::string>> phoneLoginTokens_;  // by user id, oldest first
 };
 
 // "yyyy-MM-dd HH:mm:ss" in the server's local time zone, as the product writes times.

@@ -43,6 +43,14 @@ void circle(cairo_t* cr, double cx, double cy, double r) {
   cairo_close_path(cr);
 }
 
+void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
+  cairo_save(cr);
+  cairo_translate(cr, cx, cy);
+  cairo_scale(cr, rx, ry);
+  circle(cr, 0, 0, 1);
+  cairo_restore(cr);
+}
+
 void strokeWith(cairo_t* cr, RGB c, double width) {
   setColor(cr, c);
   cairo_set_line_width(cr, width);
@@ -285,6 +293,116 @@ void drawPopClose(cairo_t* cr) {
   strokeWith(cr, kSecondary, 2.0);
 }
 
+// --- the login card ---
+
+// The app's mark on the login card, 96 points square: a camera in the accent colour whose lens
+// holds a price tag, for photographing everyday goods.
+void drawLoginLogo(cairo_t* cr) {
+  roundedRect(cr, 4, 4, 88, 88, 22);
+  setColor(cr, kAccent);
+  cairo_fill(cr);
+  // The camera body with its top bump, outlined in white.
+  roundedRect(cr, 18, 32, 60, 42, 8);
+  strokeWith(cr, kWhite, 4.0);
+  roundedRect(cr, 34, 23, 20, 10, 3);
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+  circle(cr, 66, 40, 2.6);
+  cairo_fill(cr);
+  // The lens, and the tag inside it.
+  circle(cr, 48, 53, 13);
+  strokeWith(cr, kWhite, 4.0);
+  cairo_save(cr);
+  cairo_translate(cr, 48, 53);
+  cairo_rotate(cr, -kPi / 6);
+  cairo_move_to(cr, -7.5, 0);
+  cairo_line_to(cr, -3.5, -4.5);
+  cairo_line_to(cr, 7.0, -4.5);
+  cairo_line_to(cr, 7.0, 4.5);
+  cairo_line_to(cr, -3.5, 4.5);
+  cairo_close_path(cr);
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+  circle(cr, -3.0, 0, 1.4);
+  clearFill(cr);
+  cairo_restore(cr);
+}
+
+// The platforms' marks on the login buttons: white, 22 points square, over the button's colour.
+constexpr double kLoginMark = 22;
+
+// Weibo: an eye.
+void drawLoginMarkSina(cairo_t* cr) {
+  cairo_move_to(cr, 2.0, 11.0);
+  cairo_curve_to(cr, 6.0, 4.0, 16.0, 4.0, 20.0, 11.0);
+  cairo_curve_to(cr, 16.0, 18.0, 6.0, 18.0, 2.0, 11.0);
+  cairo_close_path(cr);
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+  circle(cr, 11.0, 11.0, 3.6);
+  clearFill(cr);
+  circle(cr, 11.0, 11.0, 1.6);
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+}
+
+// WeChat: two speech bubbles.
+void drawLoginMarkWechat(cairo_t* cr) {
+  setColor(cr, kWhite);
+  ellipse(cr, 8.5, 8.5, 7.5, 6.2);
+  cairo_fill(cr);
+  cairo_move_to(cr, 4.0, 12.0);
+  cairo_line_to(cr, 3.0, 16.0);
+  cairo_line_to(cr, 7.5, 13.5);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  circle(cr, 6.0, 7.5, 1.1);
+  circle(cr, 11.0, 7.5, 1.1);
+  clearFill(cr);
+  // The second bubble, cut out from the first where they meet.
+  ellipse(cr, 14.5, 14.0, 8.3, 6.6);
+  clearFill(cr);
+  ellipse(cr, 14.5, 14.0, 6.0, 4.8);
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+  cairo_move_to(cr, 18.0, 17.5);
+  cairo_line_to(cr, 19.5, 20.5);
+  cairo_line_to(cr, 15.5, 18.5);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  circle(cr, 12.3, 13.3, 0.9);
+  circle(cr, 16.7, 13.3, 0.9);
+  clearFill(cr);
+}
+
+// QQ: a penguin.
+void drawLoginMarkQQ(cairo_t* cr) {
+  setColor(cr, kWhite);
+  ellipse(cr, 11.0, 11.0, 6.5, 9.0);
+  cairo_fill(cr);
+  // Feet and flippers.
+  ellipse(cr, 7.0, 19.8, 3.2, 1.4);
+  cairo_fill(cr);
+  ellipse(cr, 15.0, 19.8, 3.2, 1.4);
+  cairo_fill(cr);
+  cairo_move_to(cr, 5.0, 11.0);
+  cairo_line_to(cr, 1.5, 15.5);
+  cairo_line_to(cr, 5.0, 15.0);
+  cairo_close_path(cr);
+  cairo_move_to(cr, 17.0, 11.0);
+  cairo_line_to(cr, 20.5, 15.5);
+  cairo_line_to(cr, 17.0, 15.0);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  // Eyes and the scarf.
+  circle(cr, 8.8, 7.5, 1.3);
+  circle(cr, 13.2, 7.5, 1.3);
+  clearFill(cr);
+  cairo_move_to(cr, 6.0, 12.2);
+  cairo_curve_to(cr, 9.0, 13.6, 13.0, 13.6, 16.0, 12.2);
+  clearStroke(cr, 1.4);
+}
+
 // Follow buttons are 60 x 20 points and their backgrounds are stretched to the button without
 // caps, so they are drawn at exactly that size.
 constexpr double kFollowWidth = 60, kFollowHeight = 20, kFollowRadius = 3;
@@ -504,6 +622,10 @@ const std::vector<Icon>& icons() {
     v.push_back({"tag_item_delete", 15, 15, drawTagDelete});
     v.push_back({"search_icon", 14, 14, drawSearch});
     v.push_back({"pop_close", 30, 30, drawPopClose});
+    v.push_back({"login_logo", 96, 96, drawLoginLogo});
+    v.push_back({"login_button_image_sina", kLoginMark, kLoginMark, drawLoginMarkSina});
+    v.push_back({"login_button_image_wechat", kLoginMark, kLoginMark, drawLoginMarkWechat});
+    v.push_back({"login_button_image_qq", kLoginMark, kLoginMark, drawLoginMarkQQ});
     v.push_back({"follow_button_background_green", kFollowWidth, kFollowHeight,
                  [](cairo_t* cr) { drawFollowBackground(cr, kFollowGreen); }});
     v.push_back({"follow_button_background_gray", kFollowWidth, kFollowHeight,

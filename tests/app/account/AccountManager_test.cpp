@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "Managers/APNSPushManager.h"
-#include "account/SignInCardView.h"
+#include "account/LoginPopView.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/net/level_db.h"
 #include "tests/app/account/account_test_env.h"
@@ -614,10 +614,10 @@ TEST_F(AccountTest, TheAccountsFilesAreOwnerOnly) {
 
 // ---- The login gate -----------------------------------------------------------------------------
 
-std::vector<std::shared_ptr<kv::SignInCardView>> cardsIn(ui::Window& window) {
-  std::vector<std::shared_ptr<kv::SignInCardView>> cards;
+std::vector<std::shared_ptr<kv::LoginPopView>> cardsIn(ui::Window& window) {
+  std::vector<std::shared_ptr<kv::LoginPopView>> cards;
   for (const auto& v : window.subviews())
-    if (auto card = std::dynamic_pointer_cast<kv::SignInCardView>(v)) cards.push_back(card);
+    if (auto card = std::dynamic_pointer_cast<kv::LoginPopView>(v)) cards.push_back(card);
   return cards;
 }
 
@@ -625,7 +625,7 @@ TEST_F(AccountTest, TheGateShowsANewCardPerCallWhileSignedOutAndPassesWhenSigned
   EXPECT_FALSE(AccountManager::checkForLoginWithSheet());
   EXPECT_FALSE(AccountManager::checkForLoginWithSheet());
   EXPECT_EQ(cardsIn(*window).size(), 2u);
-  for (auto& card : cardsIn(*window)) card->hide();
+  for (auto& card : cardsIn(*window)) card->removeFromSuperview();
 
   signIn("sina");
   EXPECT_TRUE(AccountManager::checkForLoginWithSheet());

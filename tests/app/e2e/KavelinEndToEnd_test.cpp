@@ -95,7 +95,7 @@ TEST_F(KavelinEndToEnd, HeadlessTourThroughTheFiveTabs) {
   for (const char* gated : {"4-messages.json", "5-profile.json"}) {
     SCOPED_TRACE(gated);
     const fnd::Value dump = readDump(out / gated);
-    EXPECT_EQ(countClass(dump, "SignInCardView"), 1);
+    EXPECT_EQ(countClass(dump, "LoginPopView"), 1);
     EXPECT_TRUE(showsText(dump, "发现"));  // the tab stays where it was
   }
   for (const char* png : {"1-home.png", "2-discover.png", "3-camera.png", "4-messages.png", "5-profile.png"}) {
@@ -219,6 +219,55 @@ TEST_F(KavelinEndToEnd, APageInTheWebScreenChangesWhenItsButtonIsTapped) {
   }
 }
 
+// A person signs in through the login card: with Weibo and the login service's page, and, on a
+// phone without WeChat, with "注册/登录" and a phone account of the site's phone-login page. Signed
+// in, the messages tab opens without the card. The snapshots stay in <build>/e2e-out-login-*.
+TEST_F(KavelinEndToEnd, SignedInThroughTheCardWithWeiboOrAPhoneAccountTheMessagesTabOpens) {
+  // The shipped settings, on a phone without WeChat.
+  auto shipped = fnd::files::read(kvtest::bundleDir() / "settings.json");
+  ASSERT_TRUE(shipped.ok());
+  fnd::Value noWechat = fnd::Value::parse(*shipped);
+  noWechat["device"]["installedApps"] = {{"wechat", false}};
+  const fs::path settings = scratch("settings") / "no-wechat.json";
+  ASSERT_TRUE(fnd::files::writeAtomically(settings, noWechat.dump()).ok());
+
+  struct Run {
+    const char* script;
+    const char* out;
+    std::vector<std::string> settings;
+    const char* cardButton;  // shown on the card; "微信登录" only where WeChat is installed
+    const char* lastDump;
+  };
+  const Run runs[] = {
+      {"scripts/login.script", "e2e-out-login-weibo", {}, "微信登录", "3-messages.json"},
+      {"scripts/phone-login.script", "e2e-out-login-phone", {"--settings", settings.string()}, "注册/登录", "4-messages.json"},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.script);
+    const fs::path out = buildDir() / r.out;
+    fs::remove_all(out);
+    std::vector<std::string> args = {(buildDir() / "src/kavelin").string(), "--headless", "--home",
+                                     scratch(r.out).string(), "--script", (kvtest::sourceDir() / r.script).string(),
+                                     "--out", out.string()};
+    args.insert(args.end(), r.settings.begin(), r.settings.end());
+    ASSERT_EQ(run(args), 0);
+    std::printf("snapshots of the sign-in: %s\n", out.c_str());
+
+    const fnd::Value card = readDump(out / "1-card.json");
+    EXPECT_EQ(countClass(card, "LoginPopView"), 1);
+    EXPECT_TRUE(showsText(card, r.cardButton));
+    EXPECT_TRUE(showsText(card, "新浪微博登录"));
+    const fnd::Value messages = readDump(out / r.lastDump);
+    EXPECT_EQ(countClass(messages, "LoginPopView"), 0);
+    EXPECT_TRUE(showsText(messages, "消息列表正在建设中"));
+    EXPECT_GE(countClass(messages, "HomeActivityViewCell"), 1) << "the friends' activity of the signed-in user";
+  }
+  EXPECT_FALSE(showsText(readDump(buildDir() / "e2e-out-login-phone" / "1-card.json"), "微信登录"));
+  const fnd::Value page = readDump(buildDir() / "e2e-out-login-phone" / "2-phone-page.json");
+  EXPECT_TRUE(showsText(page, "手机登录"));
+  EXPECT_EQ(countClass(page, "WebView"), 1);
+}
+
 TEST_F(KavelinEndToEnd, AFailingScriptLineIsNamedAndFailsTheRun) {
   const fs::path script = scratch("script") / "bad.script";
   ASSERT_TRUE(fnd::files::writeAtomically(script, "wait 0.1\nexpect-text \"没有这段文字\"\n").ok());
@@ -234,7 +283,7 @@ TEST_F(KavelinEndToEnd, SignedInTheMessagesTabShowsTheFriendsActivity) {
   ASSERT_TRUE(fnd::files::writeAtomically(script, R"(wait 0.6
 tap 262 642
 wait 0.6
-tap-id signin.sina
+tap-id login.sina
 wait 1
 tap-id social.authorize.0
 wait 2

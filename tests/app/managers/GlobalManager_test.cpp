@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Managers/GlobalManager/AppConstants.h"
-#include "account/SignInCardView.h"
+#include "account/LoginPopView.h"
 #include "app/KVWebViewController.h"
 #include "feeds/feature/FeatureDetailsViewController.h"
 #include "feeds/recommend/RecommendViewController.h"
@@ -439,7 +439,7 @@ TEST_F(GlobalManagerTest, SignedOutFollowAndUnfollowShowTheLoginCardAndSendNothi
   for (const auto& [what, action] : actions) {
     SCOPED_TRACE(what);
     action();
-    auto card = kvtest::findViewOfClass<kv::SignInCardView>(window);
+    auto card = kvtest::findViewOfClass<kv::LoginPopView>(window);
     EXPECT_NE(card, nullptr);
     EXPECT_EQ(visibleSheet(), nullptr);
     if (card) card->removeFromSuperview();

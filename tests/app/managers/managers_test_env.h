@@ -13,16 +13,6 @@
 
 namespace kvtest {
 
-// The first view of class V in `root`'s tree (depth first), or null.
-template <class V>
-std::shared_ptr<V> findViewOfClass(const ui::ViewPtr& root) {
-  if (!root) return nullptr;
-  if (auto found = std::dynamic_pointer_cast<V>(root)) return found;
-  for (const auto& child : root->subviews())
-    if (auto found = findViewOfClass<V>(child)) return found;
-  return nullptr;
-}
-
 class ManagersTestEnvironment : public AccountTestEnvironment {
  protected:
   void SetUp() override {

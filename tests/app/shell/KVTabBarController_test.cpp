@@ -115,17 +115,17 @@ TEST_F(TabBarTest, MessagesAndProfileNeedASignedInUser) {
     tap(slot(index));
     wait(1.0);
     EXPECT_EQ(tabs->selectedIndex(), 0u);
-    EXPECT_EQ(count("SignInCardView"), 1);
+    EXPECT_EQ(count("LoginPopView"), 1);
     // The card goes away before the next try.
     for (const auto& sub : window->subviews()) {
-      if (sub->className() == "SignInCardView") sub->removeFromSuperview();
+      if (sub->className() == "LoginPopView") sub->removeFromSuperview();
     }
   }
   kv::AccountManager::sharedManager()->setIsAlreadyLogged(true);
   tap(slot(4));
   wait(1.0);
   EXPECT_EQ(tabs->selectedIndex(), 4u);
-  EXPECT_EQ(count("SignInCardView"), 0);
+  EXPECT_EQ(count("LoginPopView"), 0);
 }
 
 // The gate asks whose tab it is: its root screen decides, whatever has been pushed on top.
@@ -146,15 +146,15 @@ TEST_F(TabBarTest, TheLoginGateGoesByTheRootScreenOfTheTab) {
     tap(slot(index));
     wait(1.0);
     EXPECT_EQ(tabs->selectedIndex(), 1u) << "signed out, a picture on top does not open it";
-    EXPECT_EQ(count("SignInCardView"), 1);
+    EXPECT_EQ(count("LoginPopView"), 1);
     for (const auto& sub : window->subviews()) {
-      if (sub->className() == "SignInCardView") sub->removeFromSuperview();
+      if (sub->className() == "LoginPopView") sub->removeFromSuperview();
     }
   }
   tap(slot(0));
   wait(1.0);
   EXPECT_EQ(tabs->selectedIndex(), 0u) << "another user's profile on top of home does not close it";
-  EXPECT_EQ(count("SignInCardView"), 0);
+  EXPECT_EQ(count("LoginPopView"), 0);
 }
 
 TEST_F(TabBarTest, TappingTheSelectedTabKeepsItsStack) {

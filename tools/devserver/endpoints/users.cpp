@@ -1,6 +1,7 @@
 // Accounts, profiles and who follows whom.
 #include <algorithm>
 
+#include "platform/foundation/url.h"
 #include "tools/devserver/endpoints.h"
 
 namespace devserver::users {
@@ -42,10 +43,12 @@ Answer login(Store& store, const Call& call) {
       user = &store.addUser(std::move(made));
     }
   } else {
-    // A phone account: the phone page issued the token, so it must already be the user's.
-    const User* known = store.signer(call.text("didudozed"), token);
-    if (!known) return refusal("登录已失效，请重新登录");
-    user = store.user(known->id);
+    // A phone account: the token must be a session of the user already, or one the phone-login
+    // page issued to them, which becomes a session now.
+    const std::string id = call.text("didudozed");
+    if (!store.signer(id, token) && !store.takePhoneLoginToken(id, token)) return refusal("登录已失效，请重新登录");
+    user = store.user(id);
+    if (!user) return refusal("登录已失效，请重新登录");
   }
   if (std::find(user->tokens.begin(), user->tokens.end(), token) == user->tokens.end()) {
     user->tokens.push_back(token);
@@ -54,6 +57,11 @@ Answer login(Store& store, const Call& call) {
   if (std::string device = call.text("device"); !device.empty()) user->device = device;
   store.touch();
   return answer(userProfile({store, user, call.origin}, *user), "登录成功");
+}
+
+// An answer of "account_action": its code says what came of it.
+Answer coded(bool status, const char* code, const std::string& message) {
+  return {200, {{"status", status}, {"code", code}, {"message", message}}};
 }
 
 }  // namespace
@@ -115,6 +123,73 @@ Answer accountStatus(Store& store, const Call& call) {
                         {"has_binded", bound}});
   }
   return answer({{"accounts", std::move(accounts)}});
+}
+
+// "type" "1" binds to the signer the social account that the bind parameters name
+// ("account_type" "0" Weibo with "bind_sina_id", "1" QQ with "bind_qq_id", "2" WeChat with
+// "bind_wechat_unionid"; the platform's token is taken on its word, as at login): "030", or
+// "031" when that account is another user's or the signer has another account there. "type"
+// "0" unbinds the signer's account of the platform: "032" (also when none was bound), or "033"
+// for the account the user signed up with.
+Answer accountAction(Store& store, const Call& call) {
+  struct Platform {
+    const char* accountType;
+    const char* name;
+    const char* idKey;
+  };
+  static constexpr Platform kPlatforms[] = {
+      {"0", "sina", "bind_sina_id"}, {"1", "qq", "bind_qq_id"}, {"2", "wechat", "bind_wechat_unionid"}};
+  const Platform* platform = nullptr;
+  for (const Platform& p : kPlatforms)
+    if (call.text("account_type") == p.accountType) platform = &p;
+  if (!platform) return refusal("不支持的账号类型");
+
+  User& me = *store.user(call.signer->id);
+  const std::string type = call.text("type");
+  if (type == "1") {
+    const std::string id = call.text(platform->idKey);
+    if (id.empty() || id == "(null)") return refusal("绑定信息不完整");
+    const User* owner = store.userWithAccount(platform->name, id);
+    auto mine = me.accounts.find(platform->name);
+    if ((owner && owner->id != me.id) || (mine != me.accounts.end() && mine->second != id))
+      return coded(false, "031", "该账号已经绑定了其他Kavelin账号");
+    me.accounts[platform->name] = id;
+    store.touch();
+    return coded(true, "030", "绑定成功");
+  }
+  if (type == "0") {
+    if (me.mainAccount == platform->name) return coded(false, "033", "不能解绑主账号");
+    me.accounts.erase(platform->name);
+    store.touch();
+    return coded(true, "032", "解绑成功");
+  }
+  return refusal("不支持的操作");
+}
+
+std::string phoneLoginPage(Store& store, const std::string& origin) {
+  std::string links;
+  for (const User& user : store.users()) {
+    if (user.mainAccount != "phone") continue;
+    const fnd::Value answer = {{"gender", user.gender},
+                               {"didudozed", user.id},
+                               {"icon", imageAddress({store, nullptr, origin}, user.avatar)},
+                               {"username", user.name},
+                               {"access_token", store.issuePhoneLoginToken(user.id)}};
+    links += "<p><a href=\"/auth/phone/done?response=" +
+             htmlText(fnd::percentEncode(answer.dump(), fnd::URLCharacterSet::queryValueAllowed())) + "\">" +
+             htmlText("以「" + user.name + "」的手机号登录") + "</a></p>\n";
+  }
+  // An answer that is not JSON, so the app's failure road can be tried by hand.
+  links += "<p><a class=\"broken\" href=\"/auth/phone/done?response=%E7%99%BB%E5%BD%95%3Abroken\">"
+           "试一试：返回无法读取的登录结果</a></p>\n";
+  return "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>手机号登录</title>\n"
+         "<style>\nbody { margin: 0; padding: 16px; font-family: sans-serif; color: #5b4d4a; }\n"
+         "a { display: block; padding: 14px 16px; border-radius: 6px; background: #bb5e4e; "
+         "color: #fff; font-size: 17px; text-decoration: none; }\n"
+         "a.broken { background: #98908a; }\np { margin: 0 0 12px; }\n.note { font-size: 14px; color: #98908a; }\n"
+         "</style>\n</head>\n<body>\n" +
+         links + "<p class=\"note\">开发服务器的示例手机号账号，无需验证码。</p>\n</body>\n</html>\n";
 }
 
 }  // namespace devserver::users
