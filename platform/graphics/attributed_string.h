@@ -45,7 +45,7 @@ struct TextAttributes {
   std::optional<double> kern;
   // How glyphs stand in vertical text (vertical_text.h): true upright in their vertical forms,
   // false sideways; unset, by their script. Horizontal text does not read it.
-  std::optional<bool> verticalForms;
+  std::optional<bool> verticalForms = std::nullopt;
 
   // Attributes of `over` replace these where `over` sets them.
   void merge(const TextAttributes& over);

@@ -23,7 +23,9 @@ constexpr double kFitTolerance = 1e-3;  // a column ending this little past the 
 // first column at y 0).
 struct Column {
   PangoLayoutLine* line = nullptr;
-  double start = 0, length = 0;     // along the column (logical x and width)
+  // Along the column: where its first character starts, and its length with the kern after
+  // its last character.
+  double start = 0, length = 0;
   double top = 0, thickness = 0;    // across (logical y and height)
   double baseline = 0;              // the centre line across
   double end() const { return top + thickness; }
@@ -33,6 +35,29 @@ struct Columns {
   LayoutPtr layout;
   std::vector<Column> columns;
 };
+
+// Pango spreads a kern half before and half after each character (letter spacing) and takes
+// the halves at the ends of a line off again, but it breaks lines as if they were still there.
+// The kern those ends lost, in Pango units: with it a column measures the length it needs, so
+// a column as long as measured holds the same characters.
+int trimmedLetterSpacing(PangoLayoutLine* line) {
+  auto spacing = [](GSList* runItem) {
+    if (!runItem) return 0;
+    const PangoItem* item = static_cast<PangoGlyphItem*>(runItem->data)->item;
+    for (GSList* a = item->analysis.extra_attrs; a; a = a->next) {
+      const auto* attr = static_cast<PangoAttribute*>(a->data);
+      if (attr->klass->type == PANGO_ATTR_LETTER_SPACING) return reinterpret_cast<const PangoAttrInt*>(attr)->value;
+    }
+    return 0;
+  };
+  // Pango's own split: half before (whole pixels when the spacing is whole), the rest after.
+  auto before = [](int spacing) {
+    int half = spacing / 2;
+    return (spacing & (PANGO_SCALE - 1)) == 0 ? PANGO_UNITS_ROUND(half) : half;
+  };
+  const int first = spacing(line->runs), last = spacing(g_slist_last(line->runs));
+  return before(first) + (last - before(last));
+}
 
 Columns layOut(const detail::EngineScope& engine, const AttributedString& source, double columnLength) {
   Columns out;
@@ -67,7 +92,7 @@ Columns layOut(const detail::EngineScope& engine, const AttributedString& source
     Column c;
     c.line = pango_layout_iter_get_line_readonly(iter);
     c.start = fromPango(logical.x);
-    c.length = fromPango(logical.width);
+    c.length = fromPango(logical.width + trimmedLetterSpacing(c.line));
     c.top = fromPango(logical.y);
     c.thickness = fromPango(logical.height);
     c.baseline = fromPango(pango_layout_iter_get_baseline(iter));

@@ -12,7 +12,8 @@
 // - A column is as thick as the tallest font on it (font height) and `paragraphStyle`'s
 //   lineSpacing separates neighbouring columns; its alignment places each column along the
 //   column length (left: from the top; centre; right: to the bottom).
-// - `kern` is extra space along the column between neighbouring characters of its range.
+// - `kern` is extra space along the column after each character of its range (the length of
+//   a column counts the kern after its last character too).
 // - Columns break at the column length the way lines break at a width (between words, a word
 //   longer than a column between characters), never with a hyphen, and at line breaks.
 // - An empty text has no columns and a zero size.

@@ -137,12 +137,15 @@ TEST_F(VerticalText, PunctuationTakesItsVerticalFormAndColumnsBreakWithoutHyphen
 }
 
 TEST_F(VerticalText, KernSpacingAndAlignmentPlaceTheCharacters) {
-  // Kern: extra points between neighbouring ideographs along the column.
+  // Kern: extra points after each ideograph along the column; a column as long as measured
+  // holds them all.
   AttributedString plain("一一一一", font(kFont));
   AttributedString kerned = plain;
   kerned.addAttributes(kern(5));
   EXPECT_NEAR(gfx::measureVerticalText(plain, 0).size.height, 80, 0.01);
-  EXPECT_NEAR(gfx::measureVerticalText(kerned, 0).size.height, 95, 0.01);
+  const double length = gfx::measureVerticalText(kerned, 0).size.height;
+  EXPECT_NEAR(length, 100, 0.01);
+  EXPECT_EQ(gfx::verticalColumnCount(kerned, {40, length}), 1);
   Sheet sheet(60, 120);
   sheet.drawVertical(kerned, {10, 10, 40, 100});
   const auto strokes = sheet.inkBounds({0, 0, 60, 120});
