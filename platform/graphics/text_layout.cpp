@@ -107,6 +107,27 @@ LayoutPtr makeLayout(const EngineScope& engine, PangoContext* context, const std
   return layout;
 }
 
+std::vector<PlacedLine> placeLines(PangoLayout* layout) {
+  std::vector<PlacedLine> lines;
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  do {
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+    PlacedLine p;
+    p.line = pango_layout_iter_get_line_readonly(iter);
+    p.startIndex = p.line->start_index;
+    p.x = fromPango(logical.x);
+    p.top = fromPango(logical.y);
+    p.width = fromPango(logical.width);
+    p.height = fromPango(logical.height);
+    p.baseline = fromPango(pango_layout_iter_get_baseline(iter));
+    lines.push_back(p);
+  } while (pango_layout_iter_next_line(iter));
+  pango_layout_iter_free(iter);
+  return lines;
+}
+
+
 }  // namespace detail
 
 namespace {
@@ -114,6 +135,8 @@ namespace {
 using detail::fromPango;
 using detail::limits;
 using detail::LayoutPtr;
+using detail::PlacedLine;
+using detail::placeLines;
 using detail::toPango;
 
 constexpr double kFitTolerance = 1e-3;  // a line ending this little past the height still fits
@@ -137,34 +160,6 @@ void flattenBreaks(std::string& text) {
       text[i + 2] = static_cast<char>(0x84);  // line/paragraph separator -> three-per-em space
     }
   }
-}
-
-// One line as placed in the frame: which layout line, where its box and baseline are.
-struct PlacedLine {
-  PangoLayoutLine* line = nullptr;
-  int startIndex = 0;
-  size_t textOffset = 0;  // where the line's layout starts in the whole text
-  double x = 0, top = 0, width = 0, height = 0, baseline = 0;
-};
-
-std::vector<PlacedLine> placeLines(PangoLayout* layout) {
-  std::vector<PlacedLine> lines;
-  PangoLayoutIter* iter = pango_layout_get_iter(layout);
-  do {
-    PangoRectangle logical;
-    pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-    PlacedLine p;
-    p.line = pango_layout_iter_get_line_readonly(iter);
-    p.startIndex = p.line->start_index;
-    p.x = fromPango(logical.x);
-    p.top = fromPango(logical.y);
-    p.width = fromPango(logical.width);
-    p.height = fromPango(logical.height);
-    p.baseline = fromPango(pango_layout_iter_get_baseline(iter));
-    lines.push_back(p);
-  } while (pango_layout_iter_next_line(iter));
-  pango_layout_iter_free(iter);
-  return lines;
 }
 
 // The laid-out text in a constraint: the layouts it needs and the lines it shows.

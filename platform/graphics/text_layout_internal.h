@@ -41,4 +41,15 @@ LayoutPtr makeLayout(const EngineScope& engine, PangoContext* context, const std
                      size_t end, const std::vector<AttributedString::Run>& runs, const ParagraphStyle& style,
                      double width);
 
+// One line as placed in a layout: which layout line, where its logical box and baseline are.
+struct PlacedLine {
+  PangoLayoutLine* line = nullptr;
+  int startIndex = 0;
+  size_t textOffset = 0;  // where the line's layout starts in the whole text
+  double x = 0, top = 0, width = 0, height = 0, baseline = 0;
+};
+
+// The lines of `layout`, first to last.
+std::vector<PlacedLine> placeLines(PangoLayout* layout);
+
 }  // namespace gfx::detail

@@ -19,22 +19,15 @@ using detail::LayoutPtr;
 
 constexpr double kFitTolerance = 1e-3;  // a column ending this little past the width still fits
 
-// One column in layout space, where x runs down the column and y across the columns (the
-// first column at y 0).
-struct Column {
-  PangoLayoutLine* line = nullptr;
-  // Along the column: where its first character starts, and its length with the kern after
-  // its last character.
-  double start = 0, length = 0;
-  double top = 0, thickness = 0;    // across (logical y and height)
-  double baseline = 0;              // the centre line across
-  double end() const { return top + thickness; }
-};
-
+// The columns in layout space, where x runs down a column and y across the columns (the first
+// column at y 0): a column's x and width are where its first character starts and its length
+// with the kern after its last character, its top and height its place across.
 struct Columns {
   LayoutPtr layout;
-  std::vector<Column> columns;
+  std::vector<detail::PlacedLine> columns;
 };
+
+double endOf(const detail::PlacedLine& column) { return column.top + column.height; }
 
 // Pango spreads a kern half before and half after each character (letter spacing) and takes
 // the halves at the ends of a line off again, but it breaks lines as if they were still there.
@@ -85,27 +78,15 @@ Columns layOut(const detail::EngineScope& engine, const AttributedString& source
   pango_layout_set_attributes(l, attrs);
   pango_attr_list_unref(attrs);
 
-  PangoLayoutIter* iter = pango_layout_get_iter(l);
-  do {
-    PangoRectangle logical;
-    pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-    Column c;
-    c.line = pango_layout_iter_get_line_readonly(iter);
-    c.start = fromPango(logical.x);
-    c.length = fromPango(logical.width + trimmedLetterSpacing(c.line));
-    c.top = fromPango(logical.y);
-    c.thickness = fromPango(logical.height);
-    c.baseline = fromPango(pango_layout_iter_get_baseline(iter));
-    out.columns.push_back(c);
-  } while (pango_layout_iter_next_line(iter));
-  pango_layout_iter_free(iter);
+  out.columns = detail::placeLines(l);
+  for (auto& column : out.columns) column.width += fromPango(trimmedLetterSpacing(column.line));
   return out;
 }
 
 // The columns of `laidOut` that lie wholly within `width`.
 size_t fittingColumns(const Columns& laidOut, double width) {
   size_t n = 0;
-  while (n < laidOut.columns.size() && laidOut.columns[n].end() <= width + kFitTolerance) ++n;
+  while (n < laidOut.columns.size() && endOf(laidOut.columns[n]) <= width + kFitTolerance) ++n;
   return n;
 }
 
@@ -148,8 +129,8 @@ VerticalTextMetrics measureVerticalText(const AttributedString& text, double col
   detail::EngineScope engine;
   const Columns laidOut = layOut(engine, text, columnLength);
   VerticalTextMetrics metrics;
-  for (const auto& c : laidOut.columns) metrics.size.height = std::max(metrics.size.height, c.length);
-  metrics.size.width = laidOut.columns.back().end();
+  for (const auto& c : laidOut.columns) metrics.size.height = std::max(metrics.size.height, c.width);
+  metrics.size.width = endOf(laidOut.columns.back());
   metrics.columnCount = static_cast<int>(laidOut.columns.size());
   return metrics;
 }
@@ -172,8 +153,8 @@ void drawVerticalText(cairo_t* cr, const AttributedString& text, const Rect& rec
   cairo_translate(cr, rect.maxX(), rect.y());
   cairo_rotate(cr, std::numbers::pi / 2);
   for (size_t i = 0; i < shown; ++i) {
-    const Column& column = laidOut.columns[i];
-    double x = column.start;
+    const detail::PlacedLine& column = laidOut.columns[i];
+    double x = column.x;
     for (GSList* item = column.line->runs; item; item = item->next) {
       const auto* run = static_cast<const PangoGlyphItem*>(item->data);
       // Upright runs stand centred on the baseline; sideways ones sit beside them.
