@@ -1,6 +1,9 @@
 // The watermark template store: the launch build (the bundle's template folders read and
 // mapped, two stored packs, a recent list of five) and installing a sample pack (unzip on the
-// global queue, its templates read, the categories published and the pack stored).
+// global queue, its templates read, the categories published and the pack stored). The canvas:
+// laying a horizontal and a vertical template out over a 375-point photo and snapshotting it,
+// and the camera's merge: a 3024 x 4032 photo cut square to 1280 x 1280 with the canvas image
+// drawn over it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,6 +12,9 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/singleton.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/graphics/bitmap_context.h"
+#include "platform/ui/screen.h"
+#include "watermark/WatermarkCanvasView.h"
 #include "watermark/WatermarkManager.h"
 
 namespace {
@@ -84,5 +90,74 @@ void BM_InstallSamplePack(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(kPacks / "101.zip")));
 }
 BENCHMARK(BM_InstallSamplePack)->Unit(benchmark::kMillisecond);
+
+// The bundled template `name` with its folder.
+std::shared_ptr<kv::WatermarkInfoModel> bundledTemplate(const std::string& folder, const std::string& name) {
+  const fs::path dir = fs::path(KV_BUNDLE_DIR) / folder;
+  auto config = kv::WatermarkManager::configInfoWithFilePath(dir / (name + ".json"));
+  if (!config) return nullptr;
+  (*config)["filePath"] = dir.string();
+  auto info = kv::WatermarkInfoModel::fromJSON(*config);
+  return info.ok() ? *info : nullptr;
+}
+
+// A canvas on the 375-point screen as the camera applies the template: reset, template, hint,
+// then the image the merge takes.
+void layOutAndSnapshot(benchmark::State& state, const std::string& folder, const std::string& name) {
+  BenchWorld world;
+  ui::Screen::main().select(ui::ScreenModel::Phone375x667);
+  auto info = bundledTemplate(folder, name);
+  if (!info) return state.SkipWithError(("no template " + name).c_str());
+  auto canvas = kv::WatermarkCanvasView::create({0, 0, 375, 375});
+  for (auto _ : state) {
+    canvas->resetPositionCenter();
+    canvas->setInfoModel(info);
+    canvas->setDefaultText(std::string("标记物品特点"));
+    auto image = canvas->snapshotImage();
+    if (!image.ok()) return state.SkipWithError(image.error().message.c_str());
+    benchmark::DoNotOptimize(image);
+  }
+}
+
+void BM_CanvasHorizontalTemplate(benchmark::State& state) {
+  layOutAndSnapshot(state, "watermark_default.bundle", "default01");
+}
+BENCHMARK(BM_CanvasHorizontalTemplate)->Unit(benchmark::kMillisecond);
+
+void BM_CanvasVerticalTemplate(benchmark::State& state) {
+  layOutAndSnapshot(state, "watermark_default.bundle", "default03");
+}
+BENCHMARK(BM_CanvasVerticalTemplate)->Unit(benchmark::kMillisecond);
+
+void BM_MergeCanvasOverPhoto(benchmark::State& state) {
+  BenchWorld world;
+  ui::Screen::main().select(ui::ScreenModel::Phone375x667);
+  // A camera still: 3024 x 4032 pixels.
+  auto still = gfx::BitmapContext::create({3024, 4032}, 1, true);
+  if (!still.ok()) return state.SkipWithError("no bitmap");
+  still->context().setFillColor(gfx::Color::rgb(150, 108, 74));
+  still->context().fillRect({0, 0, 3024, 4032});
+  still->context().setFillColor(gfx::Color::rgb(226, 214, 196));
+  still->context().fill(gfx::Path::roundedRect({600, 1200, 1800, 1600}, 200));
+  const gfx::ImagePtr photo = still->image();
+  auto canvas = kv::WatermarkCanvasView::create({0, 0, 375, 375});
+  canvas->setInfoModel(bundledTemplate("watermark_default.bundle", "default01"));
+  canvas->setDefaultText(std::string("标记物品特点"));
+  auto mark = canvas->snapshotImage();
+  if (!photo || !mark.ok()) return state.SkipWithError("no photo or canvas image");
+  for (auto _ : state) {
+    auto merged = gfx::BitmapContext::create({1280, 1280}, 1, true);
+    if (!merged.ok()) return state.SkipWithError("no bitmap");
+    gfx::DrawingContext& c = merged->context();
+    // The square middle of the photo, scaled to 1280, then the watermark over all of it.
+    c.save();
+    c.clipToRect({0, 0, 1280, 1280});
+    c.drawImage(*photo, {0, -1280.0 * (4032 - 3024) / 2 / 3024, 1280, 1280.0 * 4032 / 3024});
+    c.restore();
+    c.drawImage(**mark, {0, 0, 1280, 1280});
+    benchmark::DoNotOptimize(merged->image());
+  }
+}
+BENCHMARK(BM_MergeCanvasOverPhoto)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -25,6 +25,7 @@ void TextAttributes::merge(const TextAttributes& over) {
   if (over.foregroundColor) foregroundColor = over.foregroundColor;
   if (over.paragraphStyle) paragraphStyle = over.paragraphStyle;
   if (over.kern) kern = over.kern;
+  if (over.verticalForms) verticalForms = over.verticalForms;
 }
 
 TextAttributes defaultTextAttributes() {

@@ -43,6 +43,9 @@ struct TextAttributes {
   std::optional<ParagraphStyle> paragraphStyle;
   // Extra space in points between neighbouring characters; 0 turns the font's pair kerning off.
   std::optional<double> kern;
+  // How glyphs stand in vertical text (vertical_text.h): true upright in their vertical forms,
+  // false sideways; unset, by their script. Horizontal text does not read it.
+  std::optional<bool> verticalForms = std::nullopt;
 
   // Attributes of `over` replace these where `over` sets them.
   void merge(const TextAttributes& over);

@@ -1,5 +1,6 @@
 #include "platform/graphics/drawing_context.h"
 #include "platform/graphics/text_layout.h"
+#include "platform/graphics/vertical_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -263,9 +264,17 @@ void DrawingContext::clip(const Path& path) {
 }
 
 void DrawingContext::drawText(const AttributedString& text, const Rect& rect, int numberOfLines) {
-  if (state_.alpha >= 1) return gfx::drawText(cr_, text, rect, numberOfLines);
+  withAlpha([&] { gfx::drawText(cr_, text, rect, numberOfLines); });
+}
+
+void DrawingContext::drawVerticalText(const AttributedString& text, const Rect& rect) {
+  withAlpha([&] { gfx::drawVerticalText(cr_, text, rect); });
+}
+
+void DrawingContext::withAlpha(const std::function<void()>& draw) {
+  if (state_.alpha >= 1) return draw();
   cairo_push_group(cr_);
-  gfx::drawText(cr_, text, rect, numberOfLines);
+  draw();
   cairo_pop_group_to_source(cr_);
   cairo_paint_with_alpha(cr_, state_.alpha);
 }

@@ -2,6 +2,7 @@
 // Custom drawing: a path value and a thin drawing context over a cairo_t, in points, y down.
 #include <cairo.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/graphics/color.h"
@@ -107,6 +108,9 @@ class DrawingContext {
   // Lays `text` out in `rect` (its own fonts, colours and paragraph style; `numberOfLines` 0 =
   // as many as fit) and draws it with the context's alpha.
   void drawText(const AttributedString& text, const Rect& rect, int numberOfLines = 0);
+  // Sets `text` in vertical columns in `rect` (vertical_text.h) and draws it with the
+  // context's alpha.
+  void drawVerticalText(const AttributedString& text, const Rect& rect);
 
  private:
   struct State {
@@ -116,6 +120,8 @@ class DrawingContext {
     InterpolationQuality quality = InterpolationQuality::Default;
   };
   void setSource(Color c);
+  // Runs `draw` and fades what it drew by the context's alpha.
+  void withAlpha(const std::function<void()>& draw);
   void paintSurface(cairo_surface_t* surface, const Rect& source, const Rect& dest);
 
   cairo_t* cr_ = nullptr;

@@ -20,13 +20,16 @@ std::atomic<uint64_t>& generationCounter() {
 struct ThreadEngine {
   PangoFontMap* fontMap = nullptr;
   PangoContext* context = nullptr;
+  PangoContext* verticalContext = nullptr;
   uint64_t generation = 0;
 
   ~ThreadEngine() { release(); }
 
   void release() {
+    if (verticalContext) g_object_unref(verticalContext);
     if (context) g_object_unref(context);
     if (fontMap) g_object_unref(fontMap);
+    verticalContext = nullptr;
     context = nullptr;
     fontMap = nullptr;
   }
@@ -38,7 +41,17 @@ struct ThreadEngine {
     fontMap = pango_cairo_font_map_new();
     // 72 dpi: one point of font size is one unit of layout.
     pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap), 72.0);
-    context = pango_font_map_create_context(fontMap);
+    context = newContext();
+    // Lines run down the page: upright glyphs for scripts written vertically (Han, kana,
+    // Hangul), sideways ones for the others, unless the text says otherwise.
+    verticalContext = newContext();
+    pango_context_set_base_gravity(verticalContext, PANGO_GRAVITY_EAST);
+    pango_context_set_gravity_hint(verticalContext, PANGO_GRAVITY_HINT_NATURAL);
+    generation = now;
+  }
+
+  PangoContext* newContext() const {
+    PangoContext* context = pango_font_map_create_context(fontMap);
     pango_cairo_context_set_resolution(context, 72.0);
     // No hinting and fractional glyph positions: measurements do not depend on the device
     // scale the text is later drawn at, so what is measured is exactly what is drawn.
@@ -52,7 +65,7 @@ struct ThreadEngine {
     // Simplified Chinese glyph forms for Han characters shared with Japanese and Korean.
     pango_context_set_language(context, pango_language_from_string("zh-cn"));
     pango_context_set_base_dir(context, PANGO_DIRECTION_LTR);
-    generation = now;
+    return context;
   }
 };
 
@@ -63,6 +76,7 @@ thread_local ThreadEngine threadEngine;
 EngineScope::EngineScope() : lock_(engineMutex()) {
   threadEngine.ensureCurrent();
   context_ = threadEngine.context;
+  verticalContext_ = threadEngine.verticalContext;
   fontMap_ = threadEngine.fontMap;
 }
 

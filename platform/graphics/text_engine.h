@@ -26,11 +26,15 @@ class EngineScope {
   EngineScope& operator=(const EngineScope&) = delete;
 
   PangoContext* context() const { return context_; }
+  // The context for vertical text: lines run top to bottom (Pango's east gravity), glyphs of
+  // scripts written vertically upright and the others sideways.
+  PangoContext* verticalContext() const { return verticalContext_; }
   PangoFontMap* fontMap() const { return fontMap_; }
 
  private:
   std::shared_lock<std::shared_mutex> lock_;
   PangoContext* context_ = nullptr;
+  PangoContext* verticalContext_ = nullptr;
   PangoFontMap* fontMap_ = nullptr;
 };
 

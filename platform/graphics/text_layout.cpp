@@ -13,25 +13,13 @@
 
 #include "platform/graphics/font_internal.h"
 #include "platform/graphics/text_engine.h"
+#include "platform/graphics/text_layout_internal.h"
 
 namespace gfx {
-namespace {
-
-constexpr double kUnlimited = 1e6;      // widths and heights at or past this do not constrain
-constexpr double kFitTolerance = 1e-3;  // a line ending this little past the height still fits
+namespace detail {
 
 bool limits(double extent) { return std::isfinite(extent) && extent > 0 && extent < kUnlimited; }
 
-int toPango(double points) { return static_cast<int>(std::lround(points * PANGO_SCALE)); }
-double fromPango(int units) { return units / double(PANGO_SCALE); }
-
-struct LayoutDeleter {
-  void operator()(PangoLayout* l) const { g_object_unref(l); }
-};
-using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
-
-// The text as Pango can take it: bytes that are not valid UTF-8 (and NULs) become "?", one
-// byte for one, so attribute offsets stay where they were.
 std::string layoutText(const std::string& text) {
   std::string out = text;
   const char* begin = out.data();
@@ -47,33 +35,19 @@ std::string layoutText(const std::string& text) {
   return out;
 }
 
-// Line and paragraph breaks as blanks of the same byte length, for the last line of truncated
-// text, which gathers the rest of the text on one line.
-void flattenBreaks(std::string& text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = text[i];
-    if (c == '\n' || c == '\r') {
-      text[i] = ' ';
-    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
-      text[i + 1] = static_cast<char>(0xA0);  // NEL -> no-break space
-    } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-               (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
-      text[i + 2] = static_cast<char>(0x84);  // line/paragraph separator -> three-per-em space
-    }
-  }
-}
-
-guint16 channel(double v) { return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
-
-void insert(PangoAttrList* list, PangoAttribute* attr, size_t start, size_t end) {
+void insertAttribute(PangoAttrList* list, PangoAttribute* attr, size_t start, size_t end) {
   attr->start_index = static_cast<guint>(start);
   attr->end_index = static_cast<guint>(end);
   pango_attr_list_insert(list, attr);
 }
 
+namespace {
+
+guint16 channel(double v) { return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
+
 // Pango attributes for the runs over [begin, end) of the text, offsets relative to begin.
 PangoAttrList* attributeList(const std::vector<AttributedString::Run>& runs, size_t begin, size_t end,
-                             const detail::EngineScope& engine) {
+                             const EngineScope& engine) {
   PangoAttrList* list = pango_attr_list_new();
   for (const auto& run : runs) {
     size_t s = std::max(run.range.location, begin), e = std::min(run.range.end(), end);
@@ -82,29 +56,32 @@ PangoAttrList* attributeList(const std::vector<AttributedString::Run>& runs, siz
     e -= begin;
     const TextAttributes& a = run.attributes;
     const Font& font = *a.font;
-    insert(list, pango_attr_font_desc_new(detail::fontDescription(font).get()), s, e);
-    auto m = detail::loadMetrics(font, engine);
+    insertAttribute(list, pango_attr_font_desc_new(fontDescription(font).get()), s, e);
+    auto m = loadMetrics(font, engine);
     if (m.leading > 0)
-      insert(list, pango_attr_line_height_new_absolute(toPango(m.ascender - m.descender + m.leading)), s, e);
+      insertAttribute(list, pango_attr_line_height_new_absolute(toPango(m.ascender - m.descender + m.leading)), s, e);
     const Color& c = *a.foregroundColor;
-    insert(list, pango_attr_foreground_new(channel(c.red), channel(c.green), channel(c.blue)), s, e);
+    insertAttribute(list, pango_attr_foreground_new(channel(c.red), channel(c.green), channel(c.blue)), s, e);
     if (c.alpha < 1) {
       // Pango reads an alpha of 0 as "not set" (opaque); the smallest real alpha is invisible.
-      insert(list, pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(c.alpha))), s, e);
+      insertAttribute(list, pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(c.alpha))), s, e);
     }
     if (a.kern) {
       if (*a.kern == 0)
-        insert(list, pango_attr_font_features_new("kern 0"), s, e);
+        insertAttribute(list, pango_attr_font_features_new("kern 0"), s, e);
       else
-        insert(list, pango_attr_letter_spacing_new(toPango(*a.kern)), s, e);
+        insertAttribute(list, pango_attr_letter_spacing_new(toPango(*a.kern)), s, e);
     }
   }
   return list;
 }
 
-LayoutPtr makeLayout(const detail::EngineScope& engine, const std::string& text, size_t begin, size_t end,
-                     const std::vector<AttributedString::Run>& runs, const ParagraphStyle& style, double width) {
-  LayoutPtr layout(pango_layout_new(engine.context()));
+}  // namespace
+
+LayoutPtr makeLayout(const EngineScope& engine, PangoContext* context, const std::string& text, size_t begin,
+                     size_t end, const std::vector<AttributedString::Run>& runs, const ParagraphStyle& style,
+                     double width) {
+  LayoutPtr layout(pango_layout_new(context));
   PangoLayout* l = layout.get();
   pango_layout_set_text(l, text.data() + begin, static_cast<int>(end - begin));
   PangoAttrList* attrs = attributeList(runs, begin, end, engine);
@@ -113,7 +90,7 @@ LayoutPtr makeLayout(const detail::EngineScope& engine, const std::string& text,
   // An empty line after a final line break takes the layout's font: the one the text ends in.
   for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
     if (it->range.location < end) {
-      pango_layout_set_font_description(l, detail::fontDescription(*it->attributes.font).get());
+      pango_layout_set_font_description(l, fontDescription(*it->attributes.font).get());
       break;
     }
   }
@@ -129,14 +106,6 @@ LayoutPtr makeLayout(const detail::EngineScope& engine, const std::string& text,
   pango_layout_set_spacing(l, toPango(std::max(0.0, style.lineSpacing)));
   return layout;
 }
-
-// One line as placed in the frame: which layout line, where its box and baseline are.
-struct PlacedLine {
-  PangoLayoutLine* line = nullptr;
-  int startIndex = 0;
-  size_t textOffset = 0;  // where the line's layout starts in the whole text
-  double x = 0, top = 0, width = 0, height = 0, baseline = 0;
-};
 
 std::vector<PlacedLine> placeLines(PangoLayout* layout) {
   std::vector<PlacedLine> lines;
@@ -158,6 +127,41 @@ std::vector<PlacedLine> placeLines(PangoLayout* layout) {
   return lines;
 }
 
+
+}  // namespace detail
+
+namespace {
+
+using detail::fromPango;
+using detail::limits;
+using detail::LayoutPtr;
+using detail::PlacedLine;
+using detail::placeLines;
+using detail::toPango;
+
+constexpr double kFitTolerance = 1e-3;  // a line ending this little past the height still fits
+
+LayoutPtr makeLayout(const detail::EngineScope& engine, const std::string& text, size_t begin, size_t end,
+                     const std::vector<AttributedString::Run>& runs, const ParagraphStyle& style, double width) {
+  return detail::makeLayout(engine, engine.context(), text, begin, end, runs, style, width);
+}
+
+// Line and paragraph breaks as blanks of the same byte length, for the last line of truncated
+// text, which gathers the rest of the text on one line.
+void flattenBreaks(std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = text[i];
+    if (c == '\n' || c == '\r') {
+      text[i] = ' ';
+    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
+      text[i + 1] = static_cast<char>(0xA0);  // NEL -> no-break space
+    } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+               (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+      text[i + 2] = static_cast<char>(0x84);  // line/paragraph separator -> three-per-em space
+    }
+  }
+}
+
 // The laid-out text in a constraint: the layouts it needs and the lines it shows.
 struct Frame {
   std::vector<LayoutPtr> layouts;
@@ -168,7 +172,7 @@ struct Frame {
 Frame layOut(const detail::EngineScope& engine, const AttributedString& source, Size constraint, int numberOfLines) {
   Frame frame;
   if (source.empty()) return frame;
-  std::string text = layoutText(source.text());
+  std::string text = detail::layoutText(source.text());
   auto runs = source.runs();
   ParagraphStyle style = source.paragraphStyle();
 

@@ -83,6 +83,15 @@ TouchDispatcher::Record* TouchDispatcher::findRecord(const Touch* touch) {
   return nullptr;
 }
 
+bool TouchDispatcher::excludedByExclusiveTouch(const View& hit) const {
+  for (const auto& r : records_) {
+    if (!r.down) continue;
+    auto other = r.touch->view.lock();
+    if (other && other.get() != &hit && (other->isExclusiveTouch() || hit.isExclusiveTouch())) return true;
+  }
+  return false;
+}
+
 bool TouchDispatcher::participates(const GestureRecognizer& r) const { return r.dispatcher_.lock().get() == this; }
 
 std::vector<std::shared_ptr<GestureRecognizer>> TouchDispatcher::collectRecognizers(const std::shared_ptr<View>& hit,
@@ -161,6 +170,7 @@ fnd::Status TouchDispatcher::dispatch(const std::vector<Window::TouchInput>& inp
       if (lastTap_ && now - lastTap_->time <= kMultiTapInterval && distance(lastTap_->location, in.location) <= kMultiTapDistance)
         touch->tapCount = lastTap_->count + 1;
       auto hit = window_.hitTest(in.location);
+      if (hit && excludedByExclusiveTouch(*hit)) hit = nullptr;
       touch->view = hit;
       Record& rec = records_.emplace_back();
       rec.finger = in.finger;

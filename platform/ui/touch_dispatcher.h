@@ -54,6 +54,9 @@ class TouchDispatcher : public std::enable_shared_from_this<TouchDispatcher> {
 
   Record* findDown(int finger);
   Record* findRecord(const Touch* touch);
+  // Whether a finger coming down on `hit` is kept from every view: a finger is down on another
+  // view and one of the two takes touches exclusively.
+  bool excludedByExclusiveTouch(const View& hit) const;
   std::vector<std::shared_ptr<GestureRecognizer>> collectRecognizers(const std::shared_ptr<View>& hit,
                                                                      const Touch& touch);
   void join(const std::shared_ptr<GestureRecognizer>& recognizer);

@@ -91,6 +91,11 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   void setUserInteractionEnabled(bool enabled) { userInteraction_ = enabled; }
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
+  // A view that takes touches on its own: while a finger is down on it, a new finger on
+  // another view of its window reaches no view or recogniser, and while a finger is down on
+  // another view, a new finger on it reaches nothing. False by default.
+  bool isExclusiveTouch() const { return exclusiveTouch_; }
+  void setExclusiveTouch(bool exclusive) { exclusiveTouch_ = exclusive; }
   const std::string& accessibilityIdentifier() const { return accessibilityId_; }
   void setAccessibilityIdentifier(std::string id) { accessibilityId_ = std::move(id); }
 
@@ -312,6 +317,7 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   View* superview_ = nullptr;
   std::vector<ViewPtr> subviews_;
   bool userInteraction_ = true;
+  bool exclusiveTouch_ = false;
   int tag_ = 0;
   std::string accessibilityId_;
   AutoresizingMask autoresizing_ = Autoresizing::None;

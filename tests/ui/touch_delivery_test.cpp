@@ -115,6 +115,47 @@ TEST_F(TouchDeliveryTest, TwoFingersOnTwoViewsInOneEvent) {
   EXPECT_EQ(log, (Log{"left.began", "right.began", "right.moved", "left.ended", "right.ended"}));
 }
 
+TEST_F(TouchDeliveryTest, AnExclusiveTouchViewKeepsOtherFingersOutBothWays) {
+  auto solo = logView("solo", Rect(0, 0, 100, 100));
+  auto other = logView("other", Rect(200, 0, 100, 100));
+  window->addSubview(solo);
+  window->addSubview(other);
+  solo->setExclusiveTouch(true);
+  auto tap = std::make_shared<ui::TapGestureRecognizer>();
+  int taps = 0;
+  tap->addAction([&](ui::GestureRecognizer&) { ++taps; });
+  other->addGestureRecognizer(tap);
+
+  // A finger on the exclusive view: a second finger on the other view reaches neither it nor
+  // its recogniser; a second finger on the exclusive view itself does.
+  down({10, 10}, 1);
+  down({210, 10}, 2);
+  up({210, 10}, 2);
+  down({20, 20}, 3);
+  up({20, 20}, 3);
+  up({10, 10}, 1);
+  EXPECT_EQ(log, (Log{"solo.began", "solo.began", "solo.ended", "solo.ended"}));
+  EXPECT_EQ(taps, 0);
+
+  // A finger on the other view keeps the exclusive view out; alone, the other view is free.
+  log.clear();
+  wait(1);
+  down({210, 10}, 1);
+  down({10, 10}, 2);
+  up({10, 10}, 2);
+  up({210, 10}, 1);
+  EXPECT_EQ(log, (Log{"other.began", "other.cancelled"})) << "its tap recogniser took the finger";
+  EXPECT_EQ(taps, 1);
+
+  // Without the flag both take fingers together.
+  log.clear();
+  solo->setExclusiveTouch(false);
+  wait(1);
+  down({10, 10}, 1);
+  down({210, 10}, 2);
+  EXPECT_EQ(log, (Log{"solo.began", "other.began"}));
+}
+
 TEST_F(TouchDeliveryTest, BadEventsAreRefusedWhole) {
   auto v = logView("v", Rect(0, 0, 375, 667));
   window->addSubview(v);

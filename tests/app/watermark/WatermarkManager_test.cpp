@@ -15,6 +15,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/window.h"
+#include "tests/app/watermark/watermark_test_env.h"
 #include "tests/support/test_env.h"
 #include "tests/support/zip_fixtures.h"
 #include "watermark/WatermarkImage.h"
@@ -124,13 +125,7 @@ class WatermarkManagerTest : public kvtest::TestEnvironment {
   }
 
   // The alert on screen, or null.
-  std::shared_ptr<ui::AlertView> visibleAlert() const { return alertIn(window); }
-  static std::shared_ptr<ui::AlertView> alertIn(const ui::ViewPtr& view) {
-    if (auto alert = std::dynamic_pointer_cast<ui::AlertView>(view); alert && alert->isVisible()) return alert;
-    for (const auto& child : view->subviews())
-      if (auto found = alertIn(child)) return found;
-    return nullptr;
-  }
+  std::shared_ptr<ui::AlertView> visibleAlert() const { return kvtest::visibleAlert(window); }
 
   std::shared_ptr<ui::Window> window;
 };

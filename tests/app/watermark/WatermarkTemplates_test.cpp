@@ -8,6 +8,7 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/zip_extract.h"
 #include "platform/graphics/font.h"
+#include "tests/app/watermark/watermark_test_env.h"
 #include "tests/support/test_env.h"
 #include "watermark/WatermarkImage.h"
 #include "watermark/WatermarkManager.h"
@@ -17,20 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using fnd::Value;
 using kv::WatermarkInfoModel;
-using Templates = std::vector<std::shared_ptr<WatermarkInfoModel>>;
-
-// The templates of a folder, in the bundle's listing order, each with its folder.
-Templates templatesIn(const fs::path& folder) {
-  Templates templates;
-  for (const auto& file : fnd::Bundle(folder).pathsForResourcesOfType("json")) {
-    auto config = kv::WatermarkManager::configInfoWithFilePath(file);
-    EXPECT_TRUE(config) << file;
-    if (!config) continue;
-    (*config)["filePath"] = folder.string();
-    templates.push_back(WatermarkInfoModel::fromJSON(*config).value());
-  }
-  return templates;
-}
+using kvtest::Templates;
+using kvtest::templatesIn;
 
 std::vector<std::string> namesOf(const Templates& templates) {
   std::vector<std::string> names;
