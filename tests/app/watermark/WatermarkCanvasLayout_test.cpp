@@ -82,7 +82,9 @@ TEST_F(WatermarkCanvasLayoutTest, ContainerAndImagesScaleWithTheScreen) {
     SCOPED_TRACE(W);
     const auto& container = canvas->containerView();
     EXPECT_FRAME(container->frame(), Rect(10 * s, 20 * s, 300 * s, 100 * s));
-    if (W == 375) EXPECT_EQ(container->frame(), Rect(11.71875, 23.4375, 351.5625, 117.1875));
+    if (W == 375) {
+      EXPECT_EQ(container->frame(), Rect(11.71875, 23.4375, 351.5625, 117.1875));
+    }
     EXPECT_TRUE(hasPan(*container)) << "a container smaller than the canvas is dragged by itself";
 
     const auto inside = subviewsOf<ui::ImageView>(*container);
