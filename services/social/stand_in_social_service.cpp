@@ -11,6 +11,7 @@
 #include "platform/foundation/url.h"
 #include "platform/ui/view_controller.h"
 #include "services/social/social_authorization_view_controller.h"
+#include "services/wechat/wechat_client.h"
 
 namespace svc {
 namespace {
@@ -370,23 +371,9 @@ bool StandInSocialService::closePage(std::optional<size_t> chosen) {
   page_.reset();
   if (chosen) authorize(page.platform, options_.accounts[page.platform][*chosen]);
 
-  // The answer comes once the page is gone. A page still sliding in cannot be dismissed yet:
-  // try again when its transition is over.
-  auto finish = std::make_shared<std::function<void(std::optional<size_t>)>>(std::move(page.finish));
-  auto dismiss = std::make_shared<std::function<void()>>();
-  std::weak_ptr<ui::ViewController> weakController = page.controller;
-  *dismiss = [weakController, finish, chosen, weakDismiss = std::weak_ptr(dismiss)] {
-    auto controller = weakController.lock();
-    if (!controller || !controller->presentingViewController()) {
-      (*finish)(chosen);
-      return;
-    }
-    if (controller->dismissViewController(true, [finish, chosen] { (*finish)(chosen); })) return;
-    if (auto again = weakDismiss.lock())
-      fnd::RunLoop::main().postDelayed(ui::ViewController::kTransitionDuration, [again] { (*again)(); });
-  };
-  // Kept alive by the retry it may post; the first try runs now.
-  fnd::RunLoop::main().post([dismiss] { (*dismiss)(); });
+  // The answer comes once the page is gone.
+  ui::ViewController::dismissWhenPossible(page.controller,
+                                          [finish = std::move(page.finish), chosen] { finish(chosen); });
   return true;
 }
 
@@ -407,6 +394,7 @@ void StandInSocialService::setWechat(const std::string& appId, const std::string
   configuration_.wechatAppId = appId;
   configuration_.wechatAppSecret = appSecret;
   configuration_.wechatURL = url;
+  WechatClient::shared()->registerApp(appId);
 }
 
 void StandInSocialService::setQQ(const std::string& appId, const std::string& appKey, const std::string& url) {
