@@ -14,6 +14,7 @@
 #include "platform/ui/window.h"
 #include "services/installed_apps/installed_apps.h"
 #include "services/service_slot.h"
+#include "services/state_file/stand_in_state_file.h"
 #include "services/wechat/stand_in_wechat_client.h"
 #include "services/wechat/wechat_share_view_controller.h"
 
@@ -46,6 +47,10 @@ std::string lowercase(std::string text) {
 }
 
 const char* outcomeName(bool sent) { return sent ? "sent" : "cancelled"; }
+
+StandInStateFile stateFileOf(const std::filesystem::path& file) {
+  return {file, kStateVersion, "WeChat client state", kErrorDomain, 1};
+}
 
 }  // namespace
 
@@ -179,16 +184,8 @@ bool StandInWechatClient::handleOpenURL(std::string_view text, WechatApiDelegate
 // --- State file ----------------------------------------------------------------------------
 
 void StandInWechatClient::load() {
-  if (!fnd::files::exists(stateFile_)) return;
-  auto bytes = fnd::files::read(stateFile_);
-  std::string problem;
-  if (!bytes) {
-    problem = bytes.error().message;
-  } else {
-    fnd::Value state = fnd::Value::parse(*bytes, nullptr, /*allow_exceptions=*/false);
-    auto version = state.is_object() ? state.find("version") : state.end();
-    if (state.is_object() && version != state.end() && *version == kStateVersion) {
-      try {
+  loadError_ = stateFileOf(stateFile_).load(
+      [this](const fnd::Value& state) {
         for (const auto& m : state.at("messages"))
           messages_.push_back(Message{m.at("id").get<std::string>(), m.at("scene").get<int>(),
                                       m.at("title").get<std::string>(), m.at("description").get<std::string>(),
@@ -198,19 +195,8 @@ void StandInWechatClient::load() {
         // A request still open when the client went away was never answered.
         for (Message& m : messages_)
           if (m.outcome == "pending") m.outcome = outcomeName(false);
-        return;
-      } catch (const fnd::Value::exception&) {
-        messages_.clear();
-      }
-    }
-    problem = "not a state file of this client";
-  }
-  auto aside = stateFile_;
-  aside += ".corrupt";
-  fnd::Status moved = fnd::files::move(stateFile_, aside);
-  loadError_ = fnd::Error{kErrorDomain, 1,
-                          "WeChat client state " + stateFile_.string() + ": " + problem +
-                              (moved ? "; moved aside" : "; " + moved.error().message)};
+      },
+      [this] { messages_.clear(); });
 }
 
 void StandInWechatClient::save() {
@@ -219,9 +205,7 @@ void StandInWechatClient::save() {
     messages.push_back({{"id", m.id}, {"scene", m.scene}, {"title", m.title}, {"description", m.description},
                         {"thumbnailFile", m.thumbnailFile}, {"webpageUrl", m.webpageUrl}, {"imageFile", m.imageFile},
                         {"imageUrl", m.imageUrl}, {"outcome", m.outcome}, {"time", m.time}});
-  fnd::Value state = {{"version", kStateVersion}, {"messages", std::move(messages)}};
-  fnd::Status written = fnd::files::createPrivateDirectory(stateFile_.parent_path());
-  if (written) written = fnd::files::writePrivately(stateFile_, state.dump(2, ' ', false, fnd::Value::error_handler_t::replace));
+  fnd::Status written = stateFileOf(stateFile_).save({{"messages", std::move(messages)}});
   if (written) {
     saveError_.reset();
   } else {
