@@ -65,6 +65,17 @@ ShareContent shareContentOf(const ShareSubject& subject, const std::shared_ptr<U
   const std::string& root = configuration.siteRoot;
   const std::string downloadNote = "（通过@Zadareduvu 分享，下载链接" + configuration.downloadLink + "）";
   ShareContent c;
+  // Topics and articles: a name and a text with a picture; on Weibo the link carries the note.
+  auto namedWithPicture = [&](const char* weiboFormat, const Text& name, const Text& desc, const Text& picture,
+                              std::string link) {
+    c.weiboText = format(weiboFormat, {text(name), text(desc)});
+    c.weiboEditable = true;
+    c.title = name;
+    c.description = desc;
+    c.imageUrl = picture;
+    c.link = std::move(link);
+    c.weiboLink = c.link + downloadNote;
+  };
   switch (subject.kind) {
     case ShareSheetTypeUser: {
       const UserModel user = subject.user ? *subject.user : UserModel();
@@ -94,24 +105,14 @@ ShareContent shareContentOf(const ShareSubject& subject, const std::shared_ptr<U
     }
     case ShareSheetTypeTopic: {
       const TopicModel topic = subject.topic ? *subject.topic : TopicModel();
-      c.weiboText = format("分享话题「%@」：%@", {text(topic.theme_name), text(topic.desc)});
-      c.weiboEditable = true;
-      c.title = topic.theme_name;
-      c.description = topic.desc;
-      c.imageUrl = topic.theme_pic_src;
-      c.link = format("%@/topic/%@", {root, text(topic.tid)});
-      c.weiboLink = c.link + downloadNote;
+      namedWithPicture("分享话题「%@」：%@", topic.theme_name, topic.desc, topic.theme_pic_src,
+                       format("%@/topic/%@", {root, text(topic.tid)}));
       break;
     }
     case ShareSheetTypeArticle: {
       const ArticleModel article = subject.article ? *subject.article : ArticleModel();
-      c.weiboText = format("分享专题「%@」：%@", {text(article.title), text(article.desc)});
-      c.weiboEditable = true;
-      c.title = article.title;
-      c.description = article.desc;
-      c.imageUrl = article.cover;
-      c.link = format("%@/article/%@", {root, text(article.articleId)});
-      c.weiboLink = c.link + downloadNote;
+      namedWithPicture("分享专题「%@」：%@", article.title, article.desc, article.cover,
+                       format("%@/article/%@", {root, text(article.articleId)}));
       break;
     }
     case ShareSheetTypePicture: {
