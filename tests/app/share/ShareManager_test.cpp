@@ -1,7 +1,8 @@
 // The share dispatcher in the launched app against the development server: the sheets behind
 // the login gate, what reaches Weibo, WeChat and QZone, the reward events and banners per kind
 // and platform, the WeChat completion, report, collect, save and delete, and opened URLs.
-// Pictures of the sheets and the Weibo card are kept in $KV_SNAPSHOT_DIR when set.
+// Pictures of the sheets, the Weibo card and WeChat's screen are kept in $KV_SNAPSHOT_DIR when
+// set.
 #include <gtest/gtest.h>
 
 #include "Managers/GlobalManager/AppConstants.h"
@@ -248,6 +249,7 @@ TEST_F(ShareManagerTest, WechatGetsAWebPageExceptOnesOwnPictureFromTheProfileScr
   manager()->showShareSheetWithPicture(own);
   loop.runFor(1);
   choose(kv::ShareItemTypeWechatTimeline);
+  snapshot("wechat_share_card.png");
   message = wechat()->messages().back();
   EXPECT_EQ(message.scene, 1);
   EXPECT_EQ(message.webpageUrl, "") << "the card goes alone";
