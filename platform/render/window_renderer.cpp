@@ -2,6 +2,7 @@
 
 #include "platform/foundation/files.h"
 #include "platform/graphics/bitmap_context.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/layer_renderer.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/status_bar.h"
@@ -15,6 +16,8 @@ fnd::Result<gfx::ImagePtr> renderWindow(ui::Window& window) {
   if (!bitmap) return bitmap.error();
   // The window's layer sits in screen space: its frame is where it lies on the screen.
   ui::drawLayerTree(bitmap->context(), window.layer());
+  // The keyboard lies over the window's content, the status bar over everything.
+  ui::drawKeyboard(bitmap->context());
   // The status bar lies over everything the window shows.
   ui::drawStatusBar(bitmap->context(), window);
   gfx::ImagePtr image = bitmap->image();

@@ -10,7 +10,8 @@ namespace render {
 
 // Lays the window out (layoutIfNeeded), then draws it as the screen shows it: an opaque image
 // of the main screen's bounds at its scale, black where no view draws (and wholly black for a
-// hidden window), with the window's status bar on top unless it is hidden. An error when the bitmap cannot be made. Main thread.
+// hidden window), the keyboard over it while it is up (ui::drawKeyboard), and the window's
+// status bar on top unless it is hidden. An error when the bitmap cannot be made. Main thread.
 fnd::Result<gfx::ImagePtr> renderWindow(ui::Window& window);
 
 // Gives what other threads draw for the window's shown views (web pages) time to settle, at

@@ -5,6 +5,8 @@
 
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/singleton.h"
+#include "platform/graphics/attributed_string.h"
+#include "platform/graphics/font.h"
 #include "platform/ui/screen.h"
 
 namespace ui {
@@ -121,6 +123,51 @@ void Keyboard::setHeight(double height) {
   const gfx::Rect after = shownFrame();
   if (!visible_ || before == after) return;
   post(kKeyboardWillChangeFrameNotification, before, after);
+}
+
+void drawKeyboard(gfx::DrawingContext& context) {
+  const Keyboard& keyboard = Keyboard::main();
+  if (!keyboard.isVisible()) return;
+  const gfx::Rect frame = keyboard.frame();
+  context.save();
+  context.setFillColor(gfx::Color::rgb(209, 212, 217));
+  context.fillRect(frame);
+
+  // Four rows over the keyboard's height; letter keys as wide as ten fit in the top row.
+  const double gap = 6, margin = 3, rowHeight = frame.height() / 4, keyHeight = rowHeight - 12;
+  const double keyWidth = (frame.width() - 2 * margin - 9 * gap) / 10;
+  auto key = [&](double x, double row, double width, const std::string& label, double fontSize, bool light) {
+    gfx::Path cap;
+    const gfx::Rect box(x, frame.y() + row * rowHeight + 8, width, keyHeight);
+    cap.addRoundedRect(box, 5);
+    context.setFillColor(light ? gfx::Color::whiteColor() : gfx::Color::rgb(172, 179, 188));
+    context.fill(cap);
+    gfx::TextAttributes attributes;
+    attributes.font = gfx::Font::systemFont(fontSize);
+    attributes.foregroundColor = gfx::Color::black();
+    attributes.paragraphStyle = gfx::ParagraphStyle{gfx::TextAlignment::Center, 0, gfx::LineBreakMode::TruncateTail};
+    const gfx::AttributedString text(label, attributes);
+    const double lineHeight = attributes.font->lineHeight();
+    context.drawText(text, {box.x(), box.midY() - lineHeight / 2, box.width(), lineHeight}, 1);
+  };
+  const char* rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  for (int row = 0; row < 3; ++row) {
+    const std::string letters = rows[row];
+    const double width = double(letters.size()) * keyWidth + double(letters.size() - 1) * gap;
+    double x = frame.x() + (frame.width() - width) / 2;
+    for (char letter : letters) {
+      key(x, row, keyWidth, std::string(1, letter), 20, true);
+      x += keyWidth + gap;
+    }
+  }
+  const double side = 1.4 * keyWidth;
+  key(frame.x() + margin, 2, side, "⇧", 16, false);
+  key(frame.maxX() - margin - side, 2, side, "⌫", 16, false);
+  const double wide = 2 * keyWidth + gap;
+  key(frame.x() + margin, 3, wide, "123", 15, false);
+  key(frame.maxX() - margin - wide, 3, wide, "return", 15, false);
+  key(frame.x() + margin + wide + gap, 3, frame.width() - 2 * (margin + wide + gap), "space", 15, true);
+  context.restore();
 }
 
 }  // namespace ui

@@ -21,6 +21,7 @@
 
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/value.h"
+#include "platform/graphics/drawing_context.h"
 #include "platform/graphics/geometry.h"
 
 namespace ui {
@@ -90,5 +91,10 @@ class Keyboard : public std::enable_shared_from_this<Keyboard> {
   const char* pendingName_ = nullptr;
   gfx::Rect pendingBegin_, pendingEnd_;
 };
+
+// Draws the main keyboard where it is while it is up (nothing while it is down), in screen
+// coordinates: a light grey panel with three rows of letter keys and a row with the space bar,
+// so that pictures of the screen show what the keyboard covers. Main thread.
+void drawKeyboard(gfx::DrawingContext& context);
 
 }  // namespace ui

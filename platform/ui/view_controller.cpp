@@ -311,4 +311,25 @@ bool ViewController::dismissViewController(bool animated, std::function<void()> 
   return true;
 }
 
+void ViewController::dismissWhenPossible(const ViewControllerPtr& controller, std::function<void()> completion) {
+  // Kept alive by the retry it may post; the first try runs on the next turn.
+  auto attempt = std::make_shared<std::function<void()>>();
+  auto done = std::make_shared<std::function<void()>>(std::move(completion));
+  *attempt = [weakController = std::weak_ptr<ViewController>(controller), done,
+              weakAttempt = std::weak_ptr<std::function<void()>>(attempt)] {
+    auto controller = weakController.lock();
+    if (!controller || !controller->presentingViewController()) {
+      if (*done) (*done)();
+      return;
+    }
+    if (controller->dismissViewController(true, [done] {
+          if (*done) (*done)();
+        }))
+      return;
+    if (auto again = weakAttempt.lock())
+      fnd::RunLoop::main().postDelayed(kTransitionDuration, [again] { (*again)(); });
+  };
+  fnd::RunLoop::main().post([attempt] { (*attempt)(); });
+}
+
 }  // namespace ui

@@ -164,6 +164,11 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // False, with nothing done and no completion, when there is nothing to dismiss or a
   // transition is running.
   bool dismissViewController(bool animated, std::function<void()> completion = {});
+  // Dismisses `controller` (animated) as soon as it can be: at once, or, while a transition
+  // is running (it is still sliding in), again when that is over. `completion` runs once it is
+  // gone, or on the next turn of the run loop when it is not presented (any more). The
+  // controller is held only weakly meanwhile.
+  static void dismissWhenPossible(const ViewControllerPtr& controller, std::function<void()> completion);
   // The controller that presented this one (or the nearest ancestor that was presented), or null.
   ViewControllerPtr presentingViewController() const;
   // The controller presented over this one (or over its top-most ancestor), or null.

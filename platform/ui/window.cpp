@@ -51,6 +51,12 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
   insertSubview(view, 0);
 }
 
+std::shared_ptr<ViewController> Window::frontmostViewController() const {
+  std::shared_ptr<ViewController> front = rootViewController_;
+  while (front && front->presentedViewController()) front = front->presentedViewController();
+  return front;
+}
+
 void Window::setHidden(bool hidden) {
   if (hidden == isHidden()) return;
   detail::controllersWillChangeScreen(*this, !hidden);

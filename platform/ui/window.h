@@ -49,6 +49,9 @@ class Window : public View {
   // shown the old controller disappears and the new one appears. Nothing when it is the same
   // controller.
   void setRootViewController(std::shared_ptr<ViewController> controller);
+  // The screen in front: the root view controller, or the last one presented over it (following
+  // each presented controller to the one presented over it); null without a root.
+  std::shared_ptr<ViewController> frontmostViewController() const;
   // Shows or hides the window. Showing it makes the controllers whose views are in it appear;
   // hiding it makes them disappear.
   void setHidden(bool hidden) override;

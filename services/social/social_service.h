@@ -114,7 +114,8 @@ class SocialService {
   virtual void setAppKey(const std::string& key) = 0;
   // The address Weibo single sign-on returns to.
   virtual void setWeiboRedirectURL(const std::string& url) = 0;
-  // WeChat's application id and secret, and the address of the app's site for shared links.
+  // WeChat's application id and secret, and the address of the app's site for shared links;
+  // registers the app with the WeChat client under that id, so WeChat can answer the app.
   virtual void setWechat(const std::string& appId, const std::string& appSecret, const std::string& url) = 0;
   // QQ's application id and key, and the address of the app's site for shared links.
   virtual void setQQ(const std::string& appId, const std::string& appKey, const std::string& url) = 0;

@@ -11,11 +11,17 @@
 #include "platform/foundation/url.h"
 #include "platform/ui/view_controller.h"
 #include "services/social/social_authorization_view_controller.h"
+#include "services/state_file/stand_in_state_file.h"
+#include "services/wechat/wechat_client.h"
 
 namespace svc {
 namespace {
 
 constexpr int kStateVersion = 1;
+
+StandInStateFile stateFileOf(const std::filesystem::path& file) {
+  return {file, kStateVersion, "social service state", kSocialErrorDomain, kSocialFailed};
+}
 
 // QZone posts with QQ's authorisation and WeChat moments with WeChat's.
 std::string authPlatformOf(std::string_view platform) {
@@ -370,23 +376,9 @@ bool StandInSocialService::closePage(std::optional<size_t> chosen) {
   page_.reset();
   if (chosen) authorize(page.platform, options_.accounts[page.platform][*chosen]);
 
-  // The answer comes once the page is gone. A page still sliding in cannot be dismissed yet:
-  // try again when its transition is over.
-  auto finish = std::make_shared<std::function<void(std::optional<size_t>)>>(std::move(page.finish));
-  auto dismiss = std::make_shared<std::function<void()>>();
-  std::weak_ptr<ui::ViewController> weakController = page.controller;
-  *dismiss = [weakController, finish, chosen, weakDismiss = std::weak_ptr(dismiss)] {
-    auto controller = weakController.lock();
-    if (!controller || !controller->presentingViewController()) {
-      (*finish)(chosen);
-      return;
-    }
-    if (controller->dismissViewController(true, [finish, chosen] { (*finish)(chosen); })) return;
-    if (auto again = weakDismiss.lock())
-      fnd::RunLoop::main().postDelayed(ui::ViewController::kTransitionDuration, [again] { (*again)(); });
-  };
-  // Kept alive by the retry it may post; the first try runs now.
-  fnd::RunLoop::main().post([dismiss] { (*dismiss)(); });
+  // The answer comes once the page is gone.
+  ui::ViewController::dismissWhenPossible(page.controller,
+                                          [finish = std::move(page.finish), chosen] { finish(chosen); });
   return true;
 }
 
@@ -407,6 +399,7 @@ void StandInSocialService::setWechat(const std::string& appId, const std::string
   configuration_.wechatAppId = appId;
   configuration_.wechatAppSecret = appSecret;
   configuration_.wechatURL = url;
+  WechatClient::shared()->registerApp(appId);
 }
 
 void StandInSocialService::setQQ(const std::string& appId, const std::string& appKey, const std::string& url) {
@@ -446,16 +439,9 @@ bool StandInSocialService::handleOpenURL(std::string_view text) {
 // --- State file ----------------------------------------------------------------------------
 
 void StandInSocialService::load() {
-  if (!fnd::files::exists(stateFile_)) return;
-  auto bytes = fnd::files::read(stateFile_);
-  std::string problem;
-  if (!bytes) {
-    problem = bytes.error().message;
-  } else {
-    fnd::Value state = fnd::Value::parse(*bytes, nullptr, /*allow_exceptions=*/false);
-    auto version = state.is_object() ? state.find("version") : state.end();
-    if (state.is_object() && version != state.end() && *version == kStateVersion) {
-      try {
+  // An unreadable file is kept for a person to look at; the service starts without grants.
+  loadError_ = stateFileOf(stateFile_).load(
+      [this](const fnd::Value& state) {
         for (const auto& [platform, a] : state.at("authorizations").items())
           authorizations_[platform] = Authorization{a.at("uid").get<std::string>(),
                                                     a.at("token").get<std::string>(),
@@ -466,22 +452,12 @@ void StandInSocialService::load() {
           posts_.push_back(Post{p.at("platforms").get<std::vector<std::string>>(), p.at("content").get<std::string>(),
                                 p.at("imageFile").get<std::string>(), p.at("link").get<std::string>(),
                                 p.at("title").get<std::string>(), p.at("time").get<double>()});
-        return;
-      } catch (const fnd::Value::exception&) {
+      },
+      [this] {
         authorizations_.clear();
         follows_.clear();
         posts_.clear();
-      }
-    }
-    problem = "not a state file of this service";
-  }
-  // Keep the unreadable file for a person to look at; start without authorisations.
-  auto aside = stateFile_;
-  aside += ".corrupt";
-  fnd::Status moved = fnd::files::move(stateFile_, aside);
-  loadError_ = fnd::Error{kSocialErrorDomain, kSocialFailed,
-                          "social service state " + stateFile_.string() + ": " + problem +
-                              (moved ? "; moved aside" : "; " + moved.error().message)};
+      });
 }
 
 void StandInSocialService::save() {
@@ -494,12 +470,9 @@ void StandInSocialService::save() {
   for (const Post& p : posts_)
     posts.push_back({{"platforms", p.platforms}, {"content", p.content}, {"imageFile", p.imageFile},
                      {"link", p.link}, {"title", p.title}, {"time", p.time}});
-  fnd::Value state = {{"version", kStateVersion}, {"authorizations", std::move(authorizations)},
-                      {"follows", std::move(follows)}, {"posts", std::move(posts)}};
-
   // The state holds tokens: owner-only folder and file.
-  fnd::Status written = fnd::files::createPrivateDirectory(stateFile_.parent_path());
-  if (written) written = fnd::files::writePrivately(stateFile_, state.dump(2));
+  fnd::Status written = stateFileOf(stateFile_).save(
+      {{"authorizations", std::move(authorizations)}, {"follows", std::move(follows)}, {"posts", std::move(posts)}});
   if (written) {
     saveError_.reset();
   } else {

@@ -27,9 +27,7 @@ constexpr double kBottomButtonGap = 15;
 // page can only go over the top one).
 std::shared_ptr<ui::ViewController> loginPresenter() {
   auto window = GlobalManager::appWindow();
-  auto top = window ? window->rootViewController() : nullptr;
-  while (top && top->presentedViewController()) top = top->presentedViewController();
-  return top;
+  return window ? window->frontmostViewController() : nullptr;
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ void AppDelegate::didBecomeActive(ui::Application& app) {
 void AppDelegate::willTerminate(ui::Application&) {}
 
 bool AppDelegate::openURL(ui::Application&, const fnd::URL& url, const std::string&, const fnd::Value&) {
-  return ShareManager::handleOpenURL(url);
+  return ShareManager::sharedManager()->handleOpenURL(url);
 }
 
 void AppDelegate::didRegisterUserNotificationSettings(ui::Application& app, const ui::UserNotificationSettings&) {

@@ -35,32 +35,38 @@ void PopView::show() {
   auto window = ui::Window::keyWindow();
   if (!window) return;
   window->addSubview(shared_from_this());
-  gfx::Rect card = backgroundView_->frame();
-  card.origin.y = -card.size.height;
-  backgroundView_->setFrame(card);
-  auto self = std::static_pointer_cast<PopView>(shared_from_this());
-  ui::View::animate(animationDuration_, 0, 0.9, 0.3, ui::AnimationOption::AllowAnimatedContent, [self] {
-    gfx::Rect frame = self->backgroundView_->frame();
-    frame.origin.y = (self->bounds().size.height - frame.size.height) / 2;
-    self->backgroundView_->setFrame(frame);
-  });
+  springCardIn(backgroundView_, (bounds().size.height - backgroundView_->frame().size.height) / 2, animationDuration_);
 }
 
 void PopView::hidden() {
-  auto self = std::static_pointer_cast<PopView>(shared_from_this());
+  dropCardAway(shared_from_this(), backgroundView_, kHideDuration);
+}
+
+void springCardIn(const std::shared_ptr<ui::View>& card, double y, double duration) {
+  gfx::Rect frame = card->frame();
+  frame.origin.y = -frame.size.height;
+  card->setFrame(frame);
+  ui::View::animate(duration, 0, 0.9, 0.3, ui::AnimationOption::AllowAnimatedContent, [card, y] {
+    gfx::Rect moved = card->frame();
+    moved.origin.y = y;
+    card->setFrame(moved);
+  });
+}
+
+void dropCardAway(const std::shared_ptr<ui::View>& overlay, const std::shared_ptr<ui::View>& card, double duration) {
   ui::View::animate(
-      kHideDuration, 0, ui::AnimationOption::CurveEaseIn,
-      [self] {
-        self->setAlpha(0);
-        gfx::Point center = self->backgroundView_->center();
-        center.y += self->bounds().size.height;
-        self->backgroundView_->setCenter(center);
-        self->backgroundView_->setTransform(gfx::AffineTransform::rotation(0.5));
+      duration, 0, ui::AnimationOption::CurveEaseIn,
+      [overlay, card] {
+        overlay->setAlpha(0);
+        gfx::Point center = card->center();
+        center.y += overlay->bounds().size.height;
+        card->setCenter(center);
+        card->setTransform(gfx::AffineTransform::rotation(0.5));
       },
-      [self](bool) {
-        auto subviews = self->subviews();
+      [overlay](bool) {
+        auto subviews = overlay->subviews();
         for (const auto& view : subviews) view->removeFromSuperview();
-        self->removeFromSuperview();
+        overlay->removeFromSuperview();
       });
 }
 

@@ -11,6 +11,14 @@
 
 namespace kv {
 
+// The motions the app's cards share. `springCardIn`: `card` starts just above the screen (its
+// top at minus its height) and springs down to the top `y` over `duration` (damping 0.9,
+// initial velocity 0.3). `dropCardAway`: over `duration`, easing in, `overlay` fades out while
+// `card` falls by the overlay's height turning by 0.5 radians; then the overlay's subviews and
+// the overlay itself are taken away.
+void springCardIn(const std::shared_ptr<ui::View>& card, double y, double duration);
+void dropCardAway(const std::shared_ptr<ui::View>& overlay, const std::shared_ptr<ui::View>& card, double duration);
+
 class PopView : public ui::View {
  public:
   static constexpr gfx::Size kCardSize{285, 414};

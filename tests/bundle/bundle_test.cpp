@@ -46,6 +46,11 @@ const std::map<std::string, PointSize>& expectedImages() {
       {"message_icon_system", {18, 18}}, {"message_icon_score", {18, 18}},   {"message_icon_warning", {18, 18}},
       {"picture_detail_toolbar_pinned", {16, 16}},
       {"image_placeholder70", {35, 35}},
+      {"share_sheet_weibo", {45, 45}},   {"share_sheet_wechat_timeline", {45, 45}}, {"share_sheet_wechat_session", {45, 45}},
+      {"share_sheet_qzone", {45, 45}},   {"share_sheet_save", {45, 45}},            {"share_sheet_collect", {45, 45}},
+      {"share_sheet_report", {45, 45}},  {"share_sheet_delete", {45, 45}},
+      {"cancel_button_cross", {14, 14}}, {"line", {2, 0.5}},
+      {"share_card_logo", {90, 22}},     {"LaunchImage-700", {320, 480}},
   };
   return sizes;
 }
@@ -81,6 +86,7 @@ TEST_F(BundleTest, EveryImageTheSourcesNameHasAnIcon) {
 }
 
 TEST_F(BundleTest, IconsLoadByNameAtTheirPointSizeWithTransparentAntialiasedEdges) {
+  // (The separator line and the launch image are the two drawn edge to edge.)
   for (const auto& [name, size] : expectedImages()) {
     SCOPED_TRACE(name);
     gfx::ImagePtr image = gfx::Image::named(name);
@@ -90,9 +96,16 @@ TEST_F(BundleTest, IconsLoadByNameAtTheirPointSizeWithTransparentAntialiasedEdge
     EXPECT_EQ(image->size().height, size.height);
     EXPECT_EQ(image->bundleName(), name);
 
+    int solid = 0, partial = 0;
+    if (name == "line" || name == "LaunchImage-700") {
+      // Drawn edge to edge: opaque all over.
+      for (int y = 0; y < image->pixelHeight(); ++y)
+        for (int x = 0; x < image->pixelWidth(); ++x) solid += image->pixel(x, y).a == 255;
+      EXPECT_EQ(solid, image->pixelWidth() * image->pixelHeight());
+      continue;
+    }
     // A transparent corner, solid ink and smoothed edges between the two.
     EXPECT_EQ(image->pixel(0, 0).a, 0);
-    int solid = 0, partial = 0;
     for (int y = 0; y < image->pixelHeight(); ++y) {
       for (int x = 0; x < image->pixelWidth(); ++x) {
         const uint8_t a = image->pixel(x, y).a;

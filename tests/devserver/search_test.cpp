@@ -64,7 +64,7 @@ TEST_F(DevServerTest, SearchWithoutKeywordPagesEveryRecordTwentyAtATimeWithTheRo
   const Case cases[] = {
       {"pic", "picid", doc["pictures"].size(), {"src", "title"}},
       {"user", "didudozed", doc["users"].size(), {"icon", "username", "desc"}},
-      {"theme", "id", doc["topics"].size(), {"cover", "theme_name", "desc"}},
+      {"theme", "id", doc["topics"].size(), {"cover", "theme_pic_src", "theme_name", "desc"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);

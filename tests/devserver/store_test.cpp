@@ -133,6 +133,8 @@ TEST_F(DevServerTest, WritesWithoutValidSignInAreRefusedAndChangeNothing) {
     for (const auto& [endpoint, params] : {std::pair<std::string, Value>{"add_user_event", like},
                                            {"rs_action", {{"type", "1"}, {"to_user", "20035"}}},
                                            {"theme_action", {{"type", "1"}, {"theme", "301"}}},
+                                           {"collect/picture", {{"type", "1"}, {"picid", kPicture}}},
+                                           {"hide_picture", {{"picid", kPicture}}},
                                            {"account_status", Value::object()}}) {
       Value p = params;
       p.update(c.signIn);

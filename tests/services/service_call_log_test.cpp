@@ -11,6 +11,7 @@
 #include "services/feedback/stand_in_feedback_service.h"
 #include "services/push_registry/stand_in_push_installation_registry.h"
 #include "services/social/stand_in_social_service.h"
+#include "services/wechat/stand_in_wechat_client.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -46,8 +47,8 @@ TEST_F(ServiceCallLogTest, TheSharedStandInsRecordTheLaunchInOrderWithoutSecrets
   EXPECT_EQ(svc::ServiceCallLog::shared()->entries(),
             (std::vector<std::string>{"crash.start", "analytics.start", "analytics.updateOnlineConfig",
                                       "analytics.checkUpdate", "social.setAppKey", "social.setWeiboRedirectURL",
-                                      "social.setWechat", "social.setQQ", "social.setQQSupportWebView",
-                                      "feedback.setAppKey", "push.setApplicationId", "crash.installHandlers",
+                                      "social.setWechat", "wechat.registerApp", "social.setQQ",
+                                      "social.setQQSupportWebView", "feedback.setAppKey", "push.setApplicationId", "crash.installHandlers",
                                       "social.applicationDidBecomeActive"}));
 
   // Each stand-in keeps what it was given, and its own list of calls.
@@ -57,6 +58,9 @@ TEST_F(ServiceCallLogTest, TheSharedStandInsRecordTheLaunchInOrderWithoutSecrets
   EXPECT_EQ(config.appKey, kSecrets[1]);
   EXPECT_EQ(config.weiboRedirectURL, "https://www.kavelin.com");
   EXPECT_EQ(config.wechatAppId, "wx1a2b3c4d5e6f7a8b");
+  auto wechat = std::dynamic_pointer_cast<svc::StandInWechatClient>(svc::WechatClient::shared());
+  ASSERT_NE(wechat, nullptr);
+  EXPECT_EQ(wechat->appId(), "wx1a2b3c4d5e6f7a8b") << "the service registers the app with WeChat";
   EXPECT_EQ(config.wechatAppSecret, kSecrets[3]);
   EXPECT_EQ(config.qqAppId, "110234567");
   EXPECT_EQ(config.qqAppKey, kSecrets[2]);

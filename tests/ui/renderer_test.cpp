@@ -6,8 +6,10 @@
 #include "platform/foundation/files.h"
 #include "platform/graphics/bitmap_context.h"
 #include "platform/render/window_renderer.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/layer_renderer.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/text_field.h"
 #include "platform/ui/window.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/test_env.h"
@@ -186,6 +188,38 @@ TEST_F(RendererTest, SceneToPNG) {
   const auto status = render::renderWindowToPNG(*window, home() / "no such folder" / "scene.png");
   ASSERT_FALSE(status.ok());
   EXPECT_NE(status.error().message.find("no such folder"), std::string::npos) << status.error().message;
+}
+
+// The keyboard is drawn over the window while a field has it, at its frame, and not after.
+TEST_F(RendererTest, TheKeyboardIsDrawnWhileItIsUp) {
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(Color::whiteColor());
+  window->makeKeyAndVisible();
+  auto field = std::make_shared<ui::TextField>(Rect(20, 100, 200, 30));
+  window->addSubview(field);
+  const RGBA white{255, 255, 255, 255}, panel{209, 212, 217, 255};
+  auto shot = render::renderWindow(*window);
+  ASSERT_TRUE(shot.ok());
+  EXPECT_EQ(at(**shot, {2, 666}), white);
+
+  ASSERT_TRUE(field->becomeFirstResponder());
+  ASSERT_TRUE(ui::Keyboard::main().isVisible());
+  shot = render::renderWindow(*window);
+  ASSERT_TRUE(shot.ok());
+  const Rect keys = ui::Keyboard::main().frame();
+  EXPECT_EQ(keys, Rect(0, 667 - 216, 375, 216));
+  EXPECT_EQ(at(**shot, {1, keys.y() + 1}), panel) << "the panel at the keyboard's top left";
+  EXPECT_EQ(at(**shot, {2, 666}), panel);
+  EXPECT_EQ(at(**shot, {2, keys.y() - 2}), white) << "nothing above it";
+  int keyCaps = 0;  // the letter keys are white on the panel
+  for (double x = 0; x < 375; x += 1) keyCaps += at(**shot, {x, keys.y() + 8 + 20}) == white;
+  EXPECT_GT(keyCaps, 200);
+  writeSnapshot(*window, "keyboard.png");
+
+  ASSERT_TRUE(field->resignFirstResponder());
+  shot = render::renderWindow(*window);
+  ASSERT_TRUE(shot.ok());
+  EXPECT_EQ(at(**shot, {2, 666}), white);
 }
 
 TEST_F(RendererTest, ShadowFromTheDrawnShapeAndOpacityGroupsIt) {

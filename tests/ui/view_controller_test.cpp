@@ -325,6 +325,37 @@ TEST_F(ViewControllerTest, DismissingTheFirstOfStackedPresentationsTakesAllAway)
   EXPECT_EQ(first->view()->superview(), nullptr);
 }
 
+TEST_F(ViewControllerTest, TheFrontmostScreenAndADismissalThatWaitsForTheSlideIn) {
+  auto root = make("root");
+  auto window = shownWindow(root);
+  auto first = make("first");
+  auto second = make("second");
+  auto& loop = fnd::RunLoop::main();
+  EXPECT_EQ(window->frontmostViewController(), root);
+  ASSERT_TRUE(root->presentViewController(first, false));
+  loop.runUntilIdle();
+  ASSERT_TRUE(first->presentViewController(second, true));
+  EXPECT_EQ(window->frontmostViewController(), second);
+
+  // Asked while the second is still sliding in: it goes once it can, then the completion runs.
+  int done = 0;
+  ui::ViewController::dismissWhenPossible(second, [&] { ++done; });
+  loop.runFor(0.1);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(first->presentedViewController(), second);
+  loop.runFor(1);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(first->presentedViewController(), nullptr);
+  EXPECT_EQ(window->frontmostViewController(), first);
+
+  // One that is not presented: the completion alone, on the next turn.
+  ui::ViewController::dismissWhenPossible(second, [&] { ++done; });
+  EXPECT_EQ(done, 1);
+  loop.runUntilIdle();
+  EXPECT_EQ(done, 2);
+  EXPECT_EQ(window->frontmostViewController(), first);
+}
+
 TEST_F(ViewControllerTest, PresentingNeedsAWindowAndAppearanceWaitsForItToShow) {
   auto loose = make("loose");
   EXPECT_FALSE(loose->presentViewController(make("x"), false)) << "a view in no window cannot present";

@@ -13,6 +13,8 @@ const std::vector<Endpoint>& endpoints() {
       {"timeline",          Method::Get,    false,  feeds::timeline},
       {"comment_list",      Method::Get,    false,  pictures::commentList},
       {"add_user_event",    Method::Post,   true,   pictures::addUserEvent},
+      {"collect/picture",   Method::Post,   true,   pictures::collectPicture},
+      {"hide_picture",      Method::Post,   true,   pictures::hidePicture},
       {"user_data",         Method::Both,   false,  users::userData},
       {"rs_action",         Method::Post,   true,   users::relationship},
       {"account_status",    Method::Get,    true,   users::accountStatus},

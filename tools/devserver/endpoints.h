@@ -72,6 +72,8 @@ Answer timeline(Store&, const Call&);
 namespace pictures {
 Answer commentList(Store&, const Call&);
 Answer addUserEvent(Store&, const Call&);
+Answer collectPicture(Store&, const Call&);
+Answer hidePicture(Store&, const Call&);
 }
 namespace users {
 Answer userData(Store&, const Call&);

@@ -71,6 +71,8 @@ Value topicBrief(const View& view, const Topic& topic) {
   Value out = {{"id", topic.id},
                {"theme_name", topic.name},
                {"cover", imageAddress(view, topic.cover)},
+               // The topic's picture, which its page shows and its shares carry.
+               {"theme_pic_src", imageAddress(view, topic.cover)},
                {"desc", topic.text},
                {"create_time", formatTime(topic.created)},
                {"official", topic.official},

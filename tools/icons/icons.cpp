@@ -602,6 +602,195 @@ void drawRowImagePlaceholder(cairo_t* cr) {
   cairo_fill(cr);
 }
 
+// --- the share sheet: 45 points square, a platform's mark in white on its round badge ---
+
+constexpr double kShareItem = 45;
+constexpr RGB kWeiboRed = rgb(230, 22, 45);
+constexpr RGB kWechatGreen = rgb(26, 173, 25);
+constexpr RGB kQzoneYellow = rgb(250, 182, 20);
+
+// The round badge, and `mark` (drawn for a 22-point square) scaled up and centred on it.
+void shareBadge(cairo_t* cr, RGB color, void (*mark)(cairo_t*)) {
+  circle(cr, kShareItem / 2, kShareItem / 2, kShareItem / 2);
+  setColor(cr, color);
+  cairo_fill(cr);
+  if (!mark) return;
+  const double scale = 1.1;
+  cairo_save(cr);
+  cairo_translate(cr, (kShareItem - kLoginMark * scale) / 2, (kShareItem - kLoginMark * scale) / 2);
+  cairo_scale(cr, scale, scale);
+  mark(cr);
+  cairo_restore(cr);
+}
+
+// WeChat moments: a camera shutter of six blades.
+void drawMomentsMark(cairo_t* cr) {
+  const double c = 11, outer = 9, inner = 3.4;
+  for (int i = 0; i < 6; ++i) {
+    const double a = i * kPi / 3;
+    cairo_move_to(cr, c + inner * std::cos(a), c + inner * std::sin(a));
+    cairo_line_to(cr, c + outer * std::cos(a + 0.35), c + outer * std::sin(a + 0.35));
+    cairo_arc(cr, c, c, outer, a + 0.35, a + kPi / 3 + 0.35);
+    cairo_close_path(cr);
+  }
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+  for (int i = 0; i < 6; ++i) {
+    const double a = i * kPi / 3 + 0.35;
+    cairo_move_to(cr, c + inner * std::cos(a - 0.35), c + inner * std::sin(a - 0.35));
+    cairo_line_to(cr, c + outer * std::cos(a), c + outer * std::sin(a));
+  }
+  clearStroke(cr, 0.9);
+}
+
+// QZone: a star.
+void drawStarMark(cairo_t* cr) {
+  const double cx = 11, cy = 11.6, outer = 9.5, inner = 4.0;
+  for (int i = 0; i < 10; ++i) {
+    const double r = i % 2 == 0 ? outer : inner;
+    const double a = -kPi / 2 + i * kPi / 5;
+    if (i == 0)
+      cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+    else
+      cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+  }
+  cairo_close_path(cr);
+  setColor(cr, kWhite);
+  cairo_fill_preserve(cr);
+  strokeWith(cr, kWhite, 1.0);
+}
+
+// Save: an arrow down onto a tray.
+void drawSaveMark(cairo_t* cr) {
+  cairo_move_to(cr, 11, 3);
+  cairo_line_to(cr, 11, 13.5);
+  chevron(cr, 6.5, 9.5, 11, 14, 9.5);
+  cairo_move_to(cr, 15.5, 9.5);
+  cairo_line_to(cr, 11, 14);
+  strokeWith(cr, kWhite, 2.0);
+  cairo_move_to(cr, 4, 14);
+  cairo_line_to(cr, 4, 18.5);
+  cairo_line_to(cr, 18, 18.5);
+  cairo_line_to(cr, 18, 14);
+  strokeWith(cr, kWhite, 2.0);
+}
+
+// Collect: a heart.
+void drawCollectMark(cairo_t* cr) {
+  cairo_save(cr);
+  cairo_translate(cr, 2, 2.5);
+  drawBannerLike(cr);
+  cairo_restore(cr);
+}
+
+// Report: an exclamation mark in a triangle.
+void drawReportMark(cairo_t* cr) {
+  cairo_save(cr);
+  cairo_translate(cr, 2, 2);
+  drawBannerWarning(cr);
+  cairo_restore(cr);
+}
+
+// Delete: a bin with its lid.
+void drawDeleteMark(cairo_t* cr) {
+  cairo_move_to(cr, 4, 6);
+  cairo_line_to(cr, 18, 6);
+  cairo_move_to(cr, 9, 6);
+  cairo_line_to(cr, 9.5, 3.5);
+  cairo_line_to(cr, 12.5, 3.5);
+  cairo_line_to(cr, 13, 6);
+  strokeWith(cr, kWhite, 1.8);
+  cairo_move_to(cr, 6, 8.5);
+  cairo_line_to(cr, 7, 19);
+  cairo_line_to(cr, 15, 19);
+  cairo_line_to(cr, 16, 8.5);
+  cairo_close_path(cr);
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+  for (double x : {9.3, 12.7}) {
+    cairo_move_to(cr, x, 10.5);
+    cairo_line_to(cr, x, 17);
+  }
+  clearStroke(cr, 1.2);
+}
+
+// The Weibo card's close button: a thin cross, 14 points square.
+void drawCancelCross(cairo_t* cr) {
+  cairo_move_to(cr, 2, 2);
+  cairo_line_to(cr, 12, 12);
+  cairo_move_to(cr, 12, 2);
+  cairo_line_to(cr, 2, 12);
+  strokeWith(cr, kSecondary, 1.5);
+}
+
+// A separator: one light grey hairline (2 x 0.5 points; views stretch it).
+void drawLine(cairo_t* cr) {
+  cairo_rectangle(cr, 0, 0, 2, 0.5);
+  setColor(cr, rgb(222, 222, 222));
+  cairo_fill(cr);
+}
+
+// The app's name as a small wordmark: the accent camera-and-tag mark and "Kavelin".
+void drawWordmark(cairo_t* cr, double height, RGB textColor) {
+  cairo_save(cr);
+  cairo_scale(cr, height / 96, height / 96);
+  drawLoginLogo(cr);
+  cairo_restore(cr);
+  cairo_select_font_face(cr, "serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, height * 0.62);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, "Kavelin", &extents);
+  setColor(cr, textColor);
+  cairo_move_to(cr, height * 1.2 - extents.x_bearing, height / 2 - extents.y_bearing - extents.height / 2);
+  cairo_show_text(cr, "Kavelin");
+}
+
+// The share card's signature under the date, 90 x 22 points.
+void drawShareCardLogo(cairo_t* cr) { drawWordmark(cr, 22, kText); }
+
+// The launch image (iPhone 4 size, 320 x 480 points), also what the app's own share shows:
+// the app's mark and name over its background, with a line of goods below.
+void drawLaunchImage(cairo_t* cr) {
+  cairo_rectangle(cr, 0, 0, 320, 480);
+  setColor(cr, kAppBackground);
+  cairo_fill(cr);
+  // The mark cuts holes with the clear operator: drawn apart, then laid over the background.
+  cairo_push_group(cr);
+  cairo_translate(cr, 112, 150);
+  drawLoginLogo(cr);
+  cairo_pop_group_to_source(cr);
+  cairo_paint(cr);
+  cairo_select_font_face(cr, "serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, 30);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, "Kavelin", &extents);
+  setColor(cr, kText);
+  cairo_move_to(cr, 160 - extents.width / 2 - extents.x_bearing, 300);
+  cairo_show_text(cr, "Kavelin");
+  cairo_select_font_face(cr, "serif", CAIRO_FONT_SLANT_ITALIC, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 13);
+  cairo_text_extents(cr, "everyday goods, photographed", &extents);
+  setColor(cr, kSecondary);
+  cairo_move_to(cr, 160 - extents.width / 2 - extents.x_bearing, 326);
+  cairo_show_text(cr, "everyday goods, photographed");
+  // A shelf of three goods: a cup, a jar and a bottle.
+  setColor(cr, kLightBorder);
+  cairo_rectangle(cr, 70, 430, 180, 2);
+  cairo_fill(cr);
+  roundedRect(cr, 92, 400, 28, 30, 4);
+  cairo_fill(cr);
+  circle(cr, 124, 413, 6);
+  strokeWith(cr, kLightBorder, 3);
+  roundedRect(cr, 146, 392, 30, 38, 6);
+  setColor(cr, kAccent);
+  cairo_fill(cr);
+  roundedRect(cr, 194, 380, 20, 50, 5);
+  setColor(cr, kFollowGreen);
+  cairo_fill(cr);
+  cairo_rectangle(cr, 199, 370, 10, 12);
+  cairo_fill(cr);
+}
+
 }  // namespace
 
 const std::vector<Icon>& icons() {
@@ -646,6 +835,25 @@ const std::vector<Icon>& icons() {
       v.push_back({std::string("message_icon_") + icon.name, kBannerIcon, kBannerIcon, icon.draw});
     v.push_back({"image_placeholder70", kRowPlaceholder, kRowPlaceholder, drawRowImagePlaceholder});
     v.push_back({"picture_detail_toolbar_pinned", 16, 16, drawPinned});
+    struct ShareItem {
+      const char* name;
+      RGB color;
+      void (*mark)(cairo_t*);
+    };
+    for (const ShareItem& item : {ShareItem{"weibo", kWeiboRed, drawLoginMarkSina},
+                                  ShareItem{"wechat_timeline", kWechatGreen, drawMomentsMark},
+                                  ShareItem{"wechat_session", kWechatGreen, drawLoginMarkWechat},
+                                  ShareItem{"qzone", kQzoneYellow, drawStarMark},
+                                  ShareItem{"save", kAccent, drawSaveMark},
+                                  ShareItem{"collect", kAccent, drawCollectMark},
+                                  ShareItem{"report", kSecondary, drawReportMark},
+                                  ShareItem{"delete", kSecondary, drawDeleteMark}})
+      v.push_back({std::string("share_sheet_") + item.name, kShareItem, kShareItem,
+                   [item](cairo_t* cr) { shareBadge(cr, item.color, item.mark); }});
+    v.push_back({"cancel_button_cross", 14, 14, drawCancelCross});
+    v.push_back({"line", 2, 0.5, drawLine});
+    v.push_back({"share_card_logo", 90, 22, drawShareCardLogo});
+    v.push_back({"LaunchImage-700", 320, 480, drawLaunchImage});
     return v;
   }();
   return all;

@@ -74,7 +74,7 @@ TEST_F(AppLaunchTest, LaunchConfiguresTheServicesInOrderAndShowsTheShell) {
   launch();
   EXPECT_EQ(log(), (std::vector<std::string>{
                        "crash.start", "analytics.start", "analytics.updateOnlineConfig", "analytics.checkUpdate",
-                       "social.setAppKey", "social.setWeiboRedirectURL", "social.setWechat", "social.setQQ",
+                       "social.setAppKey", "social.setWeiboRedirectURL", "social.setWechat", "wechat.registerApp", "social.setQQ",
                        "social.setQQSupportWebView", "feedback.setAppKey", "push.setApplicationId",
                        // then the app becomes active
                        "social.applicationDidBecomeActive"}));

@@ -1,4 +1,5 @@
-// A picture's page and what people do to pictures: like, comment, share.
+// A picture's page and what people do to pictures: like, comment, share, collect, and hide
+// one's own.
 #include <algorithm>
 
 #include "tools/devserver/endpoints.h"
@@ -128,6 +129,33 @@ Answer addUserEvent(Store& store, const Call& call) {
     return answer(nullptr, "评论成功");
   }
   return refusal("不支持的操作");
+}
+
+// "type" "1": the signer keeps the picture among their favourites (once; asking again answers
+// as the first time did).
+Answer collectPicture(Store& store, const Call& call) {
+  if (call.text("type") != "1") return refusal("不支持的操作");
+  Picture* p = shownPicture(store, call);
+  if (!p) return refusal("照片不存在或已删除");
+  const std::string& me = call.signer->id;
+  if (std::none_of(p->collectors.begin(), p->collectors.end(), [&](const Mark& m) { return m.user == me; })) {
+    p->collectors.push_back({me, call.now});
+    store.touch();
+  }
+  return answer(nullptr, "收藏成功");
+}
+
+// The signer takes their own picture away: it leaves every list and page. Another's picture
+// is refused; one already taken away answers as the first time did.
+Answer hidePicture(Store& store, const Call& call) {
+  Picture* p = store.picture(call.text("picid"));
+  if (!p) return refusal("照片不存在或已删除");
+  if (p->owner != call.signer->id) return refusal("不能删除别人的照片");
+  if (!p->hidden) {
+    p->hidden = true;
+    store.touch();
+  }
+  return answer(nullptr, "删除成功");
 }
 
 }  // namespace devserver::pictures

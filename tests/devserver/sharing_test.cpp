@@ -1,0 +1,140 @@
+// What the share sheet's actions write: a share's reward event, a picture collected, and one's
+// own picture taken away, each seen in the next reads.
+#include <algorithm>
+
+#include "tests/devserver/devserver_fixture.h"
+
+namespace {
+
+using fnd::Value;
+using kvtest::DevServerTest;
+
+// 10086 (林小满) owns picture 10401 in topic 309; 20001 (Mika) owns none of them. Topic 303
+// was made by 20025.
+constexpr const char* kPicture = "10401";
+constexpr const char* kOwner = "10086";
+constexpr const char* kVisitor = "20001";
+
+bool listed(const Value& pictures, const std::string& picid) {
+  return std::any_of(pictures.begin(), pictures.end(), [&](const Value& p) { return p["picid"] == picid; });
+}
+
+class SharingTest : public DevServerTest {
+ protected:
+  std::int64_t points(const std::string& user) { return api("user_data", signedInAs(user))["data"]["point"]; }
+  int otherMessages(const std::string& user) { return api("user_msg_notify", signedInAs(user))["data"]["other"]; }
+  Value post(const std::string& endpoint, const std::string& user, const Value& parameters) {
+    return api(endpoint, signedInAs(user, parameters), true);
+  }
+};
+
+TEST_F(SharingTest, ASharedPictureOrTopicEarnsPointsAndTellsItsOwner) {
+  start();
+  const std::int64_t before = points(kVisitor);
+  const int ownerMessages = otherMessages(kOwner), topicOwnerMessages = otherMessages("20025");
+
+  Value picture = post("add_user_event", kVisitor, {{"type", "1"}, {"picid", kPicture}, {"to_user", kOwner}});
+  EXPECT_EQ(picture["status"], true);
+  Value topic = post("add_user_event", kVisitor, {{"type", "3"}, {"theme_id", "303"}, {"to_user", "20025"}});
+  EXPECT_EQ(topic["status"], true);
+  // A topic of the editors has nobody to tell, and needs no "to_user".
+  EXPECT_EQ(post("add_user_event", kVisitor, {{"type", "3"}, {"theme_id", "301"}})["status"], true);
+
+  EXPECT_EQ(points(kVisitor), before + 3 * 2);
+  EXPECT_EQ(otherMessages(kOwner), ownerMessages + 1);
+  EXPECT_EQ(otherMessages("20025"), topicOwnerMessages + 1);
+
+  // Sharing one's own picture earns points but is no message to oneself.
+  const std::int64_t ownerBefore = points(kOwner);
+  EXPECT_EQ(post("add_user_event", kOwner, {{"type", "1"}, {"picid", kPicture}})["status"], true);
+  EXPECT_EQ(points(kOwner), ownerBefore + 2);
+  EXPECT_EQ(otherMessages(kOwner), ownerMessages + 1);
+
+  // What does not exist is refused and earns nothing.
+  for (const Value& bad : {Value{{"type", "1"}, {"picid", "99999"}}, Value{{"type", "1"}},
+                           Value{{"type", "3"}, {"theme_id", "99999"}}, Value{{"type", "3"}}}) {
+    SCOPED_TRACE(bad.dump());
+    EXPECT_EQ(post("add_user_event", kVisitor, bad)["status"], false);
+  }
+  EXPECT_EQ(points(kVisitor), before + 3 * 2);
+}
+
+TEST_F(SharingTest, ACollectedPictureIsCollectedForItsCollectorOnlyAndOnce) {
+  start();
+  auto collected = [&](const std::string& user) {
+    return api("comment_list", signedInAs(user, {{"picid", kPicture}}))["data"]["pic_data"]["has_collected"];
+  };
+  ASSERT_EQ(collected(kVisitor), false);
+
+  Value first = post("collect/picture", kVisitor, {{"type", "1"}, {"picid", kPicture}});
+  EXPECT_EQ(first["status"], true);
+  EXPECT_EQ(collected(kVisitor), true);
+  EXPECT_EQ(collected("20002"), false);
+  const Value timeline = api("timeline", signedInAs(kVisitor));
+  ASSERT_TRUE(listed(timeline["data"]["pictures"], kPicture));
+  for (const auto& p : timeline["data"]["pictures"])
+    if (p["picid"] == kPicture) {
+      EXPECT_EQ(p["has_collected"], true);
+    }
+
+  // Again: the same answer, still one collector entry.
+  EXPECT_EQ(post("collect/picture", kVisitor, {{"type", "1"}, {"picid", kPicture}})["status"], true);
+  const Value document = server_->storeDocument();
+  int found = 0;
+  for (const auto& p : document["pictures"]) {
+    if (p["id"] != kPicture) continue;
+    ++found;
+    EXPECT_EQ(std::count_if(p["collectors"].begin(), p["collectors"].end(),
+                            [](const Value& m) { return m["user"] == kVisitor; }),
+              1);
+  }
+  EXPECT_EQ(found, 1);
+
+  // Another type, or a picture that is not there, is refused.
+  EXPECT_EQ(post("collect/picture", kVisitor, {{"type", "0"}, {"picid", kPicture}})["status"], false);
+  EXPECT_EQ(post("collect/picture", kVisitor, {{"type", "1"}, {"picid", "99999"}})["status"], false);
+  EXPECT_EQ(collected(kVisitor), true);
+}
+
+TEST_F(SharingTest, AHiddenPictureLeavesEveryListAndOnlyItsOwnerCanHideIt) {
+  start();
+  auto inTimeline = [&] { return listed(api("timeline", Value::object())["data"]["pictures"], kPicture); };
+  auto inSearch = [&] {
+    return listed(api("search", {{"type", "pic"}, {"keyword", "搪瓷杯"}})["data"], kPicture);
+  };
+  // Another picture of the same topic, whose page recommends the rest of the topic.
+  auto recommendedBeside = [&](const std::string& other) {
+    const Value page = api("comment_list", {{"picid", other}});
+    for (const auto& group : page["data"]["recommends"])
+      if (listed(group["pictures"], kPicture)) return true;
+    return false;
+  };
+  std::string neighbour;
+  const Value document = server_->storeDocument();
+  for (const auto& p : document["pictures"])
+    if (p["topic"] == "309" && p["id"] != kPicture && neighbour.empty()) neighbour = p["id"];
+  ASSERT_FALSE(neighbour.empty());
+  ASSERT_TRUE(inTimeline());
+  ASSERT_TRUE(inSearch());
+  ASSERT_TRUE(recommendedBeside(neighbour));
+  const std::string posts = api("user_data", signedInAs(kOwner))["data"]["post"];
+
+  // Someone else's picture is refused and stays.
+  Value refused = post("hide_picture", kVisitor, {{"picid", kPicture}});
+  EXPECT_EQ(refused["status"], false);
+  EXPECT_TRUE(inTimeline());
+
+  EXPECT_EQ(post("hide_picture", kOwner, {{"picid", kPicture}})["status"], true);
+  EXPECT_FALSE(inTimeline());
+  EXPECT_FALSE(inSearch());
+  EXPECT_FALSE(recommendedBeside(neighbour));
+  EXPECT_EQ(api("comment_list", {{"picid", kPicture}})["status"], false);
+  EXPECT_EQ(api("user_data", signedInAs(kOwner))["data"]["post"], std::to_string(std::stoi(posts) - 1));
+  // Nobody can like, share or collect it any more; hiding it again answers as before.
+  EXPECT_EQ(post("add_user_event", kVisitor, {{"type", "1"}, {"picid", kPicture}})["status"], false);
+  EXPECT_EQ(post("collect/picture", kVisitor, {{"type", "1"}, {"picid", kPicture}})["status"], false);
+  EXPECT_EQ(post("hide_picture", kOwner, {{"picid", kPicture}})["status"], true);
+  EXPECT_EQ(post("hide_picture", kOwner, {{"picid", "99999"}})["status"], false);
+}
+
+}  // namespace
