@@ -628,15 +628,15 @@ void drawToolMore(cairo_t* cr) {
   cairo_fill(cr);
 }
 
-// The goods pin card: a white note 34 x 38 points with a light rim, room for one capital letter
-// in system 15 at (11, 10).
+// The goods pin card: a white note 36 x 40 points with a light rim and an accent underline,
+// room for one capital letter or Chinese character in system 15 at (11, 10).
 void drawPinCardBackground(cairo_t* cr) {
-  roundedRect(cr, 0.5, 0.5, 33, 37, 4);
+  roundedRect(cr, 0.5, 0.5, 35, 39, 4);
   setColor(cr, kWhite, 0.96);
   cairo_fill_preserve(cr);
   strokeWith(cr, kLightBorder, 1.0);
-  cairo_move_to(cr, 9, 31.5);
-  cairo_line_to(cr, 25, 31.5);
+  cairo_move_to(cr, 10, 34.5);
+  cairo_line_to(cr, 26, 34.5);
   strokeWith(cr, kAccent, 1.2);
 }
 
@@ -929,7 +929,7 @@ const std::vector<Icon>& icons() {
     v.push_back({"timeline_tool_comment", kToolIcon, kToolIcon, [](cairo_t* cr) { drawToolMark(cr, drawBannerComment, kSecondary); }});
     v.push_back({"timeline_tool_tag", kToolIcon, kToolIcon, [](cairo_t* cr) { drawToolMark(cr, drawBannerTag, kSecondary); }});
     v.push_back({"timeline_tool_more", 22, kToolIcon, drawToolMore});
-    v.push_back({"pin_card_bg", 34, 38, drawPinCardBackground});
+    v.push_back({"pin_card_bg", 36, 40, drawPinCardBackground});
     v.push_back({"pin_card_red", 12, 12, drawPinCardRed});
     struct ShareItem {
       const char* name;

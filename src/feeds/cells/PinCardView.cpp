@@ -1,5 +1,7 @@
 #include "feeds/cells/PinCardView.h"
 
+#include <algorithm>
+
 #include "platform/graphics/image.h"
 #include "platform/ui/animation.h"
 
@@ -28,6 +30,7 @@ void PinCardView::commonInit() {
   textLabel_->setTextColor(kTextColor);
   textLabel_->setText("   ");
   textLabel_->sizeToFit();
+  spacesWidth_ = textLabel_->frame().width();
   bgImageView_->addSubview(textLabel_);
 
   redPinView_ = std::make_shared<ui::ImageView>(gfx::Image::named("pin_card_red"));
@@ -44,6 +47,10 @@ void PinCardView::setFrame(const gfx::Rect& frame) {
 void PinCardView::setText(std::string text) {
   text_ = std::move(text);
   textLabel_->setText(text_);
+  // Three spaces hold a Latin capital; a wider initial (a Chinese character) widens the label
+  // rather than being cut off.
+  const double fitted = textLabel_->sizeThatFits({}).width;
+  textLabel_->setFrame({textLabel_->frame().origin, {std::max(spacesWidth_, fitted), textLabel_->frame().height()}});
   setNeedsLayout();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The badge that marks a pinned goods item on a photo: the card image "pin_card_bg" with a short
-// text (one capital letter, as hosts use it) at (11, 10), held up by the red pin "pin_card_red"
+// text (one capital letter or character, as hosts use it) at (11, 10), held up by the red pin "pin_card_red"
 // centred 5 points above its top edge, whose glow pulses to draw the eye. The card is always
 // exactly the size of its image: a frame given to it only places it. It is a control; the host
 // adds the action for a tap (touch-up-inside). Main thread only.
@@ -30,7 +30,8 @@ class PinCardView : public ui::Control {
   void setFrame(const gfx::Rect& frame) override;
 
   const std::string& text() const { return text_; }
-  // Shows `text` in the label (which keeps the size it was made with: three spaces of the font).
+  // Shows `text` in the label, which is as large as three spaces of its font, or wider for a
+  // wider text.
   void setText(std::string text);
 
   // Places the label at (11, 10) of the card.
@@ -48,6 +49,8 @@ class PinCardView : public ui::Control {
   void commonInit();
 
   std::string text_;
+  // The label's width as made: three spaces of its font.
+  double spacesWidth_ = 0;
   std::shared_ptr<ui::ImageView> bgImageView_;
   std::shared_ptr<ui::Label> textLabel_;
   std::shared_ptr<ui::ImageView> redPinView_;

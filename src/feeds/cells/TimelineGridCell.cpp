@@ -62,7 +62,9 @@ void TimelineGridCell::setPictureModel(std::shared_ptr<PictureModel> pictureMode
   gfx::TextAttributes attributes;
   attributes.font = gfx::Font::systemFont(kSmallFontSize);
   attributes.foregroundColor = timeline::kBodyColor;
-  attributes.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = kDescriptionLineSpacing};
+  // The paragraph style governs the label's text: it carries the label's truncation too.
+  attributes.paragraphStyle =
+      gfx::ParagraphStyle{.lineSpacing = kDescriptionLineSpacing, .lineBreakMode = gfx::LineBreakMode::TruncateTail};
   descLabel_->setAttributedText(gfx::AttributedString(timeline::descriptionText(p, false), attributes));
 
   nameLabel_->setText(p.owner ? p.owner->username.value_or("") : "");

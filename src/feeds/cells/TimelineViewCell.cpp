@@ -1,7 +1,6 @@
 #include "feeds/cells/TimelineViewCell.h"
 
 #include <algorithm>
-#include <set>
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager/GlobalManager.h"
@@ -120,10 +119,18 @@ fnd::RegularExpression TimelineRegularExpression(const std::string& text) {
   return fnd::RegularExpression::make("(?!)").value();
 }
 
-gfx::AttributedString TimelineCommentsAttributedText(const ModelList<CommentModel>& comments) {
+namespace {
+
+// The preview's text in its font and spacing, and the marks to colour in it (each once, the
+// names before the reply addressees). Colours do not change its size: heights measure this.
+struct CommentPreview {
+  gfx::AttributedString text;
+  std::vector<std::string> marks;
+};
+
+CommentPreview commentPreview(const ModelList<CommentModel>& comments) {
   std::string preview;
-  // The marks to colour, each once, names before reply addressees.
-  std::vector<std::string> marks, replies;
+  std::vector<std::string> names, replies;
   auto addOnce = [](std::vector<std::string>& list, std::string mark) {
     if (std::find(list.begin(), list.end(), mark) == list.end()) list.push_back(std::move(mark));
   };
@@ -133,15 +140,21 @@ gfx::AttributedString TimelineCommentsAttributedText(const ModelList<CommentMode
     const std::string name = trimmedName(comment.user);
     if (i > 0) preview += "\n";
     preview += name + "：" + trimming(comment.content.value_or(""));
-    addOnce(marks, name + "：");
+    addOnce(names, name + "：");
     if (comment.to_user) addOnce(replies, "@" + trimmedName(comment.to_user));
   }
-  gfx::AttributedString text = bodyText(std::move(preview), kCommentFontSize, gfx::LineBreakMode::WordWrap);
-  marks.insert(marks.end(), replies.begin(), replies.end());
-  for (const std::string& mark : marks)
-    for (const auto& match : TimelineRegularExpression(mark).matches(text.text()))
-      text.addAttributes(colour(kAccentColor), {match.location, match.length});
-  return text;
+  names.insert(names.end(), replies.begin(), replies.end());
+  return {bodyText(std::move(preview), kCommentFontSize, gfx::LineBreakMode::WordWrap), std::move(names)};
+}
+
+}  // namespace
+
+gfx::AttributedString TimelineCommentsAttributedText(const ModelList<CommentModel>& comments) {
+  CommentPreview preview = commentPreview(comments);
+  for (const std::string& mark : preview.marks)
+    for (const auto& match : TimelineRegularExpression(mark).matches(preview.text.text()))
+      preview.text.addAttributes(colour(kAccentColor), {match.location, match.length});
+  return std::move(preview.text);
 }
 
 double TimelineViewCell::heighForCelltWithPictureModel(const PictureModel& picture) {
@@ -153,7 +166,7 @@ double TimelineViewCell::heighForCelltWithPictureModel(const PictureModel& pictu
   const bool topic = picture.theme && !picture.theme->theme_name.value_or("").empty();
   height += topic ? kTopicLineHeight : kNoTopicHeight;
   if (!picture.comment_list.empty()) {
-    const double m = heightWithConstraints(TimelineCommentsAttributedText(picture.comment_list), constraint);
+    const double m = heightWithConstraints(commentPreview(picture.comment_list).text, constraint);
     const bool more = picture.commentCount > static_cast<std::int64_t>(picture.comment_list.size());
     height += m + (more ? kAllCommentsGap : kCommentsGap) + kCommentsGap;
   }
@@ -350,6 +363,14 @@ void TimelineViewCell::layoutSubviews() {
 
   contentLabel_->setFrame({avatar.minX(), timeLabel_->frame().maxY() + kEdge, w - 20, contentLabel_->frame().height()});
   contentLabel_->sizeToFit();
+  // The card counts at most 60 points of description: in a taller font than the card was drawn
+  // for, the label shows the lines that fit in them, the last cut short, rather than run into
+  // the parts below.
+  if (contentLabel_->frame().height() > kDescriptionMostHeight) {
+    const gfx::Rect fitted = contentLabel_->frame();
+    const double shown = heightWithConstraints(contentLabel_->displayedText(), {fitted.width(), kDescriptionMostHeight});
+    contentLabel_->setFrame({fitted.origin, {fitted.width(), shown}});
+  }
   const gfx::Rect content = contentLabel_->frame();
 
   fitLine(*takeTopicButton_, {content.minX(), content.maxY() + 9});
