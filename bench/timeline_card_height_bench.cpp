@@ -3,13 +3,11 @@
 // topic, previews of up to three comments with replies and names inside contents), as a list
 // asks for them on a layout pass: with the text measurement cache warm (a page measured before),
 // cold (its first pass) and off.
-#include <benchmark/benchmark.h>
-
 #include <string>
 #include <vector>
 
+#include "bench/page_heights.h"
 #include "feeds/cells/TimelineViewCell.h"
-#include "platform/graphics/text_layout.h"
 
 namespace {
 
@@ -55,35 +53,11 @@ double pageHeight(const std::vector<std::shared_ptr<kv::PictureModel>>& page) {
   return total;
 }
 
-void PageWarmCache(benchmark::State& state) {
-  const auto page = makePage();
-  gfx::TextMeasureCache::setCapacity(gfx::TextMeasureCache::kDefaultCapacity);
-  gfx::TextMeasureCache::clear();
-  pageHeight(page);
-  for (auto _ : state) benchmark::DoNotOptimize(pageHeight(page));
-  state.counters["cards/s"] = benchmark::Counter(20.0 * state.iterations(), benchmark::Counter::kIsRate);
-}
-
-void PageColdCache(benchmark::State& state) {
-  const auto page = makePage();
-  gfx::TextMeasureCache::setCapacity(gfx::TextMeasureCache::kDefaultCapacity);
-  for (auto _ : state) {
-    gfx::TextMeasureCache::clear();
-    benchmark::DoNotOptimize(pageHeight(page));
-  }
-  state.counters["cards/s"] = benchmark::Counter(20.0 * state.iterations(), benchmark::Counter::kIsRate);
-}
-
-void PageNoCache(benchmark::State& state) {
-  const auto page = makePage();
-  gfx::TextMeasureCache::setCapacity(0);
-  for (auto _ : state) benchmark::DoNotOptimize(pageHeight(page));
-  state.counters["cards/s"] = benchmark::Counter(20.0 * state.iterations(), benchmark::Counter::kIsRate);
-  gfx::TextMeasureCache::setCapacity(gfx::TextMeasureCache::kDefaultCapacity);
-}
-
-BENCHMARK(PageWarmCache)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PageColdCache)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PageNoCache)->Unit(benchmark::kMicrosecond);
+const bool registered = kvbench::registerPageHeightBenchmarks(
+    [] {
+      static const auto page = makePage();
+      return pageHeight(page);
+    },
+    20, "cards");
 
 }  // namespace
