@@ -101,26 +101,6 @@ double pinCardCentre(double side, double fraction, double cardSide) {
   return c;
 }
 
-}  // namespace
-
-// --- Texts and height ----------------------------------------------------------------------
-
-std::string PictureDescriptionText(const PictureModel& picture) { return timeline::descriptionText(picture, true); }
-
-gfx::AttributedString TimelineDescriptionAttributedText(const std::string& text, gfx::LineBreakMode lineBreakMode) {
-  return bodyText(text, kDescriptionFontSize, lineBreakMode);
-}
-
-fnd::RegularExpression TimelineRegularExpression(const std::string& text) {
-  auto made = fnd::RegularExpression::make(fnd::RegularExpression::escapedPattern(text),
-                                           fnd::RegularExpression::kCaseInsensitive);
-  // An escaped text always compiles; text that is not UTF-8 gets an expression finding nothing.
-  if (made.ok()) return std::move(made.value());
-  return fnd::RegularExpression::make("(?!)").value();
-}
-
-namespace {
-
 // The preview's text in its font and spacing, and the marks to colour in it (each once, the
 // names before the reply addressees). Colours do not change its size: heights measure this.
 struct CommentPreview {
@@ -148,6 +128,22 @@ CommentPreview commentPreview(const ModelList<CommentModel>& comments) {
 }
 
 }  // namespace
+
+// --- Texts and height ----------------------------------------------------------------------
+
+std::string PictureDescriptionText(const PictureModel& picture) { return timeline::descriptionText(picture, true); }
+
+gfx::AttributedString TimelineDescriptionAttributedText(const std::string& text, gfx::LineBreakMode lineBreakMode) {
+  return bodyText(text, kDescriptionFontSize, lineBreakMode);
+}
+
+fnd::RegularExpression TimelineRegularExpression(const std::string& text) {
+  auto made = fnd::RegularExpression::make(fnd::RegularExpression::escapedPattern(text),
+                                           fnd::RegularExpression::kCaseInsensitive);
+  // An escaped text always compiles; text that is not UTF-8 gets an expression finding nothing.
+  if (made.ok()) return std::move(made.value());
+  return fnd::RegularExpression::make("(?!)").value();
+}
 
 gfx::AttributedString TimelineCommentsAttributedText(const ModelList<CommentModel>& comments) {
   CommentPreview preview = commentPreview(comments);
