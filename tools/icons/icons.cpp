@@ -909,6 +909,21 @@ const std::vector<Icon>& icons() {
       v.push_back({std::string("message_icon_") + icon.name, kBannerIcon, kBannerIcon, icon.draw});
     v.push_back({"image_placeholder70", kRowPlaceholder, kRowPlaceholder, drawRowImagePlaceholder});
     v.push_back({"picture_detail_toolbar_pinned", 16, 16, drawPinned});
+    struct ShareItem {
+      const char* name;
+      RGB color;
+      void (*mark)(cairo_t*);
+    };
+    for (const ShareItem& item : {ShareItem{"weibo", kWeiboRed, drawLoginMarkSina},
+                                  ShareItem{"wechat_timeline", kWechatGreen, drawMomentsMark},
+                                  ShareItem{"wechat_session", kWechatGreen, drawLoginMarkWechat},
+                                  ShareItem{"qzone", kQzoneYellow, drawStarMark},
+                                  ShareItem{"save", kAccent, drawSaveMark},
+                                  ShareItem{"collect", kAccent, drawCollectMark},
+                                  ShareItem{"report", kSecondary, drawReportMark},
+                                  ShareItem{"delete", kSecondary, drawDeleteMark}})
+      v.push_back({std::string("share_sheet_") + item.name, kShareItem, kShareItem,
+                   [item](cairo_t* cr) { shareBadge(cr, item.color, item.mark); }});
     struct EdgeButton {
       const char* name;
       const char* selectedName;
@@ -931,21 +946,6 @@ const std::vector<Icon>& icons() {
     v.push_back({"timeline_tool_more", 22, kToolIcon, drawToolMore});
     v.push_back({"pin_card_bg", 36, 40, drawPinCardBackground});
     v.push_back({"pin_card_red", 12, 12, drawPinCardRed});
-    struct ShareItem {
-      const char* name;
-      RGB color;
-      void (*mark)(cairo_t*);
-    };
-    for (const ShareItem& item : {ShareItem{"weibo", kWeiboRed, drawLoginMarkSina},
-                                  ShareItem{"wechat_timeline", kWechatGreen, drawMomentsMark},
-                                  ShareItem{"wechat_session", kWechatGreen, drawLoginMarkWechat},
-                                  ShareItem{"qzone", kQzoneYellow, drawStarMark},
-                                  ShareItem{"save", kAccent, drawSaveMark},
-                                  ShareItem{"collect", kAccent, drawCollectMark},
-                                  ShareItem{"report", kSecondary, drawReportMark},
-                                  ShareItem{"delete", kSecondary, drawDeleteMark}})
-      v.push_back({std::string("share_sheet_") + item.name, kShareItem, kShareItem,
-                   [item](cairo_t* cr) { shareBadge(cr, item.color, item.mark); }});
     v.push_back({"cancel_button_cross", 14, 14, drawCancelCross});
     v.push_back({"line", 2, 0.5, drawLine});
     v.push_back({"share_card_logo", 90, 22, drawShareCardLogo});
