@@ -2,13 +2,11 @@
 // and Latin names, one- and two-line texts, chips in one and two rows, topic strips), as the
 // list asks for them on a layout pass: with the text measurement cache warm (a page measured
 // before), cold (its first pass) and off.
-#include <benchmark/benchmark.h>
-
 #include <string>
 #include <vector>
 
+#include "bench/page_heights.h"
 #include "feeds/cells/HomeActivityViewCell.h"
-#include "platform/graphics/text_layout.h"
 
 namespace {
 
@@ -45,35 +43,11 @@ double pageHeight(const std::vector<std::shared_ptr<kv::ActivityModel>>& page) {
   return total;
 }
 
-void PageWarmCache(benchmark::State& state) {
-  const auto page = makePage();
-  gfx::TextMeasureCache::setCapacity(gfx::TextMeasureCache::kDefaultCapacity);
-  gfx::TextMeasureCache::clear();
-  pageHeight(page);
-  for (auto _ : state) benchmark::DoNotOptimize(pageHeight(page));
-  state.counters["rows/s"] = benchmark::Counter(20.0 * state.iterations(), benchmark::Counter::kIsRate);
-}
-
-void PageColdCache(benchmark::State& state) {
-  const auto page = makePage();
-  gfx::TextMeasureCache::setCapacity(gfx::TextMeasureCache::kDefaultCapacity);
-  for (auto _ : state) {
-    gfx::TextMeasureCache::clear();
-    benchmark::DoNotOptimize(pageHeight(page));
-  }
-  state.counters["rows/s"] = benchmark::Counter(20.0 * state.iterations(), benchmark::Counter::kIsRate);
-}
-
-void PageNoCache(benchmark::State& state) {
-  const auto page = makePage();
-  gfx::TextMeasureCache::setCapacity(0);
-  for (auto _ : state) benchmark::DoNotOptimize(pageHeight(page));
-  state.counters["rows/s"] = benchmark::Counter(20.0 * state.iterations(), benchmark::Counter::kIsRate);
-  gfx::TextMeasureCache::setCapacity(gfx::TextMeasureCache::kDefaultCapacity);
-}
-
-BENCHMARK(PageWarmCache)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PageColdCache)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PageNoCache)->Unit(benchmark::kMicrosecond);
+const bool registered = kvbench::registerPageHeightBenchmarks(
+    [] {
+      static const auto page = makePage();
+      return pageHeight(page);
+    },
+    20, "rows");
 
 }  // namespace

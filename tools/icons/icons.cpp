@@ -577,6 +577,80 @@ void drawPinned(cairo_t* cr) {
   clearFill(cr);
 }
 
+// --- the picture card and its tool row ---
+
+// A white mark (drawn for an 18-point square, as the banner's) in `color`: drawn apart and
+// laid on as a mask, so its cut-outs stay clear.
+void markIn(cairo_t* cr, void (*mark)(cairo_t*), RGB color, double x, double y, double scale) {
+  cairo_push_group(cr);
+  cairo_translate(cr, x, y);
+  cairo_scale(cr, scale, scale);
+  mark(cr);
+  cairo_pattern_t* shape = cairo_pop_group(cr);
+  setColor(cr, color);
+  cairo_mask(cr, shape);
+  cairo_pattern_destroy(shape);
+}
+
+// The round buttons that sit on the photo's bottom edge, 34 points like the avatar beside them:
+// the mark in `color` on white with a light rim, or, selected, white on `color`.
+constexpr double kEdgeButton = 34;
+
+void drawEdgeButton(cairo_t* cr, void (*mark)(cairo_t*), RGB color, bool selected) {
+  const double c = kEdgeButton / 2;
+  circle(cr, c, c, c - 0.5);
+  setColor(cr, selected ? color : kWhite);
+  cairo_fill_preserve(cr);
+  strokeWith(cr, selected ? color : kLightBorder, 1.0);
+  const double side = 18 * 0.95;
+  markIn(cr, mark, selected ? kWhite : color, c - side / 2, c - side / 2 + 0.5, 0.95);
+}
+
+// Followed: a tick.
+void drawFollowedMark(cairo_t* cr) {
+  cairo_move_to(cr, 3.5, 9.5);
+  cairo_line_to(cr, 7.5, 13.5);
+  cairo_line_to(cr, 14.5, 4.5);
+  strokeWith(cr, kWhite, 2.4);
+}
+
+// The tool row's counts: 16-point marks in the secondary grey (the like in the accent once
+// liked); the share button three dots, 22 x 16.
+constexpr double kToolIcon = 16;
+
+void drawToolMark(cairo_t* cr, void (*mark)(cairo_t*), RGB color) {
+  markIn(cr, mark, color, 0, 0, kToolIcon / 18);
+}
+
+void drawToolMore(cairo_t* cr) {
+  for (double x : {4.0, 11.0, 18.0}) circle(cr, x, 8.0, 2.0);
+  setColor(cr, kSecondary);
+  cairo_fill(cr);
+}
+
+// The goods pin card: a white note 36 x 40 points with a light rim and an accent underline,
+// room for one capital letter or Chinese character in system 15 at (11, 10).
+void drawPinCardBackground(cairo_t* cr) {
+  roundedRect(cr, 0.5, 0.5, 35, 39, 4);
+  setColor(cr, kWhite, 0.96);
+  cairo_fill_preserve(cr);
+  strokeWith(cr, kLightBorder, 1.0);
+  cairo_move_to(cr, 10, 34.5);
+  cairo_line_to(cr, 26, 34.5);
+  strokeWith(cr, kAccent, 1.2);
+}
+
+// The red pin holding the card up: a round head, 12 points, with a highlight.
+void drawPinCardRed(cairo_t* cr) {
+  circle(cr, 6, 6, 5.4);
+  setColor(cr, kBadgeRed);
+  cairo_fill_preserve(cr);
+  strokeWith(cr, rgb(196, 40, 32), 0.8);
+  circle(cr, 4.4, 4.4, 1.5);
+  setColor(cr, kWhite, 0.8);
+  cairo_fill(cr);
+}
+
 // --- list rows: the square a row's picture or avatar shows until it has loaded, 35 points ---
 
 constexpr double kRowPlaceholder = 35;
@@ -850,6 +924,28 @@ const std::vector<Icon>& icons() {
                                   ShareItem{"delete", kSecondary, drawDeleteMark}})
       v.push_back({std::string("share_sheet_") + item.name, kShareItem, kShareItem,
                    [item](cairo_t* cr) { shareBadge(cr, item.color, item.mark); }});
+    struct EdgeButton {
+      const char* name;
+      const char* selectedName;
+      void (*mark)(cairo_t*);
+      void (*selectedMark)(cairo_t*);
+      RGB color;
+    };
+    for (const EdgeButton& b : {EdgeButton{"follow", "followed", drawBannerFollow, drawFollowedMark, kFollowGreen},
+                                EdgeButton{"pin", "pinned", drawBannerPin, drawBannerPin, kAccent},
+                                EdgeButton{"like", "liked", drawBannerLike, drawBannerLike, kAccent}}) {
+      v.push_back({std::string("timeline_button_") + b.name, kEdgeButton, kEdgeButton,
+                   [b](cairo_t* cr) { drawEdgeButton(cr, b.mark, b.color, false); }});
+      v.push_back({std::string("timeline_button_") + b.selectedName, kEdgeButton, kEdgeButton,
+                   [b](cairo_t* cr) { drawEdgeButton(cr, b.selectedMark, b.color, true); }});
+    }
+    v.push_back({"timeline_tool_like", kToolIcon, kToolIcon, [](cairo_t* cr) { drawToolMark(cr, drawBannerLike, kSecondary); }});
+    v.push_back({"timeline_tool_liked", kToolIcon, kToolIcon, [](cairo_t* cr) { drawToolMark(cr, drawBannerLike, kAccent); }});
+    v.push_back({"timeline_tool_comment", kToolIcon, kToolIcon, [](cairo_t* cr) { drawToolMark(cr, drawBannerComment, kSecondary); }});
+    v.push_back({"timeline_tool_tag", kToolIcon, kToolIcon, [](cairo_t* cr) { drawToolMark(cr, drawBannerTag, kSecondary); }});
+    v.push_back({"timeline_tool_more", 22, kToolIcon, drawToolMore});
+    v.push_back({"pin_card_bg", 36, 40, drawPinCardBackground});
+    v.push_back({"pin_card_red", 12, 12, drawPinCardRed});
     v.push_back({"cancel_button_cross", 14, 14, drawCancelCross});
     v.push_back({"line", 2, 0.5, drawLine});
     v.push_back({"share_card_logo", 90, 22, drawShareCardLogo});

@@ -65,7 +65,6 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
  protected:
   void SetUp() override {
     NetworkTestEnvironment::SetUp();
-    drawPictures(scratch("images"));
     auto keys = kv::signingKeys(fnd::Settings::shared());
     server = std::make_unique<devserver::DevServer>(devserver::Options{
         .dataDir = sourceDir() / "tools/devserver/data", .appId = keys.appId, .secret = keys.secret, .port = 0,
@@ -73,9 +72,17 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
           std::lock_guard lock(log->mutex);
           log->lines.push_back(line);
         },
-        .imagesDir = scratch("images")});
+        .imagesDir = imagesDir(), .clock = serverClock()});
     ASSERT_TRUE(server->start().ok());
     useSiteRoot(server->port());
+  }
+  // The server's clock: the system's, unless a fixture sets its own.
+  virtual std::function<double()> serverClock() { return {}; }
+  // The images the server serves: the pictures drawn here (kPictureColours), unless a fixture
+  // wants the sample community's own (kvtest::devServerImages()).
+  virtual std::filesystem::path imagesDir() {
+    drawPictures(scratch("images"));
+    return scratch("images");
   }
   void TearDown() override {
     server.reset();

@@ -1,0 +1,486 @@
+#include "feeds/cells/TimelineViewCell.h"
+
+#include <algorithm>
+
+#include "Managers/AccountManager.h"
+#include "Managers/GlobalManager/GlobalManager.h"
+#include "base/MessageBannerView.h"
+#include "base/NSAttributedString+Extensions.h"
+#include "base/NSString+Date.h"
+#include "base/NSString+Extensions.h"
+#include "base/NSURL+ImageSize.h"
+#include "base/UIImageView+ProgressView.h"
+#include "base/UIView+RoundedCorners.h"
+#include "feeds/cells/TimelineCellParts.h"
+#include "platform/foundation/string_transform.h"
+#include "platform/graphics/image.h"
+#include "platform/ui/tap_gesture_recognizer.h"
+#include "services/analytics/analytics_reporter.h"
+#include "services/web_image/web_image_views.h"
+
+namespace kv {
+
+namespace {
+
+using timeline::kAccentColor;
+using timeline::kBodyColor;
+using timeline::kSecondaryColor;
+
+constexpr double kDescriptionFontSize = 14.5;
+constexpr double kCommentFontSize = 13;
+constexpr double kTitleFontSize = 14.5;
+constexpr double kTimeFontSize = 11;
+// Between lines of a description or preview of two lines or more.
+constexpr double kLineSpacing = 3;
+constexpr int kDescriptionLines = 3;
+// The height the texts are measured in: the largest single-precision value, i.e. unlimited.
+constexpr double kUnlimitedHeight = 3.4028234663852886e38;
+// The description counts at most this high in the card's height.
+constexpr float kDescriptionMostHeight = 60;
+// The fixed parts of the card below the photo: the avatar's lower half, the owner's lines, the
+// gaps and the tool row (17.5 + 32 + 15 + 10 + 3 + 10 + 10).
+constexpr double kCardFixedHeight = 97.5;
+constexpr double kTopicLineHeight = 40.5;
+constexpr double kNoTopicHeight = 15;
+constexpr double kCommentsGap = 12;
+constexpr double kAllCommentsGap = 40;
+constexpr double kEdge = 10;
+constexpr double kLikeEdge = 15;
+constexpr double kTopicButtonHeight = 15;
+constexpr double kGrowScale = 1.5;
+constexpr double kVanishScale = 0.5;
+
+// The width the card's texts wrap at: the card (W - 20) less its insets.
+double textWidth() { return timeline::screenWidth() - 40; }
+
+gfx::TextAttributes colour(gfx::Color color) {
+  gfx::TextAttributes attributes;
+  attributes.foregroundColor = color;
+  return attributes;
+}
+
+// `text` in `fontSize` and the body colour, 3 points between lines once it takes two lines or
+// more at the text width.
+gfx::AttributedString bodyText(std::string text, double fontSize, gfx::LineBreakMode lineBreakMode) {
+  gfx::TextAttributes attributes;
+  attributes.font = gfx::Font::systemFont(fontSize);
+  attributes.foregroundColor = kBodyColor;
+  gfx::AttributedString out(std::move(text), attributes);
+  const int lines = lineCountWithLimitedToWidth(out, textWidth());
+  gfx::TextAttributes paragraph;
+  paragraph.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = lines >= 2 ? kLineSpacing : 0, .lineBreakMode = lineBreakMode};
+  out.addAttributes(paragraph);
+  return out;
+}
+
+std::string trimmedName(const std::shared_ptr<UserModel>& user) {
+  return user ? trimming(user->username.value_or("")) : std::string();
+}
+
+// The first character of `text` (a whole UTF-8 sequence) in upper case; "" for "".
+std::string firstLetterUppercased(const std::string& text) {
+  if (text.empty()) return {};
+  size_t length = 1;
+  while (length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) ++length;
+  return fnd::uppercased(std::string_view(text).substr(0, length));
+}
+
+// Centred on the photo's bottom edge.
+void placeOnEdge(ui::View& view, double x, double photoMaxY) {
+  const gfx::Size size = view.frame().size;
+  view.setFrame({x, photoMaxY - size.height / 2, size.width, size.height});
+}
+
+// Where the pin card's centre goes along one side of the photo: the goods item's fraction of
+// it, kept 10 points in from either edge once the card would cross it.
+double pinCardCentre(double side, double fraction, double cardSide) {
+  const double half = cardSide / 2;
+  double c = side * fraction;
+  if (c < half) c = half + kEdge;
+  if (c + half > side) c = side - half - kEdge;
+  return c;
+}
+
+// The preview's text in its font and spacing, and the marks to colour in it (each once, the
+// names before the reply addressees). Colours do not change its size: heights measure this.
+struct CommentPreview {
+  gfx::AttributedString text;
+  std::vector<std::string> marks;
+};
+
+CommentPreview commentPreview(const ModelList<CommentModel>& comments) {
+  std::string preview;
+  std::vector<std::string> names, replies;
+  auto addOnce = [](std::vector<std::string>& list, std::string mark) {
+    if (std::find(list.begin(), list.end(), mark) == list.end()) list.push_back(std::move(mark));
+  };
+  for (size_t i = 0; i < comments.size(); ++i) {
+    const CommentModel empty;
+    const CommentModel& comment = comments[i] ? *comments[i] : empty;
+    const std::string name = trimmedName(comment.user);
+    if (i > 0) preview += "\n";
+    preview += name + "：" + trimming(comment.content.value_or(""));
+    addOnce(names, name + "：");
+    if (comment.to_user) addOnce(replies, "@" + trimmedName(comment.to_user));
+  }
+  names.insert(names.end(), replies.begin(), replies.end());
+  return {bodyText(std::move(preview), kCommentFontSize, gfx::LineBreakMode::WordWrap), std::move(names)};
+}
+
+}  // namespace
+
+// --- Texts and height ----------------------------------------------------------------------
+
+std::string PictureDescriptionText(const PictureModel& picture) { return timeline::descriptionText(picture, true); }
+
+gfx::AttributedString TimelineDescriptionAttributedText(const std::string& text, gfx::LineBreakMode lineBreakMode) {
+  return bodyText(text, kDescriptionFontSize, lineBreakMode);
+}
+
+fnd::RegularExpression TimelineRegularExpression(const std::string& text) {
+  auto made = fnd::RegularExpression::make(fnd::RegularExpression::escapedPattern(text),
+                                           fnd::RegularExpression::kCaseInsensitive);
+  // An escaped text always compiles; text that is not UTF-8 gets an expression finding nothing.
+  if (made.ok()) return std::move(made.value());
+  return fnd::RegularExpression::make("(?!)").value();
+}
+
+gfx::AttributedString TimelineCommentsAttributedText(const ModelList<CommentModel>& comments) {
+  CommentPreview preview = commentPreview(comments);
+  for (const std::string& mark : preview.marks)
+    for (const auto& match : TimelineRegularExpression(mark).matches(preview.text.text()))
+      preview.text.addAttributes(colour(kAccentColor), {match.location, match.length});
+  return std::move(preview.text);
+}
+
+double TimelineViewCell::heighForCelltWithPictureModel(const PictureModel& picture) {
+  const gfx::Size constraint{textWidth(), kUnlimitedHeight};
+  const double d = heightWithConstraints(
+      TimelineDescriptionAttributedText(PictureDescriptionText(picture), gfx::LineBreakMode::WordWrap), constraint);
+  double height = (timeline::screenWidth() - 20) + kCardFixedHeight +
+                  static_cast<double>(std::min(static_cast<float>(d), kDescriptionMostHeight));
+  const bool topic = picture.theme && !picture.theme->theme_name.value_or("").empty();
+  height += topic ? kTopicLineHeight : kNoTopicHeight;
+  if (!picture.comment_list.empty()) {
+    const double m = heightWithConstraints(commentPreview(picture.comment_list).text, constraint);
+    const bool more = picture.commentCount > static_cast<std::int64_t>(picture.comment_list.size());
+    height += m + (more ? kAllCommentsGap : kCommentsGap) + kCommentsGap;
+  }
+  return height;
+}
+
+// --- The card ------------------------------------------------------------------------------
+
+TimelineViewCell::TimelineViewCell(const gfx::Rect& frame) : ui::CollectionViewCell(frame) {
+  const double W = timeline::screenWidth();
+  std::weak_ptr<bool> alive = alive_;
+  // An action of a part of the card, run only while the card lives.
+  auto action = [this, alive](void (TimelineViewCell::*method)()) {
+    return [this, alive, method](ui::Control&) {
+      if (!alive.expired()) (this->*method)();
+    };
+  };
+  setBackgroundColor(gfx::Color::whiteColor());
+
+  pictureView_ = std::make_shared<ui::ImageView>();
+  pictureView_->setBackgroundColor(timeline::kPhotoLoadingColor);
+  pictureView_->setUserInteractionEnabled(true);
+  auto doubleTap = std::make_shared<ui::TapGestureRecognizer>([this, alive](ui::GestureRecognizer& recognizer) {
+    if (!alive.expired()) pictureGestureHandle(recognizer);
+  });
+  doubleTap->setNumberOfTapsRequired(2);
+  doubleTap->setNumberOfTouchesRequired(1);
+  doubleTap->setDelaysTouchesBegan(true);
+  pictureView_->addGestureRecognizer(doubleTap);
+  doubleTapRecognizer_ = doubleTap;
+
+  avatarButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, kAvatarSide, kAvatarSide});
+  addRoundedCorners(*avatarButton_, 18);
+  avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&TimelineViewCell::avatarPressed));
+
+  nameLabel_ = std::make_shared<ui::Label>();
+  nameLabel_->setTextAlignment(gfx::TextAlignment::Left);
+  nameLabel_->setFont(gfx::Font::systemFont(kTitleFontSize));
+  nameLabel_->setTextColor(kAccentColor);
+  nameLabel_->setLineBreakMode(gfx::LineBreakMode::TruncateTail);
+
+  timeLabel_ = std::make_shared<ui::Label>();
+  timeLabel_->setFont(gfx::Font::systemFont(kTimeFontSize));
+  timeLabel_->setTextColor(kSecondaryColor);
+
+  contentLabel_ = std::make_shared<ui::Label>();
+  contentLabel_->setNumberOfLines(kDescriptionLines);
+  contentLabel_->setLineBreakMode(gfx::LineBreakMode::TruncateTail);
+
+  takeTopicButton_ = std::make_shared<ui::Button>();
+  takeTopicButton_->titleLabel()->setLineBreakMode(gfx::LineBreakMode::TruncateTail);
+  takeTopicButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&TimelineViewCell::takeTopicButtonPressed));
+  takeTopicButton_->setHidden(true);
+
+  commentLabel_ = std::make_shared<ui::Label>();
+  commentLabel_->setNumberOfLines(0);
+
+  centerLineView_ = std::make_shared<ui::ImageView>(gfx::Image::named("line"));
+  bottomLineView_ = std::make_shared<ui::ImageView>(gfx::Image::named("line"));
+
+  allCommentButton_ = std::make_shared<ui::Button>();
+  allCommentButton_->titleLabel()->setFont(gfx::Font::systemFont(kTitleFontSize));
+  allCommentButton_->setTitleColor(kSecondaryColor, ui::ControlStates::Normal);
+  allCommentButton_->setUserInteractionEnabled(false);
+
+  toolView_ = std::make_shared<TimelineToolView>(gfx::Rect{0, 0, W - 20, TimelineToolView::kHeight});
+
+  auto edgeButton = [](const char* image, const char* selectedImage) {
+    auto button = std::make_shared<ui::Button>();
+    button->setImage(gfx::Image::named(image), ui::ControlStates::Normal);
+    button->setImage(gfx::Image::named(selectedImage), ui::ControlStates::Selected);
+    return button;
+  };
+  followButton_ = edgeButton("timeline_button_follow", "timeline_button_followed");
+  followButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&TimelineViewCell::timelineFollowPressed));
+  pinButton_ = edgeButton("timeline_button_pin", "timeline_button_pinned");
+  pinButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&TimelineViewCell::timelinePinButtonPressed));
+  likeButton_ = edgeButton("timeline_button_like", "timeline_button_liked");
+  likeButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&TimelineViewCell::timelineLikeButtonPressed));
+
+  pinCardView_ = std::make_shared<PinCardView>();
+  pinCardView_->addAction(this, ui::ControlEvent::TouchUpInside,
+                          action(&TimelineViewCell::timelinePinImageButtonPressed));
+  pictureView_->addSubview(pinCardView_);
+
+  for (const ui::ViewPtr& view : std::initializer_list<ui::ViewPtr>{
+           pictureView_, avatarButton_, nameLabel_, timeLabel_, contentLabel_, takeTopicButton_, commentLabel_,
+           centerLineView_, bottomLineView_, allCommentButton_, toolView_, followButton_, pinButton_, likeButton_})
+    contentView()->addSubview(view);
+}
+
+void TimelineViewCell::setPicture(std::shared_ptr<PictureModel> picture) {
+  picture_ = picture ? std::move(picture) : std::make_shared<PictureModel>();
+  const PictureModel& p = *picture_;
+  pinButton_->setHidden(true);
+  pinCardView_->setHidden(true);
+
+  const int side = 2 * static_cast<int>(timeline::screenWidth());
+  std::weak_ptr<ui::View> weak = weak_from_this();
+  setImageProgressWithURL(pictureView_, imageURLWithAddress(p.src, side, side),
+                          [weak, shown = picture_](const gfx::ImagePtr& image, const std::optional<fnd::Error>&,
+                                                   svc::ImageCacheType, const std::optional<fnd::URL>&) {
+                            if (auto self = std::static_pointer_cast<TimelineViewCell>(weak.lock()))
+                              self->photoDidLoad(shown, image != nullptr);
+                          });
+
+  svc::setImageWithURL(avatarButton_, imageURLWithAddress(p.owner ? p.owner->icon : Text()), ui::ControlStates::Normal,
+                       gfx::Image::named("image_placeholder70"));
+  nameLabel_->setText(trimmedName(p.owner));
+  timeLabel_->setText(stringTimestamp(p.create_time.value_or("")));
+  contentLabel_->setAttributedText(
+      TimelineDescriptionAttributedText(PictureDescriptionText(p), gfx::LineBreakMode::TruncateTail));
+
+  const std::string topic = p.theme ? p.theme->theme_name.value_or("") : "";
+  takeTopicButton_->setHidden(topic.empty());
+  if (!topic.empty()) {
+    const std::string tag = "#" + topic;
+    gfx::TextAttributes font;
+    font.font = gfx::Font::systemFont(kTitleFontSize);
+    gfx::AttributedString title(std::string(kTopicPrefix) + tag, font);
+    title.addAttributes(colour(kSecondaryColor), {title.text().find(kTopicPrefix), std::string_view(kTopicPrefix).size()});
+    title.addAttributes(colour(kAccentColor), {title.text().find(tag), tag.size()});
+    takeTopicButton_->setAttributedTitle(title, ui::ControlStates::Normal);
+  }
+
+  const bool comments = !p.comment_list.empty();
+  commentLabel_->setHidden(!comments);
+  centerLineView_->setHidden(!comments);
+  const bool more = comments && static_cast<std::int64_t>(p.comment_list.size()) < p.commentCount;
+  allCommentButton_->setHidden(!more);
+  if (comments) commentLabel_->setAttributedText(TimelineCommentsAttributedText(p.comment_list));
+  if (more) allCommentButton_->setTitle("查看全部" + std::to_string(p.commentCount) + "条评论", ui::ControlStates::Normal);
+
+  const auto account = AccountManager::sharedManager();
+  const auto& me = account->userModel();
+  const bool follow = account->isAlreadyLogged() && me && p.owner && p.owner->didudozed != me->didudozed &&
+                      !p.owner->followed;
+  followButton_->setHidden(!follow);
+  followButton_->setSelected(false);
+
+  likeButton_->setSelected(p.has_liked);
+  likeButton_->setUserInteractionEnabled(!p.has_liked);
+
+  toolView_->setPictureModel(picture_);
+  setNeedsLayout();
+}
+
+void TimelineViewCell::photoDidLoad(const std::shared_ptr<PictureModel>& picture, bool loaded) {
+  // A reused card ignores the photo of the picture it showed before, and so its goods.
+  if (!showsPicture(picture) || !loaded || picture->goods_list.empty()) return;
+  pinButton_->setHidden(false);
+  pinButton_->setSelected(true);
+  pinCardView_->setHidden(false);
+  const auto& goods = picture->goods_list.front();
+  pinCardView_->setText(firstLetterUppercased(goods ? goods->title.value_or("") : ""));
+}
+
+void TimelineViewCell::layoutSubviews() {
+  ui::CollectionViewCell::layoutSubviews();
+  const double w = bounds().width(), h = bounds().height();
+  timeline::applyCardShadow(*this);
+
+  const gfx::Rect tool = toolView_->frame();
+  toolView_->setFrame({tool.minX(), h - tool.height(), w, tool.height()});
+  pictureView_->setFrame({0, 0, w, w});
+  const gfx::Rect photo = pictureView_->frame();
+
+  avatarButton_->setFrame({kEdge, photo.maxY() - kAvatarSide / 2, kAvatarSide, kAvatarSide});
+  const gfx::Rect avatar = avatarButton_->frame();
+  followButton_->sizeToFit();
+  placeOnEdge(*followButton_, avatar.maxX() + kEdge, photo.maxY());
+  likeButton_->sizeToFit();
+  placeOnEdge(*likeButton_, w - kLikeEdge - likeButton_->frame().width(), photo.maxY());
+
+  if (picture_ && !picture_->goods_list.empty() && picture_->goods_list.front()) {
+    const GoodsModel& goods = *picture_->goods_list.front();
+    const gfx::Size card = pinCardView_->bounds().size;
+    pinCardView_->setCenter({pinCardCentre(photo.width(), goods.position_x, card.width),
+                             pinCardCentre(photo.height(), goods.position_y, card.height)});
+    pinCardView_->showAnimation();
+  }
+
+  pinButton_->sizeToFit();
+  placeOnEdge(*pinButton_, likeButton_->frame().minX() - kEdge - pinButton_->frame().width(), photo.maxY());
+
+  // A label sized to fit, at `origin`, no wider than what is left of the card right of it.
+  auto fitLine = [w](ui::View& view, gfx::Point origin) {
+    view.sizeToFit();
+    const gfx::Size size = view.frame().size;
+    view.setFrame({origin, {std::min(size.width, w - origin.x - kEdge), size.height}});
+  };
+  fitLine(*nameLabel_, {avatar.minX(), avatar.maxY() + kEdge});
+  fitLine(*timeLabel_, {avatar.minX(), nameLabel_->frame().maxY() + 3});
+
+  contentLabel_->setFrame({avatar.minX(), timeLabel_->frame().maxY() + kEdge, w - 20, contentLabel_->frame().height()});
+  contentLabel_->sizeToFit();
+  // The card counts at most 60 points of description: in a taller font than the card was drawn
+  // for, the label shows the lines that fit in them, the last cut short, rather than run into
+  // the parts below.
+  if (contentLabel_->frame().height() > kDescriptionMostHeight) {
+    const gfx::Rect fitted = contentLabel_->frame();
+    const double shown = heightWithConstraints(contentLabel_->displayedText(), {fitted.width(), kDescriptionMostHeight});
+    contentLabel_->setFrame({fitted.origin, {fitted.width(), shown}});
+  }
+  const gfx::Rect content = contentLabel_->frame();
+
+  fitLine(*takeTopicButton_, {content.minX(), content.maxY() + 9});
+  const gfx::Rect topic = takeTopicButton_->frame();
+  takeTopicButton_->setFrame({topic.origin, {topic.width(), kTopicButtonHeight}});
+
+  bottomLineView_->setFrame({kEdge, h - 33, w - 20, bottomLineView_->frame().height()});
+
+  if (commentLabel_->isHidden()) return;
+  const gfx::Rect comment = commentLabel_->frame();
+  commentLabel_->setFrame({avatar.minX(), comment.minY(), w - 20, comment.height()});
+  commentLabel_->sizeToFit();
+  const gfx::Size fitted = commentLabel_->frame().size;
+  commentLabel_->setFrame({avatar.minX(), h - TimelineToolView::kHeight - kCommentsGap - fitted.height, fitted.width,
+                           fitted.height});
+  double separatorY = commentLabel_->frame().minY() - kCommentsGap;
+  if (!allCommentButton_->isHidden()) {
+    allCommentButton_->sizeToFit();
+    const gfx::Size size = allCommentButton_->frame().size;
+    allCommentButton_->setFrame({kEdge, commentLabel_->frame().minY() - 20 - size.height / 2,
+                                 std::min(size.width, w - 20), size.height});
+    separatorY = commentLabel_->frame().minY() - kAllCommentsGap;
+  }
+  centerLineView_->setFrame({kEdge, separatorY, w - 20, centerLineView_->frame().height()});
+}
+
+// --- Actions -------------------------------------------------------------------------------
+
+void TimelineViewCell::avatarPressed() {
+  if (picture_) GlobalManager::sharedManager()->pushProfileViewWithUserModel(picture_->owner);
+}
+
+void TimelineViewCell::takeTopicButtonPressed() {
+  if (picture_) GlobalManager::sharedManager()->pushTopicDetailViewWithTopicModel(picture_->theme);
+}
+
+void TimelineViewCell::timelinePinButtonPressed() {
+  pinCardView_->setHidden(!pinCardView_->isHidden());
+  pinButton_->setSelected(!pinCardView_->isHidden());
+}
+
+void TimelineViewCell::timelinePinImageButtonPressed() {
+  if (!picture_ || picture_->goods_list.empty()) return;
+  GlobalManager::sharedManager()->pushGoodsDetailViewWithPictureId(picture_->picid, picture_->goods_list.front());
+}
+
+void TimelineViewCell::pictureGestureHandle(ui::GestureRecognizer& recognizer) {
+  if (&recognizer != doubleTapRecognizer_.get() || !picture_ || picture_->has_liked) return;
+  likeButton_->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+}
+
+void TimelineViewCell::timelineFollowPressed() {
+  const auto picture = picture_;
+  if (!picture || !picture->owner || picture->owner->followed) return;
+  followButton_->setSelected(true);
+  std::weak_ptr<ui::View> weak = weak_from_this();
+  auto button = followButton_;
+  ui::View::animate(
+      kFollowGrowDuration, [button] { button->setTransform(gfx::AffineTransform::scale(kGrowScale, kGrowScale)); },
+      [weak, button, picture](bool) {
+        ui::View::animate(
+            kFollowVanishDuration,
+            [button] {
+              button->setAlpha(0);
+              button->setTransform(gfx::AffineTransform::scale(kVanishScale, kVanishScale));
+            },
+            [weak, button, picture](bool) {
+              button->setAlpha(1);
+              button->setTransform(gfx::AffineTransform::identity());
+              // A card given another picture meanwhile keeps its own follow button as it is.
+              auto self = std::static_pointer_cast<TimelineViewCell>(weak.lock());
+              const bool same = self && self->showsPicture(picture);
+              if (same) button->setHidden(true);
+              GlobalManager::sharedManager()->followUser(picture->owner, same ? button : nullptr, {});
+            });
+      });
+}
+
+void TimelineViewCell::timelineLikeButtonPressed() {
+  const auto picture = picture_;
+  // One like per picture from this card, from the first tap on: a second tap or a double tap
+  // while the first runs sends nothing.
+  if (!picture || picture->has_liked || liking_.lock() == picture) return;
+  if (!AccountManager::checkForLoginWithSheet()) return;
+  svc::AnalyticsReporter::shared()->event("likeButton");
+  liking_ = picture;
+  likeButton_->setUserInteractionEnabled(false);
+  likeButton_->setSelected(true);
+  const gfx::Rect frame = likeButton_->frame();
+  std::weak_ptr<ui::View> weak = weak_from_this();
+  auto button = likeButton_;
+  ui::View::animate(
+      kLikeGrowDuration, [button] { button->setTransform(gfx::AffineTransform::scale(kGrowScale, kGrowScale)); },
+      [weak, button, frame, picture](bool) {
+        ui::View::animate(
+            kLikeSettleDuration,
+            [button, frame] {
+              button->setTransform(gfx::AffineTransform::identity());
+              button->setFrame(frame);
+            },
+            [weak, picture](bool) {
+              if (picture->has_liked) return;
+              // Counted whatever the server says; the list keeps the model, so it lasts.
+              picture->has_liked = true;
+              picture->likeCount += 1;
+              auto self = std::static_pointer_cast<TimelineViewCell>(weak.lock());
+              if (self && self->showsPicture(picture)) self->setPicture(picture);
+            });
+      });
+  GlobalManager::sharedManager()->likeForPicture(picture, [](bool accepted) {
+    if (!accepted) return;
+    MessageBannerView::bannerWithImage(gfx::Image::named("message_icon_score"), kScoreBannerText, kScoreBannerDelay)
+        ->show();
+  });
+}
+
+}  // namespace kv

@@ -1,0 +1,65 @@
+// Regular expressions on ICU: literal patterns made from any text, case-insensitive matching by
+// Unicode's rules, byte ranges of UTF-8 text, and patterns that do not compile.
+#include "platform/foundation/regular_expression.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using fnd::RegularExpression;
+using Match = RegularExpression::Match;
+
+std::vector<Match> literalMatches(const std::string& literal, const std::string& text,
+                                  RegularExpression::Options options = RegularExpression::kCaseInsensitive) {
+  auto regex = RegularExpression::make(RegularExpression::escapedPattern(literal), options);
+  EXPECT_TRUE(regex.ok()) << literal << ": " << (regex.ok() ? "" : regex.error().message);
+  return regex.ok() ? regex->matches(text) : std::vector<Match>{};
+}
+
+TEST(RegularExpression, AnEscapedTextMatchesItselfLiterallyInAnyCaseAsByteRanges) {
+  struct Case {
+    const char* literal;
+    const char* text;
+    std::vector<Match> found;
+  };
+  const Case cases[] = {
+      // Every pattern character stands for itself.
+      {"a.b*c", "axbbc a.b*c", {{6, 5}}},
+      {"(x)[y]{2}^$|\\?+", "(x)[y]{2}^$|\\?+", {{0, 15}}},
+      {"#@-/:", "##@-/:", {{1, 5}}},
+      {"\\Q\\E", "a\\Q\\E", {{1, 4}}},
+      // Case does not matter, beyond ASCII too; the ranges are UTF-8 bytes.
+      {"Tom：", "tom：你好 TOM：再见", {{0, 6}, {13, 6}}},
+      {"Émile", "émile ÉMILE", {{0, 6}, {7, 6}}},
+      {"林小满：", "林小满：好看，林小满：", {{0, 12}, {21, 12}}},
+      {"aa", "aaaa", {{0, 2}, {2, 2}}},
+      {"x", "", {}},
+      {"中", std::string("a\xff中").c_str(), {{2, 3}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(literalMatches(c.literal, c.text), c.found) << c.literal << " in " << c.text;
+  EXPECT_TRUE(literalMatches("Tom", "tom", RegularExpression::kNone).empty()) << "case counts without the option";
+  EXPECT_EQ(RegularExpression::escapedPattern("a.b 中"), "a\\.b\\ 中");
+}
+
+TEST(RegularExpression, PatternsThatDoNotCompileAreErrorsAndSearchesMayRunOnManyThreads) {
+  for (const char* bad : {"(", "a{2", "[z-a]", "\xff"}) {
+    auto regex = RegularExpression::make(bad);
+    ASSERT_FALSE(regex.ok()) << bad;
+    EXPECT_EQ(regex.error().domain, "RegularExpression");
+  }
+  auto words = RegularExpression::make("[a-z]+", RegularExpression::kCaseInsensitive);
+  ASSERT_TRUE(words.ok());
+  EXPECT_EQ(words->matches("ab 12 CD"), (std::vector<Match>{{0, 2}, {6, 2}}));
+  std::vector<std::vector<Match>> seen(4);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < seen.size(); ++i)
+    threads.emplace_back([&, i] {
+      for (int n = 0; n < 200; ++n) seen[i] = words->matches("one two three");
+    });
+  for (auto& t : threads) t.join();
+  for (const auto& s : seen) EXPECT_EQ(s, (std::vector<Match>{{0, 3}, {4, 3}, {8, 5}}));
+}
+
+}  // namespace
