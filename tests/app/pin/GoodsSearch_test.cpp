@@ -393,7 +393,12 @@ TEST_F(GoodsSearchTest, APickReportsTheRowAndItsTickStaysWhileThePanelIsHiddenAn
   EXPECT_EQ(panel->frame().origin.y, panel->frame().height());
   EXPECT_TRUE(window->isStatusBarHidden());
   EXPECT_FALSE(panel->isHidden()) << "the view's own flag never changes";
-  show(*panel);
+  // Shown again, it slides up from below the screen once more.
+  panel->setHidden(false);
+  const double height = panel->frame().height();
+  EXPECT_DOUBLE_EQ(panel->layer().presentation().position.y, height + height / 2);
+  loop.runFor(0.5);
+  EXPECT_DOUBLE_EQ(panel->layer().presentation().position.y, height / 2);
   EXPECT_EQ(panel->frame().origin.y, 0);
   EXPECT_EQ(panel->tableView()->indexPathForSelectedRow(), ui::IndexPath::forRow(1, 0));
   EXPECT_FALSE(cell->selectedFlagView()->isHidden());
