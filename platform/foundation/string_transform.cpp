@@ -1,5 +1,6 @@
 #include "platform/foundation/string_transform.h"
 
+#include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
@@ -48,6 +49,21 @@ std::string uppercased(std::string_view text) {
   s.toUpper(icu::Locale::getRoot());
   std::string out;
   return s.toUTF8String(out);
+}
+
+std::string firstCharacter(std::string_view text) {
+  icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  if (s.isEmpty()) return {};
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  int32_t end = s.moveIndex32(0, 1);  // without ICU's boundary data, one whole code point
+  if (U_SUCCESS(status) && characters) {
+    characters->setText(s);
+    const int32_t next = characters->following(0);
+    if (next != icu::BreakIterator::DONE) end = next;
+  }
+  std::string out;
+  return s.tempSubStringBetween(0, end).toUTF8String(out);
 }
 
 }  // namespace fnd

@@ -1,5 +1,6 @@
 #pragma once
-// Script conversions of UTF-8 text on ICU's transliterators and case mappings.
+// Script conversions of UTF-8 text on ICU's transliterators, case mappings and character
+// boundaries.
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,10 @@ std::string stripDiacritics(std::string_view text);
 
 // The text in upper case, by the root locale's rules ("straße" gives "STRASSE"). Any thread.
 std::string uppercased(std::string_view text);
+
+// The first character of the text as a reader sees one (an extended grapheme cluster: a letter
+// with its marks, an emoji with its modifiers and joiners); "" for an empty text. Never part of
+// a character. Bytes that are not UTF-8 pass as U+FFFD. Any thread.
+std::string firstCharacter(std::string_view text);
 
 }  // namespace fnd

@@ -37,6 +37,8 @@ const std::map<std::string, PointSize>& expectedImages() {
       {"nav_left_back", {12, 20}},              {"cell_accessory_indicator", {8, 13}},
       {"tag_item_delete", {15, 15}},            {"search_icon", {14, 14}},
       {"pop_close", {30, 30}},
+      {"photo_pin_icon_nofinish", {34, 34}}, {"photo_pin_icon_finished", {68, 70}}, {"photo_addPin_mark", {30, 30}},
+      {"photo_category_useful", {34, 34}},   {"photo_category_edible", {34, 34}},   {"photo_category_other", {34, 34}},
       {"login_logo", {96, 96}},
       {"login_button_image_sina", {22, 22}}, {"login_button_image_wechat", {22, 22}}, {"login_button_image_qq", {22, 22}},
       {"follow_button_background_green", {60, 20}}, {"follow_button_background_gray", {60, 20}},

@@ -39,4 +39,23 @@ TEST(StringTransform, BadBytesBecomeReplacementCharactersAndThreadsKeepTheirOwn)
   EXPECT_EQ(fnd::transliterateMandarinToLatin("南京"), "nán jīng");
 }
 
+TEST(StringTransform, FirstCharacterIsAWholeCharacterAsAReaderSeesIt) {
+  struct Case {
+    std::string text;
+    std::string first;
+  };
+  const Case cases[] = {
+      {"noodle bar", "n"},
+      {"巷子里的面馆", "巷"},
+      {"😀 smile", "😀"},             // outside the 16-bit plane
+      {"👍🏽好评", "👍🏽"},             // with its skin tone
+      {"👨‍👩‍👧 一家", "👨‍👩‍👧"},           // joined by zero-width joiners
+      {"e\xCC\x81t\xC3\xA9", "e\xCC\x81"},  // e with a combining acute
+      {"", ""},
+      {std::string("\xff" "abc"), "\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fnd::firstCharacter(c.text), c.first) << c.text;
+  EXPECT_EQ(fnd::uppercased(fnd::firstCharacter("éclair")), "É");
+}
+
 }  // namespace

@@ -24,6 +24,7 @@ const std::vector<Endpoint>& endpoints() {
       {"tag_list",          Method::Get,    false,  tags::catalogue},
       {"search",            Method::Get,    false,  search::search},
       {"recommend",         Method::Get,    false,  search::recommend},
+      {"kavelin_search",    Method::Get,    false,  search::goods},
       {"friend_event_list", Method::Get,    false,  activity::friendEvents},
   };
   return table;

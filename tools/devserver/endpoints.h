@@ -99,6 +99,7 @@ Answer catalogue(Store&, const Call&);
 namespace search {
 Answer search(Store&, const Call&);
 Answer recommend(Store&, const Call&);
+Answer goods(Store&, const Call&);
 }
 namespace activity {
 Answer friendEvents(Store&, const Call&);

@@ -561,6 +561,106 @@ void drawBannerWarning(cairo_t* cr) {
   clearFill(cr);
 }
 
+// --- the pin step: the pin, its badge, the mark under the photo, the goods-kind buttons ---
+
+// The unplaced pin, 34 x 34 points: a white disc with an accent ring and centre dot, the
+// dropped point being its middle.
+constexpr double kPinSide = 34;
+
+void drawPinUnplaced(cairo_t* cr) {
+  const double c = kPinSide / 2;
+  circle(cr, c, c, 16);
+  setColor(cr, kWhite, 0.35);
+  cairo_fill(cr);
+  circle(cr, c, c, 11);
+  setColor(cr, kWhite);
+  cairo_fill_preserve(cr);
+  strokeWith(cr, kAccent, 2.5);
+  circle(cr, c, c, 4.5);
+  setColor(cr, kAccent);
+  cairo_fill(cr);
+}
+
+// The badge of a picked goods item, 68 x 70 points: a white disc with an accent ring inside a
+// soft halo, centred where the button places its one-letter title (right edge 28 points from
+// the right, top 26 points down).
+constexpr double kBadgeWidth = 68, kBadgeHeight = 70;
+
+void drawPinBadge(cairo_t* cr) {
+  const double cx = kBadgeWidth / 2, cy = kBadgeHeight / 2;
+  circle(cr, cx, cy, 30);
+  setColor(cr, kWhite, 0.3);
+  cairo_fill(cr);
+  circle(cr, cx, cy, 19);
+  setColor(cr, kWhite);
+  cairo_fill_preserve(cr);
+  strokeWith(cr, kAccent, 2.5);
+}
+
+// The mark under the photo before a pick, 30 x 30 points: a map pin with a plus in its head, in
+// the tip's grey.
+void drawAddPinMark(cairo_t* cr) {
+  cairo_move_to(cr, 15.0, 28.0);
+  cairo_curve_to(cr, 8.0, 20.5, 4.5, 15.5, 4.5, 11.5);
+  cairo_arc(cr, 15.0, 11.5, 10.5, kPi, 2 * kPi);
+  cairo_curve_to(cr, 25.5, 15.5, 22.0, 20.5, 15.0, 28.0);
+  cairo_close_path(cr);
+  strokeWith(cr, kLightBorder, 1.6);
+  cairo_move_to(cr, 15.0, 7.0);
+  cairo_line_to(cr, 15.0, 16.0);
+  cairo_move_to(cr, 10.5, 11.5);
+  cairo_line_to(cr, 19.5, 11.5);
+  strokeWith(cr, kLightBorder, 1.6);
+}
+
+// Goods-kind icons, 34 x 34 points, white line art on the coloured round buttons.
+constexpr double kKindIcon = 34;
+constexpr double kKindLine = 2.2;
+
+// Shopping: a bag with two handles.
+void drawKindUseful(cairo_t* cr) {
+  roundedRect(cr, 6.0, 11.0, 22.0, 19.0, 2.5);
+  strokeWith(cr, kWhite, kKindLine);
+  cairo_move_to(cr, 12.0, 15.0);
+  cairo_line_to(cr, 12.0, 9.5);
+  cairo_arc(cr, 17.0, 9.5, 5.0, kPi, 2 * kPi);
+  cairo_line_to(cr, 22.0, 15.0);
+  strokeWith(cr, kWhite, kKindLine);
+}
+
+// Dining: a bowl on its foot, steam rising, a pair of chopsticks resting across it.
+void drawKindEdible(cairo_t* cr) {
+  cairo_move_to(cr, 4.0, 17.0);
+  cairo_line_to(cr, 30.0, 17.0);
+  cairo_arc(cr, 17.0, 17.0, 13.0, 0, kPi);
+  cairo_close_path(cr);
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+  roundedRect(cr, 12.0, 29.0, 10.0, 3.0, 1.0);
+  cairo_fill(cr);
+  cairo_move_to(cr, 19.0, 15.0);
+  cairo_line_to(cr, 31.0, 4.0);
+  cairo_move_to(cr, 22.5, 15.0);
+  cairo_line_to(cr, 32.5, 6.5);
+  strokeWith(cr, kWhite, 1.6);
+  cairo_move_to(cr, 9.5, 13.0);
+  cairo_curve_to(cr, 7.5, 10.5, 11.5, 8.5, 9.5, 5.0);
+  cairo_move_to(cr, 14.5, 13.0);
+  cairo_curve_to(cr, 12.5, 10.5, 16.5, 8.5, 14.5, 5.0);
+  strokeWith(cr, kWhite, 1.6);
+}
+
+// Other: three dots in a ring.
+void drawKindOther(cairo_t* cr) {
+  circle(cr, 17.0, 17.0, 13.0);
+  strokeWith(cr, kWhite, kKindLine);
+  for (double x : {11.0, 17.0, 23.0}) {
+    circle(cr, x, 17.0, 2.2);
+    setColor(cr, kWhite);
+    cairo_fill(cr);
+  }
+}
+
 // --- goods and image placeholders ---
 
 // The goods marker of a picture: a map pin in the accent colour, 16 x 16 points, its head
@@ -885,6 +985,12 @@ const std::vector<Icon>& icons() {
     v.push_back({"tag_item_delete", 15, 15, drawTagDelete});
     v.push_back({"search_icon", 14, 14, drawSearch});
     v.push_back({"pop_close", 30, 30, drawPopClose});
+    v.push_back({"photo_pin_icon_nofinish", kPinSide, kPinSide, drawPinUnplaced});
+    v.push_back({"photo_pin_icon_finished", kBadgeWidth, kBadgeHeight, drawPinBadge});
+    v.push_back({"photo_addPin_mark", 30, 30, drawAddPinMark});
+    v.push_back({"photo_category_useful", kKindIcon, kKindIcon, drawKindUseful});
+    v.push_back({"photo_category_edible", kKindIcon, kKindIcon, drawKindEdible});
+    v.push_back({"photo_category_other", kKindIcon, kKindIcon, drawKindOther});
     v.push_back({"login_logo", 96, 96, drawLoginLogo});
     v.push_back({"login_button_image_sina", kLoginMark, kLoginMark, drawLoginMarkSina});
     v.push_back({"login_button_image_wechat", kLoginMark, kLoginMark, drawLoginMarkWechat});

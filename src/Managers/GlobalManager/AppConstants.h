@@ -47,6 +47,8 @@ inline constexpr char UDKeyNameCreateTopic[] = "UDKeyNameCreateTopic";
 inline constexpr char UDKeyNameTopicData[] = "UDKeyNameTopicData";
 // BOOL: the photo being published belongs to a topic page.
 inline constexpr char UDKeyNameUploadInTopic[] = "UDKeyNameUploadInTopic";
+// Text: the publish form's description, kept across a goods change until the pin step goes back.
+inline constexpr char UDKeyNameSendText[] = "UDKeyNameSendText";
 
 // --- Notification names (default centre) ---
 
@@ -74,5 +76,7 @@ inline constexpr char NotificationTabBarItemDoubleTap[] = "NotificationTabBarIte
 inline constexpr char NotificationRequestMessageData[] = "NotificationRequestMessageData";
 // The device registered for pushes while notifications are allowed; no object.
 inline constexpr char NotificationRegisterForRemotePush[] = "NotificationRegisterForRemotePush";
+// The publish form picked another goods item; object: the GoodsModel.
+inline constexpr char NotifitionSendUpdateGoods[] = "NotifitionSendUpdateGoods";
 
 }  // namespace kv

@@ -1,4 +1,5 @@
-// Finding people, pictures and topics: the keyword search and the user suggestions.
+// Finding people, pictures, topics and goods: the keyword search, the user suggestions and the
+// goods search of the publishing road.
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -102,6 +103,13 @@ Value picturesOf(const View& view, const User& user, size_t count) {
   return out;
 }
 
+// The goods a goods search of `kind` looks through: the dining places for 1, the other goods
+// for 2 and 3.
+bool searchedKind(long kind, const Goods& goods) {
+  if (kind == 1) return goods.kind == "1";
+  return (kind == 2 || kind == 3) && (goods.kind == "2" || goods.kind == "3");
+}
+
 }  // namespace
 
 // The records of "type" ("pic", "user" or "theme") whose name, title or description contains
@@ -173,6 +181,38 @@ Answer recommend(Store& store, const Call& call) {
   Answer out = answer(std::move(data));
   out.envelope["has_more"] = plainPage(call, users.size()).hasMore;
   return out;
+}
+
+// The goods search of the publishing road: for "type" 1 the dining places, nearest to
+// "latitude" and "longitude" first (newest first without them); for 2 and 3 the other goods,
+// newest first; with "keyword" only those whose title holds it. Twenty a page as the "data"
+// array, each row with its photo as "origin_picture".
+Answer goods(Store& store, const Call& call) {
+  if (!pageIsValid(call)) return refusal("页码无效");
+  const auto kind = call.number("type");
+  if (!kind) return refusal("类型无效");
+  const std::string keyword = call.text("keyword");
+  const View view = call.view(store);
+  std::optional<Position> here;
+  auto latitude = coordinate(call, "latitude", 90), longitude = coordinate(call, "longitude", 180);
+  if (latitude && longitude) here = Position{*latitude, *longitude};
+
+  std::vector<const Goods*> found;
+  for (const Goods& g : store.goodsList())
+    if (searchedKind(*kind, g) && g.title.find(keyword) != std::string::npos) found.push_back(&g);
+  std::stable_sort(found.begin(), found.end(), [](const Goods* a, const Goods* b) { return a->added > b->added; });
+  if (*kind == 1 && here) {
+    auto metres = [&](const Goods* g) {
+      return g->position ? metresBetween(*here, *g->position) : std::numeric_limits<double>::infinity();
+    };
+    std::stable_sort(found.begin(), found.end(), [&](const Goods* a, const Goods* b) { return metres(a) < metres(b); });
+  }
+  return answer(pageOf(call, found, [&](const Goods& g) {
+    Value row = devserver::goods(view, g);
+    row["origin_picture"] = imageAddress(view, g.photo);
+    row["effective"] = !g.photo.empty();
+    return row;
+  }));
 }
 
 }  // namespace devserver::search

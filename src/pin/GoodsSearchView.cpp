@@ -1,0 +1,181 @@
+#include "pin/GoodsSearchView.h"
+
+#include "Managers/GlobalManager/GlobalManager.h"
+#include "base/UIScrollView+EmptyData.h"
+#include "pin/GoodsKind.h"
+#include "pin/GoodsSearchViewCell.h"
+#include "pin/PhotoBackdrop.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/window.h"
+#include "services/refresh/refresh_footer.h"
+
+namespace kv {
+
+namespace {
+
+constexpr double kTopBarBottom = 64;  // the search bar's bottom: status bar 20 + bar 44
+constexpr double kSearchBarTop = 20;
+constexpr double kSearchBarHeight = 44;
+constexpr double kCancelCentreFromRight = 32;
+constexpr double kFieldShortening = 75;
+constexpr gfx::Color kFieldBorderColor = gfx::Color::rgb(134, 125, 124);
+
+// The application's window, whose status bar the panel sets.
+void setStatusBar(bool hidden) {
+  auto window = GlobalManager::appWindow();
+  if (!window) return;
+  if (!hidden) window->setStatusBarStyle(ui::StatusBarStyle::LightContent);
+  window->setStatusBarHidden(hidden);
+}
+
+}  // namespace
+
+std::vector<ListCellClass> GoodsSearchView::registerClasses() {
+  return {ListCellClass::of<GoodsSearchViewCell>(GoodsSearchViewModel::kCellIdentifier)};
+}
+
+std::shared_ptr<GoodsSearchView> GoodsSearchView::create(gfx::ImagePtr backgroundImage, long goodsType) {
+  std::shared_ptr<GoodsSearchView> panel(new GoodsSearchView());
+  panel->build(std::move(backgroundImage), goodsType);
+  return panel;
+}
+
+GoodsSearchView::~GoodsSearchView() = default;
+
+std::shared_ptr<GoodsSearchViewModel> GoodsSearchView::goodsViewModel() const {
+  return std::static_pointer_cast<GoodsSearchViewModel>(viewModel());
+}
+
+void GoodsSearchView::build(gfx::ImagePtr backgroundImage, long goodsType) {
+  auto model = std::make_shared<GoodsSearchViewModel>();
+  model->setGoodsType(goodsType);
+  const gfx::Rect screen = ui::Screen::main().bounds();
+  const double width = screen.width();
+  initTableViewWithFrame<GoodsSearchView>(screen, model);
+  setBackgroundColor(kBackgroundColor);
+  goodsType_ = goodsType;
+
+  std::weak_ptr<GoodsSearchView> weak = std::static_pointer_cast<GoodsSearchView>(shared_from_this());
+  BaseListView::setDidSelectCellAction([weak](const ui::IndexPath& indexPath, const RowList& rows) {
+    auto self = weak.lock();
+    if (!self || !self->selectAction_) return;
+    auto action = self->selectAction_;
+    action(indexPath, rows);
+  });
+
+  auto table = tableView();
+  table->setFrame({0, kTopBarBottom, width, screen.height() - kTopBarBottom});
+  table->setBackgroundColor(gfx::Color::clear());
+  table->setDataSource(model);
+  table->setDelegate(model);
+  table->setRowHeight(kRowHeight);
+  table->setSeparatorColor(gfx::Color::white(1, 0.3));
+
+  showRequsetLoadingAnimating();
+  if (auto loading = loadingBackgroundView(*table)) {
+    loading->setActivityIndicatorViewStyle(ui::ActivityIndicatorStyle::White);
+    // The spinner sits in the middle of the screen rather than of the list under the bar.
+    gfx::Point centre = loading->loadingView()->center();
+    centre.y -= kTopBarBottom;
+    loading->loadingView()->setCenter(centre);
+  }
+  addRefreshWithType(1, goodsType == kGoodsKindDining);
+  if (auto footer = svc::refreshFooter(*table)) footer->setActivityIndicatorViewStyle(ui::ActivityIndicatorStyle::White);
+
+  backgroundView_ = std::make_shared<ui::ImageView>(bounds());
+  backgroundView_->setContentMode(gfx::ContentMode::ScaleAspectFill);
+  backgroundView_->setImage(backgroundImage);
+  insertSubviewBelow(backgroundView_, table.get());
+
+  blurView_ = makePhotoBackdrop(bounds(), backgroundImage);
+  insertSubviewBelow(blurView_, table.get());
+
+  searchBar_ = KVSearchBar::create({0, kSearchBarTop, width, kSearchBarHeight});
+  auto field = searchBar_->textField();
+  field->setBackgroundColor(gfx::Color::black().withAlpha(0.2));
+  field->layer().setBorderColor(kFieldBorderColor.withAlpha(0.5));
+  field->setTextColor(kTextColor);
+  gfx::Rect fieldFrame = field->frame();
+  fieldFrame.size.width = width - kFieldShortening;
+  field->setFrame(fieldFrame);
+  searchBar_->setDelegate(std::static_pointer_cast<GoodsSearchView>(shared_from_this()));
+  searchBar_->setShowCancelButton(true);
+  auto cancel = searchBar_->cancelButton();
+  cancel->setTitleColor(kTextColor, ui::ControlStates::Normal);
+  gfx::Point cancelCentre = cancel->center();
+  cancelCentre.x = width - kCancelCentreFromRight;
+  cancel->setCenter(cancelCentre);
+  searchBar_->setPlaceholder(goodsType == kGoodsKindDining ? kDiningPlaceholder : kGoodsPlaceholder);
+  auto hairline = std::make_shared<ui::View>(gfx::Rect{0, kSearchBarHeight, width, 0.5});
+  hairline->setBackgroundColor(gfx::Color::white(1, 0.3));
+  searchBar_->addSubview(hairline);
+  insertSubviewAbove(searchBar_, table.get());
+
+  draggingObservation_ = model->observeIsWillBeginDragging([weak](bool dragging, bool) {
+    if (auto self = weak.lock()) self->willBeginDraggingChanged(dragging);
+  });
+}
+
+void GoodsSearchView::setHidden(bool hidden) {
+  std::weak_ptr<GoodsSearchView> weak = std::static_pointer_cast<GoodsSearchView>(shared_from_this());
+  const double height = frame().height();
+  if (!hidden) {
+    searchBar_->becomeFirstResponder();
+    if (!superview()) {
+      if (auto window = GlobalManager::appWindow()) window->addSubview(shared_from_this());
+    }
+    gfx::Rect below = frame();
+    below.origin.y = height;
+    setFrame(below);
+    ui::View::animate(
+        kShowDuration,
+        [weak] {
+          if (auto self = weak.lock()) {
+            gfx::Rect shown = self->frame();
+            shown.origin.y = 0;
+            self->setFrame(shown);
+          }
+        },
+        [](bool) { setStatusBar(false); });
+    return;
+  }
+  searchBar_->resignFirstResponderWithShowCancelButton(true);
+  setStatusBar(true);
+  ui::View::animate(kHideDuration, [weak, height] {
+    if (auto self = weak.lock()) {
+      gfx::Rect gone = self->frame();
+      gone.origin.y = height;
+      self->setFrame(gone);
+    }
+  });
+}
+
+void GoodsSearchView::searchBarSearchButtonClicked(KVSearchBar& bar) {
+  const std::string text = bar.text();
+  if (text.empty()) {
+    searchBarCancelButtonClicked(bar);
+    return;
+  }
+  bar.resignFirstResponderWithShowCancelButton(true);
+  auto model = goodsViewModel();
+  if (model->dataSource().empty()) startLoadingAnimating(*tableView());
+  keywords_ = text;
+  model->requestWithKeywords(text, goodsType_);
+}
+
+void GoodsSearchView::searchBarCancelButtonClicked(KVSearchBar& bar) {
+  // Held for the call: the host's block may let go of the panel.
+  auto self = shared_from_this();
+  if (bar.text().empty() && selectAction_) {
+    auto action = selectAction_;
+    action(std::nullopt, std::nullopt);
+  }
+  if (bar.textField()->isFirstResponder()) bar.resignFirstResponderWithShowCancelButton(true);
+  else setHidden(true);
+}
+
+void GoodsSearchView::willBeginDraggingChanged(bool dragging) {
+  if (dragging && searchBar_->textField()->isFirstResponder()) searchBar_->resignFirstResponderWithShowCancelButton(true);
+}
+
+}  // namespace kv

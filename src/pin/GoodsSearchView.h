@@ -1,0 +1,84 @@
+#pragma once
+// The goods search panel: a full-screen list of goods items (or dining places) over a blurred,
+// darkened copy of the photo, with a search bar at the top. It slides up from the bottom of the
+// screen when shown and down again when hidden, staying in the window in between, and reports
+// the row the user picks (or that they gave up) to the screen that made it. For the dining kind
+// it lists the nearby places as soon as it is built; for the others it waits for a keyword.
+// Made with create(); main thread only.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/BaseListView.h"
+#include "base/KVSearchBar.h"
+#include "pin/GoodsSearchViewModel.h"
+#include "platform/foundation/observer_token.h"
+#include "platform/ui/image_view.h"
+#include "services/blur_view/blur_view.h"
+
+namespace kv {
+
+class GoodsSearchView : public BaseListView, public KVSearchBarDelegate {
+ public:
+  // The host's selection block: the tapped row and every row, or (none, none) when the user
+  // gave up with an empty search field.
+  using SelectAction =
+      std::function<void(const std::optional<ui::IndexPath>& indexPath, const std::optional<RowList>& rows)>;
+
+  static constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(22, 18, 17);
+  static constexpr gfx::Color kTextColor = gfx::Color::rgb(180, 170, 163);
+  static constexpr double kRowHeight = 55;
+  static constexpr double kShowDuration = 0.35;
+  static constexpr double kHideDuration = 0.3;
+  static constexpr char kDiningPlaceholder[] = "输入用餐地点";
+  static constexpr char kGoodsPlaceholder[] = "输入好物名称";
+
+  static std::vector<ListCellClass> registerClasses();
+
+  // The panel over `backgroundImage` for goods kind `goodsType`, the size of the main screen,
+  // ready but in no window. The dining kind starts loading the nearby places at once.
+  static std::shared_ptr<GoodsSearchView> create(gfx::ImagePtr backgroundImage, long goodsType);
+  ~GoodsSearchView() override;
+  std::string className() const override { return "GoodsSearchView"; }
+
+  // The last non-empty text submitted with the search key; none before the first.
+  const Text& keywords() const { return keywords_; }
+  long goodsType() const { return goodsType_; }
+  std::shared_ptr<GoodsSearchViewModel> goodsViewModel() const;
+  const std::shared_ptr<KVSearchBar>& searchBar() const { return searchBar_; }
+  const std::shared_ptr<ui::ImageView>& backgroundView() const { return backgroundView_; }
+  const std::shared_ptr<svc::BlurView>& blurView() const { return blurView_; }
+
+  const SelectAction& didSelectCellAction() const { return selectAction_; }
+  void setDidSelectCellAction(SelectAction action) { selectAction_ = std::move(action); }
+
+  // false slides the panel up over the application's window (joining it, above everything,
+  // the first time) with the keyboard up; true drops the keyboard (the cancel button stays)
+  // and slides the panel down below the screen. The view's own hidden flag never changes.
+  void setHidden(bool hidden) override;
+
+  // The search key: a non-empty text becomes the keyword of a new search (page 1, replacing
+  // the rows); an empty one acts as the cancel button.
+  void searchBarSearchButtonClicked(KVSearchBar& bar) override;
+  // With an empty field, reports (none, none); then drops the keyboard if the field still has
+  // it, else slides the panel out.
+  void searchBarCancelButtonClicked(KVSearchBar& bar) override;
+
+ private:
+  GoodsSearchView() = default;
+  void build(gfx::ImagePtr backgroundImage, long goodsType);
+  // The view model started dragging the rows: the keyboard goes, the cancel button stays.
+  void willBeginDraggingChanged(bool dragging);
+
+  Text keywords_;
+  long goodsType_ = 0;
+  std::shared_ptr<ui::ImageView> backgroundView_;
+  std::shared_ptr<svc::BlurView> blurView_;
+  std::shared_ptr<KVSearchBar> searchBar_;
+  SelectAction selectAction_;
+  fnd::ObserverToken draggingObservation_;
+};
+
+}  // namespace kv

@@ -1,0 +1,107 @@
+#pragma once
+// The content of the owner pin step: the square photo, a pin the owner drops on it with a tap
+// and drags with a finger, a badge with the goods item's initial that replaces the pin once an
+// item is picked, a mark and a tip under the photo, and the "修改" button along the bottom. It
+// keeps the pin point, tells its screen of taps on the pin, the badge and "修改" through
+// PinActionEvent, and is told when an item was picked, when the user gave up without one, and
+// the goods kind whose texts it shows. Main thread only.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "models/Model.h"
+#include "platform/graphics/image.h"
+#include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/view.h"
+
+namespace kv {
+
+class PinPhotoContentView : public ui::View {
+ public:
+  // Told the centre of the tapped pin or badge, in the photo's points.
+  using PinActionEvent = std::function<void(gfx::Point point)>;
+
+  static constexpr gfx::Color kTipColor = gfx::Color::rgb(180, 170, 163);
+  static constexpr gfx::Color kBadgeLetterColor = gfx::Color::rgb(91, 77, 74);
+  static constexpr gfx::Color kHairlineColor = gfx::Color::rgb(40, 30, 28);
+  // How far above the tapped point a dropped pin starts, and how long it falls.
+  static constexpr double kDropHeight = 80;
+  static constexpr double kDropDuration = 0.3;
+
+  // The tip before a pick and the first line of the tip after one, for goods kind `kind`.
+  static std::string tipText(long kind);
+  static std::string pickedLine(long kind);
+  // What the badge shows for a goods item titled `title`: its first character as a reader sees
+  // one, upper-cased; "" for no title.
+  static std::string badgeInitial(const Text& title);
+
+  // The photo as a square of the frame's width at the top, the pin point at the middle of a
+  // screen-wide photo, the kind's tip shown; the pin, the badge and "修改" hidden.
+  PinPhotoContentView(const gfx::Rect& frame, gfx::ImagePtr image, long goodsType);
+  ~PinPhotoContentView() override;
+  std::string className() const override { return "PinPhotoContentView"; }
+
+  long goodsType() const { return goodsType_; }
+  // Stores the kind and its tip; while no goods item shows, the tip label takes it at once.
+  void setGoodsType(long goodsType);
+  const std::string& pinTipText() const { return pinTipText_; }
+
+  const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
+  const std::shared_ptr<ui::Button>& pinButton() const { return pinButton_; }
+  const std::shared_ptr<ui::Button>& pinFinishedButton() const { return pinFinishedButton_; }
+  const std::shared_ptr<ui::ImageView>& tipImageView() const { return tipImageView_; }
+  const std::shared_ptr<ui::Label>& tipLabel() const { return tipLabel_; }
+  const std::shared_ptr<ui::Button>& modifyButton() const { return modifyButton_; }
+  // Drops since the view was built or last reset; only the first opens the search by itself.
+  long pinButtonClickTimes() const { return pinButtonClickTimes_; }
+  // The pin point in the photo's points, origin at its top-left corner.
+  gfx::Point pinPosition() const { return pinPosition_; }
+
+  const PinActionEvent& pinActionEvent() const { return pinActionEvent_; }
+  void setPinActionEvent(PinActionEvent action) { pinActionEvent_ = std::move(action); }
+
+  // A goods item titled `title` was picked: the badge with its initial where the pin point is,
+  // "修改", and the title quoted under the kind's line in the tip (the line alone without a
+  // title).
+  void handlePinSelectedCompletion(const Text& title);
+  // Back to the unplaced state: no pin, badge or "修改", the mark and the kind's tip. The pin
+  // point stays.
+  void resetPinView();
+
+  // A single tap on the photo while no badge shows drops the pin there: it falls from 80 points
+  // above, lands with a squash and, on the first drop since the view was built or reset, is
+  // pressed as if tapped.
+  void handleTapGestureRecognizer(ui::GestureRecognizer& recognizer);
+  // A drag of the pin or the badge moves both, kept inside the photo, and the pin point with
+  // them (changed and ended moves only).
+  void handlePanGestureRecognizer(ui::GestureRecognizer& recognizer);
+  // PinActionEvent with the sender's centre, or for "修改" the badge's; nothing when unset.
+  void pinButtonPressed(ui::Control& sender);
+  void modifyButtonPressed(ui::Control& sender);
+
+ private:
+  // The before-pick tip, sized to fit under the mark.
+  void showTip();
+  // The tip's height fitted to its width, and the tip placed at `y` with it.
+  double tipHeight() const;
+  void placeTip(double y);
+  void reportPinAction(gfx::Point point);
+
+  long goodsType_;
+  std::string pinTipText_;
+  std::shared_ptr<ui::ImageView> imageView_;
+  std::shared_ptr<ui::Button> pinButton_;
+  std::shared_ptr<ui::Button> pinFinishedButton_;
+  std::shared_ptr<ui::ImageView> tipImageView_;
+  std::shared_ptr<ui::Label> tipLabel_;
+  std::shared_ptr<ui::Button> modifyButton_;
+  long pinButtonClickTimes_ = 0;
+  gfx::Point pinPosition_;
+  PinActionEvent pinActionEvent_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace kv

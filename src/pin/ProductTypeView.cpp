@@ -1,0 +1,155 @@
+#include "pin/ProductTypeView.h"
+
+#include <algorithm>
+
+#include "base/UIScreen+Size.h"
+#include "pin/GoodsKind.h"
+#include "pin/PhotoBackdrop.h"
+#include "platform/graphics/font.h"
+
+namespace kv {
+
+namespace {
+
+constexpr double kButtonGap = 15;       // between the two buttons
+constexpr double kAboveMiddle = 7;      // from the upper button's bottom to the middle
+constexpr double kPromptGap = 20;       // from the prompt's bottom to the upper button
+constexpr double kPromptMargin = 20;    // at each side of the prompt
+constexpr double kIconTop = 20;
+constexpr double kTitleUnderIcon = 5;
+constexpr gfx::Color kUsefulColor = gfx::Color::rgb(148, 185, 104);
+constexpr gfx::Color kEdibleColor = gfx::Color::rgb(246, 200, 90);
+
+gfx::AttributedString promptText(const std::string& text) {
+  gfx::ParagraphStyle paragraph;
+  paragraph.lineSpacing = isSmallScreen() ? 7 : 6;
+  paragraph.alignment = gfx::TextAlignment::Center;
+  gfx::TextAttributes attributes;
+  attributes.font = gfx::Font::boldSystemFont(20);
+  attributes.foregroundColor = gfx::Color::whiteColor();
+  attributes.paragraphStyle = paragraph;
+  return gfx::AttributedString(text, attributes);
+}
+
+}  // namespace
+
+std::shared_ptr<ui::Button> ProductTypeView::categoryButtonWithTitle(const std::string& title,
+                                                                     const std::string& imageName) {
+  auto button = std::make_shared<ui::Button>(gfx::Rect{0, 0, kButtonSide, kButtonSide});
+  button->layer().setCornerRadius(kButtonSide / 2);
+  button->setClipsToBounds(true);
+  button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
+  button->setContentVerticalAlignment(ui::ContentVerticalAlignment::Top);
+  button->titleLabel()->setFont(gfx::Font::systemFont(15));
+  button->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
+  button->setTitle(title, ui::ControlStates::Normal);
+  gfx::ImagePtr image = gfx::Image::named(imageName);
+  button->setImage(image, ui::ControlStates::Normal);
+  const gfx::Size icon = image ? image->size() : gfx::Size{0, 0};
+  const double titleWidth = button->titleLabel()->sizeThatFits({0, 0}).width;
+  // With the content at the left, the title follows the icon: its left inset takes the icon's
+  // width back, so both centre on their own.
+  button->setImageEdgeInsets({kIconTop, (kButtonSide - icon.width) / 2, 0, 0});
+  button->setTitleEdgeInsets({icon.height + kIconTop + kTitleUnderIcon, (kButtonSide - titleWidth) / 2 - icon.width, 0, 0});
+  return button;
+}
+
+ProductTypeView::ProductTypeView(const gfx::Rect& frame, gfx::ImagePtr image, Text text)
+    : View(frame), text_(std::move(text)) {
+  setBackgroundColor(kBackgroundColor);
+  backgroundView_ = std::make_shared<ui::ImageView>(bounds());
+  backgroundView_->setContentMode(gfx::ContentMode::ScaleAspectFill);
+  backgroundView_->setImage(image);
+  addSubview(backgroundView_);
+  blurView_ = makePhotoBackdrop(bounds(), image);
+  addSubview(blurView_);
+
+  const double width = blurView_->bounds().width();
+  const double height = bounds().height();
+  std::weak_ptr<bool> alive = alive_;
+  auto pressed = [this, alive](ui::Control& sender) {
+    if (!alive.expired()) categoryButtonPressed(sender);
+  };
+  usefulButton_ = categoryButtonWithTitle("购物", "photo_category_useful");
+  usefulButton_->setFrame({(width - kButtonSide) / 2, height / 2 - kButtonSide - kAboveMiddle, kButtonSide, kButtonSide});
+  usefulButton_->setBackgroundColor(kUsefulColor);
+  usefulButton_->setTag(kUsefulTag);
+  usefulButton_->addAction(this, ui::ControlEvent::TouchUpInside, pressed);
+  blurView_->addSubview(usefulButton_);
+
+  edibleButton_ = categoryButtonWithTitle("餐饮", "photo_category_edible");
+  edibleButton_->setFrame({(width - kButtonSide) / 2, usefulButton_->frame().maxY() + kButtonGap, kButtonSide, kButtonSide});
+  edibleButton_->setBackgroundColor(kEdibleColor);
+  edibleButton_->setTag(kEdibleTag);
+  edibleButton_->addAction(this, ui::ControlEvent::TouchUpInside, pressed);
+  blurView_->addSubview(edibleButton_);
+
+  if (text_ && !text_->empty()) {
+    textLabel_ = std::make_shared<ui::Label>();
+    textLabel_->setNumberOfLines(0);
+    textLabel_->setTextAlignment(gfx::TextAlignment::Center);
+    textLabel_->setAttributedText(promptText(*text_));
+    const gfx::Size fit = textLabel_->sizeThatFits({0, 0});
+    // The width is limited in single precision, as on the phone.
+    const double labelWidth =
+        static_cast<double>(std::min(static_cast<float>(fit.width), static_cast<float>(width - 2 * kPromptMargin)));
+    textLabel_->setFrame({(width - labelWidth) / 2, usefulButton_->frame().minY() - fit.height - kPromptGap, labelWidth,
+                          fit.height});
+    blurView_->addSubview(textLabel_);
+  }
+  setHidden(true);
+}
+
+void ProductTypeView::startShowWithAnimated(bool animated) {
+  setHidden(false);
+  std::vector<ui::ViewPtr> parts = {usefulButton_, edibleButton_};
+  if (textLabel_) parts.push_back(textLabel_);
+  for (const auto& part : parts) part->setAlpha(0);
+  auto raise = [parts](double delay) {
+    ui::View::animate(kFadeDuration, delay, ui::AnimationOption::None, [parts] {
+      for (const auto& part : parts) part->setAlpha(1);
+    });
+  };
+  if (!animated) {
+    raise(0.7);
+    return;
+  }
+  setAlpha(0);
+  std::weak_ptr<ui::View> weak = weak_from_this();
+  ui::View::animate(
+      kFadeDuration, 0.1, ui::AnimationOption::None,
+      [weak] {
+        if (auto self = weak.lock()) self->setAlpha(1);
+      },
+      [raise](bool) { raise(0.2); });
+}
+
+void ProductTypeView::hiddenWithAnimated(bool animated, bool remove) {
+  auto finish = [remove](ui::View& view) {
+    view.setHidden(true);
+    if (!remove) return;
+    const auto subviews = view.subviews();
+    for (const auto& subview : subviews) subview->removeFromSuperview();
+    view.removeFromSuperview();
+  };
+  if (!animated) {
+    finish(*this);
+    return;
+  }
+  // The view is held until it has gone: its superview may be its last owner.
+  auto self = shared_from_this();
+  ui::View::animate(
+      kFadeDuration, [self] { self->setAlpha(0); }, [self, finish](bool) { finish(*self); });
+}
+
+void ProductTypeView::categoryButtonPressed(ui::Control& sender) {
+  long kind = 0;
+  if (sender.tag() == kEdibleTag) kind = kGoodsKindDining;
+  else if (sender.tag() == kUsefulTag) kind = kGoodsKindShopping;
+  if (kind == 0 || !selectBlock_) return;
+  auto block = selectBlock_;
+  block(kind);
+  hiddenWithAnimated(true, true);
+}
+
+}  // namespace kv
