@@ -1,5 +1,7 @@
 #include "share/InvitePopView.h"
 
+#include <algorithm>
+
 #include "Managers/AccountManager.h"
 #include "Managers/ShareManager.h"
 #include "base/NSURL+ImageSize.h"
@@ -19,6 +21,10 @@ namespace {
 
 constexpr gfx::Color kAccent = gfx::Color::rgb(187, 94, 78);
 constexpr gfx::Color kSecondary = gfx::Color::rgb(152, 144, 138);
+// The least room between the last button and the footer, and the most each gap above the
+// buttons gives up for it.
+constexpr double kMinFooterGap = 10;
+constexpr double kMinGapCut = 17;
 
 // The choices in the order laid out: title, points text, image, tag (the points), background.
 struct Choice {
@@ -163,6 +169,23 @@ void InvitePopView::setupContentView() {
   footer->sizeToFit();
   placeCentred(*footer, width, height - 25 - footer->frame().height());
   content->addSubview(footer);
+
+  // Where the texts take more lines than the card was drawn for (fonts differ in width), the
+  // four gaps above the buttons give up what the buttons need to stay clear of the footer.
+  const double overflow = inviteButtons_.back()->frame().maxY() + kMinFooterGap - footer->frame().minY();
+  if (overflow <= 0) return;
+  const double cut = std::min(overflow / 4, kMinGapCut);
+  const std::vector<ui::ViewPtr> above = {title, message, line};
+  for (size_t i = 0; i < above.size(); ++i) {
+    gfx::Rect frame = above[i]->frame();
+    frame.origin.y -= cut * double(i + 1);
+    above[i]->setFrame(frame);
+  }
+  for (const auto& button : inviteButtons_) {
+    gfx::Rect frame = button->frame();
+    frame.origin.y -= 4 * cut;
+    button->setFrame(frame);
+  }
 }
 
 void InvitePopView::inviteButtonPressed(const ui::Button& button) {

@@ -729,18 +729,18 @@ void tintedMark(cairo_t* cr, RGB color, void (*mark)(cairo_t*)) {
   cairo_pattern_destroy(shape);
 }
 
-// The points card's divider, 230 x 10 points: a dotted hairline with a small coin in the middle.
+// The points card's divider, 230 x 6 points: a dotted hairline with a small coin in the middle.
 void drawScoreDivider(cairo_t* cr) {
   setColor(cr, kLightBorder);
   for (double x = 4; x < 230 - 4; x += 6) {
-    if (x > 100 && x < 130) continue;
-    circle(cr, x, 5, 0.9);
+    if (x > 104 && x < 126) continue;
+    circle(cr, x, 3, 0.9);
     cairo_fill(cr);
   }
-  circle(cr, 115, 5, 4.5);
+  circle(cr, 115, 3, 3);
   setColor(cr, kAccent);
   cairo_fill(cr);
-  circle(cr, 115, 5, 2.0);
+  circle(cr, 115, 3, 1.2);
   clearFill(cr);
 }
 
@@ -992,7 +992,7 @@ const std::vector<Icon>& icons() {
     v.push_back({"invite_share_session", kLoginMark, kLoginMark, drawLoginMarkWechat});
     v.push_back({"invite_share_timeline", kLoginMark, kLoginMark, drawMomentsMark});
     v.push_back({"invite_share_weibo", kLoginMark, kLoginMark, drawLoginMarkSina});
-    v.push_back({"scorecharts_intro_line", 230, 10, drawScoreDivider});
+    v.push_back({"scorecharts_intro_line", 230, 6, drawScoreDivider});
     v.push_back({"game_share_wechat", kLoginMark, kLoginMark, drawMomentsMark});
     v.push_back({"game_skip", 14, 14, drawGameSkip});
     v.push_back({"game_back", 12, 20, drawGameBack});
