@@ -49,7 +49,12 @@ std::optional<GameWebPage> GameWebPage::bundled() {
 }
 
 bool GameWebPage::contains(const fnd::URL& url) const {
-  return url.scheme() == "file" && ui::pageFilePath(url, folder).ok();
+  if (url.scheme() != "file") return false;
+  if (ui::pageFilePath(url, folder).ok()) return true;
+  // The folder itself: the address of the page's text.
+  auto path = ui::pageFilePath(url, folder.parent_path());
+  std::error_code ec;
+  return path.ok() && *path == std::filesystem::weakly_canonical(folder, ec);
 }
 
 // --- The view --------------------------------------------------------------------------------

@@ -842,11 +842,13 @@ void drawPushLogo(cairo_t* cr, bool game) {
   circle(cr, 47, 47, 10);
   setColor(cr, game ? kFollowGreen : kAccentDark);
   cairo_fill(cr);
+  // A white star (22-point mark) or bell (18-point mark), scaled into the badge.
+  const double box = game ? 22 : 18, scale = 13.0 / box;
   cairo_save(cr);
-  cairo_translate(cr, 47 - 9 * 0.8, 47 - 9 * 0.8);
-  cairo_scale(cr, 0.8, 0.8);
+  cairo_translate(cr, 47 - box * scale / 2, 47 - box * scale / 2);
+  cairo_scale(cr, scale, scale);
   if (game)
-    drawBannerScore(cr);
+    drawStarMark(cr);
   else
     drawBannerSystem(cr);
   cairo_restore(cr);
