@@ -71,8 +71,6 @@ GameWebView::GameWebView(const gfx::Rect& frame) : View(frame), page_(GameWebPag
   addSubview(webView_);
 }
 
-GameWebView::~GameWebView() { fnd::NotificationCenter::defaultCenter()->removeObserver(this); }
-
 // Made once owned, so the bridge and the handlers can hold the view weakly.
 void GameWebView::setUp() {
   auto self = std::static_pointer_cast<GameWebView>(shared_from_this());

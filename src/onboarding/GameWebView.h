@@ -48,10 +48,9 @@ class GameWebView : public ui::View, public ui::WebViewDelegate {
   static constexpr std::int64_t kAnswersKeptCode = 1003;
 
   // The view with its web view, the bridge and its handlers; then the page loads and logins are
-  // observed.
+  // observed for as long as the view lives.
   static std::shared_ptr<GameWebView> initWithFrame(const gfx::Rect& frame);
   explicit GameWebView(const gfx::Rect& frame);  // use initWithFrame
-  ~GameWebView() override;
   std::string className() const override { return "GameWebView"; }
 
   // --- What the page asks of the intro (each runs only while set) ---
