@@ -729,6 +729,14 @@ void tintedMark(cairo_t* cr, RGB color, void (*mark)(cairo_t*)) {
   cairo_pattern_destroy(shape);
 }
 
+// A white tick around (cx, cy): its corner a little below, `size` 1 about 7 points wide.
+void whiteTick(cairo_t* cr, double cx, double cy, double size) {
+  cairo_move_to(cr, cx - 3.2 * size, cy);
+  cairo_line_to(cr, cx - 0.8 * size, cy + 2.4 * size);
+  cairo_line_to(cr, cx + 3.4 * size, cy - 2.6 * size);
+  strokeWith(cr, kWhite, 1.4 + 0.25 * size);
+}
+
 // The points card's divider, 230 x 6 points: a dotted hairline with a small coin in the middle.
 void drawScoreDivider(cairo_t* cr) {
   setColor(cr, kLightBorder);
@@ -807,10 +815,7 @@ void drawIntroTip(cairo_t* cr, const std::string& title, const std::string& line
   circle(cr, 160, 112, 17);
   setColor(cr, kFollowGreen);
   cairo_fill(cr);
-  cairo_move_to(cr, 151.5, 112);
-  cairo_line_to(cr, 157.5, 118);
-  cairo_line_to(cr, 169, 106);
-  strokeWith(cr, kWhite, 3);
+  whiteTick(cr, 160, 112, 2.6);
   centredText(cr, title, 20, 160, kAccent);
   centredText(cr, line, 14, 194, kSecondary);
 }
@@ -827,10 +832,7 @@ void drawIntroFollow(cairo_t* cr, bool selected) {
   }
   setColor(cr, kAccent);
   cairo_fill(cr);
-  cairo_move_to(cr, 3.8, 7.2);
-  cairo_line_to(cr, 6.2, 9.6);
-  cairo_line_to(cr, 10.4, 4.6);
-  strokeWith(cr, kWhite, 1.6);
+  whiteTick(cr, 7, 7.2, 0.9);
 }
 
 // The push card's logos, 60 points square: the app's mark with a bell, or with the quiz's star.
@@ -863,10 +865,7 @@ void drawPushToggle(cairo_t* cr, bool selected) {
   }
   setColor(cr, kFollowGreen);
   cairo_fill(cr);
-  cairo_move_to(cr, 5.2, 9.2);
-  cairo_line_to(cr, 7.9, 11.9);
-  cairo_line_to(cr, 12.8, 6.4);
-  strokeWith(cr, kWhite, 1.7);
+  whiteTick(cr, 9, 9.2, 1.1);
 }
 
 // The Weibo card's close button: a thin cross, 14 points square.
