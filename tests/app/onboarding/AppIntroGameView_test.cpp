@@ -329,8 +329,7 @@ TEST_F(IntroTest, SkippingTheLoginEndsTheIntroWithThePushCard) {
   loop.runFor(0.5);
   EXPECT_EQ(card->superview(), nullptr);
 
-  // A second intro on the same run (a new home screen would not make one; see the home tests)
-  // is not needed: the key is stored.
+  // The key outlives the run.
   restart();
   EXPECT_TRUE(introDone());
 }
