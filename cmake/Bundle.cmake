@@ -27,6 +27,7 @@ add_custom_command(OUTPUT ${kv_bundle_stamp}
   COMMAND kavelin-bundle-tool icons ${kv_bundle_partial}/images
   COMMAND kavelin-bundle-tool fontpack ${kv_bundle_partial}/FontFile.zip ${KV_FONTPACK_FONT}
   COMMAND kavelin-bundle-tool watermarks ${kv_bundle_partial} ${kv_watermark_sources}
+  COMMAND kavelin-bundle-tool appintro ${kv_bundle_partial}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${KV_BUNDLE_DIR}
   COMMAND ${CMAKE_COMMAND} -E rename ${kv_bundle_partial} ${KV_BUNDLE_DIR}
   COMMAND ${CMAKE_COMMAND} -E touch ${kv_bundle_stamp}

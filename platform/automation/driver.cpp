@@ -280,6 +280,20 @@ fnd::Status Driver::waitForIdle(double timeout) {
   }
 }
 
+fnd::Status Driver::waitForText(const std::string& text, double timeout) {
+  if (text.empty()) return error(kInvalidArgument, "the text to wait for is empty");
+  if (!(std::isfinite(timeout) && timeout > 0))
+    return error(kInvalidArgument, "waiting for a text needs a positive time limit, not " + number(timeout));
+  const double deadline = loop().now() + timeout;
+  for (;;) {
+    loop().runFor(0);
+    if (findByText(text).ok()) return {};
+    const double left = deadline - loop().now();
+    if (left <= 0) return error(kNotFound, "no visible view showed \"" + text + "\" within " + number(timeout) + " seconds");
+    loop().runFor(std::min(left, kTextPollInterval));
+  }
+}
+
 // --- What the window shows ---------------------------------------------------------------------
 
 fnd::Status Driver::snapshot(const std::filesystem::path& path) const {

@@ -129,6 +129,12 @@ class Driver {
   // used). On the real clock the loop runs until that quiet comes, or fails with kTimedOut
   // after `timeout` seconds (> 0). Main thread.
   fnd::Status waitForIdle(double timeout = kDefaultIdleTimeout);
+  // Lets time pass until a seen view shows `text` (for what comes in its own time, such as a
+  // web page that loads on another thread), looking every kTextPollInterval seconds: on the
+  // virtual clock time moves in those steps. kNotFound, naming the text, when `timeout` (> 0)
+  // seconds pass first; kInvalidArgument for an empty text or a bad time. Main thread.
+  static constexpr double kTextPollInterval = 0.05;
+  fnd::Status waitForText(const std::string& text, double timeout = kDefaultIdleTimeout);
 
   // --- Opening URLs in the application ---
 

@@ -233,6 +233,12 @@ struct ScriptCommands {
       return Action([&d, seconds] { return d.wait(seconds); });
     }
     if (name == "idle") return Action([&d] { return d.waitForIdle(); });
+    if (name == "wait-for-text") {
+      KV_TRY(t, text(0));
+      if (t.empty()) return Fault{"the text is empty"};
+      KV_TRY(limit, optionalSeconds(1, Driver::kDefaultIdleTimeout));
+      return Action([&d, t, limit] { return d.waitForText(t, limit); });
+    }
     if (name == "snapshot" || name == "dump") {
       KV_TRY(path, file(0));
       ScriptRunner& r = runner;
@@ -344,6 +350,7 @@ constexpr Usage kUsages[] = {
     {"backspace", "backspace [N]", 0, 1},
     {"wait", "wait SECONDS", 1, 1},
     {"idle", "idle", 0, 0},
+    {"wait-for-text", "wait-for-text \"TEXT\" [SECONDS]", 1, 2},
     {"snapshot", "snapshot FILE", 1, 1},
     {"dump", "dump FILE", 1, 1},
     {"expect-text", "expect-text \"TEXT\"", 1, 1},

@@ -358,6 +358,15 @@ Result<std::string> queryString(const Value& parameters) {
   return out;
 }
 
+URL fileURL(const std::filesystem::path& path, bool directory) {
+  static const URLCharacterSet allowed(std::string(kUnreserved) + "/");
+  std::string text = std::filesystem::absolute(path).lexically_normal().string();
+  if (directory && !text.ends_with('/')) text += '/';
+  if (!directory && text.size() > 1 && text.ends_with('/')) text.pop_back();
+  // Percent-encoded, the text holds only characters a URL takes, so it always parses.
+  return *URL::parse("file://" + percentEncode(text, allowed));
+}
+
 Result<std::vector<std::pair<std::string, std::string>>> queryItems(std::string_view query) {
   std::vector<std::pair<std::string, std::string>> items;
   size_t start = 0;

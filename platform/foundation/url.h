@@ -2,6 +2,7 @@
 // Absolute URLs (RFC 3986): parsing into parts, writing back, resolving references, and the
 // percent-encoding and query-string forms used by requests.
 #include <bitset>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +81,11 @@ class URLCharacterSet {
 // `text` with every byte outside `allowed` written as "%XX" (upper-case hex). UTF-8 text is
 // encoded byte by byte. Any thread.
 std::string percentEncode(std::string_view text, const URLCharacterSet& allowed);
+
+// The file URL of `path` ("file:///a/b%20c"; a relative path is taken from the current folder):
+// every byte but the unreserved characters and "/" percent-encoded, so any path makes a URL.
+// With `directory` the URL ends in "/", so references resolve inside the folder. Any thread.
+URL fileURL(const std::filesystem::path& path, bool directory = false);
 
 // `text` with every "%XX" escape replaced by its byte. Fails on a bad escape ("%", "%4",
 // "%zz") rather than guessing. "+" stays "+" (it means a blank only in HTML forms). The

@@ -9,7 +9,6 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
-#include "platform/ui/view_animation.h"
 #include "platform/ui/window.h"
 #include "services/social/social_service.h"
 #include "services/wechat/wechat_client.h"
@@ -121,16 +120,7 @@ void LoginPopView::build() {
   }
 }
 
-void LoginPopView::exitAnimation() {
-  auto self = std::static_pointer_cast<LoginPopView>(shared_from_this());
-  ui::View::animate(
-      kExitDuration, [self] { self->backgroundView()->setAlpha(0); },
-      [self](bool) {
-        auto subviews = self->subviews();
-        for (const auto& view : subviews) view->removeFromSuperview();
-        self->removeFromSuperview();
-      });
-}
+void LoginPopView::exitAnimation() { fadeCardAway(shared_from_this(), backgroundView(), kExitDuration); }
 
 void LoginPopView::sinaLogin() { startSocialLogin(svc::kPlatformSina); }
 void LoginPopView::wechatLogin() { startSocialLogin(svc::kPlatformWechatSession); }

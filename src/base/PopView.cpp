@@ -53,6 +53,16 @@ void springCardIn(const std::shared_ptr<ui::View>& card, double y, double durati
   });
 }
 
+namespace {
+
+void takeAway(const std::shared_ptr<ui::View>& overlay) {
+  auto subviews = overlay->subviews();
+  for (const auto& view : subviews) view->removeFromSuperview();
+  overlay->removeFromSuperview();
+}
+
+}  // namespace
+
 void dropCardAway(const std::shared_ptr<ui::View>& overlay, const std::shared_ptr<ui::View>& card, double duration) {
   ui::View::animate(
       duration, 0, ui::AnimationOption::CurveEaseIn,
@@ -63,11 +73,11 @@ void dropCardAway(const std::shared_ptr<ui::View>& overlay, const std::shared_pt
         card->setCenter(center);
         card->setTransform(gfx::AffineTransform::rotation(0.5));
       },
-      [overlay](bool) {
-        auto subviews = overlay->subviews();
-        for (const auto& view : subviews) view->removeFromSuperview();
-        overlay->removeFromSuperview();
-      });
+      [overlay](bool) { takeAway(overlay); });
+}
+
+void fadeCardAway(const std::shared_ptr<ui::View>& overlay, const std::shared_ptr<ui::View>& card, double duration) {
+  ui::View::animate(duration, [card] { card->setAlpha(0); }, [overlay](bool) { takeAway(overlay); });
 }
 
 }  // namespace kv

@@ -18,6 +18,9 @@ namespace kv {
 // the overlay itself are taken away.
 void springCardIn(const std::shared_ptr<ui::View>& card, double y, double duration);
 void dropCardAway(const std::shared_ptr<ui::View>& overlay, const std::shared_ptr<ui::View>& card, double duration);
+// `fadeCardAway`: over `duration` `card` fades to nothing while `overlay` stays as it is; then
+// the overlay's subviews and the overlay itself are taken away.
+void fadeCardAway(const std::shared_ptr<ui::View>& overlay, const std::shared_ptr<ui::View>& card, double duration);
 
 class PopView : public ui::View {
  public:

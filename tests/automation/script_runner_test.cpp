@@ -131,6 +131,23 @@ TEST_F(ScriptRunnerTest, NamesTheLineAndTheFault) {
   EXPECT_NE(missing.error().message.find("none.txt"), std::string::npos);
 }
 
+// What comes in its own time: the script waits for the text, as long as it takes and no longer.
+TEST_F(ScriptRunnerTest, WaitsForATextThatComesLater) {
+  auto& loop = fnd::RunLoop::main();
+  loop.postDelayed(1.0, [this] { status->setText("页面好了"); });
+  ASSERT_TRUE(runner->run("wait-for-text \"页面好了\" 5\nexpect-text \"页面好了\"").ok());
+  EXPECT_NEAR(loop.now(), 1.0, automation::Driver::kTextPollInterval);
+
+  const auto late = runner->run("wait-for-text \"不会来\" 0.5");
+  ASSERT_FALSE(late.ok());
+  EXPECT_EQ(late.error().message, "line 1: wait-for-text: no visible view showed \"不会来\" within 0.5 seconds");
+  EXPECT_NEAR(loop.now(), 1.5, automation::Driver::kTextPollInterval);
+  for (const char* bad : {"wait-for-text \"\"", "wait-for-text \"x\" 0", "wait-for-text x"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(runner->run(bad).ok());
+  }
+}
+
 TEST_F(ScriptRunnerTest, KeepsFilesInsideTheOutputFolder) {
   struct Case {
     const char* script;

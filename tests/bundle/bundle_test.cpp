@@ -59,6 +59,15 @@ const std::map<std::string, PointSize>& expectedImages() {
       {"share_sheet_report", {45, 45}},  {"share_sheet_delete", {45, 45}},
       {"cancel_button_cross", {14, 14}}, {"line", {2, 0.5}},
       {"share_card_logo", {90, 22}},     {"LaunchImage-700", {320, 480}},
+      // Invite for points, the intro quiz with its login page, the push card.
+      {"invite_share_session", {22, 22}}, {"invite_share_timeline", {22, 22}}, {"invite_share_weibo", {22, 22}},
+      {"scorecharts_intro_line", {230, 6}}, {"game_share_wechat", {22, 22}},
+      {"game_skip", {14, 14}},             {"game_back", {12, 20}},
+      {"appIntro_login_logo", {320, 242}}, {"appIntro_login_tip", {320, 242}}, {"appIntro_login_tip2", {320, 242}},
+      {"appIntro_login_weibo", {22, 22}},  {"appIntro_login_wechat", {22, 22}}, {"appIntro_login_qq", {22, 22}},
+      {"appIntro_follow_normal", {14, 14}}, {"appIntro_follow_selected", {14, 14}},
+      {"push_logo0", {60, 60}},            {"push_logo_game", {60, 60}},
+      {"push_normal", {18, 18}},           {"push_selected", {18, 18}},
   };
   return sizes;
 }
@@ -124,6 +133,23 @@ TEST_F(BundleTest, IconsLoadByNameAtTheirPointSizeWithTransparentAntialiasedEdge
     EXPECT_GT(solid, 0);
     EXPECT_GT(partial, 0);
   }
+}
+
+// The intro's login page background and the quiz page, both read by their bundle names.
+TEST_F(BundleTest, TheIntroBundlesHoldTheBackgroundAndTheQuizPage) {
+  auto intro = fnd::Bundle::main().subBundle("AppIntro");
+  ASSERT_TRUE(intro);
+  auto background = intro->pathForResource("appIntro_background", "jpg");
+  ASSERT_TRUE(background);
+  auto image = gfx::Image::fromFile(*background, 2);
+  ASSERT_TRUE(image.ok()) << image.error().message;
+  EXPECT_EQ((*image)->size().width, 375);
+  EXPECT_EQ((*image)->size().height, 667);
+
+  auto quiz = fnd::Bundle::main().subBundle("GameWeb");
+  ASSERT_TRUE(quiz);
+  for (const char* file : {"index.html", "quiz.js", "quiz.css", "webbridge.js"})
+    EXPECT_TRUE(fs::is_regular_file(quiz->path() / file)) << file;
 }
 
 TEST_F(BundleTest, FontPackIsAZipOfFontFilesAtItsRoot) {

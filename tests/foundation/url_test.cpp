@@ -215,4 +215,28 @@ TEST(QueryString, ReadsPairsBack) {
   EXPECT_FALSE(fnd::queryItems("a=1&b=%zz"));
 }
 
+TEST(FileURL, EncodesThePathAndMarksFolders) {
+  struct Case {
+    const char* path;
+    bool directory;
+    const char* url;
+  };
+  const Case cases[] = {
+      {"/app/GameWeb.bundle/index.html", false, "file:///app/GameWeb.bundle/index.html"},
+      {"/app/GameWeb.bundle", true, "file:///app/GameWeb.bundle/"},
+      {"/app/GameWeb.bundle/", true, "file:///app/GameWeb.bundle/"},
+      {"/app/My Quiz/题#1?.html", false, "file:///app/My%20Quiz/%E9%A2%98%231%3F.html"},
+      {"/app/quiz.html/", false, "file:///app/quiz.html"},
+      {"/app/./a/../b.html", false, "file:///app/b.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const fnd::URL url = fnd::fileURL(c.path, c.directory);
+    EXPECT_EQ(url.absoluteString(), c.url);
+  }
+  // A folder's URL resolves references inside it.
+  EXPECT_EQ(fnd::URL::resolve(fnd::fileURL("/app/GameWeb.bundle", true), "index.html#/score/80")->absoluteString(),
+            "file:///app/GameWeb.bundle/index.html#/score/80");
+}
+
 }  // namespace

@@ -236,7 +236,9 @@ fnd::Status DevServer::start() {
     }
   };
 
-  auto api = [this, state, fault](const httplib::Request& req, httplib::Response& res, std::string_view endpoint) {
+  // `site`: one of the site's signed endpoints outside "/api/", which no answer file replaces.
+  auto api = [this, state, fault](const httplib::Request& req, httplib::Response& res, std::string_view endpoint,
+                                  const Endpoint* site = nullptr) {
     if (auto problem = signatureProblem(req.params, options_))
       return sendEnvelope(res, 403, failureEnvelope(*problem));
     if (auto f = options_.faults.take(std::string(endpoint))) {
@@ -246,9 +248,9 @@ fnd::Status DevServer::start() {
     // A fixed answer file, where there is one, answers in place of the store: plain-data
     // endpoints keep theirs, and a test can script the answers a list receives.
     std::error_code missing;
-    bool fixed = isEndpointName(endpoint) &&
+    bool fixed = !site && isEndpointName(endpoint) &&
                  std::filesystem::exists(options_.dataDir / "api" / (std::string(endpoint) + ".json"), missing);
-    const Endpoint* handled = fixed ? nullptr : findEndpoint(std::string(endpoint));
+    const Endpoint* handled = site ? site : fixed ? nullptr : findEndpoint(std::string(endpoint));
     if (!handled) {
       Answer answer = sampleAnswer(options_.dataDir / "api", endpoint, req.params, origin());
       return sendEnvelope(res, answer.status, answer.envelope);
@@ -322,6 +324,7 @@ fnd::Status DevServer::start() {
   auto route = [api, image, wechat, site, phoneLogin](const httplib::Request& req, httplib::Response& res) {
     std::string_view path = req.path;
     if (path.starts_with("/api/")) return api(req, res, path.substr(5));
+    if (const Endpoint* site = findSiteEndpoint(req.path)) return api(req, res, site->name, site);
     const bool get = req.method != "POST";
     if (get && path == "/sns/userinfo") return wechat(req, res);
     if (get && path == "/auth/phone") return phoneLogin(req, res);

@@ -26,8 +26,15 @@ const std::vector<Endpoint>& endpoints() {
       {"recommend",         Method::Get,    false,  search::recommend},
       {"kavelin_search",    Method::Get,    false,  search::goods},
       {"friend_event_list", Method::Get,    false,  activity::friendEvents},
+      {"invitation_key",    Method::Post,   true,   invites::invitationKey},
+      {"confirm_action",    Method::Post,   true,   invites::confirmAction},
   };
   return table;
+}
+
+const Endpoint* findSiteEndpoint(const std::string& path) {
+  static const Endpoint answers{"game/answer", Method::Post, false, game::submitAnswers};
+  return path == "/game/answer" ? &answers : nullptr;
 }
 
 const Endpoint* findEndpoint(const std::string& name) {

@@ -47,6 +47,9 @@ struct Endpoint {
 // from the fixed answer files (sample_data.h) when there is one.
 const std::vector<Endpoint>& endpoints();
 const Endpoint* findEndpoint(const std::string& name);
+// The few signed endpoints of the site outside "/api/", by their path ("/game/answer"); none
+// for another path.
+const Endpoint* findSiteEndpoint(const std::string& path);
 
 // A status-false envelope (HTTP 200), as the product's server refuses what it will not do.
 Answer refusal(const std::string& message);
@@ -103,6 +106,22 @@ Answer goods(Store&, const Call&);
 }
 namespace activity {
 Answer friendEvents(Store&, const Call&);
+}
+namespace invites {
+// A fresh key for the signer's invitation link of "type" ("0" WeChat chat, "1" WeChat moments,
+// "2" Weibo): data {"i_key"}.
+Answer invitationKey(Store&, const Call&);
+// The signer's invitation of "type" went out: its points (10, 30 or 20), once for each key the
+// signer was given for that type; without such a key, refused.
+Answer confirmAction(Store&, const Call&);
+}
+namespace game {
+// The code of an answer that kept the quiz's answers.
+constexpr int kGameAnswerKept = 1003;
+// POST "/game/answer": the intro quiz's "questions" and "options" (kept as sent) of the user
+// "didudozed" (no session: the quiz is answered before any), answered with kGameAnswerKept and
+// data {"post_hash"}; a user that does not exist is refused.
+Answer submitAnswers(Store&, const Call&);
 }
 
 }  // namespace devserver

@@ -399,6 +399,14 @@ fnd::Result<Store> Store::fromDocument(const Value& document, Time now) {
                              r.text(v, "goods"), r.text(v, "guess"), r.text(v, "text"),
                              r.texts(v, "tags"), r.time(v, "at")});
   });
+  each("invitations", [&](const Value& v) {
+    store.invitations_.push_back({r.text(v, "key", true), r.text(v, "user", true), r.text(v, "type", true),
+                                  r.time(v, "at"), r.flag(v, "confirmed", false)});
+  });
+  each("game_answers", [&](const Value& v) {
+    store.gameAnswers_.push_back({r.text(v, "hash", true), r.text(v, "user", true), r.text(v, "questions"),
+                                  r.text(v, "options"), r.time(v, "at")});
+  });
   if (!r.failed()) {
     r.at("tags.json");
     auto tags = document.find("tags");
@@ -474,6 +482,8 @@ fnd::Result<Store> Store::fromDocument(const Value& document, Time now) {
               (e.goods.empty() || store.goods(e.goods)),
           "events.json: a " + e.kind + " event names a record that does not exist");
   }
+  for (const Invitation& i : store.invitations_) check(isUser(i.user), "invitations: " + i.key + " names an unknown user");
+  for (const GameAnswer& a : store.gameAnswers_) check(isUser(a.user), "game_answers: " + a.hash + " names an unknown user");
   if (!problem.empty()) return fnd::Error{"devserver", 13, problem};
 
   std::stable_sort(store.pictures_.begin(), store.pictures_.end(),
@@ -562,6 +572,12 @@ Value Store::document() const {
     events.push_back({{"id", e.id}, {"kind", e.kind}, {"actor", e.actor}, {"target", e.target},
                       {"picture", e.picture}, {"topic", e.topic}, {"goods", e.goods},
                       {"guess", e.guess}, {"text", e.text}, {"tags", e.tags}, {"at", e.at}});
+  Value& invitations = doc["invitations"] = Value::array();
+  for (const Invitation& i : invitations_)
+    invitations.push_back({{"key", i.key}, {"user", i.user}, {"type", i.type}, {"at", i.at}, {"confirmed", i.confirmed}});
+  Value& answers = doc["game_answers"] = Value::array();
+  for (const GameAnswer& a : gameAnswers_)
+    answers.push_back({{"hash", a.hash}, {"user", a.user}, {"questions", a.questions}, {"options", a.options}, {"at", a.at}});
   doc["ids"] = lastIds_;
   return doc;
 }
@@ -620,14 +636,24 @@ User* Store::userWithAccount(const std::string& platform, const std::string& acc
   return nullptr;
 }
 
-std::string Store::issuePhoneLoginToken(const std::string& userId) {
+namespace {
+
+// `words` x 32 random bits as lower-case hex, for keys nobody can guess.
+std::string randomHex(int words) {
   static thread_local std::random_device device;
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string token = "phone-";
-  for (int i = 0; i < 8; ++i) {
+  std::string out;
+  for (int i = 0; i < words; ++i) {
     const unsigned word = device();
-    for (int j = 0; j < 8; ++j) token.push_back(kDigits[(word >> (4 * j)) & 0xf]);
+    for (int j = 0; j < 8; ++j) out.push_back(kDigits[(word >> (4 * j)) & 0xf]);
   }
+  return out;
+}
+
+}  // namespace
+
+std::string Store::issuePhoneLoginToken(const std::string& userId) {
+  const std::string token = "phone-" + randomHex(8);
   auto& waiting = phoneLoginTokens_[userId];
   waiting.push_back(token);
   if (waiting.size() > kPhoneLoginTokensPerUser) waiting.erase(waiting.begin());
@@ -645,6 +671,19 @@ bool Store::takePhoneLoginToken(const std::string& userId, const std::string& to
 }
 
 // --- Changes ---------------------------------------------------------------------------
+
+Invitation& Store::addInvitation(const std::string& user, const std::string& type, Time at) {
+  touch();
+  invitations_.push_back({randomHex(4), user, type, at, false});
+  return invitations_.back();
+}
+
+GameAnswer& Store::addGameAnswer(GameAnswer answer) {
+  touch();
+  answer.hash = randomHex(4);
+  gameAnswers_.push_back(std::move(answer));
+  return gameAnswers_.back();
+}
 
 User& Store::addUser(User user) {
   touch();

@@ -180,6 +180,26 @@ struct Event {
   Time at = 0;
 };
 
+// An invitation key a user asked for, to go in the invitation link they share; confirming the
+// share credits its points once.
+struct Invitation {
+  std::string key;
+  std::string user;
+  std::string type;  // "0" WeChat chat, "1" WeChat moments, "2" Weibo
+  Time at = 0;
+  bool confirmed = false;
+};
+
+// One play of the intro quiz: the answers as the app sent them, kept under the hash its shared
+// result names.
+struct GameAnswer {
+  std::string hash = {};
+  std::string user = {};
+  std::string questions = {};
+  std::string options = {};
+  Time at = 0;
+};
+
 class Store {
  public:
   // The sample community of `folder` (users.json, pictures.json, topics.json, goods.json,
@@ -231,12 +251,20 @@ class Store {
   const std::vector<Article>& articles() const { return articles_; }
   // Every event, newest first.
   const std::vector<Event>& events() const { return events_; }
+  // Invitations and quiz answers, oldest first.
+  std::vector<Invitation>& invitations() { return invitations_; }
+  const std::vector<Invitation>& invitations() const { return invitations_; }
+  const std::vector<GameAnswer>& gameAnswers() const { return gameAnswers_; }
 
   // Changes. Each returns what it made.
   User& addUser(User user);
   // Puts a new picture first, as the newest.
   Picture& addPicture(Picture picture);
   Event& addEvent(Event event);
+  // A new invitation of `user` for `type` with a fresh, unguessable key.
+  Invitation& addInvitation(const std::string& user, const std::string& type, Time at);
+  // Keeps `answer` under a fresh, unguessable hash (the one given is replaced).
+  GameAnswer& addGameAnswer(GameAnswer answer);
   // Marks the store as changed (records changed through the look-ups above), so the server
   // writes its state.
   void touch() { ++revision_; }
@@ -262,6 +290,8 @@ class Store {
   std::vector<TagGroup> userTags_;
   std::vector<Article> articles_;
   std::vector<Event> events_;
+  std::vector<Invitation> invitations_;
+  std::vector<GameAnswer> gameAnswers_;
   std::map<std::string, std::int64_t> lastIds_;
   std::uint64_t revision_ = 0;
   std::map<std::string, std::vector<std::string>> phoneLoginTokens_;  // by user id, oldest first

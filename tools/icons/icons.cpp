@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "tools/icons/watermark_art.h"
 
 namespace kvtools {
 
@@ -888,6 +891,157 @@ void drawDeleteMark(cairo_t* cr) {
   clearStroke(cr, 1.2);
 }
 
+// --- invite for points, the intro quiz, its login page and the push card ---
+
+// `mark` (drawn in white, with cut-outs) in `color` instead.
+void tintedMark(cairo_t* cr, RGB color, void (*mark)(cairo_t*)) {
+  cairo_push_group(cr);
+  mark(cr);
+  cairo_pattern_t* shape = cairo_pop_group(cr);
+  setColor(cr, color);
+  cairo_mask(cr, shape);
+  cairo_pattern_destroy(shape);
+}
+
+// A white tick around (cx, cy): its corner a little below, `size` 1 about 7 points wide.
+void whiteTick(cairo_t* cr, double cx, double cy, double size) {
+  cairo_move_to(cr, cx - 3.2 * size, cy);
+  cairo_line_to(cr, cx - 0.8 * size, cy + 2.4 * size);
+  cairo_line_to(cr, cx + 3.4 * size, cy - 2.6 * size);
+  strokeWith(cr, kWhite, 1.4 + 0.25 * size);
+}
+
+// The points card's divider, 230 x 6 points: a dotted hairline with a small coin in the middle.
+void drawScoreDivider(cairo_t* cr) {
+  setColor(cr, kLightBorder);
+  for (double x = 4; x < 230 - 4; x += 6) {
+    if (x > 104 && x < 126) continue;
+    circle(cr, x, 3, 0.9);
+    cairo_fill(cr);
+  }
+  circle(cr, 115, 3, 3);
+  setColor(cr, kAccent);
+  cairo_fill(cr);
+  circle(cr, 115, 3, 1.2);
+  clearFill(cr);
+}
+
+// The quiz's skip arrow (14 points square) and back arrow (12 x 20), in the secondary grey.
+void drawGameSkip(cairo_t* cr) {
+  chevron(cr, 3.5, 2.5, 8.5, 7, 11.5);
+  strokeWith(cr, kSecondary, 1.8);
+  chevron(cr, 7.5, 2.5, 12.5, 7, 11.5);
+  strokeWith(cr, kSecondary, 1.8);
+}
+
+void drawGameBack(cairo_t* cr) {
+  chevron(cr, 9.5, 3.0, 2.8, 10.0, 17.0);
+  strokeWith(cr, kSecondary, 2.2);
+}
+
+// The login page's pictures, 320 x 242 points, over the page's light background. Text is
+// drawn with Pango (the toy text API has no Chinese).
+constexpr double kIntroPictureWidth = 320, kIntroPictureHeight = 242;
+
+void centredText(cairo_t* cr, const std::string& text, double size, double y, RGB color) {
+  const std::string family = "Noto Sans CJK SC";
+  double w = 0;
+  measureText(cr, text, family, size, &w, nullptr);
+  setColor(cr, color);
+  drawTextAt(cr, text, family, size, (kIntroPictureWidth - w) / 2, y);
+}
+
+void introMark(cairo_t* cr, double x, double y, double side) {
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_scale(cr, side / 96, side / 96);
+  cairo_push_group(cr);
+  drawLoginLogo(cr);
+  cairo_pop_group_to_source(cr);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+// Skipped quiz: the app's mark, its name and what it is for.
+void drawIntroLogo(cairo_t* cr) {
+  introMark(cr, 112, 36, 96);
+  cairo_select_font_face(cr, "serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, 30);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, "Kavelin", &extents);
+  setColor(cr, kText);
+  cairo_move_to(cr, 160 - extents.width / 2 - extents.x_bearing, 168);
+  cairo_show_text(cr, "Kavelin");
+  centredText(cr, "拍下身边的好物，和有趣的人分享", 14, 186, kSecondary);
+}
+
+// After the quiz: a result sheet with a tick, and what logging in brings.
+void drawIntroTip(cairo_t* cr, const std::string& title, const std::string& line) {
+  roundedRect(cr, 110, 24, 100, 120, 8);
+  setColor(cr, kWhite);
+  cairo_fill_preserve(cr);
+  strokeWith(cr, kLightBorder, 1.5);
+  for (int i = 0; i < 3; ++i) {
+    roundedRect(cr, 126, 44 + 14 * i, i == 2 ? 44 : 68, 5, 2.5);
+    setColor(cr, kLightBorder);
+    cairo_fill(cr);
+  }
+  circle(cr, 160, 112, 17);
+  setColor(cr, kFollowGreen);
+  cairo_fill(cr);
+  whiteTick(cr, 160, 112, 2.6);
+  centredText(cr, title, 20, 160, kAccent);
+  centredText(cr, line, 14, 194, kSecondary);
+}
+
+// The login buttons' marks in their platforms' colours, on the page's white buttons.
+constexpr RGB kIntroWeiboRed = rgb(230, 22, 45), kIntroWechatGreen = rgb(26, 173, 25), kIntroQQBlue = rgb(18, 150, 219);
+
+// The follow toggle, 14 points square: an empty box, or the accent box with a tick.
+void drawIntroFollow(cairo_t* cr, bool selected) {
+  roundedRect(cr, 1, 1, 12, 12, 2.5);
+  if (!selected) {
+    strokeWith(cr, kSecondary, 1.2);
+    return;
+  }
+  setColor(cr, kAccent);
+  cairo_fill(cr);
+  whiteTick(cr, 7, 7.2, 0.9);
+}
+
+// The push card's logos, 60 points square: the app's mark with a bell, or with the quiz's star.
+void drawPushLogo(cairo_t* cr, bool game) {
+  introMark(cr, 0, 0, 52);
+  circle(cr, 47, 47, 12);
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+  circle(cr, 47, 47, 10);
+  setColor(cr, game ? kFollowGreen : kAccentDark);
+  cairo_fill(cr);
+  // A white star (22-point mark) or bell (18-point mark), scaled into the badge.
+  const double box = game ? 22 : 18, scale = 13.0 / box;
+  cairo_save(cr);
+  cairo_translate(cr, 47 - box * scale / 2, 47 - box * scale / 2);
+  cairo_scale(cr, scale, scale);
+  if (game)
+    drawStarMark(cr);
+  else
+    drawBannerSystem(cr);
+  cairo_restore(cr);
+}
+
+// The push card's toggles, 18 points square: a ring, or a green disc with a tick.
+void drawPushToggle(cairo_t* cr, bool selected) {
+  circle(cr, 9, 9, selected ? 8.5 : 7.8);
+  if (!selected) {
+    strokeWith(cr, kLightBorder, 1.3);
+    return;
+  }
+  setColor(cr, kFollowGreen);
+  cairo_fill(cr);
+  whiteTick(cr, 9, 9.2, 1.1);
+}
+
 // The Weibo card's close button: a thin cross, 14 points square.
 void drawCancelCross(cairo_t* cr) {
   cairo_move_to(cr, 2, 2);
@@ -1015,6 +1169,31 @@ const std::vector<Icon>& icons() {
       v.push_back({std::string("message_icon_") + icon.name, kBannerIcon, kBannerIcon, icon.draw});
     v.push_back({"image_placeholder70", kRowPlaceholder, kRowPlaceholder, drawRowImagePlaceholder});
     v.push_back({"picture_detail_toolbar_pinned", 16, 16, drawPinned});
+    // Invite for points, the intro quiz with its login page, the push card.
+    v.push_back({"invite_share_session", kLoginMark, kLoginMark, drawLoginMarkWechat});
+    v.push_back({"invite_share_timeline", kLoginMark, kLoginMark, drawMomentsMark});
+    v.push_back({"invite_share_weibo", kLoginMark, kLoginMark, drawLoginMarkSina});
+    v.push_back({"scorecharts_intro_line", 230, 6, drawScoreDivider});
+    v.push_back({"game_share_wechat", kLoginMark, kLoginMark, drawMomentsMark});
+    v.push_back({"game_skip", 14, 14, drawGameSkip});
+    v.push_back({"game_back", 12, 20, drawGameBack});
+    v.push_back({"appIntro_login_logo", kIntroPictureWidth, kIntroPictureHeight, drawIntroLogo});
+    v.push_back({"appIntro_login_tip", kIntroPictureWidth, kIntroPictureHeight,
+                 [](cairo_t* cr) { drawIntroTip(cr, "测试完成！", "登录后保存你的生活态度报告"); }});
+    v.push_back({"appIntro_login_tip2", kIntroPictureWidth, kIntroPictureHeight,
+                 [](cairo_t* cr) { drawIntroTip(cr, "测试完成！", "你的生活态度报告已经保存"); }});
+    v.push_back({"appIntro_login_weibo", kLoginMark, kLoginMark,
+                 [](cairo_t* cr) { tintedMark(cr, kIntroWeiboRed, drawLoginMarkSina); }});
+    v.push_back({"appIntro_login_wechat", kLoginMark, kLoginMark,
+                 [](cairo_t* cr) { tintedMark(cr, kIntroWechatGreen, drawLoginMarkWechat); }});
+    v.push_back({"appIntro_login_qq", kLoginMark, kLoginMark,
+                 [](cairo_t* cr) { tintedMark(cr, kIntroQQBlue, drawLoginMarkQQ); }});
+    v.push_back({"appIntro_follow_normal", 14, 14, [](cairo_t* cr) { drawIntroFollow(cr, false); }});
+    v.push_back({"appIntro_follow_selected", 14, 14, [](cairo_t* cr) { drawIntroFollow(cr, true); }});
+    v.push_back({"push_logo0", 60, 60, [](cairo_t* cr) { drawPushLogo(cr, false); }});
+    v.push_back({"push_logo_game", 60, 60, [](cairo_t* cr) { drawPushLogo(cr, true); }});
+    v.push_back({"push_normal", 18, 18, [](cairo_t* cr) { drawPushToggle(cr, false); }});
+    v.push_back({"push_selected", 18, 18, [](cairo_t* cr) { drawPushToggle(cr, true); }});
     struct ShareItem {
       const char* name;
       RGB color;

@@ -4,6 +4,7 @@
 //   fontpack ZIP FONT...    packs the font files into the font pack archive
 //   watermarks BUNDLE SOURCES       the bundle's two watermark template folders
 //   watermark-packs FOLDER SOURCES  the development server's sample watermark packs
+//   appintro BUNDLE         the intro login page's background ("AppIntro.bundle")
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "tools/icons/fontpack.h"
 #include "tools/icons/icons.h"
+#include "tools/icons/intro_art.h"
 #include "tools/icons/watermarks.h"
 
 namespace {
@@ -21,7 +23,8 @@ int usage() {
                "       kavelin-bundle-tool sheet FILE [SCALE]\n"
                "       kavelin-bundle-tool fontpack ZIP FONT...\n"
                "       kavelin-bundle-tool watermarks BUNDLE SOURCES\n"
-               "       kavelin-bundle-tool watermark-packs FOLDER SOURCES\n");
+               "       kavelin-bundle-tool watermark-packs FOLDER SOURCES\n"
+               "       kavelin-bundle-tool appintro BUNDLE\n");
   return 2;
 }
 
@@ -60,5 +63,6 @@ int main(int argc, char** argv) {
   }
   if (command == "watermarks" && argc == 4) return report(kvtools::writeWatermarkBundles(target, argv[3]));
   if (command == "watermark-packs" && argc == 4) return report(kvtools::writeWatermarkPacks(target, argv[3]));
+  if (command == "appintro" && argc == 3) return report(kvtools::writeAppIntroBundle(target));
   return usage();
 }

@@ -1,5 +1,6 @@
-// The kavelin program, headless, against its own development server: it launches into the
-// five-tab shell and the tour taps every tab; signed in, the messages tab leads to the
+// The kavelin program, headless, against its own development server: a first launch shows the
+// intro, which the scripts skip (and a second launch does not); it launches into the five-tab
+// shell and the tour taps every tab; signed in, the messages tab leads to the
 // notifications help; a page of the site opens in the web screen, where its script answers a
 // tap. The snapshots stay in <build>/e2e-out, <build>/e2e-out-help and <build>/e2e-out-web.
 #include <fcntl.h>
@@ -101,6 +102,41 @@ TEST_F(KavelinEndToEnd, HeadlessTourThroughTheFiveTabs) {
   for (const char* png : {"1-home.png", "2-discover.png", "3-camera.png", "4-messages.png", "5-profile.png"}) {
     EXPECT_GT(fs::file_size(out / png), 1000u) << png;
   }
+}
+
+// A first launch lays the intro over the shell; skipping the quiz, the login page and the push
+// card ends it and stores that it ended, so a second launch on the same home shows the shell.
+// The snapshots stay in <build>/e2e-out-intro.
+TEST_F(KavelinEndToEnd, TheFirstLaunchShowsTheIntroUntilItIsSkippedAndNeverAgain) {
+  const fs::path out = buildDir() / "e2e-out-intro";
+  fs::remove_all(out);
+  const fs::path home = scratch("home");
+  ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", home.string(), "--script",
+                 (kvtest::sourceDir() / "scripts/intro.script").string(), "--out", out.string()}),
+            0);
+  std::printf("snapshots of the intro: %s\n", out.c_str());
+
+  const fnd::Value quiz = readDump(out / "1-quiz.json");
+  EXPECT_EQ(countClass(quiz, "AppIntroGameView"), 1);
+  EXPECT_EQ(countClass(quiz, "GameWebView"), 1);
+  EXPECT_TRUE(showsText(quiz, "跳过"));
+  const fnd::Value login = readDump(out / "2-login-page.json");
+  for (const char* text : {"新浪微博登录", "微信登录", "QQ登录", "先去逛逛", "关注我们并分享给好友"}) EXPECT_TRUE(showsText(login, text)) << text;
+  const fnd::Value push = readDump(out / "3-push-card.json");
+  EXPECT_EQ(countClass(push, "AppIntroGameView"), 0);
+  EXPECT_EQ(countClass(push, "PushOAuthPopView"), 1);
+  const fnd::Value home1 = readDump(out / "4-home.json");
+  EXPECT_EQ(countClass(home1, "PushOAuthPopView"), 0);
+  EXPECT_TRUE(showsText(home1, "首页的图片流正在建设中"));
+
+  // The second launch on the same home: the shell at once.
+  const fs::path script = scratch("script") / "again.script";
+  ASSERT_TRUE(fnd::files::writeAtomically(script, "wait 1\nexpect-text \"首页的图片流正在建设中\"\ndump again.json\n").ok());
+  const fs::path again = scratch("again");
+  ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", home.string(), "--script",
+                 script.string(), "--out", again.string()}),
+            0);
+  EXPECT_EQ(countClass(readDump(again / "again.json"), "AppIntroGameView"), 0);
 }
 
 // A link given at launch: the program tells which screen it opened, or that nothing did (the
@@ -280,7 +316,13 @@ TEST_F(KavelinEndToEnd, AFailingScriptLineIsNamedAndFailsTheRun) {
 // sample's 林小满 from the development server below the tab's note.
 TEST_F(KavelinEndToEnd, SignedInTheMessagesTabShowsTheFriendsActivity) {
   const fs::path script = scratch("script") / "activity.script";
-  ASSERT_TRUE(fnd::files::writeAtomically(script, R"(wait 0.6
+  ASSERT_TRUE(fnd::files::writeAtomically(script, R"(wait-for-text "跳过"
+tap-text "跳过"
+wait 1
+tap-text "先去逛逛"
+wait 1.5
+tap-text "好！"
+wait 1
 tap 262 642
 wait 0.6
 tap-id login.sina

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "Managers/AccountManager.h"
+#include "Managers/GlobalManager/AppConstants.h"
 #include "app/AppDelegate.h"
 #include "app/KVTabBarController.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
@@ -90,8 +92,9 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
   }
 
   // A window on the main screen (made now, so it takes the screen chosen before) showing the
-  // app's tab bar.
+  // app's tab bar, the first launch's intro finished before.
   void showTabs() {
+    fnd::UserDefaults::standard()->setBool(kv::UDKeyNameShowAppIntroGame, true);
     window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
     window->makeKeyAndVisible();
     delegate = std::make_shared<kv::AppDelegate>();

@@ -27,8 +27,10 @@ class ManagersTestEnvironment : public AccountTestEnvironment {
   }
 
   // Makes the application's delegate the app's and its tab bar the window's root (after any
-  // sign-in, whose pages are shown over the fixture's plain root).
+  // sign-in, whose pages are shown over the fixture's plain root). The first launch's intro was
+  // finished before, so the shell shows as it is.
   void showTabs() {
+    fnd::UserDefaults::standard()->setBool(kv::UDKeyNameShowAppIntroGame, true);
     delegate = std::make_shared<kv::AppDelegate>();
     ui::Application::shared()->setDelegate(delegate);
     tabs = delegate->tabBarController();

@@ -45,6 +45,8 @@ class ShareTestEnvironment : public NetworkTestEnvironment {
                       {"share", {{"storePageURL", origin + "/app"}, {"downloadLink", origin + "/d"}}}}
                .dump();
     restart();
+    // The first launch's intro is another screen's business.
+    fnd::UserDefaults::standard()->setBool(kv::UDKeyNameShowAppIntroGame, true);
     app = ui::Application::shared();
     app->setDelegate(std::make_shared<kv::AppDelegate>());
     ASSERT_TRUE(app->launch());

@@ -76,6 +76,8 @@ TEST_F(AppLaunchTest, LaunchConfiguresTheServicesInOrderAndShowsTheShell) {
                        "crash.start", "analytics.start", "analytics.updateOnlineConfig", "analytics.checkUpdate",
                        "social.setAppKey", "social.setWeiboRedirectURL", "social.setWechat", "wechat.registerApp", "social.setQQ",
                        "social.setQQSupportWebView", "feedback.setAppKey", "push.setApplicationId",
+                       // the first launch's intro lays out its login page by the apps installed
+                       "wechat.isWXAppInstalled", "qq.isQQInstalled",
                        // then the app becomes active
                        "social.applicationDidBecomeActive"}));
   EXPECT_FALSE(kv::KVNetworkConfigManager::sharedManager()->testAPI());

@@ -24,6 +24,8 @@ class TabBarTest : public kvtest::TouchTest {
  protected:
   void SetUp() override {
     TouchTest::SetUp();
+    // The first launch's intro was finished before: the tab bar is not covered.
+    fnd::UserDefaults::standard()->setBool(kv::UDKeyNameShowAppIntroGame, true);
     delegate = std::make_shared<kv::AppDelegate>();
     ui::Application::shared()->setDelegate(delegate);
     tabs = delegate->tabBarController();
