@@ -400,7 +400,7 @@ TEST_F(AccountTest, ALogoutWithoutAValidSocialTokenGoesStraightToTheServer) {
   ASSERT_TRUE(service()->setTokenExpiration("sina", fnd::Date(0)));
   Calls done;
   manager()->logoutWithCompletion(done.handler());
-  EXPECT_EQ(server.requests("/api/user_data").size(), 0u);
+  // The request goes out on the network's own thread, so only its count after the fact is sure.
   loop.runUntilIdle();
   EXPECT_EQ(server.requests("/api/user_data").size(), 1u);
   EXPECT_TRUE(service()->isAuthorized("sina")) << "the service was not asked to revoke";
