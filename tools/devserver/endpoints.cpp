@@ -26,6 +26,7 @@ const std::vector<Endpoint>& endpoints() {
       {"recommend",         Method::Get,    false,  search::recommend},
       {"kavelin_search",    Method::Get,    false,  search::goods},
       {"friend_event_list", Method::Get,    false,  activity::friendEvents},
+      {"article_detail",    Method::Get,    false,  articles::detail},
   };
   return table;
 }

@@ -104,5 +104,8 @@ Answer goods(Store&, const Call&);
 namespace activity {
 Answer friendEvents(Store&, const Call&);
 }
+namespace articles {
+Answer detail(Store&, const Call&);
+}
 
 }  // namespace devserver
