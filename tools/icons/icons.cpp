@@ -978,14 +978,16 @@ void drawNavMore(cairo_t* cr) {
 // The article's header card, drawn for the 351 x 426 card of a 375-point screen and stretched
 // to the others (the card keeps its proportions): a paper top with a line of goods drawn in the
 // accent colour (it shows when the list is pulled down), a white panel for the title block
-// from 58% of the height, and an accent foot for the white arrow.
+// from 58% of the height, and an accent foot for the white arrow; corners rounded by 4 points.
 constexpr double kFeatureCardWidth = 351, kFeatureCardHeight = 426;
 
 void drawFeatureTopBackground(cairo_t* cr) {
   const double w = kFeatureCardWidth, h = kFeatureCardHeight;
-  cairo_rectangle(cr, 0, 0, w, h);
+  // A card with slightly rounded corners.
+  roundedRect(cr, 0, 0, w, h, 4);
+  cairo_clip(cr);
   setColor(cr, rgb(247, 241, 232));
-  cairo_fill(cr);
+  cairo_paint(cr);
   // A sun behind the goods.
   circle(cr, w * 0.72, h * 0.17, 34);
   setColor(cr, kAccent, 0.16);
