@@ -1,10 +1,14 @@
 #pragma once
-// What the picture card, the grid tile and the tool row share inside feeds/cells: the palette,
-// the screen width they are laid out for, the description rule and the card shadow.
+// What the picture card, the grid tile and the tool row share inside feeds/cells (and the
+// picture rows of other lists): the palette, the screen width they are laid out for, the
+// description rule, the card shadow and the like with its bounce.
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "models/CoreModels.h"
 #include "platform/graphics/color.h"
+#include "platform/ui/button.h"
 #include "platform/ui/view.h"
 
 namespace kv::timeline {
@@ -27,5 +31,18 @@ std::string descriptionText(const PictureModel& picture, bool trimOwnerName);
 // The shadow of cards and tiles: black at 0.2 all round the bounds, on an explicit path, the
 // layer rasterised at the screen's scale.
 void applyCardShadow(ui::View& view);
+
+// The like button's bounce: it grows for the first, then settles back for the second.
+inline constexpr double kLikeGrowDuration = 0.15;
+inline constexpr double kLikeSettleDuration = 0.2;
+
+// A like of `picture` from a card's like button, once the login check has passed: the analytics
+// event "likeButton", the button selected and closed to touches at once (so a second tap or a
+// double tap sends nothing more), its bounce (1.5 times its size for 0.15 s, back to its frame
+// for 0.2 s) and the like sent at once. When the bounce ends a picture not yet liked is counted
+// liked, whatever the server answered (a like is never taken back), and `counted` runs; an
+// accepted like runs `accepted`.
+void likeWithBounce(const std::shared_ptr<ui::Button>& button, const std::shared_ptr<PictureModel>& picture,
+                    std::function<void()> counted, std::function<void()> accepted);
 
 }  // namespace kv::timeline

@@ -15,7 +15,6 @@
 #include "platform/foundation/string_transform.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/tap_gesture_recognizer.h"
-#include "services/analytics/analytics_reporter.h"
 #include "services/web_image/web_image_views.h"
 
 namespace kv {
@@ -451,36 +450,19 @@ void TimelineViewCell::timelineLikeButtonPressed() {
   // while the first runs sends nothing.
   if (!picture || picture->has_liked || liking_.lock() == picture) return;
   if (!AccountManager::checkForLoginWithSheet()) return;
-  svc::AnalyticsReporter::shared()->event("likeButton");
   liking_ = picture;
-  likeButton_->setUserInteractionEnabled(false);
-  likeButton_->setSelected(true);
-  const gfx::Rect frame = likeButton_->frame();
   std::weak_ptr<ui::View> weak = weak_from_this();
-  auto button = likeButton_;
-  ui::View::animate(
-      kLikeGrowDuration, [button] { button->setTransform(gfx::AffineTransform::scale(kGrowScale, kGrowScale)); },
-      [weak, button, frame, picture](bool) {
-        ui::View::animate(
-            kLikeSettleDuration,
-            [button, frame] {
-              button->setTransform(gfx::AffineTransform::identity());
-              button->setFrame(frame);
-            },
-            [weak, picture](bool) {
-              if (picture->has_liked) return;
-              // Counted whatever the server says; the list keeps the model, so it lasts.
-              picture->has_liked = true;
-              picture->likeCount += 1;
-              auto self = std::static_pointer_cast<TimelineViewCell>(weak.lock());
-              if (self && self->showsPicture(picture)) self->setPicture(picture);
-            });
+  timeline::likeWithBounce(
+      likeButton_, picture,
+      [weak, picture] {
+        auto self = std::static_pointer_cast<TimelineViewCell>(weak.lock());
+        if (self && self->showsPicture(picture)) self->setPicture(picture);
+      },
+      [] {
+        MessageBannerView::bannerWithImage(gfx::Image::named("message_icon_score"), kScoreBannerText,
+                                           kScoreBannerDelay)
+            ->show();
       });
-  GlobalManager::sharedManager()->likeForPicture(picture, [](bool accepted) {
-    if (!accepted) return;
-    MessageBannerView::bannerWithImage(gfx::Image::named("message_icon_score"), kScoreBannerText, kScoreBannerDelay)
-        ->show();
-  });
 }
 
 }  // namespace kv

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "feeds/cells/PinCardView.h"
+#include "feeds/cells/TimelineCellParts.h"
 #include "feeds/cells/TimelineToolView.h"
 #include "models/CoreModels.h"
 #include "platform/foundation/regular_expression.h"
@@ -58,8 +59,8 @@ class TimelineViewCell : public ui::CollectionViewCell {
   static constexpr double kFollowGrowDuration = 0.15;
   static constexpr double kFollowVanishDuration = 0.3;
   // The like button grows for this long, then settles back for the second.
-  static constexpr double kLikeGrowDuration = 0.15;
-  static constexpr double kLikeSettleDuration = 0.2;
+  static constexpr double kLikeGrowDuration = timeline::kLikeGrowDuration;
+  static constexpr double kLikeSettleDuration = timeline::kLikeSettleDuration;
   static constexpr double kAvatarSide = 35;
 
   // The card's height for `picture` on the main screen, for a card W - 20 wide: the photo, the
