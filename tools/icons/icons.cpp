@@ -977,8 +977,9 @@ void drawNavMore(cairo_t* cr) {
 
 // The article's header card, drawn for the 351 x 426 card of a 375-point screen and stretched
 // to the others (the card keeps its proportions): a paper top with a line of goods drawn in the
-// accent colour (it shows when the list is pulled down), a white panel for the title block
-// from 58% of the height, and an accent foot for the white arrow; corners rounded by 4 points.
+// accent colour (it shows when the list is pulled down), white from 58% of the height down for
+// the title block, and an accent disc for the white arrow at the foot; corners rounded by 4
+// points.
 constexpr double kFeatureCardWidth = 351, kFeatureCardHeight = 426;
 
 void drawFeatureTopBackground(cairo_t* cr) {
@@ -1020,13 +1021,15 @@ void drawFeatureTopBackground(cairo_t* cr) {
     cairo_curve_to(cr, 275 + dx, shelf - 34, 275 + dx * 1.8, shelf - 42, 275 + dx * 2.2, shelf - 50);
   }
   strokeWith(cr, kFollowGreen, 2.0);
-  // The panel of the title block.
-  roundedRect(cr, 8, h * 0.58, w - 16, h * 0.935 - h * 0.58 - 4, 6);
+  // The white lower part that carries the title block (which may grow past its band), under a
+  // perforated edge, and an accent disc at the foot behind the white arrow.
+  cairo_rectangle(cr, 0, h * 0.58, w, h - h * 0.58);
   setColor(cr, kWhite);
-  cairo_fill_preserve(cr);
-  strokeWith(cr, rgb(222, 222, 222), 1.0);
-  // The foot.
-  cairo_rectangle(cr, 0, h * 0.935, w, h - h * 0.935);
+  cairo_fill(cr);
+  for (double x = 6; x < w; x += 12) circle(cr, x, h * 0.58, 2.2);
+  setColor(cr, rgb(247, 241, 232));
+  cairo_fill(cr);
+  circle(cr, w / 2, h - 17, 15);
   setColor(cr, kAccent);
   cairo_fill(cr);
 }
