@@ -1029,7 +1029,7 @@ void drawFeatureTopBackground(cairo_t* cr) {
   for (double x = 6; x < w; x += 12) circle(cr, x, h * 0.58, 2.2);
   setColor(cr, rgb(247, 241, 232));
   cairo_fill(cr);
-  circle(cr, w / 2, h - 17, 15);
+  circle(cr, w / 2, h - 17, 13);
   setColor(cr, kAccent);
   cairo_fill(cr);
 }

@@ -180,7 +180,7 @@ TEST_F(FeatureDetailsTest, AFailedRefusedOrMalformedAnswerOnlyEndsThePullDown) {
   EXPECT_FALSE(pullDown(screen)->isRefreshing());
   EXPECT_EQ(details(screen).dataSource().size(), 3u);
   EXPECT_NE(table(screen).tableFooterView(), nullptr);
-  EXPECT_EQ(details(screen).headerView()->titleView()->titleLabel()->text(), "专访老王：二十年的杂货铺");
+  EXPECT_EQ(details(screen).headerView()->titleView()->titleLabel()->text(), "专访老王：二十年杂货铺");
 }
 
 TEST_F(FeatureDetailsTest, AnArticleWithoutPicturesOrGoodsShowsItsHeaderAndFooter) {
