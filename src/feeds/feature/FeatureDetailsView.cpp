@@ -105,6 +105,7 @@ std::shared_ptr<ui::View> FeatureDetailsView::createFooterView() {
                                                        kPinButtonSize.height});
   button->setImage(gfx::Image::named("feature_pin_logo"), ui::ControlStates::Normal);
   button->setImage(gfx::Image::named("feature_pin_logo_pressed"), ui::ControlStates::Highlighted);
+  button->setAccessibilityIdentifier(kGoodsButtonIdentifier);
   std::weak_ptr<ui::View> weak = weak_from_this();
   button->addAction(button.get(), ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
     if (auto self = std::static_pointer_cast<FeatureDetailsView>(weak.lock())) self->pinButtonPressed();

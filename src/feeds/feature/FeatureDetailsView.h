@@ -24,6 +24,8 @@ class FeatureDetailsView : public ui::View, public ui::TableViewDataSource, publ
  public:
   static constexpr char kCellIdentifier[] = "FeatureCellIdentifier";
   static constexpr char kFooterText[] = "点一下立即查看所有好物！";
+  // The footer's goods button, for scripts and tests.
+  static constexpr char kGoodsButtonIdentifier[] = "feature.goods";
   static constexpr double kFooterHeight = 195;
   // The first load starts this long after the view is made, with the content pulled down to
   // kFirstLoadOffset.
