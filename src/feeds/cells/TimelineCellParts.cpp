@@ -1,9 +1,13 @@
 #include "feeds/cells/TimelineCellParts.h"
 
+#include "Managers/AccountManager.h"
 #include "Managers/GlobalManager/GlobalManager.h"
+#include "base/MessageBannerView.h"
 #include "base/NSString+Extensions.h"
 #include "platform/graphics/drawing_context.h"
+#include "platform/graphics/image.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/tap_gesture_recognizer.h"
 #include "services/analytics/analytics_reporter.h"
 
 namespace kv::timeline {
@@ -61,6 +65,32 @@ void likeWithBounce(const std::shared_ptr<ui::Button>& button, const std::shared
   GlobalManager::sharedManager()->likeForPicture(picture, [accepted = std::move(accepted)](bool ok) {
     if (ok && accepted) accepted();
   });
+}
+
+void likeFromCard(std::weak_ptr<PictureModel>& liking, const std::shared_ptr<ui::Button>& button,
+                  const std::shared_ptr<PictureModel>& picture, std::function<void()> counted,
+                  std::function<void()> accepted) {
+  // One like per picture from a card, from the first tap on: a second tap or a double tap while
+  // the first runs sends nothing.
+  if (!picture || picture->has_liked || liking.lock() == picture) return;
+  if (!AccountManager::checkForLoginWithSheet()) return;
+  liking = picture;
+  likeWithBounce(button, picture, std::move(counted), std::move(accepted));
+}
+
+std::shared_ptr<MessageBannerView> likeScoreBanner() {
+  return MessageBannerView::bannerWithImage(gfx::Image::named("message_icon_score"), kLikeScoreText, kLikeScoreDelay);
+}
+
+std::shared_ptr<ui::GestureRecognizer> addDoubleTap(ui::View& photo,
+                                                   std::function<void(ui::GestureRecognizer&)> handler) {
+  photo.setUserInteractionEnabled(true);
+  auto doubleTap = std::make_shared<ui::TapGestureRecognizer>(std::move(handler));
+  doubleTap->setNumberOfTapsRequired(2);
+  doubleTap->setNumberOfTouchesRequired(1);
+  doubleTap->setDelaysTouchesBegan(true);
+  photo.addGestureRecognizer(doubleTap);
+  return doubleTap;
 }
 
 }  // namespace kv::timeline

@@ -9,7 +9,12 @@
 #include "models/CoreModels.h"
 #include "platform/graphics/color.h"
 #include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/view.h"
+
+namespace kv {
+class MessageBannerView;
+}
 
 namespace kv::timeline {
 
@@ -44,5 +49,22 @@ inline constexpr double kLikeSettleDuration = 0.2;
 // accepted like runs `accepted`.
 void likeWithBounce(const std::shared_ptr<ui::Button>& button, const std::shared_ptr<PictureModel>& picture,
                     std::function<void()> counted, std::function<void()> accepted);
+
+// A tap on a card's like button for `picture`: nothing for none, for a picture liked already or
+// for the one whose like the card has started (`liking`); otherwise, behind the login gate,
+// `liking` becomes the picture and likeWithBounce runs.
+void likeFromCard(std::weak_ptr<PictureModel>& liking, const std::shared_ptr<ui::Button>& button,
+                  const std::shared_ptr<PictureModel>& picture, std::function<void()> counted,
+                  std::function<void()> accepted);
+
+// The points banner of an accepted like: its text, for this long, not yet shown.
+inline constexpr char kLikeScoreText[] = "点赞成功, 获得1积分";
+inline constexpr double kLikeScoreDelay = 2.0;
+std::shared_ptr<MessageBannerView> likeScoreBanner();
+
+// Makes `photo` take touches and gives it a recogniser of two taps of one finger, holding touches
+// back until it fails, that calls `handler`. Returns the recogniser.
+std::shared_ptr<ui::GestureRecognizer> addDoubleTap(ui::View& photo,
+                                                   std::function<void(ui::GestureRecognizer&)> handler);
 
 }  // namespace kv::timeline

@@ -14,7 +14,6 @@
 #include "feeds/cells/TimelineCellParts.h"
 #include "platform/foundation/string_transform.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/tap_gesture_recognizer.h"
 #include "services/web_image/web_image_views.h"
 
 namespace kv {
@@ -183,15 +182,9 @@ TimelineViewCell::TimelineViewCell(const gfx::Rect& frame) : ui::CollectionViewC
 
   pictureView_ = std::make_shared<ui::ImageView>();
   pictureView_->setBackgroundColor(timeline::kPhotoLoadingColor);
-  pictureView_->setUserInteractionEnabled(true);
-  auto doubleTap = std::make_shared<ui::TapGestureRecognizer>([this, alive](ui::GestureRecognizer& recognizer) {
+  doubleTapRecognizer_ = timeline::addDoubleTap(*pictureView_, [this, alive](ui::GestureRecognizer& recognizer) {
     if (!alive.expired()) pictureGestureHandle(recognizer);
   });
-  doubleTap->setNumberOfTapsRequired(2);
-  doubleTap->setNumberOfTouchesRequired(1);
-  doubleTap->setDelaysTouchesBegan(true);
-  pictureView_->addGestureRecognizer(doubleTap);
-  doubleTapRecognizer_ = doubleTap;
 
   avatarButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, kAvatarSide, kAvatarSide});
   addRoundedCorners(*avatarButton_, 18);
@@ -446,23 +439,14 @@ void TimelineViewCell::timelineFollowPressed() {
 
 void TimelineViewCell::timelineLikeButtonPressed() {
   const auto picture = picture_;
-  // One like per picture from this card, from the first tap on: a second tap or a double tap
-  // while the first runs sends nothing.
-  if (!picture || picture->has_liked || liking_.lock() == picture) return;
-  if (!AccountManager::checkForLoginWithSheet()) return;
-  liking_ = picture;
   std::weak_ptr<ui::View> weak = weak_from_this();
-  timeline::likeWithBounce(
-      likeButton_, picture,
+  timeline::likeFromCard(
+      liking_, likeButton_, picture,
       [weak, picture] {
         auto self = std::static_pointer_cast<TimelineViewCell>(weak.lock());
         if (self && self->showsPicture(picture)) self->setPicture(picture);
       },
-      [] {
-        MessageBannerView::bannerWithImage(gfx::Image::named("message_icon_score"), kScoreBannerText,
-                                           kScoreBannerDelay)
-            ->show();
-      });
+      [] { timeline::likeScoreBanner()->show(); });
 }
 
 }  // namespace kv

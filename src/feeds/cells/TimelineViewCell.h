@@ -52,8 +52,8 @@ fnd::RegularExpression TimelineRegularExpression(const std::string& text);
 
 class TimelineViewCell : public ui::CollectionViewCell {
  public:
-  static constexpr char kScoreBannerText[] = "点赞成功, 获得1积分";
-  static constexpr double kScoreBannerDelay = 2.0;
+  static constexpr const char* kScoreBannerText = timeline::kLikeScoreText;
+  static constexpr double kScoreBannerDelay = timeline::kLikeScoreDelay;
   static constexpr char kTopicPrefix[] = "参与了话题";
   // The follow button grows for this long, then shrinks away for the second.
   static constexpr double kFollowGrowDuration = 0.15;

@@ -2,8 +2,8 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager/GlobalManager.h"
-#include "base/BaseViewController.h"
 #include "feeds/cells/TimelineCellParts.h"
+#include "feeds/feature/FeatureListTable.h"
 #include "feeds/feature/FeatureTableViewCell.h"
 #include "feeds/feature/FeaturesGoodsViewController.h"
 #include "platform/foundation/dispatch_queue.h"
@@ -29,13 +29,7 @@ void FeatureDetailsView::commonInit() {
   auto self = std::static_pointer_cast<FeatureDetailsView>(shared_from_this());
   const double width = frame().width();
 
-  tableView_ = std::make_shared<ui::TableView>(bounds());
-  tableView_->setBackgroundColor(kBaseBackgroundColor);
-  const gfx::EdgeInsets insets{64, 0, 0, 0};
-  tableView_->setContentInset(insets);
-  tableView_->setScrollIndicatorInsets(insets);
-  tableView_->setDataSource(self);
-  tableView_->setDelegate(self);
+  tableView_ = makeFeatureListTable(bounds(), self);
   tableView_->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
   addSubview(tableView_);
   tableView_->registerClass<FeatureTableViewCell>(kCellIdentifier);

@@ -1,6 +1,5 @@
 #include "feeds/feature/FeatureTableViewCell.h"
 
-#include "Managers/AccountManager.h"
 #include "Managers/GlobalManager/GlobalManager.h"
 #include "base/MessageBannerView.h"
 #include "base/NSAttributedString+Extensions.h"
@@ -12,7 +11,6 @@
 #include "platform/foundation/string_transform.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/tap_gesture_recognizer.h"
 #include "services/web_image/web_image_views.h"
 
 namespace kv {
@@ -78,15 +76,9 @@ FeatureTableViewCell::FeatureTableViewCell(ui::TableViewCellStyle style, std::st
 
   pictureView_ = std::make_shared<ui::ImageView>(gfx::Rect{kEdge, kEdge, side, side});
   pictureView_->setBackgroundColor(timeline::kPhotoLoadingColor);
-  pictureView_->setUserInteractionEnabled(true);
-  auto doubleTap = std::make_shared<ui::TapGestureRecognizer>([this, alive](ui::GestureRecognizer& recognizer) {
+  doubleTapRecognizer_ = timeline::addDoubleTap(*pictureView_, [this, alive](ui::GestureRecognizer& recognizer) {
     if (!alive.expired()) pictureGestureHandle(recognizer);
   });
-  doubleTap->setNumberOfTapsRequired(2);
-  doubleTap->setNumberOfTouchesRequired(1);
-  doubleTap->setDelaysTouchesBegan(true);
-  pictureView_->addGestureRecognizer(doubleTap);
-  doubleTapRecognizer_ = doubleTap;
   cardView_->addSubview(pictureView_);
 
   titleLabel_ = std::make_shared<ui::Label>();
@@ -210,24 +202,16 @@ void FeatureTableViewCell::pictureGestureHandle(ui::GestureRecognizer& recognize
 
 void FeatureTableViewCell::featureLikeButtonPressed() {
   const auto picture = picture_;
-  // One like per picture from this row, from the first tap on: a second tap or a double tap
-  // while the bounce runs sends nothing.
-  if (!picture || picture->has_liked || liking_.lock() == picture) return;
-  if (!AccountManager::checkForLoginWithSheet()) return;
-  liking_ = picture;
   std::weak_ptr<ui::View> weak = weak_from_this();
-  timeline::likeWithBounce(
-      likeButton_, picture,
+  timeline::likeFromCard(
+      liking_, likeButton_, picture,
       [weak, picture] {
         // Rows are reused while the table scrolls: only a row still showing the picture.
         auto self = std::static_pointer_cast<FeatureTableViewCell>(weak.lock());
         if (self && self->showsPicture(picture)) self->setPicture(picture);
       },
-      [] {
-        MessageBannerView::bannerWithImage(gfx::Image::named("message_icon_score"), kScoreBannerText,
-                                           kScoreBannerDelay)
-            ->showWithHasTabbar(false);
-      });
+      // The article screen has no bottom bar: the banner rests on the screen's bottom edge.
+      [] { timeline::likeScoreBanner()->showWithHasTabbar(false); });
 }
 
 void FeatureTableViewCell::featurePinButtonPressed() {

@@ -27,8 +27,6 @@ gfx::AttributedString FeatureDescriptionAttributedText(const std::string& text);
 
 class FeatureTableViewCell : public ui::TableViewCell {
  public:
-  static constexpr char kScoreBannerText[] = "点赞成功, 获得1积分";
-  static constexpr double kScoreBannerDelay = 2.0;
   static constexpr double kButtonSide = 25;
 
   // The card's size, the photo's side and the base row height on the main screen: 294 x 329,

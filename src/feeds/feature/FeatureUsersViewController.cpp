@@ -1,6 +1,7 @@
 #include "feeds/feature/FeatureUsersViewController.h"
 
 #include "Managers/GlobalManager/GlobalManager.h"
+#include "feeds/feature/FeatureListTable.h"
 #include "search/SearchResultViewCell.h"
 
 namespace kv {
@@ -12,13 +13,7 @@ void FeatureUsersViewController::viewDidLoad() {
   setTitle(kTitle);
   setLeftBackItem();
   auto self = std::static_pointer_cast<FeatureUsersViewController>(shared_from_this());
-  tableView_ = std::make_shared<ui::TableView>(view()->bounds());
-  tableView_->setBackgroundColor(kBaseBackgroundColor);
-  const gfx::EdgeInsets insets{64, 0, 0, 0};
-  tableView_->setContentInset(insets);
-  tableView_->setScrollIndicatorInsets(insets);
-  tableView_->setDataSource(self);
-  tableView_->setDelegate(self);
+  tableView_ = makeFeatureListTable(view()->bounds(), self);
   tableView_->setRowHeight(kRowHeight);
   tableView_->registerClass<SearchResultViewCell>(kCellIdentifier);
   view()->addSubview(tableView_);

@@ -2,8 +2,8 @@
 
 #include "Managers/GlobalManager/GlobalManager.h"
 #include "app/KVWebViewController.h"
-#include "base/BaseViewController.h"
 #include "base/UIScrollView+EmptyData.h"
+#include "feeds/feature/FeatureListTable.h"
 #include "feeds/feature/FeaturesGoodsCell.h"
 #include "platform/foundation/url.h"
 
@@ -24,14 +24,8 @@ std::shared_ptr<FeaturesGoodsView> FeaturesGoodsView::create(const gfx::Rect& fr
 
 void FeaturesGoodsView::commonInit(const ModelList<GoodsModel>& goodsData) {
   auto self = std::static_pointer_cast<FeaturesGoodsView>(shared_from_this());
-  tableView_ = std::make_shared<ui::TableView>(bounds());
-  tableView_->setBackgroundColor(kBaseBackgroundColor);
-  const gfx::EdgeInsets insets{64, 0, 0, 0};
-  tableView_->setContentInset(insets);
-  tableView_->setScrollIndicatorInsets(insets);
+  tableView_ = makeFeatureListTable(bounds(), self);
   tableView_->setSeparatorColor(gfx::Color::whiteColor());
-  tableView_->setDataSource(self);
-  tableView_->setDelegate(self);
   tableView_->setRowHeight(kRowHeight);
   tableView_->registerClass<FeaturesGoodsCell>(kCellIdentifier);
   addSubview(tableView_);
