@@ -3,6 +3,8 @@
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager/GlobalManager.h"
 #include "base/MessageBannerView.h"
+#include "base/NSURL+ImageSize.h"
+#include "base/UIImageView+ProgressView.h"
 #include "base/NSString+Extensions.h"
 #include "platform/graphics/drawing_context.h"
 #include "platform/graphics/image.h"
@@ -80,6 +82,22 @@ void likeFromCard(std::weak_ptr<PictureModel>& liking, const std::shared_ptr<ui:
 
 std::shared_ptr<MessageBannerView> likeScoreBanner() {
   return MessageBannerView::bannerWithImage(gfx::Image::named("message_icon_score"), kLikeScoreText, kLikeScoreDelay);
+}
+
+void loadCardPhoto(const std::shared_ptr<ui::ImageView>& photo, const Text& src, std::function<void(bool loaded)> done) {
+  const int side = 2 * static_cast<int>(screenWidth());
+  setImageProgressWithURL(photo, imageURLWithAddress(src, side, side),
+                          [done = std::move(done)](const gfx::ImagePtr& image, const std::optional<fnd::Error>&,
+                                                   svc::ImageCacheType, const std::optional<fnd::URL>&) {
+                            if (done) done(image != nullptr);
+                          });
+}
+
+void showPinOnPhoto(ui::Button& pinButton, PinCardView& pinCard, const std::string& text) {
+  pinButton.setHidden(false);
+  pinButton.setSelected(true);
+  pinCard.setHidden(false);
+  pinCard.setText(text);
 }
 
 std::shared_ptr<ui::GestureRecognizer> addDoubleTap(ui::View& photo,

@@ -6,10 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "feeds/cells/PinCardView.h"
 #include "models/CoreModels.h"
 #include "platform/graphics/color.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/view.h"
 
 namespace kv {
@@ -61,6 +63,14 @@ void likeFromCard(std::weak_ptr<PictureModel>& liking, const std::shared_ptr<ui:
 inline constexpr char kLikeScoreText[] = "点赞成功, 获得1积分";
 inline constexpr double kLikeScoreDelay = 2.0;
 std::shared_ptr<MessageBannerView> likeScoreBanner();
+
+// Loads the photo at `src` into `photo` at twice the screen's width (square), with the progress
+// ring, then calls `done` with whether an image came.
+void loadCardPhoto(const std::shared_ptr<ui::ImageView>& photo, const Text& src, std::function<void(bool loaded)> done);
+
+// Once a card's photo of a picture with goods has loaded: the pin button shows, selected, and the
+// pin card shows with `text`.
+void showPinOnPhoto(ui::Button& pinButton, PinCardView& pinCard, const std::string& text);
 
 // Makes `photo` take touches and gives it a recogniser of two taps of one finger, holding touches
 // back until it fails, that calls `handler`. Returns the recogniser.

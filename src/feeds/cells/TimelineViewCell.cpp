@@ -9,7 +9,6 @@
 #include "base/NSString+Date.h"
 #include "base/NSString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
-#include "base/UIImageView+ProgressView.h"
 #include "base/UIView+RoundedCorners.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "platform/foundation/string_transform.h"
@@ -252,14 +251,10 @@ void TimelineViewCell::setPicture(std::shared_ptr<PictureModel> picture) {
   pinButton_->setHidden(true);
   pinCardView_->setHidden(true);
 
-  const int side = 2 * static_cast<int>(timeline::screenWidth());
   std::weak_ptr<ui::View> weak = weak_from_this();
-  setImageProgressWithURL(pictureView_, imageURLWithAddress(p.src, side, side),
-                          [weak, shown = picture_](const gfx::ImagePtr& image, const std::optional<fnd::Error>&,
-                                                   svc::ImageCacheType, const std::optional<fnd::URL>&) {
-                            if (auto self = std::static_pointer_cast<TimelineViewCell>(weak.lock()))
-                              self->photoDidLoad(shown, image != nullptr);
-                          });
+  timeline::loadCardPhoto(pictureView_, p.src, [weak, shown = picture_](bool loaded) {
+    if (auto self = std::static_pointer_cast<TimelineViewCell>(weak.lock())) self->photoDidLoad(shown, loaded);
+  });
 
   svc::setImageWithURL(avatarButton_, imageURLWithAddress(p.owner ? p.owner->icon : Text()), ui::ControlStates::Normal,
                        gfx::Image::named("image_placeholder70"));
@@ -305,11 +300,8 @@ void TimelineViewCell::setPicture(std::shared_ptr<PictureModel> picture) {
 void TimelineViewCell::photoDidLoad(const std::shared_ptr<PictureModel>& picture, bool loaded) {
   // A reused card ignores the photo of the picture it showed before, and so its goods.
   if (!showsPicture(picture) || !loaded || picture->goods_list.empty()) return;
-  pinButton_->setHidden(false);
-  pinButton_->setSelected(true);
-  pinCardView_->setHidden(false);
   const auto& goods = picture->goods_list.front();
-  pinCardView_->setText(firstLetterUppercased(goods ? goods->title.value_or("") : ""));
+  timeline::showPinOnPhoto(*pinButton_, *pinCardView_, firstLetterUppercased(goods ? goods->title.value_or("") : ""));
 }
 
 void TimelineViewCell::layoutSubviews() {

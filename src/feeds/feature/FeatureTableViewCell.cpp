@@ -4,7 +4,6 @@
 #include "base/MessageBannerView.h"
 #include "base/NSAttributedString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
-#include "base/UIImageView+ProgressView.h"
 #include "base/UIScreen+Size.h"
 #include "base/UIView+RoundedCorners.h"
 #include "feeds/cells/TimelineCellParts.h"
@@ -126,14 +125,10 @@ void FeatureTableViewCell::setPicture(std::shared_ptr<PictureModel> picture) {
   pinButton_->setHidden(true);
   pinCardView_->setHidden(true);
 
-  const int side = 2 * static_cast<int>(timeline::screenWidth());
   std::weak_ptr<ui::View> weak = weak_from_this();
-  setImageProgressWithURL(pictureView_, imageURLWithAddress(p.src, side, side),
-                          [weak, shown = picture_](const gfx::ImagePtr& image, const std::optional<fnd::Error>&,
-                                                   svc::ImageCacheType, const std::optional<fnd::URL>&) {
-                            if (auto self = std::static_pointer_cast<FeatureTableViewCell>(weak.lock()))
-                              self->photoDidLoad(shown, image != nullptr);
-                          });
+  timeline::loadCardPhoto(pictureView_, p.src, [weak, shown = picture_](bool loaded) {
+    if (auto self = std::static_pointer_cast<FeatureTableViewCell>(weak.lock())) self->photoDidLoad(shown, loaded);
+  });
 
   nameLabel_->setText(p.owner ? p.owner->username.value_or("") : "");
   svc::setImageWithURL(avatarButton_, imageURLWithAddress(p.owner ? p.owner->icon : Text()), ui::ControlStates::Normal,
@@ -150,12 +145,9 @@ void FeatureTableViewCell::setPicture(std::shared_ptr<PictureModel> picture) {
 void FeatureTableViewCell::photoDidLoad(const std::shared_ptr<PictureModel>& picture, bool loaded) {
   // A reused row ignores the photo of the picture it showed before, and so its goods.
   if (!showsPicture(picture) || !loaded || picture->goods_list.empty()) return;
-  pinButton_->setHidden(false);
-  pinButton_->setSelected(true);
-  pinCardView_->setHidden(false);
   const auto& goods = picture->goods_list.front();
   // The first whole character a reader sees (never part of one), in capitals; none for no title.
-  pinCardView_->setText(fnd::uppercased(fnd::firstCharacter(goods ? goods->title.value_or("") : "")));
+  timeline::showPinOnPhoto(*pinButton_, *pinCardView_, fnd::uppercased(fnd::firstCharacter(goods ? goods->title.value_or("") : "")));
 }
 
 void FeatureTableViewCell::layoutSubviews() {
