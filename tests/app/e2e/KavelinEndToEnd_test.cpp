@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "Managers/GlobalManager/AppConstants.h"
 #include "platform/foundation/files.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/foundation/value.h"
 #include "platform/graphics/image.h"
 #include "tests/support/test_env.h"
@@ -310,13 +312,21 @@ dump activity.json
 class FeatureArticlesEndToEnd : public kvtest::TestEnvironment {
  protected:
   void runArticleScript(const std::string& screen);
+  // A home of a person who has launched the app before: the first launch's intro is done.
+  fs::path returningHome() {
+    const fs::path home = scratch("home");
+    fnd::UserDefaults defaults(home / "Library/Preferences/com.kavelin.app.defaults");
+    defaults.setBool(kv::UDKeyNameShowAppIntroGame, true);
+    EXPECT_TRUE(defaults.synchronize());
+    return home;
+  }
 };
 
 void FeatureArticlesEndToEnd::runArticleScript(const std::string& screen) {
   const fs::path out = buildDir() / ("e2e-out-article-" + screen);
   fs::remove_all(out);
   const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--screen", screen, "--home",
-                          scratch("home").string(), "--script",
+                          returningHome().string(), "--script",
                           (kvtest::sourceDir() / "scripts/article.script").string(), "--out", out.string()});
   ASSERT_EQ(status, 0);
   std::printf("snapshots of the articles: %s\n", out.c_str());
@@ -343,7 +353,7 @@ TEST_F(FeatureArticlesEndToEnd, APushOfTypeNineOpensItsArticle) {
   const fs::path script = scratch("script") / "push.script";
   ASSERT_TRUE(fnd::files::writeAtomically(script, "wait 2\nidle\ndump push.json\n").ok());
   const fs::path out = scratch("out");
-  const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(),
+  const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--home", returningHome().string(),
                           "--script", script.string(), "--out", out.string(), "--push",
                           R"({"type": 9, "content": {"id": 702, "name": "本周最受欢迎的十件好物"}})"});
   ASSERT_EQ(status, 0);
