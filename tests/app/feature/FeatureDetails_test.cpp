@@ -77,6 +77,14 @@ TEST_F(FeatureDetailsTest, TheFirstLoadIsThePullDownAThirdOfASecondLaterWithTheS
   loop.runUntilIdle();
   EXPECT_EQ(view.request(), request);
 
+  // Closed, the screen lets its view go: nothing it asked for holds it any more.
+  std::weak_ptr<kv::FeatureDetailsView> gone = screen->detailsView();
+  homeNavigation()->popToRootViewController(false);
+  screen.reset();
+  loop.runFor(1);
+  loop.runUntilIdle();
+  EXPECT_TRUE(gone.expired());
+
   const auto sent = parameterNamesAfterStop("article_detail");
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0], (std::set<std::string>{"article", "appid", "version", "sign"}));
