@@ -100,6 +100,20 @@ void showPinOnPhoto(ui::Button& pinButton, PinCardView& pinCard, const std::stri
   pinCard.setText(text);
 }
 
+void placePinCard(PinCardView& pinCard, gfx::Size photo, const GoodsModel& goods) {
+  constexpr double kInset = 10;
+  const gfx::Size card = pinCard.bounds().size;
+  auto centre = [kInset](double side, double fraction, double cardSide) {
+    const double half = cardSide / 2;
+    double c = side * fraction;
+    if (c < half) c = half + kInset;
+    if (c + half > side) c = side - half - kInset;
+    return c;
+  };
+  pinCard.setCenter({centre(photo.width, goods.position_x, card.width), centre(photo.height, goods.position_y, card.height)});
+  pinCard.showAnimation();
+}
+
 std::shared_ptr<ui::GestureRecognizer> addDoubleTap(ui::View& photo,
                                                    std::function<void(ui::GestureRecognizer&)> handler) {
   photo.setUserInteractionEnabled(true);

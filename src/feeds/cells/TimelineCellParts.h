@@ -72,6 +72,11 @@ void loadCardPhoto(const std::shared_ptr<ui::ImageView>& photo, const Text& src,
 // pin card shows with `text`.
 void showPinOnPhoto(ui::Button& pinButton, PinCardView& pinCard, const std::string& text);
 
+// Places the pin card of `goods` on a photo of `photo` size, its centre at the goods' fractions
+// ("position_x", "position_y") of the sides, kept 10 points in from an edge the card would cross
+// (goods pinned at the very edge would leave half the card off the photo), and starts its glow.
+void placePinCard(PinCardView& pinCard, gfx::Size photo, const GoodsModel& goods);
+
 // Makes `photo` take touches and gives it a recogniser of two taps of one finger, holding touches
 // back until it fails, that calls `handler`. Returns the recogniser.
 std::shared_ptr<ui::GestureRecognizer> addDoubleTap(ui::View& photo,

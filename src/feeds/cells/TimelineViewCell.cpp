@@ -88,16 +88,6 @@ void placeOnEdge(ui::View& view, double x, double photoMaxY) {
   view.setFrame({x, photoMaxY - size.height / 2, size.width, size.height});
 }
 
-// Where the pin card's centre goes along one side of the photo: the goods item's fraction of
-// it, kept 10 points in from either edge once the card would cross it.
-double pinCardCentre(double side, double fraction, double cardSide) {
-  const double half = cardSide / 2;
-  double c = side * fraction;
-  if (c < half) c = half + kEdge;
-  if (c + half > side) c = side - half - kEdge;
-  return c;
-}
-
 // The preview's text in its font and spacing, and the marks to colour in it (each once, the
 // names before the reply addressees). Colours do not change its size: heights measure this.
 struct CommentPreview {
@@ -321,13 +311,8 @@ void TimelineViewCell::layoutSubviews() {
   likeButton_->sizeToFit();
   placeOnEdge(*likeButton_, w - kLikeEdge - likeButton_->frame().width(), photo.maxY());
 
-  if (picture_ && !picture_->goods_list.empty() && picture_->goods_list.front()) {
-    const GoodsModel& goods = *picture_->goods_list.front();
-    const gfx::Size card = pinCardView_->bounds().size;
-    pinCardView_->setCenter({pinCardCentre(photo.width(), goods.position_x, card.width),
-                             pinCardCentre(photo.height(), goods.position_y, card.height)});
-    pinCardView_->showAnimation();
-  }
+  if (picture_ && !picture_->goods_list.empty() && picture_->goods_list.front())
+    timeline::placePinCard(*pinCardView_, photo.size, *picture_->goods_list.front());
 
   pinButton_->sizeToFit();
   placeOnEdge(*pinButton_, likeButton_->frame().minX() - kEdge - pinButton_->frame().width(), photo.maxY());

@@ -178,11 +178,8 @@ void FeatureTableViewCell::layoutSubviews() {
   pinButton_->setFrame({likeButton_->frame().minX() - 7 - kButtonSide, card.height - kEdge - kButtonSide, kButtonSide,
                         kButtonSide});
 
-  if (picture_ && !picture_->goods_list.empty() && picture_->goods_list.front()) {
-    const GoodsModel& goods = *picture_->goods_list.front();
-    pinCardView_->setCenter({photo.width() * goods.position_x, photo.height() * goods.position_y});
-    pinCardView_->showAnimation();
-  }
+  if (picture_ && !picture_->goods_list.empty() && picture_->goods_list.front())
+    timeline::placePinCard(*pinCardView_, photo.size, *picture_->goods_list.front());
 }
 
 // --- Actions -------------------------------------------------------------------------------

@@ -136,7 +136,18 @@ TEST_F(FeatureRowTest, ThePinCardComesWithThePhotoAndShowsTheFirstWholeCharacter
     EXPECT_EQ(row->pinCardView()->text(), c.letter);
     row->layoutIfNeeded();
     EXPECT_EQ(row->pinCardView()->center(), (gfx::Point{side * p->goods_list[0]->position_x, side * p->goods_list[0]->position_y}));
+    EXPECT_NE(row->pinCardView()->redPinView()->layer().animationForKey(kv::PinCardView::kPulseAnimationKey), nullptr);
     row->removeFromSuperview();
+  }
+
+  // Goods pinned at the photo's edges: the card stays on the photo, 10 points in.
+  {
+    auto edge = rowFor(picture({{"goods_list", Value::array({{{"title", "耳机"}, {"position_x", 0.0}, {"position_y", 1.0}}})}}));
+    loop.runUntilIdle();
+    edge->layoutIfNeeded();
+    const gfx::Size card = edge->pinCardView()->bounds().size;
+    EXPECT_EQ(edge->pinCardView()->center(), (gfx::Point{card.width / 2 + 10, side - card.height / 2 - 10}));
+    edge->removeFromSuperview();
   }
 
   // Without goods neither shows; the pin button hides and shows the card; the card opens the
