@@ -3,12 +3,15 @@
 // web screen only for a web address, or the empty text when there are none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/KVWebViewController.h"
 #include "feeds/feature/FeatureUsersViewController.h"
 #include "feeds/feature/FeaturesGoodsCell.h"
 #include "feeds/feature/FeaturesGoodsViewController.h"
 #include "profile/ProfileViewController.h"
 #include "search/SearchResultViewCell.h"
+#include "services/analytics/stand_in_analytics_reporter.h"
 #include "tests/app/feature/feature_test_env.h"
 
 namespace {
@@ -102,6 +105,7 @@ TEST_F(FeatureListsTest, AGoodsRowOpensItsPurchasePageOnlyForAWebAddress) {
   EXPECT_EQ(list.rowHeight(), 55);
   EXPECT_EQ(list.separatorColor(), gfx::Color::whiteColor());
 
+  int pagesOpened = 0;
   for (size_t i = 0; i < goods.size(); ++i) {
     const auto& g = goods[i];
     SCOPED_TRACE(g->title.value_or("") + " " + g->buy_src.value_or("(none)"));
@@ -120,7 +124,15 @@ TEST_F(FeatureListsTest, AGoodsRowOpensItsPurchasePageOnlyForAWebAddress) {
     EXPECT_TRUE(page->hidesBottomBarWhenPushed());
     homeNavigation()->popViewController(false);
     loop.runFor(1);
+    ++pagesOpened;
   }
+  // Each purchase page counts as the goods page view while it is on screen.
+  auto analytics = std::dynamic_pointer_cast<svc::StandInAnalyticsReporter>(svc::AnalyticsReporter::shared());
+  ASSERT_NE(analytics, nullptr);
+  const auto calls = analytics->calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "beginLogPageView 购物网页View"), pagesOpened);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "endLogPageView 购物网页View"), pagesOpened);
+  EXPECT_EQ(pagesOpened, 5);
   // The sample's own pages: four of the article's five goods, the fifth has no link.
   int pages = 0;
   for (const auto& g : article->goods_list) pages += g->buy_src && g->buy_src->starts_with(origin + "/shop/item?id=");
