@@ -147,7 +147,8 @@ void FeatureTableViewCell::photoDidLoad(const std::shared_ptr<PictureModel>& pic
   if (!showsPicture(picture) || !loaded || picture->goods_list.empty()) return;
   const auto& goods = picture->goods_list.front();
   // The first whole character a reader sees (never part of one), in capitals; none for no title.
-  timeline::showPinOnPhoto(*pinButton_, *pinCardView_, fnd::uppercased(fnd::firstCharacter(goods ? goods->title.value_or("") : "")));
+  const std::string title = goods ? goods->title.value_or("") : "";
+  timeline::showPinOnPhoto(*pinButton_, *pinCardView_, fnd::uppercased(fnd::firstCharacter(title)));
 }
 
 void FeatureTableViewCell::layoutSubviews() {
