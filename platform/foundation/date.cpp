@@ -121,7 +121,11 @@ std::string DateFormatter::string(Date date) const {
   return out;
 }
 
-std::optional<Date> DateFormatter::date(std::string_view text) const {
+std::optional<Date> DateFormatter::date(std::string_view text) const { return read(text, true); }
+
+std::optional<Date> DateFormatter::dateAtStart(std::string_view text) const { return read(text, false); }
+
+std::optional<Date> DateFormatter::read(std::string_view text, bool whole) const {
   // Fields absent from the pattern take the start of 1970's first day.
   int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
   size_t pos = 0;
@@ -156,7 +160,7 @@ std::optional<Date> DateFormatter::date(std::string_view text) const {
       default: break;
     }
   }
-  if (pos != text.size()) return std::nullopt;
+  if (whole && pos != text.size()) return std::nullopt;
   if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
       minute > 59 || second > 59)
     return std::nullopt;

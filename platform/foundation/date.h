@@ -61,6 +61,9 @@ class DateFormatter {
   // next to the change (glibc moves it forward: 02:30 reads as 03:30); a repeated one gives
   // either of its two instants.
   std::optional<Date> date(std::string_view text) const;
+  // The same, reading the pattern from the start of `text` and ignoring whatever follows the
+  // match (as C's strptime does): "2015-07-01 09:30:00 " reads with "yyyy-MM-dd HH:mm:ss".
+  std::optional<Date> dateAtStart(std::string_view text) const;
 
   const std::string& pattern() const { return pattern_; }
   const std::string& locale() const { return locale_; }
@@ -75,6 +78,9 @@ class DateFormatter {
     Field field;
     std::string literal;
   };
+
+  // Reads the tokens from the start of `text`; with `whole`, nothing may follow.
+  std::optional<Date> read(std::string_view text, bool whole) const;
 
   std::string pattern_;
   std::string locale_;

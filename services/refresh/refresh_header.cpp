@@ -155,13 +155,13 @@ void RefreshHeader::draggingDidChange(ui::ScrollView& scrollView, bool dragging)
   if (!dragging && state_ == State::Pulling) startRefreshing(scrollView);
 }
 
-void RefreshHeader::startRefreshing(ui::ScrollView& scrollView) {
+void RefreshHeader::startRefreshing(ui::ScrollView& scrollView, std::optional<double> offsetY) {
   auto keep = scrollView.weak_from_this().lock();
   const double top = originalTopInset(scrollView) + kHeight;
   setState(State::Refreshing);
   // The motion starts before the inset changes, so the scroll view keeps the offset it has and
   // the content glides to the header instead of jumping (or springing back past it).
-  scrollView.setContentOffset({scrollView.contentOffset().x, -top}, true);
+  scrollView.setContentOffset({scrollView.contentOffset().x, offsetY.value_or(-top)}, true);
   revealUntil_ = fnd::RunLoop::main().now() + ui::ScrollView::kAnimationDuration;
   gfx::EdgeInsets in = scrollView.contentInset();
   in.top = top;
@@ -173,6 +173,11 @@ void RefreshHeader::startRefreshing(ui::ScrollView& scrollView) {
 void RefreshHeader::beginRefreshing() {
   if (state_ == State::Refreshing) return;
   if (auto sv = scrollView()) startRefreshing(*sv);
+}
+
+void RefreshHeader::beginRefreshing(double contentOffsetY) {
+  if (state_ == State::Refreshing) return;
+  if (auto sv = scrollView()) startRefreshing(*sv, contentOffsetY);
 }
 
 void RefreshHeader::endRefreshing() {

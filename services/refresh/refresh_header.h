@@ -9,6 +9,7 @@
 // bouncing so even a short or empty list can be pulled. Set the scroll view's own insets first:
 // the header adds to them while it refreshes. Main thread only.
 #include <memory>
+#include <optional>
 
 #include "platform/ui/activity_indicator_view.h"
 #include "platform/ui/label.h"
@@ -48,6 +49,9 @@ class RefreshHeader : public RefreshComponent {
   // not as a drag of the user), then runs the handler once. Nothing while refreshing already
   // or when not attached to a scroll view.
   void beginRefreshing();
+  // The same, with the content gliding to the vertical offset `contentOffsetY` instead (the
+  // horizontal offset kept), for a screen that shows more above its content while it loads.
+  void beginRefreshing(double contentOffsetY);
   // Ends the refresh: back to idle, the top inset as it was before, the content scrolled up
   // over it (animated) when the header was showing. Nothing when not refreshing.
   void endRefreshing();
@@ -78,8 +82,9 @@ class RefreshHeader : public RefreshComponent {
 
  private:
   void setState(State state);
-  // Into Refreshing: room in the top inset, the content moved (animated) to show the header.
-  void startRefreshing(ui::ScrollView& scrollView);
+  // Into Refreshing: room in the top inset, the content moved (animated) to show the header, or
+  // to `offsetY` when given.
+  void startRefreshing(ui::ScrollView& scrollView, std::optional<double> offsetY = std::nullopt);
   // The top inset without what the header added.
   double originalTopInset(const ui::ScrollView& scrollView) const;
   void placeInScrollView(const ui::ScrollView& scrollView);

@@ -24,6 +24,21 @@ const fnd::DateFormatter& dateFormatter() {
   return formatter;
 }
 
+const fnd::DateFormatter& issueDateFormatter() {
+  thread_local const fnd::DateFormatter formatter("yyyy.MM.dd");
+  return formatter;
+}
+
+std::string stringIssueDate(const std::optional<std::string>& createTime) {
+  if (!createTime) return {};
+  std::string time = *createTime;
+  for (char& c : time) {
+    if (c == 'T' || c == 'Z') c = ' ';
+  }
+  const auto date = dateFormatter().dateAtStart(time);
+  return date ? issueDateFormatter().string(*date) : std::string();
+}
+
 std::string stringTimestamp(std::string_view text) {
   std::string time(text);
   for (char& c : time) {

@@ -7,8 +7,10 @@
 
 namespace kv {
 
-bool isSmallScreen() {
-  return std::abs(ui::Screen::main().bounds().size.height - 480) < std::numeric_limits<double>::epsilon();
+bool isSmallScreen() { return isScreenHeight(480); }
+
+bool isScreenHeight(double height) {
+  return std::abs(ui::Screen::main().bounds().size.height - height) < std::numeric_limits<double>::epsilon();
 }
 
 }  // namespace kv

@@ -53,6 +53,8 @@ const std::map<std::string, PointSize>& expectedImages() {
       {"timeline_tool_like", {16, 16}},     {"timeline_tool_liked", {16, 16}},   {"timeline_tool_comment", {16, 16}},
       {"timeline_tool_tag", {16, 16}},      {"timeline_tool_more", {22, 16}},
       {"pin_card_bg", {36, 40}},            {"pin_card_red", {12, 12}},
+      {"nav_more", {24, 20}},               {"feature_top_bg", {351, 426}},      {"feature_kavelin_logo", {130, 34}},
+      {"feature_arrow_white", {20, 10}},    {"feature_pin_logo", {88, 93}},      {"feature_pin_logo_pressed", {88, 93}},
       {"image_placeholder70", {35, 35}},
       {"share_sheet_weibo", {45, 45}},   {"share_sheet_wechat_timeline", {45, 45}}, {"share_sheet_wechat_session", {45, 45}},
       {"share_sheet_qzone", {45, 45}},   {"share_sheet_save", {45, 45}},            {"share_sheet_collect", {45, 45}},

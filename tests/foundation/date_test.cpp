@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "tests/support/scoped_time_zone.h"
 
@@ -100,6 +101,31 @@ TEST(DateFormatter, ReadsOnlyWholeRealDates) {
   for (const auto& c : bad) {
     EXPECT_FALSE(c.formatter->date(c.text)) << c.formatter->pattern() << " '" << c.text << "'";
   }
+}
+
+TEST(DateFormatter, ReadsADateAtTheStartOfATextAndIgnoresWhatFollows) {
+  kvtest::ScopedTimeZone zone(kvtest::kShanghaiZone);
+  const fnd::DateFormatter full("yyyy-MM-dd HH:mm:ss");
+  struct Case {
+    const char* text;
+    std::optional<double> seconds;
+  } cases[] = {
+      {"2026-12-12 12:00:00", kDec12},
+      {"2026-12-12 12:00:00 ", kDec12},  // the blank a "Z" made
+      {"2026-12-12 12:00:00.5+08", kDec12},
+      {"2026-12-12 12:00:00 and more", kDec12},
+      {"2026-12-12 12:00", std::nullopt},  // too short
+      {" 2026-12-12 12:00:00", std::nullopt},  // the match starts at the start
+      {"2026-12-12T12:00:00", std::nullopt},
+      {"2026-02-30 12:00:00 ", std::nullopt},  // no real date
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto read = full.dateAtStart(c.text);
+    EXPECT_EQ(read ? std::optional(read->timeIntervalSince1970()) : std::nullopt, c.seconds) << "'" << c.text << "'";
+  }
+  // The whole-text reading stays strict.
+  EXPECT_FALSE(full.date("2026-12-12 12:00:00 "));
 }
 
 TEST(DateFormatter, EveryMonthNameRoundTrips) {

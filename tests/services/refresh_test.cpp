@@ -175,11 +175,25 @@ TEST_F(RefreshTest, BeginRefreshingFromCodeShowsTheHeaderAndCallsOnce) {
   EXPECT_EQ(scroll->contentInset().top, kTop);
   EXPECT_EQ(scroll->contentOffset().y, -kTop);
 
+  // To an offset of the caller's: the content glides there, the room is the header's, and the
+  // end takes it back to the top.
+  header->setRefreshingHandler([&] { ++pulls; });
+  scroll->setContentOffset({5, 300});
+  header->beginRefreshing(-150);
+  EXPECT_EQ(pulls, 3);
+  settle();
+  EXPECT_EQ(scroll->contentOffset(), (gfx::Point{5, -150}));
+  EXPECT_EQ(scroll->contentInset().top, kTop + svc::RefreshHeader::kHeight);
+  header->endRefreshing();
+  settle();
+  EXPECT_EQ(scroll->contentOffset(), (gfx::Point{5, -kTop}));
+
   // Not in a scroll view: nothing to show, nothing called.
   auto loose = std::make_shared<svc::RefreshHeader>([&] { ++pulls; });
   loose->beginRefreshing();
+  loose->beginRefreshing(-150);
   EXPECT_EQ(loose->state(), HeaderState::Idle);
-  EXPECT_EQ(pulls, 2);
+  EXPECT_EQ(pulls, 3);
 }
 
 TEST_F(RefreshTest, AnEmptyListCanBePulledAndLeavingMidRefreshGivesTheRoomBack) {

@@ -28,6 +28,7 @@ const std::vector<Endpoint>& endpoints() {
       {"friend_event_list", Method::Get,    false,  activity::friendEvents},
       {"invitation_key",    Method::Post,   true,   invites::invitationKey},
       {"confirm_action",    Method::Post,   true,   invites::confirmAction},
+      {"article_detail",    Method::Get,    false,  articles::detail},
   };
   return table;
 }

@@ -107,6 +107,9 @@ Answer goods(Store&, const Call&);
 namespace activity {
 Answer friendEvents(Store&, const Call&);
 }
+namespace articles {
+Answer detail(Store&, const Call&);
+}
 namespace invites {
 // A fresh key for the signer's invitation link of "type" ("0" WeChat chat, "1" WeChat moments,
 // "2" Weibo): data {"i_key"}.

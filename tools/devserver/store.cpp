@@ -391,7 +391,8 @@ fnd::Result<Store> Store::fromDocument(const Value& document, Time now) {
   each("articles", [&](const Value& v) {
     store.articles_.push_back({r.text(v, "id", true), r.text(v, "title", true), r.text(v, "text"),
                                r.integer(v, "kind"), r.text(v, "cover"), r.time(v, "published"),
-                               r.texts(v, "users"), r.texts(v, "pictures"), r.texts(v, "goods")});
+                               r.texts(v, "users"), r.texts(v, "pictures"), r.texts(v, "goods"),
+                               r.text(v, "time_form")});
   });
   each("events", [&](const Value& v) {
     store.events_.push_back({r.text(v, "id"), r.text(v, "kind", true), r.text(v, "actor"),
@@ -566,7 +567,7 @@ Value Store::document() const {
   for (const Article& a : articles_)
     articles.push_back({{"id", a.id}, {"title", a.title}, {"text", a.text}, {"kind", a.kind},
                         {"cover", a.cover}, {"published", a.published}, {"users", a.users},
-                        {"pictures", a.pictures}, {"goods", a.goods}});
+                        {"pictures", a.pictures}, {"goods", a.goods}, {"time_form", a.timeForm}});
   Value& events = doc["events"] = Value::array();
   for (const Event& e : events_)
     events.push_back({{"id", e.id}, {"kind", e.kind}, {"actor", e.actor}, {"target", e.target},
@@ -753,6 +754,12 @@ std::string formatTime(Time time) {
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
   return buf;
+}
+
+std::string formatTimeISO(Time time) {
+  std::string text = formatTime(time);
+  if (text.size() > 10) text[10] = 'T';
+  return text + "Z";
 }
 
 std::optional<Time> parseTime(const std::string& text) {

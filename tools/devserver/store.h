@@ -162,6 +162,9 @@ struct Article {
   std::vector<std::string> users;
   std::vector<std::string> pictures;
   std::vector<std::string> goods;
+  // How the product wrote this article's time: "iso" with a "T" and a trailing "Z"
+  // ("2026-12-10T08:30:00Z", still local time), otherwise as every other time.
+  std::string timeForm = {};
 };
 
 // One thing a person (or the editors, with an empty actor) did. Events addressed to another
@@ -301,5 +304,8 @@ class Store {
 std::string formatTime(Time time);
 // The reverse; none for text in another form.
 std::optional<Time> parseTime(const std::string& text);
+// The same local time as formatTime with "T" between date and time and "Z" after it, as some of
+// the product's records carry it (the "Z" names no zone: the time is still local).
+std::string formatTimeISO(Time time);
 
 }  // namespace devserver

@@ -27,6 +27,10 @@ std::string imageAddress(const View& view, const std::string& file) {
   return view.origin + "/images/" + file;
 }
 
+std::string siteAddress(const View& view, const std::string& link) {
+  return link.starts_with("/") ? view.origin + link : link;
+}
+
 Value userBrief(const View& view, const User& user) {
   return {{"didudozed", user.id},
           {"username", user.name},
@@ -95,7 +99,7 @@ Value goods(const View& view, const Goods& g, const Picture* on, const Pin* pin)
                {"title", g.title},
                {"type", g.kind},
                {"source", g.source},
-               {"buy_src", g.buy},
+               {"buy_src", siteAddress(view, g.buy)},
                {"desc", g.text},
                {"picture_src", imageAddress(view, g.photo)},
                {"effective", true}};

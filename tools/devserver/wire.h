@@ -26,6 +26,10 @@ constexpr size_t kPageSize = 20;
 // The address of an image file of the server, or "" for no file.
 std::string imageAddress(const View& view, const std::string& file);
 
+// A link of a record: one that starts with "/" is a page of the server's own site ("/shop/item?
+// id=g101"), written with its origin; any other as it stands.
+std::string siteAddress(const View& view, const std::string& link);
+
 // A user as a row, an owner or a commenter: id, name, avatar, gender, whether the viewer
 // follows them.
 fnd::Value userBrief(const View& view, const User& user);

@@ -1119,6 +1119,121 @@ void drawLaunchImage(cairo_t* cr) {
   cairo_fill(cr);
 }
 
+
+// --- feature articles ---
+
+// The navigation bar's share item: three dots in the body colour, 24 x 20 points.
+void drawNavMore(cairo_t* cr) {
+  for (double x : {5.0, 12.0, 19.0}) circle(cr, x, 10.0, 2.2);
+  setColor(cr, kText);
+  cairo_fill(cr);
+}
+
+// The article's header card, drawn for the 351 x 426 card of a 375-point screen and stretched
+// to the others (the card keeps its proportions): a paper top with a line of goods drawn in the
+// accent colour (it shows when the list is pulled down), white from 58% of the height down for
+// the title block, and an accent disc for the white arrow at the foot; corners rounded by 4
+// points.
+constexpr double kFeatureCardWidth = 351, kFeatureCardHeight = 426;
+
+void drawFeatureTopBackground(cairo_t* cr) {
+  const double w = kFeatureCardWidth, h = kFeatureCardHeight;
+  // A card with slightly rounded corners.
+  roundedRect(cr, 0, 0, w, h, 4);
+  cairo_clip(cr);
+  setColor(cr, rgb(247, 241, 232));
+  cairo_paint(cr);
+  // A sun behind the goods.
+  circle(cr, w * 0.72, h * 0.17, 34);
+  setColor(cr, kAccent, 0.16);
+  cairo_fill(cr);
+  // The goods on a shelf: a cup, a bottle, a lamp and a plant, in outline.
+  const double shelf = h * 0.40;
+  cairo_move_to(cr, 38, shelf);
+  cairo_line_to(cr, w - 38, shelf);
+  strokeWith(cr, kAccent, 2.0);
+  roundedRect(cr, 70, shelf - 34, 30, 34, 5);  // cup
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 104, shelf - 20, 7, -kPi / 2, kPi / 2);
+  strokeWith(cr, kAccent, 2.0);
+  roundedRect(cr, 128, shelf - 60, 22, 60, 6);  // bottle
+  cairo_rectangle(cr, 134, shelf - 72, 10, 12);
+  strokeWith(cr, kAccent, 2.0);
+  cairo_move_to(cr, 196, shelf);  // lamp
+  cairo_line_to(cr, 196, shelf - 44);
+  cairo_line_to(cr, 223, shelf - 64);
+  strokeWith(cr, kAccent, 2.0);
+  cairo_move_to(cr, 210, shelf - 84);
+  cairo_line_to(cr, 236, shelf - 84);
+  cairo_line_to(cr, 242, shelf - 64);
+  cairo_line_to(cr, 204, shelf - 64);
+  cairo_close_path(cr);
+  strokeWith(cr, kAccent, 2.0);
+  roundedRect(cr, 262, shelf - 22, 26, 22, 3);  // plant
+  for (double dx : {-9.0, 0.0, 9.0}) {
+    cairo_move_to(cr, 275, shelf - 22);
+    cairo_curve_to(cr, 275 + dx, shelf - 34, 275 + dx * 1.8, shelf - 42, 275 + dx * 2.2, shelf - 50);
+  }
+  strokeWith(cr, kFollowGreen, 2.0);
+  // The white lower part that carries the title block (which may grow past its band), under a
+  // perforated edge, and an accent disc at the foot behind the white arrow.
+  cairo_rectangle(cr, 0, h * 0.58, w, h - h * 0.58);
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+  for (double x = 6; x < w; x += 12) circle(cr, x, h * 0.58, 2.2);
+  setColor(cr, rgb(247, 241, 232));
+  cairo_fill(cr);
+  circle(cr, w / 2, h - 17, 13);
+  setColor(cr, kAccent);
+  cairo_fill(cr);
+}
+
+// The product's wordmark on the header card, 130 x 34 points.
+void drawFeatureLogo(cairo_t* cr) { drawWordmark(cr, 34, kText); }
+
+// The white arrow at the header card's foot, pointing down, 20 x 10 points.
+void drawFeatureArrow(cairo_t* cr) {
+  cairo_move_to(cr, 3, 2);
+  cairo_line_to(cr, 10, 8);
+  cairo_line_to(cr, 17, 2);
+  strokeWith(cr, kWhite, 2.2);
+}
+
+// The footer button that opens the article's goods, 88 x 93 points: an accent map pin holding a
+// white price tag; pressed, a darker pin.
+void drawFeaturePinLogo(cairo_t* cr, bool pressed) {
+  const double cx = 44, cy = 42, r = 38;
+  const RGB pin = pressed ? kAccentDark : kAccent;
+  cairo_move_to(cr, cx, 92);
+  cairo_curve_to(cr, cx - 14, 78, cx - r, 64, cx - r, cy);
+  cairo_arc(cr, cx, cy, r, kPi, 2 * kPi);
+  cairo_curve_to(cr, cx + r, 64, cx + 14, 78, cx, 92);
+  cairo_close_path(cr);
+  setColor(cr, pin);
+  cairo_fill(cr);
+  // The tag, pointing up to the left, with its eyelet and string.
+  cairo_save(cr);
+  cairo_translate(cr, cx, cy);
+  cairo_rotate(cr, -kPi / 4);
+  cairo_move_to(cr, -22, 0);
+  cairo_line_to(cr, -12, -12);
+  cairo_line_to(cr, 20, -12);
+  cairo_line_to(cr, 20, 12);
+  cairo_line_to(cr, -12, 12);
+  cairo_close_path(cr);
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+  circle(cr, -11, 0, 3.5);
+  setColor(cr, pin);
+  cairo_fill(cr);
+  cairo_move_to(cr, 0, -4);
+  cairo_line_to(cr, 13, -4);
+  cairo_move_to(cr, 0, 4);
+  cairo_line_to(cr, 9, 4);
+  strokeWith(cr, pin, 2.2);
+  cairo_restore(cr);
+}
+
 }  // namespace
 
 const std::vector<Icon>& icons() {
@@ -1231,6 +1346,12 @@ const std::vector<Icon>& icons() {
     v.push_back({"timeline_tool_more", 22, kToolIcon, drawToolMore});
     v.push_back({"pin_card_bg", 36, 40, drawPinCardBackground});
     v.push_back({"pin_card_red", 12, 12, drawPinCardRed});
+    v.push_back({"nav_more", 24, 20, drawNavMore});
+    v.push_back({"feature_top_bg", kFeatureCardWidth, kFeatureCardHeight, drawFeatureTopBackground});
+    v.push_back({"feature_kavelin_logo", 130, 34, drawFeatureLogo});
+    v.push_back({"feature_arrow_white", 20, 10, drawFeatureArrow});
+    v.push_back({"feature_pin_logo", 88, 93, [](cairo_t* cr) { drawFeaturePinLogo(cr, false); }});
+    v.push_back({"feature_pin_logo_pressed", 88, 93, [](cairo_t* cr) { drawFeaturePinLogo(cr, true); }});
     v.push_back({"cancel_button_cross", 14, 14, drawCancelCross});
     v.push_back({"line", 2, 0.5, drawLine});
     v.push_back({"share_card_logo", 90, 22, drawShareCardLogo});

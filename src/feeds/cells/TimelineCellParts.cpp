@@ -1,8 +1,16 @@
 #include "feeds/cells/TimelineCellParts.h"
 
+#include "Managers/AccountManager.h"
+#include "Managers/GlobalManager/GlobalManager.h"
+#include "base/MessageBannerView.h"
+#include "base/NSURL+ImageSize.h"
+#include "base/UIImageView+ProgressView.h"
 #include "base/NSString+Extensions.h"
 #include "platform/graphics/drawing_context.h"
+#include "platform/graphics/image.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/tap_gesture_recognizer.h"
+#include "services/analytics/analytics_reporter.h"
 
 namespace kv::timeline {
 
@@ -30,6 +38,91 @@ void applyCardShadow(ui::View& view) {
   layer.setShadowPath(gfx::Path::rect(view.bounds()));
   layer.setShouldRasterize(true);
   layer.setRasterizationScale(ui::Screen::main().scale());
+}
+
+void likeWithBounce(const std::shared_ptr<ui::Button>& button, const std::shared_ptr<PictureModel>& picture,
+                    std::function<void()> counted, std::function<void()> accepted) {
+  constexpr double kGrowScale = 1.5;
+  svc::AnalyticsReporter::shared()->event("likeButton");
+  button->setUserInteractionEnabled(false);
+  button->setSelected(true);
+  const gfx::Rect frame = button->frame();
+  ui::View::animate(
+      kLikeGrowDuration, [button] { button->setTransform(gfx::AffineTransform::scale(kGrowScale, kGrowScale)); },
+      [button, frame, picture, counted = std::move(counted)](bool) {
+        ui::View::animate(
+            kLikeSettleDuration,
+            [button, frame] {
+              button->setTransform(gfx::AffineTransform::identity());
+              button->setFrame(frame);
+            },
+            [picture, counted](bool) {
+              if (picture->has_liked) return;
+              // Counted whatever the server says; lists keep the model, so it lasts.
+              picture->has_liked = true;
+              picture->likeCount += 1;
+              if (counted) counted();
+            });
+      });
+  GlobalManager::sharedManager()->likeForPicture(picture, [accepted = std::move(accepted)](bool ok) {
+    if (ok && accepted) accepted();
+  });
+}
+
+void likeFromCard(std::weak_ptr<PictureModel>& liking, const std::shared_ptr<ui::Button>& button,
+                  const std::shared_ptr<PictureModel>& picture, std::function<void()> counted,
+                  std::function<void()> accepted) {
+  // One like per picture from a card, from the first tap on: a second tap or a double tap while
+  // the first runs sends nothing.
+  if (!picture || picture->has_liked || liking.lock() == picture) return;
+  if (!AccountManager::checkForLoginWithSheet()) return;
+  liking = picture;
+  likeWithBounce(button, picture, std::move(counted), std::move(accepted));
+}
+
+std::shared_ptr<MessageBannerView> likeScoreBanner() {
+  return MessageBannerView::bannerWithImage(gfx::Image::named("message_icon_score"), kLikeScoreText, kLikeScoreDelay);
+}
+
+void loadCardPhoto(const std::shared_ptr<ui::ImageView>& photo, const Text& src, std::function<void(bool loaded)> done) {
+  const int side = 2 * static_cast<int>(screenWidth());
+  setImageProgressWithURL(photo, imageURLWithAddress(src, side, side),
+                          [done = std::move(done)](const gfx::ImagePtr& image, const std::optional<fnd::Error>&,
+                                                   svc::ImageCacheType, const std::optional<fnd::URL>&) {
+                            if (done) done(image != nullptr);
+                          });
+}
+
+void showPinOnPhoto(ui::Button& pinButton, PinCardView& pinCard, const std::string& text) {
+  pinButton.setHidden(false);
+  pinButton.setSelected(true);
+  pinCard.setHidden(false);
+  pinCard.setText(text);
+}
+
+void placePinCard(PinCardView& pinCard, gfx::Size photo, const GoodsModel& goods) {
+  constexpr double kInset = 10;
+  const gfx::Size card = pinCard.bounds().size;
+  auto centre = [kInset](double side, double fraction, double cardSide) {
+    const double half = cardSide / 2;
+    double c = side * fraction;
+    if (c < half) c = half + kInset;
+    if (c + half > side) c = side - half - kInset;
+    return c;
+  };
+  pinCard.setCenter({centre(photo.width, goods.position_x, card.width), centre(photo.height, goods.position_y, card.height)});
+  pinCard.showAnimation();
+}
+
+std::shared_ptr<ui::GestureRecognizer> addDoubleTap(ui::View& photo,
+                                                   std::function<void(ui::GestureRecognizer&)> handler) {
+  photo.setUserInteractionEnabled(true);
+  auto doubleTap = std::make_shared<ui::TapGestureRecognizer>(std::move(handler));
+  doubleTap->setNumberOfTapsRequired(2);
+  doubleTap->setNumberOfTouchesRequired(1);
+  doubleTap->setDelaysTouchesBegan(true);
+  photo.addGestureRecognizer(doubleTap);
+  return doubleTap;
 }
 
 }  // namespace kv::timeline

@@ -1,11 +1,22 @@
 #pragma once
-// What the picture card, the grid tile and the tool row share inside feeds/cells: the palette,
-// the screen width they are laid out for, the description rule and the card shadow.
+// What the picture card, the grid tile and the tool row share inside feeds/cells (and the
+// picture rows of other lists): the palette, the screen width they are laid out for, the
+// description rule, the card shadow and the like with its bounce.
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "feeds/cells/PinCardView.h"
 #include "models/CoreModels.h"
 #include "platform/graphics/color.h"
+#include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/view.h"
+
+namespace kv {
+class MessageBannerView;
+}
 
 namespace kv::timeline {
 
@@ -27,5 +38,48 @@ std::string descriptionText(const PictureModel& picture, bool trimOwnerName);
 // The shadow of cards and tiles: black at 0.2 all round the bounds, on an explicit path, the
 // layer rasterised at the screen's scale.
 void applyCardShadow(ui::View& view);
+
+// The like button's bounce: it grows for the first, then settles back for the second.
+inline constexpr double kLikeGrowDuration = 0.15;
+inline constexpr double kLikeSettleDuration = 0.2;
+
+// A like of `picture` from a card's like button, once the login check has passed: the analytics
+// event "likeButton", the button selected and closed to touches at once (so a second tap or a
+// double tap sends nothing more), its bounce (1.5 times its size for 0.15 s, back to its frame
+// for 0.2 s) and the like sent at once. When the bounce ends a picture not yet liked is counted
+// liked, whatever the server answered (a like is never taken back), and `counted` runs; an
+// accepted like runs `accepted`.
+void likeWithBounce(const std::shared_ptr<ui::Button>& button, const std::shared_ptr<PictureModel>& picture,
+                    std::function<void()> counted, std::function<void()> accepted);
+
+// A tap on a card's like button for `picture`: nothing for none, for a picture liked already or
+// for the one whose like the card has started (`liking`); otherwise, behind the login gate,
+// `liking` becomes the picture and likeWithBounce runs.
+void likeFromCard(std::weak_ptr<PictureModel>& liking, const std::shared_ptr<ui::Button>& button,
+                  const std::shared_ptr<PictureModel>& picture, std::function<void()> counted,
+                  std::function<void()> accepted);
+
+// The points banner of an accepted like: its text, for this long, not yet shown.
+inline constexpr char kLikeScoreText[] = "点赞成功, 获得1积分";
+inline constexpr double kLikeScoreDelay = 2.0;
+std::shared_ptr<MessageBannerView> likeScoreBanner();
+
+// Loads the photo at `src` into `photo` at twice the screen's width (square), with the progress
+// ring, then calls `done` with whether an image came.
+void loadCardPhoto(const std::shared_ptr<ui::ImageView>& photo, const Text& src, std::function<void(bool loaded)> done);
+
+// Once a card's photo of a picture with goods has loaded: the pin button shows, selected, and the
+// pin card shows with `text`.
+void showPinOnPhoto(ui::Button& pinButton, PinCardView& pinCard, const std::string& text);
+
+// Places the pin card of `goods` on a photo of `photo` size, its centre at the goods' fractions
+// ("position_x", "position_y") of the sides, kept 10 points in from an edge the card would cross
+// (goods pinned at the very edge would leave half the card off the photo), and starts its glow.
+void placePinCard(PinCardView& pinCard, gfx::Size photo, const GoodsModel& goods);
+
+// Makes `photo` take touches and gives it a recogniser of two taps of one finger, holding touches
+// back until it fails, that calls `handler`. Returns the recogniser.
+std::shared_ptr<ui::GestureRecognizer> addDoubleTap(ui::View& photo,
+                                                   std::function<void(ui::GestureRecognizer&)> handler);
 
 }  // namespace kv::timeline

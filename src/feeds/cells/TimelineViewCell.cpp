@@ -9,13 +9,10 @@
 #include "base/NSString+Date.h"
 #include "base/NSString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
-#include "base/UIImageView+ProgressView.h"
 #include "base/UIView+RoundedCorners.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "platform/foundation/string_transform.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/tap_gesture_recognizer.h"
-#include "services/analytics/analytics_reporter.h"
 #include "services/web_image/web_image_views.h"
 
 namespace kv {
@@ -89,16 +86,6 @@ std::string firstLetterUppercased(const std::string& text) {
 void placeOnEdge(ui::View& view, double x, double photoMaxY) {
   const gfx::Size size = view.frame().size;
   view.setFrame({x, photoMaxY - size.height / 2, size.width, size.height});
-}
-
-// Where the pin card's centre goes along one side of the photo: the goods item's fraction of
-// it, kept 10 points in from either edge once the card would cross it.
-double pinCardCentre(double side, double fraction, double cardSide) {
-  const double half = cardSide / 2;
-  double c = side * fraction;
-  if (c < half) c = half + kEdge;
-  if (c + half > side) c = side - half - kEdge;
-  return c;
 }
 
 // The preview's text in its font and spacing, and the marks to colour in it (each once, the
@@ -184,15 +171,9 @@ TimelineViewCell::TimelineViewCell(const gfx::Rect& frame) : ui::CollectionViewC
 
   pictureView_ = std::make_shared<ui::ImageView>();
   pictureView_->setBackgroundColor(timeline::kPhotoLoadingColor);
-  pictureView_->setUserInteractionEnabled(true);
-  auto doubleTap = std::make_shared<ui::TapGestureRecognizer>([this, alive](ui::GestureRecognizer& recognizer) {
+  doubleTapRecognizer_ = timeline::addDoubleTap(*pictureView_, [this, alive](ui::GestureRecognizer& recognizer) {
     if (!alive.expired()) pictureGestureHandle(recognizer);
   });
-  doubleTap->setNumberOfTapsRequired(2);
-  doubleTap->setNumberOfTouchesRequired(1);
-  doubleTap->setDelaysTouchesBegan(true);
-  pictureView_->addGestureRecognizer(doubleTap);
-  doubleTapRecognizer_ = doubleTap;
 
   avatarButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, kAvatarSide, kAvatarSide});
   addRoundedCorners(*avatarButton_, 18);
@@ -260,14 +241,10 @@ void TimelineViewCell::setPicture(std::shared_ptr<PictureModel> picture) {
   pinButton_->setHidden(true);
   pinCardView_->setHidden(true);
 
-  const int side = 2 * static_cast<int>(timeline::screenWidth());
   std::weak_ptr<ui::View> weak = weak_from_this();
-  setImageProgressWithURL(pictureView_, imageURLWithAddress(p.src, side, side),
-                          [weak, shown = picture_](const gfx::ImagePtr& image, const std::optional<fnd::Error>&,
-                                                   svc::ImageCacheType, const std::optional<fnd::URL>&) {
-                            if (auto self = std::static_pointer_cast<TimelineViewCell>(weak.lock()))
-                              self->photoDidLoad(shown, image != nullptr);
-                          });
+  timeline::loadCardPhoto(pictureView_, p.src, [weak, shown = picture_](bool loaded) {
+    if (auto self = std::static_pointer_cast<TimelineViewCell>(weak.lock())) self->photoDidLoad(shown, loaded);
+  });
 
   svc::setImageWithURL(avatarButton_, imageURLWithAddress(p.owner ? p.owner->icon : Text()), ui::ControlStates::Normal,
                        gfx::Image::named("image_placeholder70"));
@@ -313,11 +290,8 @@ void TimelineViewCell::setPicture(std::shared_ptr<PictureModel> picture) {
 void TimelineViewCell::photoDidLoad(const std::shared_ptr<PictureModel>& picture, bool loaded) {
   // A reused card ignores the photo of the picture it showed before, and so its goods.
   if (!showsPicture(picture) || !loaded || picture->goods_list.empty()) return;
-  pinButton_->setHidden(false);
-  pinButton_->setSelected(true);
-  pinCardView_->setHidden(false);
   const auto& goods = picture->goods_list.front();
-  pinCardView_->setText(firstLetterUppercased(goods ? goods->title.value_or("") : ""));
+  timeline::showPinOnPhoto(*pinButton_, *pinCardView_, firstLetterUppercased(goods ? goods->title.value_or("") : ""));
 }
 
 void TimelineViewCell::layoutSubviews() {
@@ -337,13 +311,8 @@ void TimelineViewCell::layoutSubviews() {
   likeButton_->sizeToFit();
   placeOnEdge(*likeButton_, w - kLikeEdge - likeButton_->frame().width(), photo.maxY());
 
-  if (picture_ && !picture_->goods_list.empty() && picture_->goods_list.front()) {
-    const GoodsModel& goods = *picture_->goods_list.front();
-    const gfx::Size card = pinCardView_->bounds().size;
-    pinCardView_->setCenter({pinCardCentre(photo.width(), goods.position_x, card.width),
-                             pinCardCentre(photo.height(), goods.position_y, card.height)});
-    pinCardView_->showAnimation();
-  }
+  if (picture_ && !picture_->goods_list.empty() && picture_->goods_list.front())
+    timeline::placePinCard(*pinCardView_, photo.size, *picture_->goods_list.front());
 
   pinButton_->sizeToFit();
   placeOnEdge(*pinButton_, likeButton_->frame().minX() - kEdge - pinButton_->frame().width(), photo.maxY());
@@ -447,40 +416,14 @@ void TimelineViewCell::timelineFollowPressed() {
 
 void TimelineViewCell::timelineLikeButtonPressed() {
   const auto picture = picture_;
-  // One like per picture from this card, from the first tap on: a second tap or a double tap
-  // while the first runs sends nothing.
-  if (!picture || picture->has_liked || liking_.lock() == picture) return;
-  if (!AccountManager::checkForLoginWithSheet()) return;
-  svc::AnalyticsReporter::shared()->event("likeButton");
-  liking_ = picture;
-  likeButton_->setUserInteractionEnabled(false);
-  likeButton_->setSelected(true);
-  const gfx::Rect frame = likeButton_->frame();
   std::weak_ptr<ui::View> weak = weak_from_this();
-  auto button = likeButton_;
-  ui::View::animate(
-      kLikeGrowDuration, [button] { button->setTransform(gfx::AffineTransform::scale(kGrowScale, kGrowScale)); },
-      [weak, button, frame, picture](bool) {
-        ui::View::animate(
-            kLikeSettleDuration,
-            [button, frame] {
-              button->setTransform(gfx::AffineTransform::identity());
-              button->setFrame(frame);
-            },
-            [weak, picture](bool) {
-              if (picture->has_liked) return;
-              // Counted whatever the server says; the list keeps the model, so it lasts.
-              picture->has_liked = true;
-              picture->likeCount += 1;
-              auto self = std::static_pointer_cast<TimelineViewCell>(weak.lock());
-              if (self && self->showsPicture(picture)) self->setPicture(picture);
-            });
-      });
-  GlobalManager::sharedManager()->likeForPicture(picture, [](bool accepted) {
-    if (!accepted) return;
-    MessageBannerView::bannerWithImage(gfx::Image::named("message_icon_score"), kScoreBannerText, kScoreBannerDelay)
-        ->show();
-  });
+  timeline::likeFromCard(
+      liking_, likeButton_, picture,
+      [weak, picture] {
+        auto self = std::static_pointer_cast<TimelineViewCell>(weak.lock());
+        if (self && self->showsPicture(picture)) self->setPicture(picture);
+      },
+      [] { timeline::likeScoreBanner()->show(); });
 }
 
 }  // namespace kv

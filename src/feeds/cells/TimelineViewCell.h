@@ -16,6 +16,7 @@
 #include <string>
 
 #include "feeds/cells/PinCardView.h"
+#include "feeds/cells/TimelineCellParts.h"
 #include "feeds/cells/TimelineToolView.h"
 #include "models/CoreModels.h"
 #include "platform/foundation/regular_expression.h"
@@ -51,15 +52,15 @@ fnd::RegularExpression TimelineRegularExpression(const std::string& text);
 
 class TimelineViewCell : public ui::CollectionViewCell {
  public:
-  static constexpr char kScoreBannerText[] = "点赞成功, 获得1积分";
-  static constexpr double kScoreBannerDelay = 2.0;
+  static constexpr const char* kScoreBannerText = timeline::kLikeScoreText;
+  static constexpr double kScoreBannerDelay = timeline::kLikeScoreDelay;
   static constexpr char kTopicPrefix[] = "参与了话题";
   // The follow button grows for this long, then shrinks away for the second.
   static constexpr double kFollowGrowDuration = 0.15;
   static constexpr double kFollowVanishDuration = 0.3;
   // The like button grows for this long, then settles back for the second.
-  static constexpr double kLikeGrowDuration = 0.15;
-  static constexpr double kLikeSettleDuration = 0.2;
+  static constexpr double kLikeGrowDuration = timeline::kLikeGrowDuration;
+  static constexpr double kLikeSettleDuration = timeline::kLikeSettleDuration;
   static constexpr double kAvatarSide = 35;
 
   // The card's height for `picture` on the main screen, for a card W - 20 wide: the photo, the

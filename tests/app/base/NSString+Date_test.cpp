@@ -74,6 +74,31 @@ TEST_F(StringDateTest, TodayIsTheLocalCalendarDate) {
   EXPECT_EQ(kv::stringTodayDate(), "2026-12-13");
 }
 
+// The issue date is the calendar date written in the text, whatever the device's zone: a "Z"
+// names no zone.
+TEST(StringIssueDate, TheDateWrittenInTheTextInEveryTimeZone) {
+  struct Case {
+    std::optional<std::string> time;
+    const char* text;
+  } cases[] = {
+      {"2015-07-01 09:30:00", "2015.07.01"},
+      {"2015-07-01T09:30:00", "2015.07.01"},
+      {"2015-07-01T09:30:00Z", "2015.07.01"},
+      {"2015-07-01 23:59:59Z", "2015.07.01"},
+      {"2015-07-01T00:00:00.000Z", "2015.07.01"},
+      {std::nullopt, ""},
+      {"", ""},
+      {"2015-07-01", ""},
+      {"01/07/2015 09:30", ""},
+      {"2015-02-30 09:30:00", ""},
+  };
+  for (const char* zone : {kvtest::kShanghaiZone, kvtest::kBerlinZone, "PST8PDT,M3.2.0,M11.1.0"}) {
+    kvtest::ScopedTimeZone scoped(zone);
+    for (const auto& c : cases)
+      EXPECT_EQ(kv::stringIssueDate(c.time), c.text) << zone << " " << c.time.value_or("(none)");
+  }
+}
+
 TEST_F(StringDateTest, OneServerTimeFormatterPerThread) {
   const fnd::DateFormatter* mine = &kv::dateFormatter();
   EXPECT_EQ(&kv::dateFormatter(), mine);
@@ -88,6 +113,13 @@ TEST_F(StringDateTest, OneServerTimeFormatterPerThread) {
   }).join();
   EXPECT_NE(theirs, mine);
   EXPECT_EQ(theirText, "1分前");
+
+  const fnd::DateFormatter* issue = &kv::issueDateFormatter();
+  EXPECT_EQ(&kv::issueDateFormatter(), issue);
+  EXPECT_EQ(issue->pattern(), "yyyy.MM.dd");
+  const fnd::DateFormatter* theirIssue = nullptr;
+  std::thread([&] { theirIssue = &kv::issueDateFormatter(); }).join();
+  EXPECT_NE(theirIssue, issue);
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "Managers/GlobalManager/AppConstants.h"
 #include "platform/foundation/files.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/foundation/value.h"
 #include "platform/graphics/image.h"
 #include "tests/support/test_env.h"
@@ -344,6 +346,63 @@ dump activity.json
   EXPECT_TRUE(showsText(dump, "消息列表正在建设中"));
   EXPECT_GE(countClass(dump, "HomeActivityViewCell"), 3);
   EXPECT_TRUE(showsText(dump, "40分前"));
+}
+
+// Feature articles opened by their links as a person reaches them, on each phone: the script
+// pulls the interview down, signs in through a like, likes, and opens the ranking's users,
+// goods and a shop page. The snapshots stay in <build>/e2e-out-article-<W>x<H>.
+class FeatureArticlesEndToEnd : public kvtest::TestEnvironment {
+ protected:
+  void runArticleScript(const std::string& screen);
+  // A home of a person who has launched the app before: the first launch's intro is done.
+  fs::path returningHome() {
+    const fs::path home = scratch("home");
+    fnd::UserDefaults defaults(home / "Library/Preferences/com.kavelin.app.defaults");
+    defaults.setBool(kv::UDKeyNameShowAppIntroGame, true);
+    EXPECT_TRUE(defaults.synchronize());
+    return home;
+  }
+};
+
+void FeatureArticlesEndToEnd::runArticleScript(const std::string& screen) {
+  const fs::path out = buildDir() / ("e2e-out-article-" + screen);
+  fs::remove_all(out);
+  const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--screen", screen, "--home",
+                          returningHome().string(), "--script",
+                          (kvtest::sourceDir() / "scripts/article.script").string(), "--out", out.string()});
+  ASSERT_EQ(status, 0);
+  std::printf("snapshots of the articles: %s\n", out.c_str());
+  const fnd::Value interview = readDump(out / "1-interview.json");
+  EXPECT_GE(countClass(interview, "FeatureTableViewCell"), 1);
+  EXPECT_TRUE(showsText(interview, "老王杂货铺"));
+  const fnd::Value ranking = readDump(out / "3-ranking.json");
+  EXPECT_TRUE(showsText(ranking, "12"));
+  EXPECT_TRUE(showsText(ranking, "挂了十年的钥匙扣"));
+  EXPECT_GE(countClass(readDump(out / "5-users.json"), "SearchResultViewCell"), 7);
+  EXPECT_EQ(countClass(readDump(out / "7-goods.json"), "FeaturesGoodsCell"), 5);
+  EXPECT_TRUE(showsText(readDump(out / "8-shop.json"), "头戴式耳机"));
+  for (const char* png : {"1-interview.png", "2-interview-pulled.png", "3-ranking.png", "4-liked.png", "5-users.png",
+                          "6-end.png", "7-goods.png", "8-shop.png"})
+    EXPECT_GT(fs::file_size(out / png), 1000u) << png;
+}
+
+TEST_F(FeatureArticlesEndToEnd, ByTheirLinksOnTheSmallPhone) { runArticleScript("320x568"); }
+TEST_F(FeatureArticlesEndToEnd, ByTheirLinksOnTheMiddlePhone) { runArticleScript("375x667"); }
+TEST_F(FeatureArticlesEndToEnd, ByTheirLinksOnTheLargePhone) { runArticleScript("414x736"); }
+
+// A push of type 9 that launched the app opens the article it names.
+TEST_F(FeatureArticlesEndToEnd, APushOfTypeNineOpensItsArticle) {
+  const fs::path script = scratch("script") / "push.script";
+  ASSERT_TRUE(fnd::files::writeAtomically(script, "wait 2\nidle\ndump push.json\n").ok());
+  const fs::path out = scratch("out");
+  const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--home", returningHome().string(),
+                          "--script", script.string(), "--out", out.string(), "--push",
+                          R"({"type": 9, "content": {"id": 702, "name": "本周最受欢迎的十件好物"}})"});
+  ASSERT_EQ(status, 0);
+  const fnd::Value dump = readDump(out / "push.json");
+  EXPECT_TRUE(showsText(dump, "精选专题"));
+  EXPECT_TRUE(showsText(dump, "本周最受欢迎的十件好物"));
+  EXPECT_GE(countClass(dump, "FeatureTableViewCell"), 1);
 }
 
 }  // namespace

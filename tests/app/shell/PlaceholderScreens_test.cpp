@@ -46,7 +46,6 @@ TEST_F(PlaceholderScreensTest, StandInScreensNameWhatTheyWereOpenedWith) {
       {"profile link", link("kavelin://didudozed/42"), "用户 ID：42"},
       {"goods link", link("kavelin://brand/777"), "图片 ID：777"},
       {"topic push", push(R"({"type": 3, "content": {"id": "301"}})"), "话题 ID：301"},
-      {"article push", push(R"({"type": 9, "content": {"id": 55}})"), "专题 ID：55"},
       {"pager from a list", [global] { global->pushPictureDetailViewWithDataSource({picture("5"), picture("6")}, 1); },
        "图片 ID：6\n第 2 张，共 2 张"},
   };

@@ -1,0 +1,31 @@
+#include "feeds/feature/FeatureDetailsViewController.h"
+
+#include "Managers/ShareManager.h"
+#include "platform/graphics/image.h"
+
+namespace kv {
+
+FeatureDetailsViewController::FeatureDetailsViewController(std::shared_ptr<ArticleModel> articleModel)
+    : articleModel_(std::move(articleModel)), articleId_(articleModel_ ? articleModel_->articleId : Text()) {}
+
+FeatureDetailsViewController::FeatureDetailsViewController(Text articleId) : articleId_(std::move(articleId)) {}
+
+void FeatureDetailsViewController::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+  setTitle(kTitle);
+  setLeftBackItem();
+  if (articleModel_) {
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    setRightItemWithImage(gfx::Image::named("nav_more"), [weak] {
+      if (auto self = std::static_pointer_cast<FeatureDetailsViewController>(weak.lock())) self->featuresMoreButtonPressed();
+    });
+  }
+  detailsView_ = FeatureDetailsView::create(view()->bounds(), articleId_);
+  view()->addSubview(detailsView_);
+}
+
+void FeatureDetailsViewController::featuresMoreButtonPressed() {
+  ShareManager::sharedManager()->showShareSheetWithArticle(articleModel_);
+}
+
+}  // namespace kv

@@ -1,0 +1,67 @@
+#include "feeds/feature/FeaturesGoodsView.h"
+
+#include "Managers/GlobalManager/GlobalManager.h"
+#include "app/KVWebViewController.h"
+#include "base/UIScrollView+EmptyData.h"
+#include "feeds/feature/FeatureListTable.h"
+#include "feeds/feature/FeaturesGoodsCell.h"
+#include "platform/foundation/url.h"
+
+namespace kv {
+
+bool isWebPageAddress(const Text& address) {
+  if (!address) return false;
+  const auto url = fnd::URL::parse(*address);
+  return url && (url->scheme() == "http" || url->scheme() == "https") && !url->host().empty();
+}
+
+std::shared_ptr<FeaturesGoodsView> FeaturesGoodsView::create(const gfx::Rect& frame,
+                                                             const ModelList<GoodsModel>& goodsData) {
+  std::shared_ptr<FeaturesGoodsView> view(new FeaturesGoodsView(frame));
+  view->commonInit(goodsData);
+  return view;
+}
+
+void FeaturesGoodsView::commonInit(const ModelList<GoodsModel>& goodsData) {
+  auto self = std::static_pointer_cast<FeaturesGoodsView>(shared_from_this());
+  tableView_ = makeFeatureListTable(bounds(), self);
+  tableView_->setSeparatorColor(gfx::Color::whiteColor());
+  tableView_->setRowHeight(kRowHeight);
+  tableView_->registerClass<FeaturesGoodsCell>(kCellIdentifier);
+  addSubview(tableView_);
+  // No separators after the last row.
+  tableView_->setTableFooterView(std::make_shared<ui::View>());
+
+  for (const auto& goods : goodsData)
+    if (goods) dataSource_.push_back(goods);
+  if (!dataSource_.empty()) {
+    tableView_->reloadData();
+  } else {
+    addEmptyDataLoadingView(*tableView_);
+    addEmptyTextPlaceholder(*tableView_, kEmptyText);
+  }
+}
+
+int FeaturesGoodsView::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(dataSource_.size()); }
+
+std::shared_ptr<ui::TableViewCell> FeaturesGoodsView::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                            const ui::IndexPath& indexPath) {
+  auto cell = std::static_pointer_cast<FeaturesGoodsCell>(
+      tableView.dequeueReusableCellWithIdentifier(kCellIdentifier, indexPath));
+  cell->setGoodsModel(dataSource_.at(static_cast<size_t>(indexPath.row)));
+  return cell;
+}
+
+void FeaturesGoodsView::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+  tableView.deselectRowAtIndexPath(indexPath, true);
+  const auto& goods = dataSource_.at(static_cast<size_t>(indexPath.row));
+  // Only a web page opens: a link of another kind (or none) is not handed to the web view.
+  if (!isWebPageAddress(goods->buy_src)) return;
+  auto web = std::make_shared<KVWebViewController>(true);
+  web->setTitle(goods->title.value_or(""));
+  web->setURL(fnd::URL::parse(*goods->buy_src).value());
+  web->setIsGoodsLink(true);
+  GlobalManager::sharedManager()->pushOnCurrentNavigation(web);
+}
+
+}  // namespace kv
