@@ -69,7 +69,7 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
     NetworkTestEnvironment::SetUp();
     auto keys = kv::signingKeys(fnd::Settings::shared());
     server = std::make_unique<devserver::DevServer>(devserver::Options{
-        .dataDir = sourceDir() / "tools/devserver/data", .appId = keys.appId, .secret = keys.secret, .port = 0,
+        .dataDir = dataDir(), .appId = keys.appId, .secret = keys.secret, .port = 0,
         .log = [log = log_](const std::string& line) {
           std::lock_guard lock(log->mutex);
           log->lines.push_back(line);
@@ -78,6 +78,8 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
     ASSERT_TRUE(server->start().ok());
     useSiteRoot(server->port());
   }
+  // The server's data folder: the shipped sample, unless a fixture scripts answers of its own.
+  virtual std::filesystem::path dataDir() { return sourceDir() / "tools/devserver/data"; }
   // The server's clock: the system's, unless a fixture sets its own.
   virtual std::function<double()> serverClock() { return {}; }
   // The images the server serves: the pictures drawn here (kPictureColours), unless a fixture
