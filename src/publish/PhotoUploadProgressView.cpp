@@ -133,7 +133,8 @@ void PhotoUploadProgressView::cancelUploadButtonPressed() { removeEverything(); 
 
 void PhotoUploadProgressView::removeEverything() {
   auto keep = weak_from_this().lock();
-  for (const auto& view : subviews()) view->removeFromSuperview();
+  const auto parts = subviews();
+  for (const auto& view : parts) view->removeFromSuperview();
   removeFromSuperview();
 }
 

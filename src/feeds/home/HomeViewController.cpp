@@ -222,8 +222,9 @@ void HomeViewController::photoUploadNotification(const fnd::Notification& notifi
   std::weak_ptr<UploadManager> weakManager = manager;
   auto self = std::static_pointer_cast<HomeViewController>(shared_from_this());
   manager->setUploadCompeletedHandler([weakManager, weakBanner, self, photo, unit](bool success) {
+    // A banner the user cancelled (or a later publish replaced) follows nothing any more.
     auto banner = weakBanner.lock();
-    if (!banner) return;
+    if (!banner || !banner->superview()) return;
     if (!success) {
       banner->setUploadState(PhotoUploadProgressView::kFailed);
       return;
