@@ -41,9 +41,7 @@ class HomeFollowTest : public kvtest::FeedsTestEnvironment {
  protected:
   // The sample community, with room for scripted answers.
   fs::path dataDir() override {
-    data_ = scratch("devdata");
-    fs::copy(kvtest::sourceDir() / "tools/devserver/data/store", data_ / "store", fs::copy_options::recursive);
-    fs::create_directories(data_ / "api");
+    data_ = sampleWithScriptedAnswers();
     return data_;
   }
 

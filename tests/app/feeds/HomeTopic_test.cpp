@@ -45,9 +45,7 @@ std::vector<std::string> names(const std::string& prefix, int from, int to) {
 class HomeTopicTest : public kvtest::FeedsTestEnvironment {
  protected:
   fs::path dataDir() override {
-    data_ = scratch("devdata");
-    fs::copy(kvtest::sourceDir() / "tools/devserver/data/store", data_ / "store", fs::copy_options::recursive);
-    fs::create_directories(data_ / "api");
+    data_ = sampleWithScriptedAnswers();
     return data_;
   }
   // "topic_list" answers by the request's "type": `all` for 0, `followed` for 2.

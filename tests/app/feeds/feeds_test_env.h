@@ -80,6 +80,15 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
   }
   // The server's data folder: the shipped sample, unless a fixture scripts answers of its own.
   virtual std::filesystem::path dataDir() { return sourceDir() / "tools/devserver/data"; }
+  // A copy of the sample community with an empty "api" folder, for a fixture whose dataDir()
+  // scripts some answers (a fixed answer file answers in place of the store).
+  std::filesystem::path sampleWithScriptedAnswers() {
+    const auto data = scratch("devdata");
+    std::filesystem::copy(sourceDir() / "tools/devserver/data/store", data / "store",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(data / "api");
+    return data;
+  }
   // The server's clock: the system's, unless a fixture sets its own.
   virtual std::function<double()> serverClock() { return {}; }
   // The images the server serves: the pictures drawn here (kPictureColours), unless a fixture
