@@ -118,8 +118,13 @@ void RefreshHeader::placeInScrollView(const ui::ScrollView& scrollView) {
   setFrame({0, -kHeight, scrollView.bounds().width(), kHeight});
 }
 
+void RefreshHeader::showWhenPulled(const ui::ScrollView& scrollView) {
+  setHidden(state_ != State::Refreshing && scrollView.contentOffset().y >= -originalTopInset(scrollView));
+}
+
 void RefreshHeader::didAttach(ui::ScrollView& scrollView) {
   placeInScrollView(scrollView);
+  showWhenPulled(scrollView);
   scrollView.setAlwaysBounceVertical(true);
 }
 
@@ -136,6 +141,7 @@ void RefreshHeader::willDetach(ui::ScrollView& scrollView) {
 }
 
 void RefreshHeader::contentOffsetDidChange(ui::ScrollView& scrollView, gfx::Point offset, gfx::Point) {
+  showWhenPulled(scrollView);
   if (state_ == State::Refreshing) return;
   const double threshold = -originalTopInset(scrollView) - kHeight;
   if (scrollView.isDragging()) {
@@ -159,6 +165,7 @@ void RefreshHeader::startRefreshing(ui::ScrollView& scrollView, std::optional<do
   auto keep = scrollView.weak_from_this().lock();
   const double top = originalTopInset(scrollView) + kHeight;
   setState(State::Refreshing);
+  setHidden(false);
   // The motion starts before the inset changes, so the scroll view keeps the offset it has and
   // the content glides to the header instead of jumping (or springing back past it).
   scrollView.setContentOffset({scrollView.contentOffset().x, offsetY.value_or(-top)}, true);
@@ -199,6 +206,7 @@ void RefreshHeader::endRefreshing() {
   revealUntil_ = -1;
   if (!sv->isDragging() && (o.y < -in.top || gliding)) sv->setContentOffset({o.x, -in.top}, true);
   sv->setContentInset(in);
+  showWhenPulled(*sv);
 }
 
 // --- Attaching ---------------------------------------------------------------------------------

@@ -5,6 +5,9 @@
 // top inset grows by the strip's height so it stays in view with a spinner and "Loading...",
 // and the handler runs, once. endRefreshing gives the room back, scrolling up (animated).
 //
+// At rest the strip lies in the top inset, often under a translucent bar: it shows only once
+// the content is pulled down past the inset, and while refreshing.
+//
 // Attach it with addRefreshHeader (or addSubview of a ScrollView); it turns on vertical
 // bouncing so even a short or empty list can be pulled. Set the scroll view's own insets first:
 // the header adds to them while it refreshes. Main thread only.
@@ -88,6 +91,8 @@ class RefreshHeader : public RefreshComponent {
   // The top inset without what the header added.
   double originalTopInset(const ui::ScrollView& scrollView) const;
   void placeInScrollView(const ui::ScrollView& scrollView);
+  // Hidden unless refreshing or pulled into view.
+  void showWhenPulled(const ui::ScrollView& scrollView);
 
   State state_ = State::Idle;
   double insetAdded_ = 0;  // what the header added to the top inset while refreshing

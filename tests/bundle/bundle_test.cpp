@@ -70,6 +70,12 @@ const std::map<std::string, PointSize>& expectedImages() {
       {"appIntro_follow_normal", {14, 14}}, {"appIntro_follow_selected", {14, 14}},
       {"push_logo0", {60, 60}},            {"push_logo_game", {60, 60}},
       {"push_normal", {18, 18}},           {"push_selected", {18, 18}},
+      // The home screen's topic tiles and headings, the upload banner and success card.
+      {"home_topic_cell_bg", {95, 133}},      {"home_topic_cell_bg_new", {95, 133}},
+      {"home_topic_cell_bg_i6", {110, 154}},  {"home_topic_cell_bg_i6_new", {110, 154}},
+      {"home_topic_sectionheader_line_left", {50, 8}}, {"home_topic_sectionheader_line_right", {50, 8}},
+      {"photo_upload_again", {20, 20}},       {"photo_upload_cancel", {20, 20}},
+      {"photo_upload_share_wechat_session", {22, 22}}, {"photo_upload_share_wechat_timeline", {22, 22}},
   };
   return sizes;
 }

@@ -59,15 +59,18 @@ TEST_F(RefreshTest, HeaderTextsAndArrowFollowThePullAndReleaseRefreshesOnce) {
   EXPECT_EQ(svc::refreshHeader(*scroll), header);
   EXPECT_EQ(header->frame(), Rect(0, -svc::RefreshHeader::kHeight, 375, svc::RefreshHeader::kHeight));
   EXPECT_EQ(header->stateLabel()->text(), "Pull to refresh...");
+  EXPECT_TRUE(header->isHidden()) << "at rest it stays out of sight in the inset, under the bar";
 
   // A short pull: still idle, and letting go springs back without a refresh.
   pullTo({187, 200}, {187, 280});
   EXPECT_LT(scroll->contentOffset().y, -kTop);
   EXPECT_EQ(header->state(), HeaderState::Idle);
+  EXPECT_FALSE(header->isHidden());
   up({187, 280});
   settle();
   EXPECT_EQ(pulls, 0);
   EXPECT_EQ(scroll->contentOffset().y, -kTop);
+  EXPECT_TRUE(header->isHidden());
 
   // Past the header's height the arrow turns up and the text asks to release; back above it,
   // the other way again.

@@ -92,6 +92,12 @@ std::string phoneLoginPage(Store& store, const std::string& origin);
 }
 namespace topics {
 Answer topicAction(Store&, const Call&);
+// The home screen's topic groups, "type" 0 all three, 1 featured, 2 the signer's followed
+// topics (latest follow first), 3 recommended; each group is page "page" of its topics
+// (kTopicGroupPageSize a page) with "has_more", every topic with the signer's "unread" count.
+Answer topicList(Store&, const Call&);
+// Topics per page of a home topic group.
+constexpr size_t kTopicGroupPageSize = 6;
 }
 namespace messages {
 Answer newCounts(Store&, const Call&);

@@ -1234,6 +1234,61 @@ void drawFeaturePinLogo(cairo_t* cr, bool pressed) {
   cairo_restore(cr);
 }
 
+// --- the home screen's topic tiles and the upload banner and card ---
+
+// A topic tile's card, about as large as the tile on a 320 or 414 point screen (95 x 133) or a
+// 375 one (110 x 154), 1.4 times as high as wide: white with a pale edge; a topic with pictures
+// not yet seen carries an accent dot in its top right corner, clear of the cover.
+void drawTopicCard(cairo_t* cr, double w, double h, bool unread) {
+  roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 4);
+  setColor(cr, kWhite);
+  cairo_fill_preserve(cr);
+  strokeWith(cr, rgb(214, 208, 202), 1);
+  cairo_move_to(cr, 4, h - 0.75);
+  cairo_line_to(cr, w - 4, h - 0.75);
+  strokeWith(cr, rgb(200, 193, 187), 0.5);
+  if (!unread) return;
+  circle(cr, w - 5.5, 6, 3);
+  setColor(cr, kAccent);
+  cairo_fill(cr);
+}
+
+// A group heading's rule, 50 x 8 points: a hairline ending in a small diamond next to the
+// heading (on the right for the left rule).
+void drawSectionRule(cairo_t* cr, bool left) {
+  const double diamond = left ? 46.5 : 3.5;
+  cairo_move_to(cr, left ? 0 : 7, 4);
+  cairo_line_to(cr, left ? 43 : 50, 4);
+  strokeWith(cr, kLightBorder, 0.8);
+  cairo_move_to(cr, diamond, 1.5);
+  cairo_line_to(cr, diamond + 2.5, 4);
+  cairo_line_to(cr, diamond, 6.5);
+  cairo_line_to(cr, diamond - 2.5, 4);
+  cairo_close_path(cr);
+  setColor(cr, kAccent);
+  cairo_fill(cr);
+}
+
+// The banner's retry (an arrow going round, in the accent colour) and cancel (a cross, in the
+// secondary grey), 20 points square.
+void drawUploadAgain(cairo_t* cr) {
+  cairo_arc(cr, 10, 10, 6.5, -kPi * 0.35, kPi * 1.45);
+  strokeWith(cr, kAccent, 1.8);
+  const double a = -kPi * 0.35, tipX = 10 + 6.5 * std::cos(a), tipY = 10 + 6.5 * std::sin(a);
+  cairo_move_to(cr, tipX - 4.2, tipY - 1.6);
+  cairo_line_to(cr, tipX + 0.6, tipY + 0.4);
+  cairo_line_to(cr, tipX - 0.6, tipY + 4.8);
+  strokeWith(cr, kAccent, 1.8);
+}
+
+void drawUploadCancel(cairo_t* cr) {
+  cairo_move_to(cr, 5, 5);
+  cairo_line_to(cr, 15, 15);
+  cairo_move_to(cr, 15, 5);
+  cairo_line_to(cr, 5, 15);
+  strokeWith(cr, kSecondary, 1.8);
+}
+
 }  // namespace
 
 const std::vector<Icon>& icons() {
@@ -1356,6 +1411,25 @@ const std::vector<Icon>& icons() {
     v.push_back({"line", 2, 0.5, drawLine});
     v.push_back({"share_card_logo", 90, 22, drawShareCardLogo});
     v.push_back({"LaunchImage-700", 320, 480, drawLaunchImage});
+    // The home screen's topic tiles and group headings; the upload banner and success card. The
+    // card's buttons show the mark of what they do: moments beside "朋友圈", chat beside "微信好友".
+    struct TopicCard {
+      const char* suffix;
+      double w, h;
+    };
+    for (const TopicCard& card : {TopicCard{"", 95, 133}, TopicCard{"_i6", 110, 154}}) {
+      for (bool unread : {false, true})
+        v.push_back({std::string("home_topic_cell_bg") + card.suffix + (unread ? "_new" : ""), card.w, card.h,
+                     [card, unread](cairo_t* cr) { drawTopicCard(cr, card.w, card.h, unread); }});
+    }
+    v.push_back({"home_topic_sectionheader_line_left", 50, 8, [](cairo_t* cr) { drawSectionRule(cr, true); }});
+    v.push_back({"home_topic_sectionheader_line_right", 50, 8, [](cairo_t* cr) { drawSectionRule(cr, false); }});
+    v.push_back({"photo_upload_again", 20, 20, drawUploadAgain});
+    v.push_back({"photo_upload_cancel", 20, 20, drawUploadCancel});
+    v.push_back({"photo_upload_share_wechat_session", kLoginMark, kLoginMark,
+                 [](cairo_t* cr) { tintedMark(cr, kWechatGreen, drawMomentsMark); }});
+    v.push_back({"photo_upload_share_wechat_timeline", kLoginMark, kLoginMark,
+                 [](cairo_t* cr) { tintedMark(cr, kWechatGreen, drawLoginMarkWechat); }});
     return v;
   }();
   return all;

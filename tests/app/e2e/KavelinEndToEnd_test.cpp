@@ -92,7 +92,10 @@ TEST_F(KavelinEndToEnd, HeadlessTourThroughTheFiveTabs) {
   const fnd::Value home = readDump(out / "1-home.json");
   EXPECT_EQ(countClass(home, "TabBar"), 1);
   EXPECT_EQ(countClass(home, "TabBarButton"), 5);
-  EXPECT_TRUE(showsText(home, "首页"));
+  EXPECT_TRUE(showsText(home, "话题") && showsText(home, "关注") && showsText(home, "精选推荐"));
+  EXPECT_GT(countClass(home, "HomeTopicViewCell"), 0);
+  EXPECT_TRUE(showsText(readDump(out / "1-home-picture.json"), "图片详情")) << "a card opened the pager";
+  EXPECT_TRUE(showsText(readDump(out / "1-home-topic.json"), "我的杯子")) << "a tile opened its topic";
   EXPECT_TRUE(showsText(readDump(out / "2-discover.json"), "发现"));
   EXPECT_TRUE(showsText(readDump(out / "3-camera.json"), "相机正在建设中"));
   for (const char* gated : {"4-messages.json", "5-profile.json"}) {
@@ -101,9 +104,24 @@ TEST_F(KavelinEndToEnd, HeadlessTourThroughTheFiveTabs) {
     EXPECT_EQ(countClass(dump, "LoginPopView"), 1);
     EXPECT_TRUE(showsText(dump, "发现"));  // the tab stays where it was
   }
-  for (const char* png : {"1-home.png", "2-discover.png", "3-camera.png", "4-messages.png", "5-profile.png"}) {
+  for (const char* png : {"1-home.png", "1-home-timeline.png", "1-home-pulled.png", "1-home-top.png", "2-discover.png", "3-camera.png", "4-messages.png", "5-profile.png"}) {
     EXPECT_GT(fs::file_size(out / png), 1000u) << png;
   }
+}
+
+// A new user on the home tab: the topic groups, the timeline scrolled, and a like on a card
+// that first asks for a login and then goes through. The snapshots stay in <build>/e2e-out-home.
+TEST_F(KavelinEndToEnd, ANewUserBrowsesHomeAndLikesACardAfterSigningIn) {
+  const fs::path out = buildDir() / "e2e-out-home";
+  fs::remove_all(out);
+  ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(), "--script",
+                 (kvtest::sourceDir() / "scripts/home.script").string(), "--out", out.string()}),
+            0);
+  std::printf("snapshots of home: %s\n", out.c_str());
+  EXPECT_GT(countClass(readDump(out / "1-topics.json"), "HomeTopicViewCell"), 0);
+  EXPECT_GT(countClass(readDump(out / "3-timeline.json"), "TimelineViewCell"), 0);
+  EXPECT_EQ(countClass(readDump(out / "6-signed-in.json"), "LoginPopView"), 0);
+  EXPECT_TRUE(showsText(readDump(out / "7-liked.json"), "点赞成功, 获得1积分"));
 }
 
 // A first launch lays the intro over the shell; skipping the quiz, the login page and the push
@@ -129,11 +147,11 @@ TEST_F(KavelinEndToEnd, TheFirstLaunchShowsTheIntroUntilItIsSkippedAndNeverAgain
   EXPECT_EQ(countClass(push, "PushOAuthPopView"), 1);
   const fnd::Value home1 = readDump(out / "4-home.json");
   EXPECT_EQ(countClass(home1, "PushOAuthPopView"), 0);
-  EXPECT_TRUE(showsText(home1, "首页的图片流正在建设中"));
+  EXPECT_TRUE(showsText(home1, "精选推荐"));
 
   // The second launch on the same home: the shell at once.
   const fs::path script = scratch("script") / "again.script";
-  ASSERT_TRUE(fnd::files::writeAtomically(script, "wait 1\nexpect-text \"首页的图片流正在建设中\"\ndump again.json\n").ok());
+  ASSERT_TRUE(fnd::files::writeAtomically(script, "wait-for-text \"精选推荐\"\ndump again.json\n").ok());
   const fs::path again = scratch("again");
   ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", home.string(), "--script",
                  script.string(), "--out", again.string()}),

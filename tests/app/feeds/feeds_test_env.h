@@ -69,7 +69,7 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
     NetworkTestEnvironment::SetUp();
     auto keys = kv::signingKeys(fnd::Settings::shared());
     server = std::make_unique<devserver::DevServer>(devserver::Options{
-        .dataDir = sourceDir() / "tools/devserver/data", .appId = keys.appId, .secret = keys.secret, .port = 0,
+        .dataDir = dataDir(), .appId = keys.appId, .secret = keys.secret, .port = 0,
         .log = [log = log_](const std::string& line) {
           std::lock_guard lock(log->mutex);
           log->lines.push_back(line);
@@ -77,6 +77,17 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
         .imagesDir = imagesDir(), .clock = serverClock()});
     ASSERT_TRUE(server->start().ok());
     useSiteRoot(server->port());
+  }
+  // The server's data folder: the shipped sample, unless a fixture scripts answers of its own.
+  virtual std::filesystem::path dataDir() { return sourceDir() / "tools/devserver/data"; }
+  // A copy of the sample community with an empty "api" folder, for a fixture whose dataDir()
+  // scripts some answers (a fixed answer file answers in place of the store).
+  std::filesystem::path sampleWithScriptedAnswers() {
+    const auto data = scratch("devdata");
+    std::filesystem::copy(sourceDir() / "tools/devserver/data/store", data / "store",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(data / "api");
+    return data;
   }
   // The server's clock: the system's, unless a fixture sets its own.
   virtual std::function<double()> serverClock() { return {}; }

@@ -153,6 +153,11 @@ TEST_F(MessagePollTest, ARelaunchPollsOnlyWithTheSessionsSignInParameters) {
     for (const auto& request : server.requests()) {
       if (request.path == "/api/user_data" || request.path == "/api/tag_list") continue;
       SCOPED_TRACE(request.path);
+      // The home tab's pages load once at launch, as whoever is signed in by then.
+      if ((request.path == "/api/topic_list" || request.path == "/api/timeline") && !c.signedInAtOnce) {
+        EXPECT_EQ(request.params.count("token"), 0u);
+        continue;
+      }
       EXPECT_EQ(request.params.count("didudozed") ? request.params.at("didudozed") : "", "10086");
       EXPECT_EQ(request.params.count("token") ? request.params.at("token") : "", token);
     }

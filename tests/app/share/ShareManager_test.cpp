@@ -372,7 +372,9 @@ TEST_F(ShareManagerTest, CollectSaysWhatTheServerAnswered) {
   EXPECT_EQ(collect(picture("10407")), ShareManager::kAlreadyCollected);
   EXPECT_EQ(collect(shared), ShareManager::kCollectFailed) << "a refusal is no success";
   server->faults().clear();
-  server->faults().add("collect/picture", {.kind = devserver::Fault::Kind::Drop});
+  // Every time: the transfer layer sends a request again when a kept-alive connection dies
+  // unanswered, so a single drop may not reach the app.
+  server->faults().add("collect/picture", {.kind = devserver::Fault::Kind::Drop, .times = -1});
   EXPECT_EQ(collect(shared), ShareManager::kCollectFailed);
 }
 

@@ -76,8 +76,12 @@ TEST_F(AppLaunchTest, LaunchConfiguresTheServicesInOrderAndShowsTheShell) {
                        "crash.start", "analytics.start", "analytics.updateOnlineConfig", "analytics.checkUpdate",
                        "social.setAppKey", "social.setWeiboRedirectURL", "social.setWechat", "wechat.registerApp", "social.setQQ",
                        "social.setQQSupportWebView", "feedback.setAppKey", "push.setApplicationId",
+                       // the home screen loads its topic page ("watchingTopic")
+                       "analytics.event",
                        // the first launch's intro lays out its login page by the apps installed
                        "wechat.isWXAppInstalled", "qq.isQQInstalled",
+                       // the home screen's page view begins
+                       "analytics.beginLogPageView",
                        // then the app becomes active
                        "social.applicationDidBecomeActive"}));
   EXPECT_FALSE(kv::KVNetworkConfigManager::sharedManager()->testAPI());

@@ -28,4 +28,57 @@ Answer topicAction(Store& store, const Call& call) {
   return refusal("不支持的操作");
 }
 
+namespace {
+
+// The signer's follow of `topic`, or none.
+const Mark* followOf(const Topic& topic, const User* signer) {
+  if (!signer) return nullptr;
+  for (const Mark& m : topic.followers)
+    if (m.user == signer->id) return &m;
+  return nullptr;
+}
+
+// One group of "topic_list": page "page" of `topics`, each with what the signer has not seen of
+// it: the pictures others posted into it since the signer began following it.
+fnd::Value topicGroup(const Store& store, const Call& call, const std::vector<const Topic*>& topics) {
+  const View view = call.view(store);
+  const size_t begin = std::min(topics.size(), (call.page() - 1) * kTopicGroupPageSize);
+  const size_t end = std::min(topics.size(), begin + kTopicGroupPageSize);
+  fnd::Value list = fnd::Value::array();
+  for (size_t i = begin; i < end; ++i) {
+    const Topic& topic = *topics[i];
+    std::int64_t unread = 0;
+    if (const Mark* follow = followOf(topic, call.signer))
+      for (const Picture& p : store.pictures())
+        unread += p.topic == topic.id && !p.hidden && p.owner != call.signer->id && p.posted > follow->at;
+    fnd::Value row = topicBrief(view, topic);
+    row["unread"] = unread;
+    list.push_back(std::move(row));
+  }
+  return {{"theme_list", std::move(list)}, {"has_more", end < topics.size()}};
+}
+
+}  // namespace
+
+Answer topicList(Store& store, const Call& call) {
+  const long type = call.has("type") ? call.number("type").value_or(-1) : 0;
+  if (type < 0 || type > 3) return refusal("不支持的类型");
+  std::vector<const Topic*> featured, followed, recommended;
+  for (const Topic& t : store.topics()) {
+    if (t.review != "passed") continue;
+    if (t.group == "featured") featured.push_back(&t);
+    if (t.group == "recommended") recommended.push_back(&t);
+    if (followOf(t, call.signer)) followed.push_back(&t);
+  }
+  // The latest follow first.
+  std::stable_sort(followed.begin(), followed.end(), [&](const Topic* a, const Topic* b) {
+    return followOf(*a, call.signer)->at > followOf(*b, call.signer)->at;
+  });
+  fnd::Value data = fnd::Value::object();
+  if (type == 0 || type == 1) data["featured"] = topicGroup(store, call, featured);
+  if (type == 0 || type == 2) data["followed"] = topicGroup(store, call, followed);
+  if (type == 0 || type == 3) data["recommend"] = topicGroup(store, call, recommended);
+  return answer(std::move(data));
+}
+
 }  // namespace devserver::topics

@@ -1,0 +1,73 @@
+#include "feeds/home/HomeFollowViewModel.h"
+
+#include "Managers/AccountManager.h"
+#include "feeds/cells/TimelineViewCell.h"
+#include "models/ListModels.h"
+#include "platform/ui/screen.h"
+
+namespace kv {
+
+namespace {
+
+constexpr char kEndpoint[] = "timeline";
+
+}  // namespace
+
+void HomeFollowViewModel::requestData() {
+  fnd::Value parameters = pagingParameters(true);
+  auto account = AccountManager::sharedManager();
+  if (const auto& userData = account->userData(); account->isAlreadyLogged() && userData && userData->is_object())
+    parameters.update(*userData);
+
+  if (!request_) {
+    request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kEndpoint, &TimelineModel::classInfo()}});
+    request_->setTimeoutInterval(kTimeoutInterval);
+  }
+  std::weak_ptr<HomeFollowViewModel> weak = weak_from_this();
+  request_->getRequest<TimelineModel>(
+      kEndpoint, parameters,
+      [weak](const std::shared_ptr<TimelineModel>& page) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->applyPage(RowList(page->pictures.begin(), page->pictures.end()), page->has_more, true);
+      },
+      [weak](const fnd::Error& error) {
+        if (auto self = weak.lock()) self->applyFailure(error);
+      });
+}
+
+std::shared_ptr<PictureModel> HomeFollowViewModel::pictureAt(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= dataSource().size()) return nullptr;
+  return std::dynamic_pointer_cast<PictureModel>(dataSource()[index]);
+}
+
+ModelList<PictureModel> HomeFollowViewModel::pictures() const {
+  ModelList<PictureModel> out;
+  for (const auto& row : dataSource())
+    if (auto picture = std::dynamic_pointer_cast<PictureModel>(row)) out.push_back(picture);
+  return out;
+}
+
+int HomeFollowViewModel::numberOfItemsInSection(ui::CollectionView&, int) {
+  return static_cast<int>(dataSource().size());
+}
+
+std::shared_ptr<ui::CollectionViewCell> HomeFollowViewModel::cellForItemAtIndexPath(ui::CollectionView& collectionView,
+                                                                                   const ui::IndexPath& indexPath) {
+  auto cell = collectionView.dequeueReusableCellWithReuseIdentifier<TimelineViewCell>(kCellIdentifier, indexPath);
+  if (cell) cell->setPicture(pictureAt(indexPath.item()));
+  return cell;
+}
+
+void HomeFollowViewModel::didSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& indexPath) {
+  if (auto action = didSelectItemAtIndexPathAction()) action(indexPath, dataSource());
+}
+
+std::optional<gfx::Size> HomeFollowViewModel::sizeForItemAtIndexPath(ui::CollectionView&, ui::CollectionViewFlowLayout&,
+                                                                     const ui::IndexPath& indexPath) {
+  auto picture = pictureAt(indexPath.item());
+  return gfx::Size{ui::Screen::main().bounds().width() - 20,
+                   TimelineViewCell::heighForCelltWithPictureModel(picture ? *picture : PictureModel())};
+}
+
+}  // namespace kv
