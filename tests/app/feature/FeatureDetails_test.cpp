@@ -159,7 +159,8 @@ TEST_F(FeatureDetailsTest, AFailedRefusedOrMalformedAnswerOnlyEndsThePullDown) {
       {"refused", [&] { server->faults().add("article_detail", {.kind = Kind::Refuse}); }},
       {"HTTP 500", [&] { server->faults().add("article_detail", {.kind = Kind::Error}); }},
       {"a body cut short", [&] { server->faults().add("article_detail", {.kind = Kind::CutShort}); }},
-      {"dropped", [&] { server->faults().add("article_detail", {.kind = Kind::Drop}); }},
+      // A dead connection is tried once more on a fresh one, so every attempt is dropped.
+      {"dropped", [&] { server->faults().add("article_detail", {.kind = Kind::Drop, .times = -1}); }},
       {"no article in the data", [&] { useSiteRoot(fixed->port()); }},
       {"data that is no record", [&] { useSiteRoot(fixed->port()); }, "text"},
   };
@@ -177,6 +178,7 @@ TEST_F(FeatureDetailsTest, AFailedRefusedOrMalformedAnswerOnlyEndsThePullDown) {
   }
 
   // Loaded once, a refusal later keeps what is shown.
+  server->faults().clear();
   useSiteRoot(server->port());
   window.reset();
   auto screen = openById("704");
