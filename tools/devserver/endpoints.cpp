@@ -28,6 +28,8 @@ const std::vector<Endpoint>& endpoints() {
       {"friend_event_list", Method::Get,    false,  activity::friendEvents},
       {"invitation_key",    Method::Post,   true,   invites::invitationKey},
       {"confirm_action",    Method::Post,   true,   invites::confirmAction},
+      {"watermark_list",    Method::Get,    false,  watermarks::library},
+      {"mark_event",        Method::Post,   true,   watermarks::obtain},
   };
   return table;
 }
