@@ -68,6 +68,11 @@ const std::map<std::string, PointSize>& expectedImages() {
       {"appIntro_follow_normal", {14, 14}}, {"appIntro_follow_selected", {14, 14}},
       {"push_logo0", {60, 60}},            {"push_logo_game", {60, 60}},
       {"push_normal", {18, 18}},           {"push_selected", {18, 18}},
+      // The watermark library and the template picker.
+      {"watermark_library_download", {26, 26}}, {"watermark_library_download_finished", {26, 26}},
+      {"watermark_library_download_white", {16, 16}}, {"camera_watermark_download", {24, 24}},
+      {"camera_filter_border_red", {30, 30}}, {"camera_filter_border_gray", {30, 30}},
+      {"scorecharts_intro_nav_item", {22, 22}},
   };
   return sizes;
 }
