@@ -28,7 +28,7 @@ ScoreIntroPopView::ScoreIntroPopView() {
   gfx::TextAttributes attributes;
   attributes.font = gfx::Font::systemFont(13);
   attributes.foregroundColor = kBodyText;
-  attributes.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = 8};
+  attributes.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = 4};
   auto text = std::make_shared<ui::Label>(gfx::Rect{kMargin, title->frame().maxY() + 25, width - 2 * kMargin, 0});
   text->setNumberOfLines(0);
   text->setAttributedText(gfx::AttributedString(kText, attributes));
