@@ -53,15 +53,7 @@ TEST_F(WatermarkLibrarySnapshot, TheLibraryWithEveryStatusAndABusyRowAndThePurch
 
   // 手账时光 swiped to its "移除".
   auto journal = row(*purchased, kJournal);
-  window->layoutIfNeeded();
-  const gfx::Point middle = journal->convertPoint(journal->bounds().center(), nullptr);
-  ASSERT_TRUE(window->sendTouch(ui::Touch::Phase::Began, {middle.x + 100, middle.y}, 0).ok());
-  for (int i = 1; i <= 6; ++i) {
-    loop.runFor(0.016);
-    ASSERT_TRUE(window->sendTouch(ui::Touch::Phase::Moved, {middle.x + 100 - 30.0 * i, middle.y}, 0).ok());
-  }
-  ASSERT_TRUE(window->sendTouch(ui::Touch::Phase::Ended, {middle.x - 80, middle.y}, 0).ok());
-  loop.runFor(1);
+  swipeLeft(*journal);
   ASSERT_TRUE(journal->isShowingDeleteConfirmation());
   snapshot("watermark_library_remove.png");
 }

@@ -364,14 +364,7 @@ TEST_F(WatermarkLibraryTest, AnInstalledPackIsRemovedFromThePurchasedListWithIts
   EXPECT_EQ(m->titleForDeleteConfirmationButtonForRowAtIndexPath(*table, first), "移除");
 
   // A finger swipes the row left and taps "移除".
-  const gfx::Point middle = poems->convertPoint(poems->bounds().center(), nullptr);
-  ASSERT_TRUE(window->sendTouch(ui::Touch::Phase::Began, {middle.x + 100, middle.y}, 0).ok());
-  for (int i = 1; i <= 6; ++i) {
-    loop.runFor(0.016);
-    ASSERT_TRUE(window->sendTouch(ui::Touch::Phase::Moved, {middle.x + 100 - 30.0 * i, middle.y}, 0).ok());
-  }
-  ASSERT_TRUE(window->sendTouch(ui::Touch::Phase::Ended, {middle.x - 80, middle.y}, 0).ok());
-  loop.runFor(1);
+  swipeLeft(*poems);
   ASSERT_TRUE(poems->isShowingDeleteConfirmation());
   std::vector<std::shared_ptr<ui::Button>> buttons;
   kvtest::collect(poems, buttons);

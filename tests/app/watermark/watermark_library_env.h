@@ -146,6 +146,19 @@ class WatermarkLibraryEnvironment : public NetworkTestEnvironment {
     ASSERT_TRUE(window->sendTouch(ui::Touch::Phase::Ended, at, 0).ok());
   }
 
+  // A finger swipes `row` to the left, as far as its delete button.
+  void swipeLeft(const ui::View& row) {
+    window->layoutIfNeeded();
+    const gfx::Point middle = row.convertPoint(row.bounds().center(), nullptr);
+    ASSERT_TRUE(window->sendTouch(ui::Touch::Phase::Began, {middle.x + 100, middle.y}, 0).ok());
+    for (int i = 1; i <= 6; ++i) {
+      loop.runFor(0.016);
+      ASSERT_TRUE(window->sendTouch(ui::Touch::Phase::Moved, {middle.x + 100 - 30.0 * i, middle.y}, 0).ok());
+    }
+    ASSERT_TRUE(window->sendTouch(ui::Touch::Phase::Ended, {middle.x - 80, middle.y}, 0).ok());
+    loop.runFor(1);
+  }
+
   // The banner on screen (or waiting first in line), as title and subtitle; empty when none.
   static std::pair<std::string, std::string> banner() {
     auto active = svc::NotificationBanners::shared()->activeBanner();
