@@ -201,6 +201,7 @@ int main(int argc, char** argv) {
                                          std::fprintf(stderr, "devserver: %s\n", line.c_str());
                                      },
                                      .imagesDir = KV_DEVSERVER_IMAGES_DIR,
+                                     .packsDir = KV_DEVSERVER_PACKS_DIR,
                                      .stateFile = options.home / "devserver-state.json"};
     if (!options.faults.empty()) {
       auto plan = devserver::FaultPlan::load(options.faults);

@@ -30,14 +30,6 @@ namespace {
 constexpr char kDefaultBundle[] = "watermark_default";
 constexpr char kClassicBundle[] = "watermark_classic";
 
-// A pack id names a folder, so only plain names are used in a path.
-bool isPackId(const std::string& id) {
-  if (id.empty()) return false;
-  for (unsigned char c : id)
-    if (!std::isalnum(c) && c != '_' && c != '-') return false;
-  return true;
-}
-
 bool isBuiltInCategory(const std::string& name) {
   return name == WatermarkManager::kDefaultCategoryName || name == WatermarkManager::kClassicCategoryName ||
          name == WatermarkManager::kRecentCategoryName;
@@ -191,6 +183,14 @@ std::optional<Value> WatermarkManager::configInfoWithFilePath(const fs::path& pa
   auto bytes = fnd::files::read(path);
   if (!bytes) return std::nullopt;
   return watermarkConfigFromData(*bytes);
+}
+
+// A pack id names a folder, so only plain names are used in a path.
+bool WatermarkManager::isPackId(const std::string& id) {
+  if (id.empty()) return false;
+  for (unsigned char c : id)
+    if (!std::isalnum(c) && c != '_' && c != '-') return false;
+  return true;
 }
 
 bool WatermarkManager::existWithId(const std::string& packId) {

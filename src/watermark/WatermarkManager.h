@@ -47,6 +47,9 @@ class WatermarkManager : public std::enable_shared_from_this<WatermarkManager> {
   // Whether the pack `packId` is installed (its folder exists). NO for an id that is not made
   // only of A-Z, a-z, 0-9, "_" and "-": such an id never names a folder.
   static bool existWithId(const std::string& packId);
+  // Whether the store takes `packId` as a pack's id (and folder name): not empty, made only of
+  // A-Z, a-z, 0-9, "_" and "-". Pure.
+  static bool isPackId(const std::string& packId);
 
   // Installs the downloaded pack archive at `archive` as pack `packId` titled `title`: unzips it
   // on the global queue (the guarded extractor, the settings' limits) into its folder, reads

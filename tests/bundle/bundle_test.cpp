@@ -76,6 +76,11 @@ const std::map<std::string, PointSize>& expectedImages() {
       {"home_topic_sectionheader_line_left", {50, 8}}, {"home_topic_sectionheader_line_right", {50, 8}},
       {"photo_upload_again", {20, 20}},       {"photo_upload_cancel", {20, 20}},
       {"photo_upload_share_wechat_session", {22, 22}}, {"photo_upload_share_wechat_timeline", {22, 22}},
+      // The watermark library and the template picker.
+      {"watermark_library_download", {26, 26}}, {"watermark_library_download_finished", {26, 26}},
+      {"watermark_library_download_white", {16, 16}}, {"camera_watermark_download", {24, 24}},
+      {"camera_filter_border_red", {30, 30}}, {"camera_filter_border_gray", {30, 30}},
+      {"scorecharts_intro_nav_item", {22, 22}},
   };
   return sizes;
 }

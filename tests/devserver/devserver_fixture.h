@@ -39,7 +39,8 @@ class DevServerTest : public TestEnvironment {
               std::lock_guard lock(log->mutex);
               log->lines.push_back(line);
             },
-            .imagesDir = data == shippedData() ? devServerImages() : std::filesystem::path()};
+            .imagesDir = data == shippedData() ? devServerImages() : std::filesystem::path(),
+            .packsDir = data == shippedData() ? devServerPacks() : std::filesystem::path()};
   }
   void start(const std::filesystem::path& data = shippedData()) { start(options(data)); }
   void start(devserver::Options o) {

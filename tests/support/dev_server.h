@@ -11,17 +11,20 @@
 
 namespace kvtest {
 
-// The images the build drew for the sample community (every test binary is given the folder).
+// The images the build drew for the sample community, and the sample watermark packs it made
+// (every test binary is given the folders).
 inline std::filesystem::path devServerImages() { return KV_DEVSERVER_IMAGES_DIR; }
+inline std::filesystem::path devServerPacks() { return KV_DEVSERVER_PACKS_DIR; }
 
 // The server, started; its request lines go nowhere. Fails the test (and returns the server not
 // running) when it cannot start.
 inline std::unique_ptr<devserver::DevServer> startDevServer(
-    const std::filesystem::path& data = sourceDir() / "tools/devserver/data") {
+    const std::filesystem::path& data = sourceDir() / "tools/devserver/data",
+    const std::filesystem::path& packs = devServerPacks()) {
   auto keys = kv::signingKeys(fnd::Settings::shared());
   auto server = std::make_unique<devserver::DevServer>(devserver::Options{
       .dataDir = data, .appId = keys.appId, .secret = keys.secret, .port = 0,
-      .log = [](const std::string&) {}, .imagesDir = devServerImages()});
+      .log = [](const std::string&) {}, .imagesDir = devServerImages(), .packsDir = packs});
   auto started = server->start();
   EXPECT_TRUE(started.ok()) << started.error().message;
   return server;

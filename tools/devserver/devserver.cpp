@@ -180,6 +180,7 @@ fnd::Status DevServer::start() {
       return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     };
   if (options_.imagesDir.empty()) options_.imagesDir = options_.dataDir / "images";
+  if (options_.packsDir.empty()) options_.packsDir = options_.dataDir / "packs";
 
   // The community: the state of an earlier run, else the sample.
   if (!options_.stateFile.empty() && std::filesystem::exists(options_.stateFile, ec)) {
@@ -273,16 +274,17 @@ fnd::Status DevServer::start() {
     state->savedRevision = store.revision();
     sendEnvelope(res, answer.status, answer.envelope);
   };
-  auto image = [this](const httplib::Request& req, httplib::Response& res, std::string_view relative) {
+  // A file of the images or the packs folder.
+  auto served = [](const std::filesystem::path& root, httplib::Response& res, std::string_view relative) {
     if (isUnsafeRelativePath(relative)) {
       res.status = 403;
       return res.set_content("path not allowed\n", "text/plain; charset=utf-8");
     }
-    auto file = fileInside(options_.imagesDir, relative);
+    auto file = fileInside(root, relative);
     auto bytes = file ? readFile(*file) : std::nullopt;
     if (!bytes) {
       res.status = 404;
-      return res.set_content("no such image\n", "text/plain; charset=utf-8");
+      return res.set_content("no such file\n", "text/plain; charset=utf-8");
     }
     res.status = 200;
     res.set_content(std::move(*bytes), contentTypeFor(*file));
@@ -321,14 +323,15 @@ fnd::Status DevServer::start() {
     res.set_header("Cache-Control", "no-store");
     res.set_content(page, "text/html; charset=utf-8");
   };
-  auto route = [api, image, wechat, site, phoneLogin](const httplib::Request& req, httplib::Response& res) {
+  auto route = [this, api, served, wechat, site, phoneLogin](const httplib::Request& req, httplib::Response& res) {
     std::string_view path = req.path;
     if (path.starts_with("/api/")) return api(req, res, path.substr(5));
     if (const Endpoint* site = findSiteEndpoint(req.path)) return api(req, res, site->name, site);
     const bool get = req.method != "POST";
     if (get && path == "/sns/userinfo") return wechat(req, res);
     if (get && path == "/auth/phone") return phoneLogin(req, res);
-    if (get && path.starts_with("/images/")) return image(req, res, path.substr(8));
+    if (get && path.starts_with("/images/")) return served(options_.imagesDir, res, path.substr(8));
+    if (get && path.starts_with("/packs/")) return served(options_.packsDir, res, path.substr(7));
     if (get && path.starts_with("/") && !path.starts_with("/sns/")) return site(req, res, path.substr(1));
     res.status = 404;
     res.set_content("not found\n", "text/plain; charset=utf-8");

@@ -28,6 +28,9 @@ struct Options {
   std::function<void(const std::string&)> log = {};
   // The images served under /images/; empty: "<dataDir>/images".
   std::filesystem::path imagesDir = {};
+  // The watermark packs served under /packs/ (archives, icons and preview photos); empty:
+  // "<dataDir>/packs".
+  std::filesystem::path packsDir = {};
   // Where the community is kept across runs: read at start when it exists, written (whole,
   // atomically) after every change. Empty: changes last as long as the server.
   std::filesystem::path stateFile = {};

@@ -30,6 +30,8 @@ const std::vector<Endpoint>& endpoints() {
       {"invitation_key",    Method::Post,   true,   invites::invitationKey},
       {"confirm_action",    Method::Post,   true,   invites::confirmAction},
       {"article_detail",    Method::Get,    false,  articles::detail},
+      {"watermark_list",    Method::Get,    false,  watermarks::library},
+      {"mark_event",        Method::Post,   true,   watermarks::obtain},
   };
   return table;
 }

@@ -124,6 +124,20 @@ Answer invitationKey(Store&, const Call&);
 // signer was given for that type; without such a key, refused.
 Answer confirmAction(Store&, const Call&);
 }
+namespace watermarks {
+// The codes of a successful "mark_event": the pack is the signer's (data: its archive's
+// address), or the signer has too few points for it.
+constexpr int kObtained = 1;
+constexpr int kTooFewPoints = 2;
+// "watermark_list": "type" "0" (or none) every pack, "1" those the signer has obtained; twenty a
+// page, newest first, as the "data" array with "count" beside it (how many packs the signer has
+// obtained). Each pack says whether the signer has it ("buy") and, when so, where its archive is.
+Answer library(Store&, const Call&);
+// "mark_event" "type" "0": the signer obtains pack "mark" for its price in points. Obtained
+// before: the address again, nothing charged. Too few points: code kTooFewPoints. A pack that is
+// no longer on sale, an unknown pack or another type: refused.
+Answer obtain(Store&, const Call&);
+}
 namespace game {
 // The code of an answer that kept the quiz's answers.
 constexpr int kGameAnswerKept = 1003;

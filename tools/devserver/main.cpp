@@ -13,11 +13,12 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: kavelin-devserver [--port N] [--data DIR] [--images DIR] [--settings FILE]\n"
-               "                         [--state FILE] [--faults FILE]\n"
+               "usage: kavelin-devserver [--port N] [--data DIR] [--images DIR] [--packs DIR]\n"
+               "                         [--settings FILE] [--state FILE] [--faults FILE]\n"
                "  --port N         port on 127.0.0.1 (default 8080; 0 picks a free one)\n"
                "  --data DIR       sample data folder (default tools/devserver/data)\n"
                "  --images DIR     the images it serves (default: the ones the build drew)\n"
+               "  --packs DIR      the watermark packs it serves (default: the ones the build made)\n"
                "  --settings FILE  settings with the signing keys (default resources/settings.json)\n"
                "  --state FILE     keep the community's changes in FILE across runs\n"
                "  --faults FILE    answer with the faults FILE lists (see README.md)\n");
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path source(KV_SOURCE_DIR);
   std::filesystem::path data = source / "tools/devserver/data";
   std::filesystem::path images = KV_DEVSERVER_IMAGES_DIR;
+  std::filesystem::path packs = KV_DEVSERVER_PACKS_DIR;
   std::filesystem::path settingsFile = source / "resources/settings.json";
   std::filesystem::path stateFile, faultsFile;
   bool settingsGiven = false;
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
       data = value;
     } else if (arg == "--images") {
       images = value;
+    } else if (arg == "--packs") {
+      packs = value;
     } else if (arg == "--state") {
       stateFile = value;
     } else if (arg == "--faults") {
@@ -80,7 +84,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   devserver::Options options{.dataDir = data, .appId = keys.appId, .secret = keys.secret, .port = port,
-                             .imagesDir = images, .stateFile = stateFile};
+                             .imagesDir = images, .packsDir = packs, .stateFile = stateFile};
   if (!faultsFile.empty()) {
     auto plan = devserver::FaultPlan::load(faultsFile);
     if (!plan) {

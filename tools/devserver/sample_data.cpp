@@ -169,6 +169,7 @@ std::string contentTypeFor(const std::filesystem::path& file) {
   if (ext == ".png") return "image/png";
   if (ext == ".gif") return "image/gif";
   if (ext == ".webp") return "image/webp";
+  if (ext == ".zip") return "application/zip";
   return "application/octet-stream";
 }
 

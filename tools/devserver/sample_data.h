@@ -58,7 +58,7 @@ std::string htmlText(std::string_view text);
 // markup.
 std::string sitePage(std::string_view html, const Parameters& parameters, const std::string& origin);
 
-// The content type of an image file, by its extension in any case (JPEG, PNG, GIF, WebP);
+// The content type of a served file, by its extension in any case (JPEG, PNG, GIF, WebP, zip);
 // "application/octet-stream" for anything else.
 std::string contentTypeFor(const std::filesystem::path& file);
 

@@ -275,7 +275,7 @@ bool newestFirst(const Event& a, const Event& b) { return a.at > b.at; }
 
 fnd::Result<Store> Store::loadSample(const fs::path& folder, Time now) {
   Value document = Value::object();
-  for (const char* name : {"users", "pictures", "topics", "goods", "tags", "articles", "events"}) {
+  for (const char* name : {"users", "pictures", "topics", "goods", "tags", "articles", "events", "packs"}) {
     std::string error;
     auto value = readJSONFile(folder / (std::string(name) + ".json"), error);
     if (!value) return fnd::Error{"devserver", 10, "sample data: " + error};
@@ -394,6 +394,11 @@ fnd::Result<Store> Store::fromDocument(const Value& document, Time now) {
                                r.texts(v, "users"), r.texts(v, "pictures"), r.texts(v, "goods"),
                                r.text(v, "time_form")});
   });
+  each("packs", [&](const Value& v) {
+    store.packs_.push_back({r.text(v, "id", true), r.text(v, "title", true), r.text(v, "author"), r.text(v, "text"),
+                            r.integer(v, "price"), r.text(v, "icon"), r.texts(v, "previews"), r.text(v, "archive"),
+                            r.flag(v, "on_sale", true), r.time(v, "added"), r.marks(v, "buyers")});
+  });
   each("events", [&](const Value& v) {
     store.events_.push_back({r.text(v, "id"), r.text(v, "kind", true), r.text(v, "actor"),
                              r.text(v, "target"), r.text(v, "picture"), r.text(v, "topic"),
@@ -442,6 +447,7 @@ fnd::Result<Store> Store::fromDocument(const Value& document, Time now) {
   unique(store.topics_, "topics.json");
   unique(store.goods_, "goods.json");
   unique(store.articles_, "articles.json");
+  unique(store.packs_, "packs.json");
   auto isUser = [&](const std::string& id) { return store.user(id) != nullptr; };
   auto isTag = [&](const std::string& id) { return store.tag(id) != nullptr; };
   for (const User& u : store.users_) {
@@ -482,6 +488,10 @@ fnd::Result<Store> Store::fromDocument(const Value& document, Time now) {
               (e.picture.empty() || store.picture(e.picture)) && (e.topic.empty() || store.topic(e.topic)) &&
               (e.goods.empty() || store.goods(e.goods)),
           "events.json: a " + e.kind + " event names a record that does not exist");
+  }
+  for (const Pack& p : store.packs_) {
+    check(p.price >= 0, "packs.json: " + p.id + " has a negative price");
+    for (const Mark& b : p.buyers) check(isUser(b.user), "packs.json: " + p.id + " is obtained by the unknown user " + b.user);
   }
   for (const Invitation& i : store.invitations_) check(isUser(i.user), "invitations: " + i.key + " names an unknown user");
   for (const GameAnswer& a : store.gameAnswers_) check(isUser(a.user), "game_answers: " + a.hash + " names an unknown user");
@@ -568,6 +578,11 @@ Value Store::document() const {
     articles.push_back({{"id", a.id}, {"title", a.title}, {"text", a.text}, {"kind", a.kind},
                         {"cover", a.cover}, {"published", a.published}, {"users", a.users},
                         {"pictures", a.pictures}, {"goods", a.goods}, {"time_form", a.timeForm}});
+  Value& packs = doc["packs"] = Value::array();
+  for (const Pack& p : packs_)
+    packs.push_back({{"id", p.id}, {"title", p.title}, {"author", p.author}, {"text", p.text}, {"price", p.price},
+                     {"icon", p.icon}, {"previews", p.previews}, {"archive", p.archive}, {"on_sale", p.onSale},
+                     {"added", p.added}, {"buyers", marksValue(p.buyers)}});
   Value& events = doc["events"] = Value::array();
   for (const Event& e : events_)
     events.push_back({{"id", e.id}, {"kind", e.kind}, {"actor", e.actor}, {"target", e.target},
@@ -610,6 +625,7 @@ Topic* Store::topic(const std::string& id) { return findById(topics_, id); }
 const Topic* Store::topic(const std::string& id) const { return findById(topics_, id); }
 const Goods* Store::goods(const std::string& id) const { return findById(goods_, id); }
 const Article* Store::article(const std::string& id) const { return findById(articles_, id); }
+Pack* Store::pack(const std::string& id) { return findById(packs_, id); }
 
 const Tag* Store::tag(const std::string& id) const {
   for (const auto* groups : {&pictureTags_, &userTags_})

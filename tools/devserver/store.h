@@ -183,6 +183,22 @@ struct Event {
   Time at = 0;
 };
 
+// A watermark pack of the library: its templates' archive, icon and preview photos (file names
+// in the packs folder the server is given), what it costs in points and who has obtained it.
+struct Pack {
+  std::string id;
+  std::string title;
+  std::string author;
+  std::string text;
+  std::int64_t price = 0;
+  std::string icon;
+  std::vector<std::string> previews;
+  std::string archive;
+  bool onSale = true;  // false: still listed, but nobody may obtain it any more
+  Time added = 0;
+  std::vector<Mark> buyers;
+};
+
 // An invitation key a user asked for, to go in the invitation link they share; confirming the
 // share credits its points once.
 struct Invitation {
@@ -206,7 +222,7 @@ struct GameAnswer {
 class Store {
  public:
   // The sample community of `folder` (users.json, pictures.json, topics.json, goods.json,
-  // tags.json, articles.json and events.json), with ages counted back from `now`. Besides the
+  // tags.json, articles.json, events.json and packs.json), with ages counted back from `now`. Besides the
   // events of events.json, the sample's likes, comments, tags, follows, posts and topics become
   // events of their own, as they would have been logged when they happened. Fails with a
   // message naming the file and record when a file is missing or malformed or a record refers
@@ -227,6 +243,7 @@ class Store {
   const Goods* goods(const std::string& id) const;
   const Tag* tag(const std::string& id) const;
   const Article* article(const std::string& id) const;
+  Pack* pack(const std::string& id);
 
   // The user whose id and session token these are, or none.
   const User* signer(const std::string& userId, const std::string& token) const;
@@ -252,6 +269,8 @@ class Store {
   const std::vector<TagGroup>& pictureTagGroups() const { return pictureTags_; }
   const std::vector<TagGroup>& userTagGroups() const { return userTags_; }
   const std::vector<Article>& articles() const { return articles_; }
+  // Watermark packs, in the order of the sample.
+  const std::vector<Pack>& packs() const { return packs_; }
   // Every event, newest first.
   const std::vector<Event>& events() const { return events_; }
   // Invitations and quiz answers, oldest first.
@@ -292,6 +311,7 @@ class Store {
   std::vector<TagGroup> pictureTags_;
   std::vector<TagGroup> userTags_;
   std::vector<Article> articles_;
+  std::vector<Pack> packs_;
   std::vector<Event> events_;
   std::vector<Invitation> invitations_;
   std::vector<GameAnswer> gameAnswers_;

@@ -1289,6 +1289,73 @@ void drawUploadCancel(cairo_t* cr) {
   strokeWith(cr, kSecondary, 1.8);
 }
 
+// --- the watermark library and the template picker ---
+
+constexpr double kLibraryStatus = 26;  // the library row's status button
+
+// A down arrow into a tray, in a `side` square: the library's download mark.
+void downloadArrow(cairo_t* cr, double cx, double top, double side, RGB color, double width) {
+  cairo_move_to(cr, cx, top + side * 0.08);
+  cairo_line_to(cr, cx, top + side * 0.62);
+  cairo_move_to(cr, cx - side * 0.24, top + side * 0.40);
+  cairo_line_to(cr, cx, top + side * 0.64);
+  cairo_line_to(cr, cx + side * 0.24, top + side * 0.40);
+  strokeWith(cr, color, width);
+  cairo_move_to(cr, cx - side * 0.38, top + side * 0.72);
+  cairo_line_to(cr, cx - side * 0.38, top + side * 0.90);
+  cairo_line_to(cr, cx + side * 0.38, top + side * 0.90);
+  cairo_line_to(cr, cx + side * 0.38, top + side * 0.72);
+  strokeWith(cr, color, width);
+}
+
+// The row's status button: an accent ring around the download mark.
+void drawLibraryDownload(cairo_t* cr) {
+  const double c = kLibraryStatus / 2;
+  circle(cr, c, c, c - 1);
+  strokeWith(cr, kAccent, 1.4);
+  downloadArrow(cr, c, 6.5, 13, kAccent, 1.5);
+}
+
+// The same button once the pack is installed: a green disc with a white tick.
+void drawLibraryDownloaded(cairo_t* cr) {
+  const double c = kLibraryStatus / 2;
+  circle(cr, c, c, c - 0.5);
+  setColor(cr, kFollowGreen);
+  cairo_fill(cr);
+  whiteTick(cr, c, c, 1.5);
+}
+
+// The preview's buy button carries a white download mark, 16 points square.
+void drawLibraryDownloadWhite(cairo_t* cr) { downloadArrow(cr, 8, 0.5, 15, kWhite, 1.6); }
+
+// The picker's "下载水印" button: a grey download mark, 24 points square, over its title.
+void drawPickerDownload(cairo_t* cr) { downloadArrow(cr, 12, 1, 22, kSecondary, 1.8); }
+
+// The frames of the picker's thumbnails, 30 points square with corners of radius 5, stretched
+// over the thumbnail by their 10-point caps: the applied one accent and thick, the others a
+// thin warm grey that shows on the picker's near-black.
+void drawFilterBorder(cairo_t* cr, RGB color, double width) {
+  roundedRect(cr, width / 2, width / 2, 30 - width, 30 - width, 5 - width / 2);
+  setColor(cr, color);
+  cairo_set_line_width(cr, width);
+  cairo_stroke(cr);
+}
+
+// The library's right bar item, 22 points square: a coin with a question mark, for "关于积分".
+void drawScoreIntroItem(cairo_t* cr) {
+  circle(cr, 11, 11, 9.2);
+  strokeWith(cr, kText, 1.5);
+  cairo_move_to(cr, 8.0, 8.6);
+  cairo_curve_to(cr, 8.0, 6.4, 9.4, 5.6, 11.0, 5.6);
+  cairo_curve_to(cr, 12.8, 5.6, 14.0, 6.8, 14.0, 8.3);
+  cairo_curve_to(cr, 14.0, 10.4, 11.0, 10.6, 11.0, 12.8);
+  strokeWith(cr, kText, 1.6);
+  circle(cr, 11, 15.9, 1.1);
+  setColor(cr, kText);
+  cairo_fill(cr);
+}
+
+
 }  // namespace
 
 const std::vector<Icon>& icons() {
@@ -1430,6 +1497,14 @@ const std::vector<Icon>& icons() {
                  [](cairo_t* cr) { tintedMark(cr, kWechatGreen, drawMomentsMark); }});
     v.push_back({"photo_upload_share_wechat_timeline", kLoginMark, kLoginMark,
                  [](cairo_t* cr) { tintedMark(cr, kWechatGreen, drawLoginMarkWechat); }});
+    // The watermark library and the template picker.
+    v.push_back({"watermark_library_download", kLibraryStatus, kLibraryStatus, drawLibraryDownload});
+    v.push_back({"watermark_library_download_finished", kLibraryStatus, kLibraryStatus, drawLibraryDownloaded});
+    v.push_back({"watermark_library_download_white", 16, 16, drawLibraryDownloadWhite});
+    v.push_back({"camera_watermark_download", 24, 24, drawPickerDownload});
+    v.push_back({"camera_filter_border_red", 30, 30, [](cairo_t* cr) { drawFilterBorder(cr, kAccent, 3); }});
+    v.push_back({"camera_filter_border_gray", 30, 30, [](cairo_t* cr) { drawFilterBorder(cr, rgb(88, 78, 75), 1); }});
+    v.push_back({"scorecharts_intro_nav_item", 22, 22, drawScoreIntroItem});
     return v;
   }();
   return all;

@@ -423,4 +423,42 @@ TEST_F(FeatureArticlesEndToEnd, APushOfTypeNineOpensItsArticle) {
   EXPECT_GE(countClass(dump, "FeatureTableViewCell"), 1);
 }
 
+// Launched with a push of type 5, the library lists the sample packs; signed in, 手账时光 is
+// obtained with points, downloaded and installed, shows in the purchased list, and "移除" there
+// deletes its folder. The snapshots stay in <build>/e2e-out-watermark.
+TEST_F(KavelinEndToEnd, APushOfTypeFiveOpensTheLibraryWhereAPackIsObtainedInstalledAndRemoved) {
+  const fs::path out = buildDir() / "e2e-out-watermark";
+  fs::remove_all(out);
+  const fs::path home = scratch("home");
+  const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--home", home.string(), "--script",
+                          (kvtest::sourceDir() / "scripts/watermark-library.script").string(), "--out", out.string(),
+                          "--push", R"({"type": "5"})"});
+  ASSERT_EQ(status, 0);
+
+  const fnd::Value library = readDump(out / "1-library.json");
+  EXPECT_EQ(countClass(library, "WatermarkLibraryViewCell"), 4);
+  for (const char* title : {"手账时光", "竖排诗笺", "咖啡小票", "旅行印章"}) EXPECT_TRUE(showsText(library, title)) << title;
+  EXPECT_TRUE(showsText(readDump(out / "4-installed.json"), "状态：已下载"));
+  const fnd::Value purchased = readDump(out / "5-purchased.json");
+  EXPECT_EQ(countClass(purchased, "WatermarkLibraryViewCell"), 2);
+  EXPECT_TRUE(showsText(purchased, "手账时光"));
+  const fnd::Value removed = readDump(out / "7-removed.json");
+  EXPECT_EQ(countClass(removed, "WatermarkLibraryViewCell"), 1);
+  EXPECT_FALSE(showsText(removed, "手账时光"));
+  EXPECT_FALSE(fs::exists(home / "Documents/watermark/101"));
+
+  // The server took the points once and keeps the pack hers.
+  const fnd::Value state = readDump(home / "devserver-state.json");
+  for (const auto& user : state["users"]) {
+    if (user["id"] == "10086") {
+      EXPECT_EQ(user["points"], 90);
+    }
+  }
+  for (const auto& pack : state["packs"]) {
+    if (pack["id"] == "101") {
+      EXPECT_EQ(pack["buyers"].size(), 1u);
+    }
+  }
+}
+
 }  // namespace

@@ -1,0 +1,134 @@
+#include "watermark/WatermarkPackTasks.h"
+
+#include "Managers/AccountManager.h"
+#include "Managers/GlobalManager/GlobalManager.h"
+#include "network/KVHTTPRequest.h"
+#include "network/KVResponse.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/sandbox.h"
+#include "platform/foundation/singleton.h"
+#include "services/banner/notification_banner.h"
+#include "services/file_download/file_downloader.h"
+#include "share/InvitePopView.h"
+#include "watermark/WatermarkManager.h"
+
+namespace kv {
+
+namespace {
+
+void showBanner(const std::string& title, const std::string& subtitle, svc::NotificationBannerType type) {
+  svc::NotificationBanners::shared()->showNotificationInViewController(
+      GlobalManager::sharedManager()->currentViewController(), title, subtitle, type,
+      WatermarkPackTasks::kBannerDuration);
+}
+
+bool hasText(const Text& text) { return text && !text->empty(); }
+
+}  // namespace
+
+std::shared_ptr<WatermarkPackTasks> WatermarkPackTasks::shared() { return fnd::Singleton<WatermarkPackTasks>::get(); }
+
+std::filesystem::path WatermarkPackTasks::downloadFolder(const std::string& packId) {
+  return fnd::Sandbox::tmp() / "watermark" / packId;
+}
+
+bool WatermarkPackTasks::isBusy(const Text& packId) const { return packId && busy_.count(*packId); }
+
+void WatermarkPackTasks::announce(const std::string& packId) {
+  fnd::NotificationCenter::defaultCenter()->post(kPackStateChanged, packId);
+}
+
+std::uint64_t WatermarkPackTasks::begin(const Text& packId) {
+  if (!hasText(packId) || busy_.count(*packId)) return 0;
+  const std::uint64_t run = ++lastRun_;
+  busy_[*packId] = run;
+  announce(*packId);
+  return run;
+}
+
+void WatermarkPackTasks::end(const std::string& packId, std::uint64_t run) {
+  auto it = busy_.find(packId);
+  if (it == busy_.end() || it->second != run) return;
+  busy_.erase(it);
+  announce(packId);
+}
+
+bool WatermarkPackTasks::performStatusAction(const std::shared_ptr<WatermarkLibraryModel>& pack) {
+  if (!pack) return false;
+  if (pack->buy && pack->objectId && WatermarkManager::existWithId(*pack->objectId)) return true;
+  if (pack->buy) download(pack, pack->download);
+  else obtain(pack);
+  return false;
+}
+
+void WatermarkPackTasks::obtain(const std::shared_ptr<WatermarkLibraryModel>& pack) {
+  const std::uint64_t run = pack ? begin(pack->objectId) : 0;
+  if (!run) return;
+  const std::string packId = *pack->objectId;
+  fnd::Value parameters = AccountManager::sharedManager()->userData().value_or(fnd::Value::object());
+  parameters["type"] = "0";
+  parameters["mark"] = packId;
+  if (!request_) request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kObtainEndpoint, &KVResponse::classInfo()}});
+
+  // The answer acts on the pack it was asked for, whatever the rows show by then.
+  std::weak_ptr<WatermarkPackTasks> weak = weak_from_this();
+  request_->postRequest(
+      kObtainEndpoint, parameters,
+      [weak, pack, packId, run](const AnswerObject& answer) {
+        auto self = weak.lock();
+        if (!self) return;
+        auto envelope = answer.as<KVResponse>();
+        if (!envelope || !envelope->status) {
+          showBanner(kObtainFailedTitle, kObtainFailedSubtitle, svc::NotificationBannerType::Warning);
+          return self->end(packId, run);
+        }
+        if (envelope->code == kObtainedCode) {
+          const fnd::Value* data = envelope->data.json();
+          return self->downloadRun(pack, data && data->is_string() ? Text(data->get<std::string>()) : Text(), run);
+        }
+        self->end(packId, run);
+        if (envelope->code == kTooFewPointsCode) InvitePopView::initWithFromType(InviteFromTypeDownloadWatermark)->show();
+      },
+      [weak, packId, run](const fnd::Error&) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->end(packId, run);
+        showBanner(kObtainFailedTitle, kObtainFailedSubtitle, svc::NotificationBannerType::Warning);
+      });
+}
+
+void WatermarkPackTasks::download(const std::shared_ptr<WatermarkLibraryModel>& pack, const Text& address) {
+  if (const std::uint64_t run = pack ? begin(pack->objectId) : 0) downloadRun(pack, address, run);
+}
+
+void WatermarkPackTasks::downloadRun(const std::shared_ptr<WatermarkLibraryModel>& pack, const Text& address,
+                                     std::uint64_t run) {
+  const std::string packId = *pack->objectId;
+  auto url = hasText(address) ? fnd::URL::parse(*address) : fnd::Result<fnd::URL>(fnd::Error{"watermark", 1, "no address"});
+  // The id names the pack's folders: one the store would refuse is never downloaded.
+  if (!url || !WatermarkManager::isPackId(packId)) return end(packId, run);
+
+  std::weak_ptr<WatermarkPackTasks> weak = weak_from_this();
+  svc::FileDownloader::sharedDownloader()->startDownload(
+      *url, downloadFolder(packId), nullptr,
+      [weak, packId, run](const fnd::Error& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        // The downloader has already removed what it had written.
+        self->end(packId, run);
+        showBanner(kDownloadFailedTitle, error.message, svc::NotificationBannerType::Error);
+      },
+      [weak, pack, packId, run](bool finished, const std::filesystem::path& file) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!finished) return self->end(packId, run);
+        pack->buy = true;
+        announce(packId);
+        WatermarkManager::sharedManager()->updateWatermarkWithFilePath(
+            file, packId, pack->title.value_or(""), [weak, packId, run](bool) {
+              if (auto self = weak.lock()) self->end(packId, run);
+            });
+      });
+}
+
+}  // namespace kv

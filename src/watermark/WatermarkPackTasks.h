@@ -1,0 +1,77 @@
+#pragma once
+// What the watermark library does for a pack: obtaining it with points ("mark_event"),
+// downloading its archive with the large-file downloader and installing it through the template
+// store. A run belongs to its pack, never to the row that started it: rows are reused for other
+// packs while a run goes on, so the busy state is kept here, by pack id and in memory only, from
+// the start of a run to its end; each change of a pack (busy, obtained, ended) is posted as
+// kPackStateChanged with the pack's id as the object, and whichever row shows that pack follows
+// it. One run per pack at a time. Main thread only.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "models/WatermarkLibraryModels.h"
+
+namespace kv {
+
+class KVHTTPRequest;
+
+class WatermarkPackTasks : public std::enable_shared_from_this<WatermarkPackTasks> {
+ public:
+  // Posted on every change of a pack's run; object: the pack's id (std::string).
+  static constexpr char kPackStateChanged[] = "WatermarkPackStateChanged";
+  static constexpr char kObtainEndpoint[] = "mark_event";
+  // The answer codes of an obtain with status true.
+  static constexpr std::int64_t kObtainedCode = 1;
+  static constexpr std::int64_t kTooFewPointsCode = 2;
+  // The banners, shown over the current screen for this long.
+  static constexpr char kObtainFailedTitle[] = "网络异常";
+  static constexpr char kObtainFailedSubtitle[] = "购买失败，请稍后再试！";
+  static constexpr char kDownloadFailedTitle[] = "下载出错";
+  static constexpr double kBannerDuration = 1.5;
+
+  // The tasks of the current environment, made on first use.
+  static std::shared_ptr<WatermarkPackTasks> shared();
+
+  // Whether a run of the pack `packId` is going on.
+  bool isBusy(const Text& packId) const;
+
+  // The status button's action for `pack`: nothing for an installed pack (returns false), a
+  // download of its `download` address for one obtained, an obtain request for one not. Nothing
+  // either while the pack is busy or when it has no id. Returns whether the pack was installed.
+  bool performStatusAction(const std::shared_ptr<WatermarkLibraryModel>& pack);
+
+  // Starts a run: POSTs "mark_event" ("type" "0", "mark" = the id) over the sign-in
+  // parameters. Code 1 downloads the answer's address; code 2 shows the invite card (from-type 1)
+  // and ends; any other code ends; status NO or a failed request ends with the "网络异常" banner.
+  void obtain(const std::shared_ptr<WatermarkLibraryModel>& pack);
+  // Starts a run downloading `address` into the pack's own folder (downloadFolder); a missing or
+  // unreadable address, or an id the store would refuse, ends it at once. A download error ends
+  // it with the "下载出错" banner and the error's text; an unfinished download ends it; a finished
+  // one marks the pack obtained (`buy`) and installs the archive under the pack's id and title,
+  // ending when the store has answered.
+  void download(const std::shared_ptr<WatermarkLibraryModel>& pack, const Text& address);
+
+  // Where the pack `packId` downloads to: the temporary folder's "watermark/<id>", so archives of
+  // two packs never overwrite each other.
+  static std::filesystem::path downloadFolder(const std::string& packId);
+
+  // The request object of the obtain requests, made on the first and kept.
+  const std::shared_ptr<KVHTTPRequest>& request() const { return request_; }
+
+ private:
+  // Marks the pack busy and returns the run's number, or 0 when it already is (or has no id).
+  std::uint64_t begin(const Text& packId);
+  // Ends run `run` of the pack, unless another has replaced it.
+  void end(const std::string& packId, std::uint64_t run);
+  void downloadRun(const std::shared_ptr<WatermarkLibraryModel>& pack, const Text& address, std::uint64_t run);
+  static void announce(const std::string& packId);
+
+  std::map<std::string, std::uint64_t> busy_;  // pack id -> its running run
+  std::uint64_t lastRun_ = 0;
+  std::shared_ptr<KVHTTPRequest> request_;
+};
+
+}  // namespace kv
