@@ -55,7 +55,7 @@ ProfileContentView::ProfileContentView(const gfx::Rect& frame, std::shared_ptr<U
   showRequsetLoadingAnimating();
   showEmptyTextPlaceholder(kEmptyText);
 
-  // Everything that hears of answers is in place before make sends the first requests.
+  // Everything that hears of answers is in place before the first requests go out.
   std::weak_ptr<bool> alive = alive_;
   setPullRefreshAction([this, alive](long refreshType) {
     if (!alive.expired() && refreshType == kRefreshPullDown) profileViewModel()->requestUserData();
@@ -76,17 +76,14 @@ ProfileContentView::ProfileContentView(const gfx::Rect& frame, std::shared_ptr<U
   });
 }
 
-std::shared_ptr<ProfileContentView> ProfileContentView::make(const gfx::Rect& frame,
-                                                             std::shared_ptr<UserModel> userModel, bool isTabRoot) {
-  auto view = std::make_shared<ProfileContentView>(frame, std::move(userModel), isTabRoot);
-  view->addRefreshWithType(2, true);
-  if (auto header = svc::refreshHeader(*view->collectionView())) {
+void ProfileContentView::loadFirstPages() {
+  addRefreshWithType(2, true);
+  if (auto header = svc::refreshHeader(*collectionView())) {
     header->setActivityIndicatorViewStyle(ui::ActivityIndicatorStyle::White);
     header->setTextColor(gfx::Color::whiteColor());
     header->setArrowColor(gfx::Color::whiteColor());
   }
-  view->profileViewModel()->requestUserData();
-  return view;
+  profileViewModel()->requestUserData();
 }
 
 ProfileContentView::~ProfileContentView() {

@@ -39,14 +39,13 @@ class ProfileContentView : public BaseListView {
 
   static std::vector<ListCellClass> registerClasses();
 
-  // The page of `userModel` (none: the header is empty until a record arrives), loading the
-  // first page of pictures and the record. The tab root (`isTabRoot`) leaves room for the tab bar
-  // and has the find-users and settings buttons on its cover.
-  static std::shared_ptr<ProfileContentView> make(const gfx::Rect& frame, std::shared_ptr<UserModel> userModel,
-                                                  bool isTabRoot);
-  // The page without its first loads (make starts them once the page is owned, so that answers
-  // the cache gives at once reach it).
+  // The page of `userModel` (none: the header is empty until a record arrives). The tab root
+  // (`isTabRoot`) leaves room for the tab bar and has the find-users and settings buttons on its
+  // cover. Nothing is asked for until loadFirstPages.
   ProfileContentView(const gfx::Rect& frame, std::shared_ptr<UserModel> userModel, bool isTabRoot);
+  // Adds pull-down and load-more and asks for the first page of pictures and the record. Call it
+  // once the page is owned and its actions are set: answers the cache gives come at once.
+  void loadFirstPages();
   ~ProfileContentView() override;
   std::string className() const override { return "ProfileContentView"; }
 

@@ -56,7 +56,7 @@ void ProfileViewController::viewDidLoad() {
     setTitle(userModel_ ? userModel_->username.value_or("") : "");
     frame = {0, 0, frame.width(), frame.height() - kBarsHeight};
   }
-  contentView_ = ProfileContentView::make(frame, userModel_, isTabRoot_);
+  contentView_ = std::make_shared<ProfileContentView>(frame, userModel_, isTabRoot_);
   view()->addSubview(contentView_);
   contentView_->setItemClickAction([self](long item, const ModelPtr& object) {
     if (auto screen = self()) screen->hanleItemClickAction(item, object);
@@ -64,6 +64,7 @@ void ProfileViewController::viewDidLoad() {
   contentView_->setUserNameAction([self](const std::string& name) {
     if (auto screen = self()) screen->setTitle(name);
   });
+  contentView_->loadFirstPages();
 }
 
 void ProfileViewController::viewWillAppear(bool animated) {
