@@ -103,11 +103,15 @@ ProfileHeaderView::ProfileHeaderView(const gfx::Rect& frame) : ui::View(frame) {
   scoreButton_->setImage(gfx::Image::named("profile_header_score"), ui::ControlStates::Normal);
   scoreButton_->sizeToFit();
   scoreButton_->addAction(this, ui::ControlEvent::TouchUpInside, reporting(kProfileHeaderItemScore, false));
+  editButton_->setAccessibilityIdentifier(kEditIdentifier);
+  followButton_->setAccessibilityIdentifier(kFollowIdentifier);
+  shareButton_->setAccessibilityIdentifier(kShareIdentifier);
   for (const auto& button : {editButton_, followButton_, shareButton_, scoreButton_}) addSubview(button);
 
   // The avatar, the name and the description.
   avatarButton_ = std::make_shared<ui::Button>(kAvatarFrame);
   avatarButton_->setBackgroundColor(kAvatarBackground);
+  avatarButton_->setAccessibilityIdentifier(kAvatarIdentifier);
   addRoundedCorners(*avatarButton_, kAvatarRadius, kAvatarBorder, gfx::Color::whiteColor());
   avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside,
                            action([](ProfileHeaderView& self) { self.avatarButtonPressed(); }));

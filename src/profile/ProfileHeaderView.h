@@ -52,6 +52,11 @@ class ProfileHeaderView : public ui::View {
   static constexpr char kScoreFormat[] = "积分：";
   static constexpr double kFollowGrowDuration = 0.15;
   static constexpr double kFollowSettleDuration = 0.3;
+  // Accessibility identifiers of the buttons scripts and people's tools find.
+  static constexpr char kEditIdentifier[] = "profile.edit";
+  static constexpr char kFollowIdentifier[] = "profile.follow";
+  static constexpr char kShareIdentifier[] = "profile.share";
+  static constexpr char kAvatarIdentifier[] = "profile.avatar";
 
   explicit ProfileHeaderView(const gfx::Rect& frame);
   std::string className() const override { return "ProfileHeaderView"; }
