@@ -5,8 +5,10 @@
 
 #include "Managers/GlobalManager/AppConstants.h"
 #include "base/UIButton+Styles.h"
+#include "base/UIScrollView+EmptyData.h"
 #include "feeds/recommend/RecommendViewController.h"
 #include "picture/PictureDetailPageViewController.h"
+#include "platform/automation/driver.h"
 #include "platform/foundation/notification_center.h"
 #include "profile/EditInfoViewController.h"
 #include "profile/FinduserViewController.h"
@@ -256,6 +258,36 @@ TEST_F(ProfileScreenTest, ARecordWithoutCoverShowsTheDefaultCover) {
   ASSERT_NE(cover->image(), nullptr);
   EXPECT_EQ(cover->image()->bundleName(), "profile_default_cover");
   EXPECT_EQ(cover->blurImages().size(), 21u) << "the default cover stretches and blurs as well";
+}
+
+TEST_F(ProfileScreenTest, TheSectionHeaderAndTheEmptyTextFollowTheHeadersHeight) {
+  records["20003"] = {{"didudozed", "20003"}, {"username", "周末去哪儿"},
+                      {"desc", "周末逛菜市场和旧货摊，记录好用的老物件。一只旧搪瓷杯、一盏折叠台灯、楼下杂货铺淘来的玻璃瓶，"
+                               "都是日子里的好朋友。偶尔也自己动手做点小东西，拍下来和大家分享。"}};
+  auto screen = pushProfile(user("20003"));
+  auto content = screen->contentView();
+  auto list = content->collectionView();
+  auto background = kv::loadingBackgroundView(*list);
+  ASSERT_NE(background, nullptr);
+  ASSERT_EQ(items(*screen), 0);
+  ASSERT_FALSE(background->textLabel()->isHidden()) << "暂无数据";
+  auto check = [&] {
+    const double h = content->headerView()->headerHeight();
+    EXPECT_EQ(content->profileViewModel()->headerHeight(), h);
+    auto section = list->layoutAttributesForSupplementaryElementOfKind(ui::CollectionElementKindSectionHeader,
+                                                                         ui::IndexPath::forItem(0, 0));
+    EXPECT_TRUE(section && section->frame == (gfx::Rect{0, 0, 375, h}));
+    const double y = h + (list->bounds().height() - h) * 0.5 - 49;
+    EXPECT_EQ(background->textLabel()->center().y, y);
+    EXPECT_EQ(background->loadingView()->center().y, y);
+    return h;
+  };
+  const double collapsed = check();
+  auto desc = content->headerView()->descLabel();
+  const gfx::Rect corner = desc->convertRect(desc->bounds(), nullptr);
+  ASSERT_TRUE(automation::Driver(window).tap({corner.maxX() - 20, corner.maxY() - 5}).ok());
+  settle();
+  EXPECT_GT(check(), collapsed);
 }
 
 TEST_F(ProfileScreenTest, AScreenWithoutAUserShowsAnEmptyHeader) {
