@@ -122,39 +122,41 @@ void ProfileViewModel::requestData() {
 
 void ProfileViewModel::requestPictures() {
   if (pinDataTask_) pinDataTask_->cancel();
-  const bool continuing = isLoadMore() && isPictureLoadMore_;
-  if (!continuing) setPageNum(1);
-  const long page = pageNum();
-  fnd::Value parameters = this->parameters();
-  parameters["page"] = page;
+  if (!isLoadMore() || !isPictureLoadMore_) setPageNum(1);
   if (!request_) request_ = makeRequest(kPicturesEndpoint, TimelineModel::classInfo(), kPicturesCacheWindow);
-  std::weak_ptr<ProfileViewModel> weak = weak_from_this();
-  pictureDataTask_ = request_->getRequest<TimelineModel>(
-      kPicturesEndpoint, parameters,
-      [weak, continuing, page](const std::shared_ptr<TimelineModel>& timeline) {
-        if (auto self = weak.lock())
-          self->applyPage(List::Pictures, RowList(timeline->pictures.begin(), timeline->pictures.end()),
-                          timeline->has_more, continuing, page);
-      },
-      [weak](const fnd::Error& error) {
-        if (auto self = weak.lock()) self->applyFailure(error);
-      });
+  pictureDataTask_ = requestPage<TimelineModel>(List::Pictures, *request_, kPicturesEndpoint, pageNum(),
+                                                [](const TimelineModel& page) {
+                                                  return std::pair{RowList(page.pictures.begin(), page.pictures.end()),
+                                                                   page.has_more};
+                                                });
 }
 
 void ProfileViewModel::requestPins() {
   if (pictureDataTask_) pictureDataTask_->cancel();
-  const bool continuing = isLoadMore() && isPinLoadMore_;
-  if (!continuing) pinPageNum_ = 1;
-  const long page = pinPageNum_;
+  if (!isLoadMore() || !isPinLoadMore_) pinPageNum_ = 1;
+  if (!pinRequest_) pinRequest_ = makeRequest(kPinsEndpoint, ProfilePinDataModel::classInfo(), kPinsCacheWindow);
+  pinDataTask_ = requestPage<ProfilePinDataModel>(List::Pins, *pinRequest_, kPinsEndpoint, pinPageNum_,
+                                                  [](const ProfilePinDataModel& page) {
+                                                    return std::pair{RowList(page.pins.begin(), page.pins.end()),
+                                                                     page.has_more};
+                                                  });
+}
+
+template <class Page>
+std::shared_ptr<net::DataTask> ProfileViewModel::requestPage(List list, KVHTTPRequest& request, const char* endpoint,
+                                                             long page, RowsOf<Page> rowsOf) {
+  // Page 1 starts the list again; any other continues it.
+  const bool continuing = page > 1;
   fnd::Value parameters = this->parameters();
   parameters["page"] = page;
-  if (!pinRequest_) pinRequest_ = makeRequest(kPinsEndpoint, ProfilePinDataModel::classInfo(), kPinsCacheWindow);
   std::weak_ptr<ProfileViewModel> weak = weak_from_this();
-  pinDataTask_ = pinRequest_->getRequest<ProfilePinDataModel>(
-      kPinsEndpoint, parameters,
-      [weak, continuing, page](const std::shared_ptr<ProfilePinDataModel>& pins) {
-        if (auto self = weak.lock())
-          self->applyPage(List::Pins, RowList(pins->pins.begin(), pins->pins.end()), pins->has_more, continuing, page);
+  return request.getRequest<Page>(
+      endpoint, parameters,
+      [weak, list, continuing, page, rowsOf](const std::shared_ptr<Page>& answer) {
+        auto self = weak.lock();
+        if (!self) return;
+        auto [rows, hasMore] = rowsOf(*answer);
+        self->applyPage(list, std::move(rows), hasMore, continuing, page);
       },
       [weak](const fnd::Error& error) {
         if (auto self = weak.lock()) self->applyFailure(error);

@@ -13,8 +13,10 @@
 // it again). An answer for the list not shown updates that list only and reports nothing new,
 // so the collection keeps showing the other list; switching the view type shows it, and sets the
 // load-more footer from that list's own "more pages". Main thread only.
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "base/BaseViewModel.h"
 #include "models/CoreModels.h"
@@ -122,6 +124,13 @@ class ProfileViewModel : public BaseViewModel,
   fnd::Value parameters() const;
   void requestPictures();
   void requestPins();
+  // The rows and "has_more" of an answered page.
+  template <class Page>
+  using RowsOf = std::function<std::pair<RowList, bool>(const Page&)>;
+  // GETs page `page` of `list` from `endpoint` and applies its answer; the running task.
+  template <class Page>
+  std::shared_ptr<net::DataTask> requestPage(List list, KVHTTPRequest& request, const char* endpoint, long page,
+                                             RowsOf<Page> rowsOf);
   // Applies one answered page of `list`, asked for as page `page`, continuing the list or not.
   void applyPage(List list, RowList rows, bool hasMore, bool continuing, long page);
   bool shows(List list) const { return (viewType_ == kProfileViewPins) == (list == List::Pins); }
