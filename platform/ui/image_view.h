@@ -28,7 +28,9 @@ class ImageView : public View {
   std::string className() const override { return "ImageView"; }
 
   const gfx::ImagePtr& image() const { return image_; }
-  void setImage(gfx::ImagePtr image);
+  // Virtual so that a subclass hears of every image given to it, loaders' included; an override
+  // shows the image through this one.
+  virtual void setImage(gfx::ImagePtr image);
   // Shown instead of the image while highlighted, when set.
   const gfx::ImagePtr& highlightedImage() const { return highlightedImage_; }
   void setHighlightedImage(gfx::ImagePtr image);

@@ -26,6 +26,14 @@ KV_DEFINE_MODEL(RecommendModel,
     KV_FIELD(pictures),
     KV_FIELD(tag_type))
 
+std::shared_ptr<RecommendModel> RecommendModelWithTag(const TagModel& tag) {
+  fnd::Value json = {{"type", "5"}, {"keyword", nullptr}, {"title", nullptr}, {"tag_type", tag.type}};
+  if (tag.tid) json["keyword"] = *tag.tid;
+  if (tag.name) json["title"] = *tag.name;
+  auto recommend = RecommendModel::fromJSON(json);
+  return recommend ? recommend.value() : nullptr;
+}
+
 KV_DEFINE_MODEL(MessageModel,
     KV_FIELD(to_user),
     KV_FIELD(user),

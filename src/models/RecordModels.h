@@ -45,6 +45,11 @@ struct RecommendModel : ModelBase<RecommendModel> {
   static const ModelClass& classInfo();
 };
 
+// The related-content block of a tag, as the screens that open one for a tapped tag map it:
+// {"type": "5", "keyword": its id, "title": its name, "tag_type": its type}; null when that
+// does not map.
+std::shared_ptr<RecommendModel> RecommendModelWithTag(const TagModel& tag);
+
 // One entry of the signed-in user's message list.
 struct MessageModel : ModelBase<MessageModel> {
   std::shared_ptr<UserModel> to_user;

@@ -1,13 +1,131 @@
 #include "profile/ProfileViewController.h"
 
+#include "Managers/AccountManager.h"
+#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/GlobalManager/GlobalManager.h"
+#include "app/KVTabBarController.h"
+#include "feeds/recommend/RecommendViewController.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/window.h"
+#include "profile/EditInfoViewController.h"
+#include "profile/FinduserViewController.h"
+#include "profile/RelationViewController.h"
+#include "profile/ScoreChartsViewController.h"
+#include "services/analytics/analytics_reporter.h"
+#include "settings/SettingViewController.h"
+
 namespace kv {
 
-ProfileViewController::ProfileViewController() : PlaceholderViewController("我的", "个人主页正在建设中") {}
+namespace {
 
-ProfileViewController::ProfileViewController(std::shared_ptr<UserModel> userModel)
-    : PlaceholderViewController(userModel && userModel->username && !userModel->username->empty() ? *userModel->username
-                                                                                                   : "个人主页",
-                                "个人主页正在建设中", idLine("用户", userModel ? userModel->didudozed : Text())),
-      userModel_(std::move(userModel)) {}
+constexpr size_t kProfileTab = 4;
+// The status bar and the navigation bar above a pushed profile.
+constexpr double kBarsHeight = 44 + 20;
+
+size_t stackDepth(const ui::ViewController& controller) {
+  auto navigation = controller.navigationController();
+  return navigation ? navigation->viewControllers().size() : 0;
+}
+
+}  // namespace
+
+ProfileViewController::ProfileViewController() = default;
+
+ProfileViewController::ProfileViewController(std::shared_ptr<UserModel> userModel) : ProfileViewController() {
+  setUserModel(std::move(userModel));
+}
+
+void ProfileViewController::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+  setLeftBackItem();
+  gfx::Rect frame = view()->bounds();
+  isTabRoot_ = stackDepth(*this) == 1;
+  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  auto self = [weak] { return std::static_pointer_cast<ProfileViewController>(weak.lock()); };
+  if (isTabRoot_) {
+    userModel_ = AccountManager::sharedManager()->userModel();
+    auto center = fnd::NotificationCenter::defaultCenter();
+    updateUserToken_ = center->addObserver(NotificationUpdateUserModel, [self](const fnd::Notification& notification) {
+      if (auto screen = self()) screen->updateUserModelNotification(notification);
+    });
+    doubleTapToken_ = center->addObserver(NotificationTabBarItemDoubleTap, [self](const fnd::Notification&) {
+      if (auto screen = self()) screen->tabBarItemDoubleTapNotification();
+    });
+  } else {
+    setEdgesForExtendedLayout(ui::RectEdge::None);
+    setTitle(userModel_ ? userModel_->username.value_or("") : "");
+    frame = {0, 0, frame.width(), frame.height() - kBarsHeight};
+  }
+  contentView_ = std::make_shared<ProfileContentView>(frame, userModel_, isTabRoot_);
+  view()->addSubview(contentView_);
+  contentView_->setItemClickAction([self](long item, const ModelPtr& object) {
+    if (auto screen = self()) screen->hanleItemClickAction(item, object);
+  });
+  contentView_->setUserNameAction([self](const std::string& name) {
+    if (auto screen = self()) screen->setTitle(name);
+  });
+  contentView_->loadFirstPages();
+}
+
+void ProfileViewController::viewWillAppear(bool animated) {
+  BaseViewController::viewWillAppear(animated);
+  const bool root = stackDepth(*this) < 2;
+  if (auto window = ui::Window::keyWindow())
+    window->setStatusBarStyle(root ? ui::StatusBarStyle::LightContent : ui::StatusBarStyle::Default);
+  if (auto navigation = navigationController()) navigation->setNavigationBarHidden(root, animated);
+  svc::AnalyticsReporter::shared()->beginLogPageView(kPageName);
+}
+
+void ProfileViewController::viewWillDisappear(bool animated) {
+  BaseViewController::viewWillDisappear(animated);
+  svc::AnalyticsReporter::shared()->endLogPageView(kPageName);
+}
+
+void ProfileViewController::pushScreen(const ui::ViewControllerPtr& screen) {
+  auto navigation = navigationController();
+  if (!navigation || !screen) return;
+  screen->setHidesBottomBarWhenPushed(true);
+  (void)navigation->pushViewController(screen, true);
+}
+
+void ProfileViewController::hanleItemClickAction(long item, const ModelPtr& object) {
+  const auto user = std::dynamic_pointer_cast<UserModel>(object);
+  switch (item) {
+    case kProfileHeaderItemEdit:
+      pushScreen(std::make_shared<EditInfoViewController>());
+      break;
+    case kProfileHeaderItemScore:
+      pushScreen(std::make_shared<ScoreChartsViewController>());
+      break;
+    case kProfileHeaderItemFollowing:
+    case kProfileHeaderItemFans:
+      pushScreen(std::make_shared<RelationViewController>(
+          user ? user->didudozed : Text(),
+          item == kProfileHeaderItemFans ? RelationViewController::kFans : RelationViewController::kFollowing));
+      break;
+    case kProfileHeaderItemTag:
+      if (auto tag = std::dynamic_pointer_cast<TagModel>(object))
+        if (auto recommend = RecommendModelWithTag(*tag)) pushScreen(std::make_shared<RecommendViewController>(recommend));
+      break;
+    case kProfileHeaderItemFindUsers:
+      pushScreen(std::make_shared<FinduserViewController>());
+      break;
+    case kProfileHeaderItemSettings:
+      pushScreen(std::make_shared<SettingViewController>());
+      break;
+    default:
+      break;
+  }
+}
+
+void ProfileViewController::updateUserModelNotification(const fnd::Notification& notification) {
+  if (!contentView_) return;
+  if (const auto* fields = std::any_cast<fnd::Value>(&notification.object)) contentView_->updateUserData(*fields);
+}
+
+void ProfileViewController::tabBarItemDoubleTapNotification() {
+  auto tabs = GlobalManager::appTabBarController();
+  if (contentView_ && tabs && tabs->selectedIndex() == kProfileTab) contentView_->scrollsToTop();
+}
 
 }  // namespace kv

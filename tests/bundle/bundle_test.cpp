@@ -40,6 +40,16 @@ const std::map<std::string, PointSize>& expectedImages() {
       {"photo_pin_icon_nofinish", {34, 34}}, {"photo_pin_icon_finished", {68, 70}}, {"photo_addPin_mark", {30, 30}},
       {"photo_category_useful", {34, 34}},   {"photo_category_edible", {34, 34}},   {"photo_category_other", {34, 34}},
       {"login_logo", {96, 96}},
+      // The profile page.
+      {"profile_header_edit_normal", {34, 34}},  {"profile_header_edit_pressed", {34, 34}},
+      {"profile_header_share_normal", {34, 34}}, {"profile_header_share_pressed", {34, 34}},
+      {"profile_header_score", {16, 16}},        {"profile_header_finduser", {30, 30}},
+      {"profile_header_setting", {30, 30}},
+      {"profile_header_list_normal", {20, 20}},  {"profile_header_list_selected", {20, 20}},
+      {"profile_header_grid_normal", {20, 20}},  {"profile_header_grid_selected", {20, 20}},
+      {"profile_header_pin_normal", {20, 20}},   {"profile_header_pin_selected", {20, 20}},
+      {"profile_header_shade_overlay", {320, 285}}, {"profile_header_white_overlay", {320, 40}},
+      {"profile_header_menu_line_bg", {320, 40}},   {"profile_default_cover", {320, 285}},
       {"login_button_image_sina", {22, 22}}, {"login_button_image_wechat", {22, 22}}, {"login_button_image_qq", {22, 22}},
       {"follow_button_background_green", {60, 20}}, {"follow_button_background_gray", {60, 20}},
       {"follow_button_border_green", {60, 20}},     {"follow_button_border_gray", {60, 20}},
@@ -116,7 +126,8 @@ TEST_F(BundleTest, EveryImageTheSourcesNameHasAnIcon) {
 }
 
 TEST_F(BundleTest, IconsLoadByNameAtTheirPointSizeWithTransparentAntialiasedEdges) {
-  // (The separator line and the launch image are the two drawn edge to edge.)
+  // (The separator line, the launch image and the profile's cover and panels are drawn edge to
+  // edge.)
   for (const auto& [name, size] : expectedImages()) {
     SCOPED_TRACE(name);
     gfx::ImagePtr image = gfx::Image::named(name);
@@ -127,7 +138,15 @@ TEST_F(BundleTest, IconsLoadByNameAtTheirPointSizeWithTransparentAntialiasedEdge
     EXPECT_EQ(image->bundleName(), name);
 
     int solid = 0, partial = 0;
-    if (name == "line" || name == "LaunchImage-700") {
+    if (name == "profile_header_shade_overlay") {
+      // A shade over the cover: darkest at the top, clear from its middle down.
+      EXPECT_GT(image->pixel(0, 0).a, 100);
+      EXPECT_EQ(image->pixel(0, image->pixelHeight() / 2).a, 0);
+      continue;
+    }
+    static const std::set<std::string> edgeToEdge = {"line", "LaunchImage-700", "profile_default_cover",
+                                                     "profile_header_white_overlay", "profile_header_menu_line_bg"};
+    if (edgeToEdge.count(name)) {
       // Drawn edge to edge: opaque all over.
       for (int y = 0; y < image->pixelHeight(); ++y)
         for (int x = 0; x < image->pixelWidth(); ++x) solid += image->pixel(x, y).a == 255;

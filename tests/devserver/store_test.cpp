@@ -191,16 +191,20 @@ TEST_F(DevServerTest, LoginsMakeSessionsAndLogoutEndsThem) {
 TEST_F(DevServerTest, TheTimelinePagesByPageAndByTime) {
   start();
   // Nobody sees the whole community, newest first, twenty at a time.
+  const Value sample = server_->storeDocument()["pictures"];
+  const size_t count = std::count_if(sample.begin(), sample.end(), [](const Value& p) { return p.value("hidden", false) != true; });
+  const size_t pages = (count + 19) / 20;
+  ASSERT_GE(pages, 3u);
   std::vector<std::string> all;
-  for (int page = 1; page <= 4; ++page) {
+  for (size_t page = 1; page <= pages + 1; ++page) {
     SCOPED_TRACE(page);
     Value data = api("timeline", {{"page", page}})["data"];
     auto ids = picids(data["pictures"]);
-    EXPECT_EQ(ids.size(), page <= 3 ? 20u : 0u);
-    EXPECT_EQ(data["has_more"], page < 3);
+    EXPECT_EQ(ids.size(), page < pages ? 20u : page == pages ? count - 20 * (pages - 1) : 0u);
+    EXPECT_EQ(data["has_more"], page < pages);
     all.insert(all.end(), ids.begin(), ids.end());
   }
-  EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 60u) << "no picture twice";
+  EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), count) << "no picture twice";
 
   Value first = api("timeline", {{"page", 1}})["data"]["pictures"];
   // Load-more: older than the last row, whatever the page says.

@@ -16,6 +16,8 @@ const std::vector<Endpoint>& endpoints() {
       {"collect/picture",   Method::Post,   true,   pictures::collectPicture},
       {"hide_picture",      Method::Post,   true,   pictures::hidePicture},
       {"user_data",         Method::Both,   false,  users::userData},
+      {"user_timeline",     Method::Get,    false,  users::pictures},
+      {"user_pin_list",     Method::Get,    false,  users::pins},
       {"rs_action",         Method::Post,   true,   users::relationship},
       {"account_status",    Method::Get,    true,   users::accountStatus},
       {"account_action",    Method::Post,   true,   users::accountAction},

@@ -80,6 +80,10 @@ Answer hidePicture(Store&, const Call&);
 }
 namespace users {
 Answer userData(Store&, const Call&);
+// "user_timeline" and "user_pin_list": a profile's pictures and collected goods, as "user_data"
+// picks the user.
+Answer pictures(Store&, const Call&);
+Answer pins(Store&, const Call&);
 Answer relationship(Store&, const Call&);
 Answer accountStatus(Store&, const Call&);
 Answer accountAction(Store&, const Call&);

@@ -717,6 +717,138 @@ void drawFollowedMark(cairo_t* cr) {
   strokeWith(cr, kWhite, 2.4);
 }
 
+// --- the profile page ---
+
+// A pencil, for editing one's profile.
+void drawPencilMark(cairo_t* cr) {
+  cairo_move_to(cr, 3.0, 15.0);
+  cairo_line_to(cr, 3.6, 11.4);
+  cairo_line_to(cr, 11.8, 3.2);
+  cairo_line_to(cr, 14.8, 6.2);
+  cairo_line_to(cr, 6.6, 14.4);
+  cairo_close_path(cr);
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+  cairo_move_to(cr, 10.4, 4.6);
+  cairo_line_to(cr, 13.4, 7.6);
+  clearStroke(cr, 1.0);
+}
+
+// Sharing: an arrow leaving an open box.
+void drawShareMark(cairo_t* cr) {
+  cairo_move_to(cr, 6.0, 7.5);
+  cairo_line_to(cr, 3.5, 7.5);
+  cairo_line_to(cr, 3.5, 15.5);
+  cairo_line_to(cr, 14.5, 15.5);
+  cairo_line_to(cr, 14.5, 7.5);
+  cairo_line_to(cr, 12.0, 7.5);
+  strokeWith(cr, kWhite, 1.6);
+  cairo_move_to(cr, 9.0, 11.0);
+  cairo_line_to(cr, 9.0, 2.5);
+  cairo_move_to(cr, 6.0, 5.2);
+  cairo_line_to(cr, 9.0, 2.2);
+  cairo_line_to(cr, 12.0, 5.2);
+  strokeWith(cr, kWhite, 1.6);
+}
+
+// Settings: a cog.
+void drawCogMark(cairo_t* cr) {
+  const double c = 9.0;
+  for (int i = 0; i < 8; ++i) {
+    cairo_save(cr);
+    cairo_translate(cr, c, c);
+    cairo_rotate(cr, i * kPi / 4);
+    cairo_rectangle(cr, -1.5, -8.2, 3.0, 3.5);
+    cairo_restore(cr);
+  }
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+  circle(cr, c, c, 5.6);
+  cairo_fill(cr);
+  circle(cr, c, c, 2.4);
+  clearFill(cr);
+}
+
+// The list, grid and pinned-goods views of a profile.
+void drawListMark(cairo_t* cr) {
+  for (double y : {3.5, 9.0, 14.5}) {
+    roundedRect(cr, 2.0, y - 1.2, 14.0, 2.4, 1.0);
+  }
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+}
+
+void drawGridMark(cairo_t* cr) {
+  for (double y : {2.0, 10.0})
+    for (double x : {2.0, 10.0}) roundedRect(cr, x, y, 6.0, 6.0, 1.2);
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+}
+
+// A white mark on a dark disc, readable on any cover.
+void drawCoverButton(cairo_t* cr, void (*mark)(cairo_t*)) {
+  circle(cr, 15, 15, 14);
+  setColor(cr, rgb(0, 0, 0), 0.22);
+  cairo_fill(cr);
+  markIn(cr, mark, kWhite, 15 - 9 * 0.95, 15 - 9 * 0.95, 0.95);
+}
+
+constexpr double kProfileWidth = 320;
+constexpr double kCoverHeight = 285;
+
+// Darkens the cover's top, where the status bar and the cover's buttons sit.
+void drawProfileShade(cairo_t* cr) {
+  cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 0, 140);
+  cairo_pattern_add_color_stop_rgba(shade, 0, 0, 0, 0, 0.45);
+  cairo_pattern_add_color_stop_rgba(shade, 1, 0, 0, 0, 0);
+  cairo_rectangle(cr, 0, 0, kProfileWidth, kCoverHeight);
+  cairo_set_source(cr, shade);
+  cairo_fill(cr);
+  cairo_pattern_destroy(shade);
+}
+
+// The header's white panel under the cover; stretched to its height.
+void drawProfileWhiteOverlay(cairo_t* cr) {
+  cairo_rectangle(cr, 0, 0, kProfileWidth, 40);
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+}
+
+// The bar of the four counts: white, hairlines at its edges and between the counts.
+void drawProfileMenuBar(cairo_t* cr) {
+  cairo_rectangle(cr, 0, 0, kProfileWidth, 40);
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+  setColor(cr, rgb(222, 222, 222));
+  cairo_rectangle(cr, 0, 0, kProfileWidth, 0.5);
+  cairo_rectangle(cr, 0, 39.5, kProfileWidth, 0.5);
+  for (int i = 1; i < 4; ++i) cairo_rectangle(cr, kProfileWidth / 4 * i - 0.25, 11, 0.5, 18);
+  cairo_fill(cr);
+}
+
+// The cover of a user without one: a dusk sky over a shelf of goods.
+void drawDefaultCover(cairo_t* cr) {
+  cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, kCoverHeight);
+  cairo_pattern_add_color_stop_rgb(sky, 0, 96 / 255.0, 84 / 255.0, 122 / 255.0);
+  cairo_pattern_add_color_stop_rgb(sky, 1, 206 / 255.0, 170 / 255.0, 150 / 255.0);
+  cairo_rectangle(cr, 0, 0, kProfileWidth, kCoverHeight);
+  cairo_set_source(cr, sky);
+  cairo_fill(cr);
+  cairo_pattern_destroy(sky);
+  circle(cr, 236, 92, 26);
+  setColor(cr, rgb(250, 226, 196), 0.55);
+  cairo_fill(cr);
+  setColor(cr, rgb(74, 62, 84), 0.55);
+  cairo_rectangle(cr, 0, 236, kProfileWidth, 49);
+  cairo_fill(cr);
+  roundedRect(cr, 40, 196, 30, 40, 4);
+  roundedRect(cr, 84, 178, 22, 58, 5);
+  cairo_rectangle(cr, 90, 166, 10, 14);
+  roundedRect(cr, 122, 206, 44, 30, 6);
+  circle(cr, 172, 219, 7);
+  cairo_fill(cr);
+}
+
 // The tool row's counts: 16-point marks in the secondary grey (the like in the accent once
 // liked); the share button three dots, 22 x 16.
 constexpr double kToolIcon = 16;
@@ -1505,6 +1637,32 @@ const std::vector<Icon>& icons() {
     v.push_back({"camera_filter_border_red", 30, 30, [](cairo_t* cr) { drawFilterBorder(cr, kAccent, 3); }});
     v.push_back({"camera_filter_border_gray", 30, 30, [](cairo_t* cr) { drawFilterBorder(cr, rgb(88, 78, 75), 1); }});
     v.push_back({"scorecharts_intro_nav_item", 22, 22, drawScoreIntroItem});
+    v.push_back({"profile_header_edit_normal", kEdgeButton, kEdgeButton,
+                 [](cairo_t* cr) { drawEdgeButton(cr, drawPencilMark, kAccent, false); }});
+    v.push_back({"profile_header_edit_pressed", kEdgeButton, kEdgeButton,
+                 [](cairo_t* cr) { drawEdgeButton(cr, drawPencilMark, kAccent, true); }});
+    v.push_back({"profile_header_share_normal", kEdgeButton, kEdgeButton,
+                 [](cairo_t* cr) { drawEdgeButton(cr, drawShareMark, kSecondary, false); }});
+    v.push_back({"profile_header_share_pressed", kEdgeButton, kEdgeButton,
+                 [](cairo_t* cr) { drawEdgeButton(cr, drawShareMark, kSecondary, true); }});
+    v.push_back({"profile_header_score", 16, 16, [](cairo_t* cr) { markIn(cr, drawBannerScore, kAccent, 1.5, 1.5, 13.0 / 18); }});
+    v.push_back({"profile_header_finduser", 30, 30, [](cairo_t* cr) { drawCoverButton(cr, drawBannerFollow); }});
+    v.push_back({"profile_header_setting", 30, 30, [](cairo_t* cr) { drawCoverButton(cr, drawCogMark); }});
+    struct SegmentIcon {
+      const char* name;
+      void (*mark)(cairo_t*);
+    };
+    for (const SegmentIcon& icon : {SegmentIcon{"list", drawListMark}, SegmentIcon{"grid", drawGridMark},
+                                    SegmentIcon{"pin", drawBannerPin}}) {
+      v.push_back({std::string("profile_header_") + icon.name + "_normal", 20, 20,
+                   [icon](cairo_t* cr) { markIn(cr, icon.mark, kSecondary, 1, 1, 1); }});
+      v.push_back({std::string("profile_header_") + icon.name + "_selected", 20, 20,
+                   [icon](cairo_t* cr) { markIn(cr, icon.mark, kAccent, 1, 1, 1); }});
+    }
+    v.push_back({"profile_header_shade_overlay", kProfileWidth, kCoverHeight, drawProfileShade});
+    v.push_back({"profile_header_white_overlay", kProfileWidth, 40, drawProfileWhiteOverlay});
+    v.push_back({"profile_header_menu_line_bg", kProfileWidth, 40, drawProfileMenuBar});
+    v.push_back({"profile_default_cover", kProfileWidth, kCoverHeight, drawDefaultCover});
     return v;
   }();
   return all;

@@ -227,11 +227,7 @@ void HomeActivityViewCell::activityPinButtonPressed() {
 
 void HomeActivityViewCell::tagItemPressed(const std::shared_ptr<TagModel>& tag) {
   if (!tag) return;
-  fnd::Value json = {{"type", "5"}, {"keyword", nullptr}, {"title", nullptr}, {"tag_type", tag->type}};
-  if (tag->tid) json["keyword"] = *tag->tid;
-  if (tag->name) json["title"] = *tag->name;
-  auto recommend = RecommendModel::fromJSON(json);
-  if (recommend) GlobalManager::sharedManager()->pushRecommendViewWithRecommendModel(recommend.value());
+  if (auto recommend = RecommendModelWithTag(*tag)) GlobalManager::sharedManager()->pushRecommendViewWithRecommendModel(recommend);
 }
 
 }  // namespace kv

@@ -211,6 +211,65 @@ TEST_F(KavelinEndToEnd, ABadLaunchPushIsRefusedWithItsReason) {
   }
 }
 
+// Signed in, the profile tab shows the own profile (as cards, as tiles, its pinned goods, the
+// cover pulled down); another user's profile opens by its link and is followed, and the own
+// follow count shows it. scripts/profile.script is written for 375 x 667; the other screens get
+// its taps moved to where their tab bar and the profile's switch lie. The snapshots stay in
+// <build>/e2e-out-profile-<screen>.
+class KavelinProfileEndToEnd : public KavelinEndToEnd {
+ protected:
+  // A home of a person who has launched the app before: the first launch's intro is done.
+  fs::path returningHome() {
+    const fs::path home = scratch("home");
+    fnd::UserDefaults defaults(home / "Library/Preferences/com.kavelin.app.defaults");
+    defaults.setBool(kv::UDKeyNameShowAppIntroGame, true);
+    EXPECT_TRUE(defaults.synchronize());
+    return home;
+  }
+  void runProfileScript(int width, int height) {
+    auto text = fnd::files::read(kvtest::sourceDir() / "scripts/profile.script");
+    ASSERT_TRUE(text.ok());
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const double w = width;
+    const auto at = [](double x, double y) { return std::to_string(int(x)) + " " + std::to_string(int(y)); };
+    std::string script = *text;
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"tap 337 642", "tap " + at(w * 0.9, height - 25)},
+             {"tap 187 333", "tap " + at(w / 2, 333)},
+             {"tap 312 333", "tap " + at(w * 5 / 6, 333)},
+             {"tap 62 333", "tap " + at(w / 6, 333)},
+             {"drag 187 160 187 400", "drag " + at(w / 2, 160) + " " + at(w / 2, 400)}}) {
+      for (size_t found = script.find(from); found != std::string::npos; found = script.find(from, found + to.size()))
+        script.replace(found, from.size(), to);
+    }
+    const fs::path file = scratch("script") / ("profile-" + size + ".script");
+    ASSERT_TRUE(fnd::files::writeAtomically(file, script).ok());
+    const fs::path out = buildDir() / ("e2e-out-profile-" + size);
+    fs::remove_all(out);
+    ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", returningHome().string(), "--screen",
+                   size, "--script", file.string(), "--out", out.string()}),
+              0);
+    std::printf("snapshots of the profile: %s\n", out.c_str());
+
+    const fnd::Value own = readDump(out / "1-own-list.json");
+    EXPECT_TRUE(showsText(own, "林小满"));
+    EXPECT_TRUE(showsText(own, "13\n关注"));
+    EXPECT_GE(countClass(own, "TimelineViewCell"), 1);
+    const fnd::Value pins = readDump(out / "3-own-pins.json");
+    EXPECT_TRUE(showsText(pins, "林小满收录了一个好物"));
+    EXPECT_TRUE(showsText(pins, "林小满和Anna K.一起收录了一个好物"));
+    EXPECT_TRUE(showsText(readDump(out / "5-other.json"), "橘子味的生活"));
+    EXPECT_TRUE(showsText(readDump(out / "7-own-after-follow.json"), "14\n关注"));
+    for (const char* png : {"1-own-list.png", "2-own-grid.png", "3-own-pins.png", "4-own-pulled.png", "5-other.png",
+                            "6-other-followed.png", "7-own-after-follow.png"})
+      EXPECT_GT(fs::file_size(out / png), 1000u) << png;
+  }
+};
+
+TEST_F(KavelinProfileEndToEnd, OwnAndAnotherUsersProfileAt320x568) { runProfileScript(320, 568); }
+TEST_F(KavelinProfileEndToEnd, OwnAndAnotherUsersProfileAt375x667) { runProfileScript(375, 667); }
+TEST_F(KavelinProfileEndToEnd, OwnAndAnotherUsersProfileAt414x736) { runProfileScript(414, 736); }
+
 TEST_F(KavelinEndToEnd, SignedInTheMessagesTabLeadsToTheNotificationsHelp) {
   const fs::path out = buildDir() / "e2e-out-help";  // the tour empties e2e-out as it starts
   fs::remove_all(out);

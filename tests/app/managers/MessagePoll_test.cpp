@@ -319,7 +319,7 @@ TEST_F(MessagePollTest, TappingTheCountBannerOnAPushedScreenPopsToTheRootAndOpen
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->superview(), pushed->view().get());
   loop.runFor(0.6);
-  EXPECT_EQ(shown->frame().y(), kAtBottom) << "no tab bar under a pushed screen";
+  EXPECT_EQ(shown->convertRect(shown->bounds(), nullptr).y(), kAtBottom) << "no tab bar under a pushed screen";
 
   tapOn(*shown);
   EXPECT_EQ(tabNavigation(0)->viewControllers().size(), 1u) << "popped at once";
@@ -354,7 +354,7 @@ TEST_F(MessagePollTest, ShowRestsAboveTheBottomBarOfTabRootsAndPicturePagesOnly)
     notice->show();
     EXPECT_EQ(notice->superview(), global()->currentViewController()->view().get());
     loop.runFor(0.6);
-    EXPECT_EQ(notice->frame(), (gfx::Rect{0, c.restingY, 375, 35}));
+    EXPECT_EQ(notice->convertRect(notice->bounds(), nullptr), (gfx::Rect{0, c.restingY, 375, 35})) << "on the screen";
     loop.runFor(3);
     EXPECT_EQ(notice->superview(), nullptr);
   }

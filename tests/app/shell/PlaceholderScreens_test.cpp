@@ -43,7 +43,6 @@ TEST_F(PlaceholderScreensTest, StandInScreensNameWhatTheyWereOpenedWith) {
   };
   const Case cases[] = {
       {"picture link", link("kavelin://picid/123"), "图片 ID：123"},
-      {"profile link", link("kavelin://didudozed/42"), "用户 ID：42"},
       {"goods link", link("kavelin://brand/777"), "图片 ID：777"},
       {"topic push", push(R"({"type": 3, "content": {"id": "301"}})"), "话题 ID：301"},
       {"pager from a list", [global] { global->pushPictureDetailViewWithDataSource({picture("5"), picture("6")}, 1); },

@@ -59,6 +59,24 @@ Answer login(Store& store, const Call& call) {
   return answer(userProfile({store, user, call.origin}, *user), "登录成功");
 }
 
+// The user a profile read is about: the one "get_didudozed" names, or else the signer. Null
+// with `refused` set when there is no such user, or nobody to show.
+const User* shownUser(const Store& store, const Call& call, Answer& refused) {
+  const User* shown = call.has("get_didudozed") ? store.user(call.text("get_didudozed")) : call.signer;
+  if (!shown) refused = refusal(call.has("get_didudozed") ? "用户不存在" : "请先登录");
+  return shown;
+}
+
+// One collected goods item of a profile's list, with when it was collected.
+struct Collected {
+  const Picture* picture;
+  const User* user;     // who pinned or guessed it
+  const User* toUser;   // whose picture it is on
+  const Goods* goods;
+  Pin pin;
+  Time at;
+};
+
 // An answer of "account_action": its code says what came of it.
 Answer coded(bool status, const char* code, const std::string& message) {
   return {200, {{"status", status}, {"code", code}, {"message", message}}};
@@ -82,9 +100,61 @@ Answer userData(Store& store, const Call& call) {
     }
     return login(store, call);
   }
-  const User* shown = call.has("get_didudozed") ? store.user(call.text("get_didudozed")) : call.signer;
-  if (!shown) return refusal(call.has("get_didudozed") ? "用户不存在" : "请先登录");
+  Answer refused;
+  const User* shown = shownUser(store, call, refused);
+  if (!shown) return refused;
   return answer(userProfile(call.view(store), *shown));
+}
+
+// A user's own pictures, newest first, twenty a page.
+Answer pictures(Store& store, const Call& call) {
+  Answer refused;
+  const User* shown = shownUser(store, call, refused);
+  if (!shown) return refused;
+  std::vector<const Picture*> own;
+  for (const Picture& p : store.pictures())
+    if (!p.hidden && p.owner == shown->id) own.push_back(&p);
+  std::stable_sort(own.begin(), own.end(), [](const Picture* a, const Picture* b) { return a->posted > b->posted; });
+  const PageRange range = plainPage(call, own.size());
+  const View view = call.view(store);
+  Value list = Value::array();
+  for (size_t i = range.begin; i < range.end; ++i) list.push_back(picture(view, *own[i]));
+  return answer({{"pictures", std::move(list)}, {"has_more", range.hasMore}});
+}
+
+// The goods a user collected, newest first, twenty a page: those pinned on their own pictures
+// (the user alone), and those of a right guess, whether they guessed on another's picture or
+// another guessed on theirs (both users).
+Answer pins(Store& store, const Call& call) {
+  Answer refused;
+  const User* shown = shownUser(store, call, refused);
+  if (!shown) return refused;
+  std::vector<Collected> collected;
+  for (const Picture& p : store.pictures()) {
+    const User* owner = store.user(p.owner);
+    if (p.hidden || !owner) continue;
+    if (p.owner == shown->id)
+      for (const Pin& pin : p.pins)
+        if (const Goods* g = store.goods(pin.goods)) collected.push_back({&p, owner, owner, g, pin, p.posted});
+    for (const Guess& guess : p.guesses) {
+      const User* guesser = store.user(guess.user);
+      const Goods* g = store.goods(guess.goods);
+      if (guess.verdict != "right" || !guesser || !g || (guess.user != shown->id && p.owner != shown->id)) continue;
+      collected.push_back({&p, guesser, owner, g, {guess.goods, guess.x, guess.y}, guess.decided});
+    }
+  }
+  std::stable_sort(collected.begin(), collected.end(), [](const Collected& a, const Collected& b) { return a.at > b.at; });
+  const PageRange range = plainPage(call, collected.size());
+  const View view = call.view(store);
+  Value list = Value::array();
+  for (size_t i = range.begin; i < range.end; ++i) {
+    const Collected& c = collected[i];
+    list.push_back({{"user", userBrief(view, *c.user)},
+                    {"to_user", userBrief(view, *c.toUser)},
+                    {"picture", picture(view, *c.picture)},
+                    {"goods", goods(view, *c.goods, c.picture, &c.pin)}});
+  }
+  return answer({{"pins", std::move(list)}, {"has_more", range.hasMore}});
 }
 
 // "type" "1" follows "to_user", "0" stops following.

@@ -1,0 +1,133 @@
+#include "profile/StretchCoverView.h"
+
+#include <algorithm>
+
+#include "platform/foundation/dispatch_queue.h"
+#include "platform/ui/screen.h"
+#include "profile/UIImage+Blur.h"
+
+namespace kv {
+
+namespace {
+
+constexpr double kFirstBlur = 0.1;
+constexpr double kBlurStep = 0.04;
+
+// The key of a scroll view's cover among its associated values.
+const char kStretchCoverKey = 0;
+
+double screenWidth() { return ui::Screen::main().bounds().width(); }
+
+}  // namespace
+
+double StretchCoverView::blurValue(int entry) {
+  double value = kFirstBlur;
+  for (int k = 2; k <= entry; ++k) value += kBlurStep;
+  return value;
+}
+
+StretchCoverView::StretchCoverView(const gfx::Rect& frame, const ui::ViewPtr&) : ui::ImageView(frame) {
+  setContentMode(gfx::ContentMode::ScaleAspectFill);
+  setClipsToBounds(true);
+  blurImages_.reserve(kBlurCount + 1);
+}
+
+void StretchCoverView::setImage(gfx::ImagePtr image) {
+  if (!image) return;
+  ui::ImageView::setImage(image);
+  blurImages_.clear();
+  prepareForBlurImages();
+}
+
+void StretchCoverView::prepareForBlurImages() {
+  if (!image()) return;
+  makeEntry(image(), ++generation_, 0);
+}
+
+void StretchCoverView::makeEntry(gfx::ImagePtr picture, std::uint64_t generation, int entry) {
+  std::weak_ptr<ui::View> weak = weak_from_this();
+  fnd::DispatchQueue::global().async([weak, picture, generation, entry] {
+    gfx::ImagePtr made = picture;
+    if (entry > 0) {
+      auto blurred = boxblurImageWithBlur(*picture, blurValue(entry));
+      made = blurred ? *blurred : nullptr;
+    }
+    fnd::DispatchQueue::main().async([weak, picture, generation, entry, made] {
+      auto self = std::static_pointer_cast<StretchCoverView>(weak.lock());
+      if (!self || self->generation_ != generation) return;
+      if (made) {
+        self->blurImages_.push_back(made);
+        self->setNeedsLayout();
+      }
+      if (entry < kBlurCount) self->makeEntry(picture, generation, entry + 1);
+    });
+  });
+}
+
+void StretchCoverView::setScrollView(const std::shared_ptr<ui::ScrollView>& scrollView) {
+  offsetToken_ = {};
+  scrollView_ = scrollView;
+  if (!scrollView) return;
+  std::weak_ptr<ui::View> weak = weak_from_this();
+  offsetToken_ = scrollView->observeContentOffset([weak](const gfx::Point&, const gfx::Point&) {
+    if (auto self = weak.lock()) self->setNeedsLayout();
+  });
+}
+
+void StretchCoverView::willMoveToSuperview(ui::View* newSuperview) {
+  ui::ImageView::willMoveToSuperview(newSuperview);
+  if (!newSuperview) offsetToken_ = {};
+}
+
+void StretchCoverView::showEntry(const gfx::ImagePtr& entry) {
+  // Not this class's own setter: that would start the series again.
+  if (image() != entry) ui::ImageView::setImage(entry);
+}
+
+void StretchCoverView::layoutSubviews() {
+  ui::ImageView::layoutSubviews();
+  if (blurImages_.empty()) return;
+  auto scroll = scrollView();
+  const double offset = scroll ? scroll->contentOffset().y : 0;
+  const double W = screenWidth();
+  if (offset < 0) {
+    const double pull = -offset;
+    setFrame({-pull, -pull, W + 2 * pull, kCoverHeight + pull});
+    const size_t entry = std::min(static_cast<size_t>(pull / kPullPerEntry), blurImages_.size() - 1);
+    showEntry(blurImages_[entry]);
+  } else {
+    setFrame({0, 0, W, kCoverHeight});
+    showEntry(blurImages_.front());
+  }
+}
+
+// --- The scroll view's one cover -----------------------------------------------------------
+
+std::shared_ptr<StretchCoverView> addStretchCoverWithImage(ui::ScrollView& scrollView, const gfx::ImagePtr&,
+                                                           const ui::ViewPtr& topView) {
+  auto cover = std::make_shared<StretchCoverView>(gfx::Rect{0, 0, screenWidth(), StretchCoverView::kCoverHeight},
+                                                  topView);
+  cover->setBackgroundColor(StretchCoverView::kBackgroundColor);
+  cover->setScrollView(std::static_pointer_cast<ui::ScrollView>(scrollView.weak_from_this().lock()));
+  scrollView.addSubview(cover);
+  if (topView) scrollView.addSubview(topView);
+  setStretchCoverView(scrollView, cover);
+  return cover;
+}
+
+std::shared_ptr<StretchCoverView> stretchCoverView(const ui::ScrollView& scrollView) {
+  auto held = std::static_pointer_cast<std::weak_ptr<StretchCoverView>>(scrollView.associatedValue(&kStretchCoverKey));
+  return held ? held->lock() : nullptr;
+}
+
+void setStretchCoverView(ui::ScrollView& scrollView, const std::shared_ptr<StretchCoverView>& cover) {
+  scrollView.setAssociatedValue(&kStretchCoverKey,
+                                cover ? std::make_shared<std::weak_ptr<StretchCoverView>>(cover) : nullptr);
+}
+
+void removeStretchCoverView(ui::ScrollView& scrollView) {
+  if (auto cover = stretchCoverView(scrollView)) cover->removeFromSuperview();
+  setStretchCoverView(scrollView, nullptr);
+}
+
+}  // namespace kv
