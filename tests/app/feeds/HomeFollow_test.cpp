@@ -187,22 +187,34 @@ TEST_F(HomeFollowTest, TheSignedInUserPagesThroughTheSamplesTimelineToItsEnd) {
   EXPECT_EQ(list->collectionView()->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0))->className(),
             "TimelineViewCell");
 
-  const std::string lastTime = *std::static_pointer_cast<kv::PictureModel>(model->dataSource().back())->create_time;
-  loadMore(*list);
-  auto all = picids(model->dataSource());
-  ASSERT_EQ(all.size(), 28u);
-  EXPECT_EQ(std::vector<std::string>(all.begin() + 20, all.end()),
-            serverPicids(Value::object({{"page", 2}, {"time", lastTime}, {"pull_type", "1"}})));
-  EXPECT_FALSE(svc::refreshFooter(*list->collectionView())->isEnabled()) << "the end";
+  // Each further page is the server's page after the last card, until a short one ends the list.
+  size_t pages = 1;
+  for (size_t shown = 20; svc::refreshFooter(*list->collectionView())->isEnabled(); ++pages) {
+    ASSERT_LT(pages, 10u) << "the list never ends";
+    const std::string lastTime =
+        *std::static_pointer_cast<kv::PictureModel>(model->dataSource().back())->create_time;
+    const auto expected = serverPicids(
+        Value::object({{"page", static_cast<int>(pages) + 1}, {"time", lastTime}, {"pull_type", "1"}}));
+    loadMore(*list);
+    auto all = picids(model->dataSource());
+    ASSERT_EQ(all.size(), shown + expected.size());
+    EXPECT_EQ(std::vector<std::string>(all.begin() + shown, all.end()), expected);
+    shown = all.size();
+    if (expected.size() < 20) {
+      EXPECT_FALSE(svc::refreshFooter(*list->collectionView())->isEnabled()) << "the end";
+    }
+  }
+  EXPECT_GE(pages, 2u);
 
   const auto sent = parameterNamesAfterStop("timeline");
-  ASSERT_EQ(sent.size(), 2u);
+  ASSERT_EQ(sent.size(), pages);
   std::set<std::string> plain = {"appid", "page", "sign", "version"};
   for (const auto& [name, value] : kv::AccountManager::sharedManager()->userData()->items()) plain.insert(name);
   ASSERT_TRUE(plain.count("didudozed") && plain.count("token"));
   std::set<std::string> paged = plain;
   paged.insert({"pull_type", "time"});
-  EXPECT_EQ(sent, (std::vector<std::set<std::string>>{plain, paged}));
+  EXPECT_EQ(sent.front(), plain);
+  for (size_t i = 1; i < sent.size(); ++i) EXPECT_EQ(sent[i], paged) << "page " << i + 1;
 }
 
 TEST_F(HomeFollowTest, ThePublishedPictureGoesOnTopAndADeletedOneComesOutOnce) {
