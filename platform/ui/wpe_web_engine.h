@@ -114,6 +114,7 @@ class WpeWebEngine : public WebEngine {
     std::optional<std::string> backURL, forwardURL;
     bool loading = false;
     uint64_t navigationsSeen = 0;  // app navigations the engine thread has taken on
+    uint64_t stopsSeen = 0;        // the app's stops the engine thread has carried out
   };
 
   void navigate(const WebRequest& request, WebNavigationType type, std::function<void(Page&, uint64_t)> start);
@@ -121,7 +122,13 @@ class WpeWebEngine : public WebEngine {
   void acknowledgeFrame();
   void post(std::function<void(Page&)> task) const;
   // Reports from the engine thread (main thread).
-  void applyState(const State& state) { state_ = state; }
+  // False for a report sent before the engine thread took the app's last stop: what a stopped
+  // load still said is not heard, and a newer state follows the stop.
+  bool applyState(const State& state) {
+    if (state.stopsSeen < stops_) return false;
+    state_ = state;
+    return true;
+  }
   void committed(uint64_t navigation, const std::string& url);
   void askToStart(uint64_t decision, const std::string& url, WebNavigationType type);
   void showDialog(uint64_t dialog, bool confirm, const std::string& message);
@@ -136,6 +143,7 @@ class WpeWebEngine : public WebEngine {
   gfx::Size viewSize_;
   State state_;
   uint64_t navigations_ = 0;  // app navigations sent to the engine thread
+  uint64_t stops_ = 0;        // the app's stops sent to the engine thread
   std::map<uint64_t, WebRequest> requests_;  // the app's requests not yet shown, by navigation
   std::optional<WebRequest> shown_;
   bool editing_ = false;

@@ -361,6 +361,43 @@ TEST_F(WpeWebEngineTest, AStoppedLoadReportsNothingMore) {
   slow.release();
 }
 
+// A link the app let the page follow, replaced at once by the app's own load: whether or not the
+// link had started, the page shown is the app's request.
+TEST_F(WpeWebEngineTest, ALinkReplacedByTheAppsLoadLeavesTheAppsRequestShown) {
+  load("/try/script");
+  const ui::WebRequest answer(*fnd::URL::parse(page("/try/answer")),
+                              ui::URLRequestCachePolicy::ReloadIgnoringLocalCacheData, 42);
+  journal->refuse = [&](const ui::WebRequest& request) {
+    if (request.url.path() == "/try/form") fnd::RunLoop::main().post([&] { webView->loadRequest(answer); });
+    return false;
+  };
+  ASSERT_TRUE(driver->tap(at(50, 282)).ok());
+  ASSERT_TRUE(waitForLine("finish"));
+  EXPECT_EQ(journal->lines.back(), "finish " + page("/try/answer"));
+  ASSERT_TRUE(webView->request());
+  EXPECT_EQ(webView->request()->url.absoluteString(), page("/try/answer"));
+  EXPECT_EQ(webView->request()->timeoutInterval, 42);
+  EXPECT_EQ(webView->request()->cachePolicy, ui::URLRequestCachePolicy::ReloadIgnoringLocalCacheData);
+}
+
+// WebKit asks nothing about moves back within the page, even one that looks like a load (a
+// fragment's page without it): the next load is still heard.
+TEST_F(WpeWebEngineTest, MovesBackWithinThePageLeaveTheNextLoadReported) {
+  load("/try/script");
+  for (const char* fragment : {"#a", "#b"}) {
+    webView->loadRequest(*ui::WebRequest::withURLString(page("/try/script") + fragment));
+    ASSERT_TRUE(waitFor([&] { return !webView->isLoading() && url().ends_with(fragment); }));
+  }
+  webView->goBack();
+  ASSERT_TRUE(waitFor([&] { return !webView->isLoading() && url().ends_with("#a"); }));
+  webView->goBack();
+  ASSERT_TRUE(waitFor([&] { return script("location.hash").empty(); }));
+  journal->lines.clear();
+  webView->loadRequest(*ui::WebRequest::withURLString(page("/try/form")));
+  ASSERT_TRUE(waitForLine("finish"));
+  EXPECT_EQ(journal->lines, (Lines{"should other " + page("/try/form"), "start", "finish " + page("/try/form")}));
+}
+
 TEST_F(WpeWebEngineTest, TypingIntoAFieldReachesThePageAndReturnSubmitsIt) {
   load("/try/form");
   EXPECT_FALSE(ui::Keyboard::main().isVisible());
