@@ -63,6 +63,8 @@ namespace {
 constexpr char kMessageHandler[] = "bridge";
 // A settle gives up on a page that keeps drawing (an animation) after this long.
 constexpr double kSettleLimit = 3;
+// How long a settle waits for the engine thread to say what the page is now.
+constexpr double kCatchUpLimit = 1;
 // What the start-up check allows for its page's first frame.
 constexpr double kCheckLimit = 15;
 
@@ -472,6 +474,9 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
     wpe_view_backend_dispatch_keyboard_event(backend(), &up);
   }
 
+  // What the page is now, as the reports tell it.
+  State current() const { return state(); }
+
   // The app drew the latest frame: WebKit may draw the next.
   void frameComplete() {
     if (exportable_) wpe_view_backend_exportable_fdo_dispatch_frame_complete(exportable_);
@@ -515,6 +520,10 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
     s.loading = load_ && !load_->silent;
     s.navigationsSeen = navigationsSeen_;
     s.stopsSeen = stopsSeen_;
+    s.sequence = ++states_;
+    s.commits = commits_;
+    s.committedNavigation = committedNavigation_;
+    s.committedURL = committedURL_;
     return s;
   }
 
@@ -670,12 +679,10 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
         if (!load_) return sendState();
         load_->committed = true;
         load_->timer.cancel();
-        toMain([navigation = load_->navigation, url = shownURL_.value_or(""), state = state()](WpeWebEngine& engine) {
-          engine.applyState(state);
-          engine.committed(navigation, url);
-          if (engine.client_) engine.client_->webEngineNavigationStateDidChange();
-        });
-        return;
+        ++commits_;
+        committedNavigation_ = load_->navigation;
+        committedURL_ = shownURL_.value_or("");
+        return sendState();
       }
       case WEBKIT_LOAD_FINISHED: {
         if (!load_ || !load_->started) return sendState();
@@ -839,6 +846,10 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
   uint64_t generations_ = 0;
   uint64_t navigationsSeen_ = 0;
   uint64_t stopsSeen_ = 0;
+  mutable uint64_t states_ = 0;
+  uint64_t commits_ = 0;
+  uint64_t committedNavigation_ = 0;
+  std::string committedURL_;
   // The navigations started here that WebKit has yet to ask about, in order: whether each is
   // still wanted (WebKit asks even about one stopped before it began), its load's generation (0:
   // a move within the page) and the address WebKit asks about.
@@ -995,6 +1006,33 @@ std::optional<fnd::URL> WpeWebEngine::currentURL() const {
   return url ? std::optional<fnd::URL>(*url) : std::nullopt;
 }
 
+bool WpeWebEngine::applyState(const State& state) {
+  if (state.stopsSeen < stops_) return false;
+  if (state.sequence <= state_.sequence) return true;  // a newer one is in already
+  if (state.commits > state_.commits) committed(state.committedNavigation, state.committedURL);
+  state_ = state;
+  return true;
+}
+
+void WpeWebEngine::catchUp() {
+  if (!wpe::Runtime::shared().status().ok()) return;
+  struct Now {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::optional<State> state;
+  };
+  auto now = std::make_shared<Now>();
+  post([now](Page& page) {
+    {
+      std::lock_guard lock(now->mutex);
+      now->state = page.current();
+    }
+    now->ready.notify_all();
+  });
+  std::unique_lock lock(now->mutex);
+  if (now->ready.wait_for(lock, ui::seconds(kCatchUpLimit), [&] { return now->state.has_value(); })) applyState(*now->state);
+}
+
 void WpeWebEngine::committed(uint64_t navigation, const std::string& url) {
   auto parsed = fnd::URL::parse(url);
   if (!parsed) return;
@@ -1068,6 +1106,12 @@ void WpeWebEngine::acknowledgeFrame() {
 }
 
 void WpeWebEngine::waitUntilSettled(double seconds) {
+  settle(seconds);
+  // What the app reads of the page (its address, title, history) is then the settled page's.
+  catchUp();
+}
+
+void WpeWebEngine::settle(double seconds) {
   const auto deadline = Clock::now() + ui::seconds(std::min(seconds, kSettleLimit));
   // The load in flight ends and a frame of its page comes.
   for (;;) {

@@ -189,6 +189,25 @@ TEST_F(WpeWebEngineTest, LoadsAPageAndDrawsItWhereThePagePutsIt) {
   EXPECT_NE(text.find("方块是橙色的"), std::string::npos) << text;
 }
 
+// A snapshot or a dump taken once the page settled, the run loop not run meanwhile, tells the
+// settled page; the reports then reach the client in turn and change nothing back.
+TEST_F(WpeWebEngineTest, ASettledPageIsToldBeforeItsReportsArrive) {
+  const std::string address = page("/try/script");
+  webView->loadRequest(*ui::WebRequest::withURLString(address));
+  for (int i = 0; i < 10 && webView->isLoading(); ++i) render::waitForContent(*window);
+  EXPECT_FALSE(webView->isLoading());
+  EXPECT_EQ(journal->lines, Lines{"should other " + address});  // the reports are still to come
+  EXPECT_EQ(url(), address);
+  EXPECT_EQ(webView->title(), "会变色的方块");
+  ASSERT_TRUE(webView->request());
+  EXPECT_EQ(webView->request()->url.absoluteString(), address);
+
+  ASSERT_TRUE(waitForLine("finish"));
+  EXPECT_EQ(journal->lines, (Lines{"should other " + address, "start", "finish " + address}));
+  EXPECT_EQ(url(), address);
+  EXPECT_EQ(webView->title(), "会变色的方块");
+}
+
 TEST_F(WpeWebEngineTest, CookiesAndCacheStayInTheSandboxCaches) {
   load("/try/script");
   script("document.cookie = 'seen=1; max-age=3600'");
