@@ -676,7 +676,8 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
           complete = shared_->takeCompletion();
         }
         if (complete) frameComplete();
-        if (!load_) return sendState();
+        // A commit before this load started is an earlier navigation's.
+        if (!load_ || !load_->started) return sendState();
         load_->committed = true;
         load_->timer.cancel();
         ++commits_;
