@@ -6,6 +6,7 @@
 #include <wpe/unstable/fdo-shm.h>
 #include <wpe/webkit.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -62,6 +63,8 @@ namespace {
 constexpr char kMessageHandler[] = "bridge";
 // A settle gives up on a page that keeps drawing (an animation) after this long.
 constexpr double kSettleLimit = 3;
+// How long a settle waits for the engine thread to say what the page is now.
+constexpr double kCatchUpLimit = 1;
 // What the start-up check allows for its page's first frame.
 constexpr double kCheckLimit = 15;
 
@@ -179,6 +182,7 @@ struct Answer {
 struct Load {
   uint64_t navigation = 0;  // the app's navigation; 0 for the page's own
   bool started = false;     // WebKit said it started
+  bool decided = false;     // WebKit took its navigation decision (one the page started: at once)
   bool committed = false;
   bool finished = false;  // WebKit finished it; the page's title and first frame are awaited
   bool titleKnown = false;
@@ -328,20 +332,20 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
         soup_message_headers_replace(headers, "Cache-Control", "max-stale");
       }
     }
-    begin(navigation, true, timeout, sameDocument(shownURL_, uri));
+    begin(navigation, uri, timeout, sameDocument(shownURL_, uri));
     webkit_web_view_load_request(view_, request);
     g_object_unref(request);
   }
 
   void loadHTML(uint64_t navigation, const std::string& html, const std::string& base) {
     if (!view_) return;
-    begin(navigation, true, WebRequest::kDefaultTimeout, false);
+    begin(navigation, base, WebRequest::kDefaultTimeout, false);
     webkit_web_view_load_html(view_, html.c_str(), base.c_str());
   }
 
   void reload(uint64_t navigation) {
     if (!view_) return;
-    begin(navigation, true, WebRequest::kDefaultTimeout, false);
+    begin(navigation, currentAddress(), WebRequest::kDefaultTimeout, false);
     webkit_web_view_reload(view_);
   }
 
@@ -354,20 +358,23 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
       return sendState();
     }
     const char* uri = webkit_back_forward_list_item_get_uri(item);
-    begin(navigation, true, WebRequest::kDefaultTimeout,
-          sameDocument(shownURL_, uri ? uri : ""));
+    // WebKit asks nothing about a move within the page.
+    const std::string address = uri ? uri : "";
+    const bool withinPage = sameDocument(shownURL_, address);
+    begin(navigation, withinPage ? std::nullopt : std::optional(address), WebRequest::kDefaultTimeout, withinPage);
     webkit_web_view_go_to_back_forward_list_item(view_, item);
   }
 
-  void stop() {
-    if (!view_ || !load_) return;
+  void stop(uint64_t stop) {
+    stopsSeen_ = stop;
+    if (!view_ || !load_) return sendState();
     // WebKit may still ask about navigations it had not started: they are refused then.
-    for (auto& approved : asked_) approved = false;
+    for (auto& asked : asked_) asked.wanted = false;
     load_->silent = true;
     setLoading(false);
     webkit_web_view_stop_loading(view_);
     // A load WebKit had not started yet, or that only waited for its frame, hears nothing more.
-    if (load_ && (!load_->started || load_->finished)) load_.reset();
+    if (load_ && (!load_->started || load_->finished)) drop();
     sendState();
   }
 
@@ -382,7 +389,7 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
       // The page asked for a new window: this view shows the page instead.
       webkit_policy_decision_ignore(decision.decision);
       if (allowed) {
-        begin(0, true, WebRequest::kDefaultTimeout, false);
+        begin(0, decision.uri, WebRequest::kDefaultTimeout, false);
         webkit_web_view_load_uri(view_, decision.uri.c_str());
       }
     } else if (allowed) {
@@ -467,6 +474,9 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
     wpe_view_backend_dispatch_keyboard_event(backend(), &up);
   }
 
+  // What the page is now, as the reports tell it.
+  State current() const { return state(); }
+
   // The app drew the latest frame: WebKit may draw the next.
   void frameComplete() {
     if (exportable_) wpe_view_backend_exportable_fdo_dispatch_frame_complete(exportable_);
@@ -490,6 +500,11 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
     });
   }
 
+  std::string currentAddress() const {
+    const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+    return uri ? uri : "";
+  }
+
   State state() const {
     State s;
     s.url = shownURL_;
@@ -504,6 +519,11 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
     }
     s.loading = load_ && !load_->silent;
     s.navigationsSeen = navigationsSeen_;
+    s.stopsSeen = stopsSeen_;
+    s.sequence = ++states_;
+    s.commits = commits_;
+    s.committedNavigation = committedNavigation_;
+    s.committedURL = committedURL_;
     return s;
   }
 
@@ -523,19 +543,23 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
   }
 
   // A load begins: the app's navigation (or the engine's own, with `navigation` 0), approved
-  // already, or (`approved` false) one the page started that WebKit began.
-  void begin(uint64_t navigation, bool approved, double timeout, bool withinPage) {
+  // already, that WebKit is yet to ask about as `asked`; or one the page started that WebKit
+  // began, or a move within the page that WebKit makes without asking (no `asked`).
+  void begin(uint64_t navigation, std::optional<std::string> asked, double timeout, bool withinPage) {
     if (navigation) navigationsSeen_ = navigation;
-    if (approved) asked_.push_back(true);
+    const uint64_t generation = withinPage ? 0 : ++generations_;
+    const bool approved = asked.has_value();
+    if (approved) asked_.push_back({true, generation, std::move(*asked)});
     if (load_ && load_->finished && !load_->silent) finish();  // it loaded; only its frame was awaited
+    drop();
     if (withinPage) {
-      load_.reset();
       setLoading(false);
       return sendState();
     }
     load_.emplace();
     load_->navigation = navigation;
-    load_->generation = ++generations_;
+    load_->generation = generation;
+    load_->decided = !approved;
     load_->timer = wpe::Runtime::shared().after(timeout, [this, generation = load_->generation] { timedOut(generation); });
     setLoading(true);
     sendState();
@@ -549,6 +573,9 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
     }
     load_->timedOut = true;
     const bool started = load_->started;
+    // Refused, should WebKit still ask about it.
+    for (auto& asked : asked_)
+      if (asked.generation == generation) asked.wanted = false;
     if (view_) webkit_web_view_stop_loading(view_);
     // Without a start WebKit has nothing to report; with one, its cancellation reports below.
     if (!started && load_ && load_->generation == generation)
@@ -581,10 +608,17 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
     if (webkit_navigation_action_is_redirect(action)) return FALSE;  // the navigation was allowed
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !asked_.empty() &&
         !webkit_navigation_action_is_user_gesture(action)) {
-      // The app (or the engine) asked for it, and may have stopped it since.
-      const bool approved = asked_.front();
-      asked_.pop_front();
-      if (approved) return FALSE;
+      // The app (or the engine) asked for it, and may have stopped it since. WebKit asks in order,
+      // but nothing about a move within the page it makes on its own: those before are over.
+      auto entry = std::find_if(asked_.begin(), asked_.end(), [&](const Asked& a) { return a.address == address; });
+      if (entry == asked_.end()) entry = asked_.begin();
+      const Asked asked = *entry;
+      asked_.erase(asked_.begin(), entry + 1);
+      if (asked.wanted && load_ && load_->generation == asked.generation) {
+        load_->decided = true;
+        strays_ = 0;  // what WebKit was let begin before this has started by now
+      }
+      if (asked.wanted) return FALSE;
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -594,7 +628,7 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
       if (!path) {
         webkit_policy_decision_ignore(decision);
         toMain([error = path.error(), state = state()](WpeWebEngine& engine) {
-          engine.applyState(state);
+          if (!engine.applyState(state)) return;
           if (engine.client_) engine.client_->webEngineDidFailLoad(error);
         });
         return TRUE;
@@ -611,12 +645,19 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
   void loadChanged(WebKitLoadEvent event) {
     switch (event) {
       case WEBKIT_LOAD_STARTED: {
-        if (!load_ || load_->started) begin(0, false, WebRequest::kDefaultTimeout, false);
+        // WebKit starts a load only once it took its decision, and says not which load started.
+        // One that starts while this load's decision is still to come, or one let go after its
+        // decision, is an earlier navigation, which WebKit cancels: what it says is not heard.
+        if (strays_ > 0 || (load_ && !load_->decided)) {
+          if (strays_ > 0) --strays_;
+          return;
+        }
+        if (!load_ || load_->started) begin(0, std::nullopt, WebRequest::kDefaultTimeout, false);
         load_->started = true;
         if (!load_->recovery) crashes_ = 0;
         if (load_->silent) return;
         toMain([state = state()](WpeWebEngine& engine) {
-          engine.applyState(state);
+          if (!engine.applyState(state)) return;
           if (engine.client_) engine.client_->webEngineDidStartLoad();
         });
         return;
@@ -635,15 +676,14 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
           complete = shared_->takeCompletion();
         }
         if (complete) frameComplete();
-        if (!load_) return sendState();
+        // A commit before this load started is an earlier navigation's.
+        if (!load_ || !load_->started) return sendState();
         load_->committed = true;
         load_->timer.cancel();
-        toMain([navigation = load_->navigation, url = shownURL_.value_or(""), state = state()](WpeWebEngine& engine) {
-          engine.applyState(state);
-          engine.committed(navigation, url);
-          if (engine.client_) engine.client_->webEngineNavigationStateDidChange();
-        });
-        return;
+        ++commits_;
+        committedNavigation_ = load_->navigation;
+        committedURL_ = shownURL_.value_or("");
+        return sendState();
       }
       case WEBKIT_LOAD_FINISHED: {
         if (!load_ || !load_->started) return sendState();
@@ -677,24 +717,31 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
     fail(loadError(error));
   }
 
+  // Lets the load go. One WebKit was let begin but had not started yet still starts (and is then
+  // cancelled): that start is not a later load's.
+  void drop() {
+    if (load_ && load_->decided && !load_->started) ++strays_;
+    load_.reset();
+  }
+
   void finish() {
     const bool silent = load_->silent;
     load_.reset();
     setLoading(false);
     if (silent) return sendState();
     toMain([state = state()](WpeWebEngine& engine) {
-      engine.applyState(state);
+      if (!engine.applyState(state)) return;
       if (engine.client_) engine.client_->webEngineDidFinishLoad();
     });
   }
 
   void fail(fnd::Error error) {
     const bool silent = load_ && load_->silent;
-    load_.reset();
+    drop();
     setLoading(false);
     if (silent) return sendState();
     toMain([state = state(), error = std::move(error)](WpeWebEngine& engine) {
-      engine.applyState(state);
+      if (!engine.applyState(state)) return;
       if (engine.client_) engine.client_->webEngineDidFailLoad(error);
     });
   }
@@ -771,13 +818,15 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
       // Once: the page comes back.
       ++crashes_;
       if (load_) load_->silent = true;
-      begin(0, true, WebRequest::kDefaultTimeout, false);
+      begin(0, currentAddress(), WebRequest::kDefaultTimeout, false);
       load_->recovery = true;
+      strays_ = 0;  // the gone process starts nothing it was let begin
       webkit_web_view_reload(view_);
       return;
     }
     if (!load_) load_.emplace();
     fail(fnd::Error{kWebEngineErrorDomain, webengineerror::kWebProcessCrashed, "the page's process crashed again"});
+    strays_ = 0;  // as above
   }
 
   std::shared_ptr<Link> link_;
@@ -797,9 +846,23 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
   std::optional<Load> load_;
   uint64_t generations_ = 0;
   uint64_t navigationsSeen_ = 0;
+  uint64_t stopsSeen_ = 0;
+  mutable uint64_t states_ = 0;
+  uint64_t commits_ = 0;
+  uint64_t committedNavigation_ = 0;
+  std::string committedURL_;
   // The navigations started here that WebKit has yet to ask about, in order: whether each is
-  // still wanted (WebKit asks even about one stopped before it began).
-  std::deque<bool> asked_;
+  // still wanted (WebKit asks even about one stopped before it began), its load's generation (0:
+  // a move within the page) and the address WebKit asks about.
+  struct Asked {
+    bool wanted = true;
+    uint64_t generation = 0;
+    std::string address;
+  };
+  std::deque<Asked> asked_;
+  // Navigations WebKit was let begin that were let go before they started: their starts are
+  // still to come.
+  int strays_ = 0;
   std::optional<std::string> shownURL_;
   std::string title_;
   int crashes_ = 0;
@@ -908,7 +971,7 @@ void WpeWebEngine::stopLoading() {
   requests_.clear();
   state_.loading = false;
   state_.navigationsSeen = navigations_;
-  post([](Page& page) { page.stop(); });
+  post([stop = ++stops_](Page& page) { page.stop(stop); });
 }
 
 void WpeWebEngine::reload() {
@@ -942,6 +1005,33 @@ std::optional<fnd::URL> WpeWebEngine::currentURL() const {
   if (!state_.url) return std::nullopt;
   auto url = fnd::URL::parse(*state_.url);
   return url ? std::optional<fnd::URL>(*url) : std::nullopt;
+}
+
+bool WpeWebEngine::applyState(const State& state) {
+  if (state.stopsSeen < stops_) return false;
+  if (state.sequence <= state_.sequence) return true;  // a newer one is in already
+  if (state.commits > state_.commits) committed(state.committedNavigation, state.committedURL);
+  state_ = state;
+  return true;
+}
+
+void WpeWebEngine::catchUp() {
+  if (!wpe::Runtime::shared().status().ok()) return;
+  struct Now {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::optional<State> state;
+  };
+  auto now = std::make_shared<Now>();
+  post([now](Page& page) {
+    {
+      std::lock_guard lock(now->mutex);
+      now->state = page.current();
+    }
+    now->ready.notify_all();
+  });
+  std::unique_lock lock(now->mutex);
+  if (now->ready.wait_for(lock, ui::seconds(kCatchUpLimit), [&] { return now->state.has_value(); })) applyState(*now->state);
 }
 
 void WpeWebEngine::committed(uint64_t navigation, const std::string& url) {
@@ -1017,6 +1107,12 @@ void WpeWebEngine::acknowledgeFrame() {
 }
 
 void WpeWebEngine::waitUntilSettled(double seconds) {
+  settle(seconds);
+  // What the app reads of the page (its address, title, history) is then the settled page's.
+  catchUp();
+}
+
+void WpeWebEngine::settle(double seconds) {
   const auto deadline = Clock::now() + ui::seconds(std::min(seconds, kSettleLimit));
   // The load in flight ends and a frame of its page comes.
   for (;;) {

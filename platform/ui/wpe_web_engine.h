@@ -7,7 +7,9 @@
 // process of its own into frames handed over in shared memory, one device pixel per point x
 // screen scale; `drawPage` draws the latest frame scaled to the view. The next frame is let
 // through only once the app has drawn the last one, so frames follow the host's drawing (a new
-// page always gets its first frame). Every report reaches the client on the main run loop.
+// page always gets its first frame). Every report reaches the client on the main run loop;
+// once `waitUntilSettled` returns, what the engine answers about the page (its address, title,
+// history) is already the settled page's, its reports still to come.
 //
 // The page side: `window.webkit.messageHandlers.bridge.postMessage(value)` sends a message to
 // the app (a string as it is, other values as JSON); the app's messages arrive as
@@ -114,6 +116,11 @@ class WpeWebEngine : public WebEngine {
     std::optional<std::string> backURL, forwardURL;
     bool loading = false;
     uint64_t navigationsSeen = 0;  // app navigations the engine thread has taken on
+    uint64_t stopsSeen = 0;        // the app's stops the engine thread has carried out
+    uint64_t sequence = 0;         // the order in which the engine thread made it
+    uint64_t commits = 0;          // loads that showed their page
+    uint64_t committedNavigation = 0;  // the last of them: its app navigation (0: the page's own)
+    std::string committedURL;          // and the address it showed
   };
 
   void navigate(const WebRequest& request, WebNavigationType type, std::function<void(Page&, uint64_t)> start);
@@ -121,7 +128,13 @@ class WpeWebEngine : public WebEngine {
   void acknowledgeFrame();
   void post(std::function<void(Page&)> task) const;
   // Reports from the engine thread (main thread).
-  void applyState(const State& state) { state_ = state; }
+  // False for a report sent before the engine thread took the app's last stop: what a stopped
+  // load still said is not heard, and a newer state follows the stop. A state older than the
+  // one applied (see catchUp) is not applied again.
+  bool applyState(const State& state);
+  // Applies what the engine thread says now, without waiting for its reports in the run loop.
+  void catchUp();
+  void settle(double seconds);
   void committed(uint64_t navigation, const std::string& url);
   void askToStart(uint64_t decision, const std::string& url, WebNavigationType type);
   void showDialog(uint64_t dialog, bool confirm, const std::string& message);
@@ -136,6 +149,7 @@ class WpeWebEngine : public WebEngine {
   gfx::Size viewSize_;
   State state_;
   uint64_t navigations_ = 0;  // app navigations sent to the engine thread
+  uint64_t stops_ = 0;        // the app's stops sent to the engine thread
   std::map<uint64_t, WebRequest> requests_;  // the app's requests not yet shown, by navigation
   std::optional<WebRequest> shown_;
   bool editing_ = false;

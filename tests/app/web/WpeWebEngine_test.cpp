@@ -189,6 +189,25 @@ TEST_F(WpeWebEngineTest, LoadsAPageAndDrawsItWhereThePagePutsIt) {
   EXPECT_NE(text.find("方块是橙色的"), std::string::npos) << text;
 }
 
+// A snapshot or a dump taken once the page settled, the run loop not run meanwhile, tells the
+// settled page; the reports then reach the client in turn and change nothing back.
+TEST_F(WpeWebEngineTest, ASettledPageIsToldBeforeItsReportsArrive) {
+  const std::string address = page("/try/script");
+  webView->loadRequest(*ui::WebRequest::withURLString(address));
+  for (int i = 0; i < 10 && webView->isLoading(); ++i) render::waitForContent(*window);
+  EXPECT_FALSE(webView->isLoading());
+  EXPECT_EQ(journal->lines, Lines{"should other " + address});  // the reports are still to come
+  EXPECT_EQ(url(), address);
+  EXPECT_EQ(webView->title(), "会变色的方块");
+  ASSERT_TRUE(webView->request());
+  EXPECT_EQ(webView->request()->url.absoluteString(), address);
+
+  ASSERT_TRUE(waitForLine("finish"));
+  EXPECT_EQ(journal->lines, (Lines{"should other " + address, "start", "finish " + address}));
+  EXPECT_EQ(url(), address);
+  EXPECT_EQ(webView->title(), "会变色的方块");
+}
+
 TEST_F(WpeWebEngineTest, CookiesAndCacheStayInTheSandboxCaches) {
   load("/try/script");
   script("document.cookie = 'seen=1; max-age=3600'");
@@ -359,6 +378,43 @@ TEST_F(WpeWebEngineTest, AStoppedLoadReportsNothingMore) {
     EXPECT_EQ(journal->lines, expected);
   }
   slow.release();
+}
+
+// A link the app let the page follow, replaced at once by the app's own load: whether or not the
+// link had started, the page shown is the app's request.
+TEST_F(WpeWebEngineTest, ALinkReplacedByTheAppsLoadLeavesTheAppsRequestShown) {
+  load("/try/script");
+  const ui::WebRequest answer(*fnd::URL::parse(page("/try/answer")),
+                              ui::URLRequestCachePolicy::ReloadIgnoringLocalCacheData, 42);
+  journal->refuse = [&](const ui::WebRequest& request) {
+    if (request.url.path() == "/try/form") fnd::RunLoop::main().post([&] { webView->loadRequest(answer); });
+    return false;
+  };
+  ASSERT_TRUE(driver->tap(at(50, 282)).ok());
+  ASSERT_TRUE(waitForLine("finish"));
+  EXPECT_EQ(journal->lines.back(), "finish " + page("/try/answer"));
+  ASSERT_TRUE(webView->request());
+  EXPECT_EQ(webView->request()->url.absoluteString(), page("/try/answer"));
+  EXPECT_EQ(webView->request()->timeoutInterval, 42);
+  EXPECT_EQ(webView->request()->cachePolicy, ui::URLRequestCachePolicy::ReloadIgnoringLocalCacheData);
+}
+
+// WebKit asks nothing about moves back within the page, even one that looks like a load (a
+// fragment's page without it): the next load is still heard.
+TEST_F(WpeWebEngineTest, MovesBackWithinThePageLeaveTheNextLoadReported) {
+  load("/try/script");
+  for (const char* fragment : {"#a", "#b"}) {
+    webView->loadRequest(*ui::WebRequest::withURLString(page("/try/script") + fragment));
+    ASSERT_TRUE(waitFor([&] { return !webView->isLoading() && url().ends_with(fragment); }));
+  }
+  webView->goBack();
+  ASSERT_TRUE(waitFor([&] { return !webView->isLoading() && url().ends_with("#a"); }));
+  webView->goBack();
+  ASSERT_TRUE(waitFor([&] { return script("location.hash").empty(); }));
+  journal->lines.clear();
+  webView->loadRequest(*ui::WebRequest::withURLString(page("/try/form")));
+  ASSERT_TRUE(waitForLine("finish"));
+  EXPECT_EQ(journal->lines, (Lines{"should other " + page("/try/form"), "start", "finish " + page("/try/form")}));
 }
 
 TEST_F(WpeWebEngineTest, TypingIntoAFieldReachesThePageAndReturnSubmitsIt) {
