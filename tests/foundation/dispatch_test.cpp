@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/dispatch_timer.h"
+#include "platform/foundation/parallel_for.h"
 #include "platform/foundation/run_loop.h"
 #include "tests/support/test_env.h"
 
@@ -305,6 +307,38 @@ TEST_F(DispatchTest, TimerTakesANewScheduleWhileRunning) {
   timer.setTimer(2, DispatchTimer::kNoRepeat);
   loop.runFor(20);
   EXPECT_EQ(fires.snapshot(), (std::vector<double>{10, 16, 21, 27}));
+}
+
+TEST_F(DispatchTest, ParallelForCoversTheRangeInChunksFixedByCountAndGrain) {
+  struct Case {
+    size_t count, grain;
+    std::vector<std::pair<size_t, size_t>> chunks;
+  };
+  const std::vector<Case> cases = {
+      {0, 4, {}},
+      {3, 8, {{0, 3}}},
+      {10, 4, {{0, 4}, {4, 8}, {8, 10}}},
+      {5, 0, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}}},
+  };
+  for (const auto& c : cases) {
+    std::mutex mutex;
+    std::vector<std::pair<size_t, size_t>> seen;
+    fnd::parallelFor(c.count, c.grain, [&](size_t begin, size_t end) {
+      std::lock_guard lock(mutex);
+      seen.emplace_back(begin, end);
+    });
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, c.chunks) << c.count << " by " << c.grain;
+  }
+  // Large ranges run side by side and every index once; a throw comes back after the rest.
+  std::vector<std::atomic<int>> runs(100000);
+  EXPECT_THROW(fnd::parallelFor(runs.size(), 1000,
+                                [&](size_t begin, size_t end) {
+                                  for (size_t i = begin; i < end; ++i) ++runs[i];
+                                  if (begin == 5000) throw std::runtime_error("chunk");
+                                }),
+               std::runtime_error);
+  for (size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i], 1) << i;
 }
 
 }  // namespace
