@@ -1,0 +1,64 @@
+#include "services/image_pipeline/video_camera.h"
+
+#include <cstring>
+
+namespace svc {
+
+VideoCamera::VideoCamera(CaptureSessionPreset preset, CaptureDevicePosition position)
+    : session_(std::make_shared<CaptureSession>(preset)) {
+  session_->setInput(CameraService::shared()->device(position));
+}
+
+VideoCamera::~VideoCamera() {
+  session_->setFrameHandler({});
+  session_->stopRunning();
+}
+
+CaptureDevicePosition VideoCamera::cameraPosition() const {
+  auto device = inputCamera();
+  return device ? device->position() : CaptureDevicePosition::Unspecified;
+}
+
+void VideoCamera::startCameraCapture() {
+  // The handler holds the camera weakly: a camera that went away gets nothing.
+  session_->setFrameHandler([weak = weak_from_this()](const gfx::ImagePtr& frame, double time) {
+    if (auto self = weak.lock()) self->processFrame(frame, time);
+  });
+  session_->startRunning();
+}
+
+void VideoCamera::stopCameraCapture() { session_->stopRunning(); }
+
+void VideoCamera::pauseCameraCapture() { paused_ = true; }
+
+void VideoCamera::resumeCameraCapture() { paused_ = false; }
+
+void VideoCamera::rotateCamera() {
+  const auto other = cameraPosition() == CaptureDevicePosition::Front ? CaptureDevicePosition::Back
+                                                                      : CaptureDevicePosition::Front;
+  if (auto device = CameraService::shared()->device(other)) session_->setInput(device);
+}
+
+void VideoCamera::processFrame(const gfx::ImagePtr& frame, double time) {
+  if (paused_ || !frame) return;
+  if (busy_.exchange(true)) return;
+  ProcessingQueue::runAsynchronously([weak = weak_from_this(), frame, time] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (auto framebuffer = FramebufferCache::shared()->fetch(frame->pixelWidth(), frame->pixelHeight())) {
+      cairo_surface_t* surface = frame->surface();
+      cairo_surface_flush(surface);
+      const unsigned char* from = cairo_image_surface_get_data(surface);
+      const size_t stride = size_t(cairo_image_surface_get_stride(surface));
+      const gfx::PixelBuffer to = framebuffer->pixels();
+      for (int y = 0; y < to.height; ++y)
+        std::memcpy(to.data + to.rowBytes * size_t(y), from + stride * size_t(y), size_t(to.width) * 4);
+      self->informTargets(framebuffer, FrameTime::at(time));
+      framebuffer->unlock();
+      ++self->processed_;
+    }
+    self->busy_ = false;
+  });
+}
+
+}  // namespace svc
