@@ -602,6 +602,32 @@ void drawRowImagePlaceholder(cairo_t* cr) {
   cairo_fill(cr);
 }
 
+// --- camera ---
+
+// The focus marker over the camera's preview, 70 points square: a thin square in warm gold
+// with a short tick into the middle of each side, as a phone's camera draws it.
+void drawTouchFocus(cairo_t* cr) {
+  const double s = 70, inset = 1.5, tick = 6;
+  cairo_rectangle(cr, inset, inset, s - 2 * inset, s - 2 * inset);
+  const double m = s / 2;
+  cairo_move_to(cr, m, inset);
+  cairo_line_to(cr, m, inset + tick);
+  cairo_move_to(cr, m, s - inset);
+  cairo_line_to(cr, m, s - inset - tick);
+  cairo_move_to(cr, inset, m);
+  cairo_line_to(cr, inset + tick, m);
+  cairo_move_to(cr, s - inset, m);
+  cairo_line_to(cr, s - inset - tick, m);
+  strokeWith(cr, rgb(236, 192, 84), 1.2);
+}
+
+// The frame over a filter's thumbnail, 30 points square, stretched with 10-point caps: the
+// chosen filter's in the accent colour, the others' a dim grey on the menu's dark ground.
+void drawFilterBorder(cairo_t* cr, RGB colour, double width) {
+  roundedRect(cr, width / 2, width / 2, 30 - width, 30 - width, 5);
+  strokeWith(cr, colour, width);
+}
+
 }  // namespace
 
 const std::vector<Icon>& icons() {
@@ -646,6 +672,9 @@ const std::vector<Icon>& icons() {
       v.push_back({std::string("message_icon_") + icon.name, kBannerIcon, kBannerIcon, icon.draw});
     v.push_back({"image_placeholder70", kRowPlaceholder, kRowPlaceholder, drawRowImagePlaceholder});
     v.push_back({"picture_detail_toolbar_pinned", 16, 16, drawPinned});
+    v.push_back({"camera_touch_focus", 70, 70, drawTouchFocus});
+    v.push_back({"camera_filter_border_red", 30, 30, [](cairo_t* cr) { drawFilterBorder(cr, kAccent, 3); }});
+    v.push_back({"camera_filter_border_gray", 30, 30, [](cairo_t* cr) { drawFilterBorder(cr, rgb(78, 72, 68), 1.5); }});
     return v;
   }();
   return all;
