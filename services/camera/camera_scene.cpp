@@ -248,29 +248,41 @@ void drawCameraScene(cairo_t* cr, double width, double height) {
 }
 
 void drawCameraLight(cairo_t* cr, double width, double height, double time) {
+  // Both layers are smooth: drawn small and stretched over the picture, which costs a fraction
+  // of drawing their gradients at full size.
+  constexpr int kLayerWidth = 96, kLayerHeight = 128;
   const double phase = std::sin(2 * kPi * std::fmod(time, kCameraLightPeriod) / kCameraLightPeriod);
-  const double cx = width * (0.5 + 0.32 * phase), cy = height * 0.3, r = width * 0.75;
-  cairo_save(cr);
-  cairo_rectangle(cr, 0, 0, width, height);
-  cairo_clip(cr);
+  cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kLayerWidth, kLayerHeight);
+  cairo_t* lc = cairo_create(layer);
+  // A warm patch of light on the wall, crossing the picture and coming back.
+  const double cx = kLayerWidth * (0.5 + 0.32 * phase), cy = kLayerHeight * 0.3, r = kLayerWidth * 0.75;
   cairo_pattern_t* light = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
-  cairo_pattern_add_color_stop_rgba(light, 0, 1, 0.9, 0.7, 0.22);
-  cairo_pattern_add_color_stop_rgba(light, 0.5, 1, 0.88, 0.65, 0.08);
-  cairo_pattern_add_color_stop_rgba(light, 1, 1, 0.85, 0.6, 0);
-  cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
-  cairo_set_source(cr, light);
-  cairo_paint(cr);
+  cairo_pattern_add_color_stop_rgba(light, 0, 1, 0.92, 0.76, 0.26);
+  cairo_pattern_add_color_stop_rgba(light, 0.5, 1, 0.9, 0.72, 0.09);
+  cairo_pattern_add_color_stop_rgba(light, 1, 1, 0.88, 0.7, 0);
+  cairo_set_source(lc, light);
+  cairo_paint(lc);
   cairo_pattern_destroy(light);
   // The far side falls into shade as the light leaves it.
-  cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, width, 0);
+  cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, kLayerWidth, 0);
   cairo_pattern_add_color_stop_rgba(shade, 0, 0.1, 0.07, 0.05, 0.12 * (1 + phase) / 2);
   cairo_pattern_add_color_stop_rgba(shade, 0.5, 0.1, 0.07, 0.05, 0);
   cairo_pattern_add_color_stop_rgba(shade, 1, 0.1, 0.07, 0.05, 0.12 * (1 - phase) / 2);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  cairo_set_source(cr, shade);
-  cairo_paint(cr);
+  cairo_set_source(lc, shade);
+  cairo_paint(lc);
   cairo_pattern_destroy(shade);
+  cairo_destroy(lc);
+
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, width, height);
+  cairo_clip(cr);
+  cairo_scale(cr, width / kLayerWidth, height / kLayerHeight);
+  cairo_set_source_surface(cr, layer, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_paint(cr);
   cairo_restore(cr);
+  cairo_surface_destroy(layer);
 }
 
 }  // namespace svc

@@ -11,6 +11,7 @@
 #include "platform/foundation/settings.h"
 #include "platform/foundation/singleton.h"
 #include "services/camera/camera_scene.h"
+#include "services/image_pipeline/frame_pipeline.h"
 
 namespace svc {
 
@@ -214,14 +215,11 @@ fnd::Result<fnd::Data> StandInCamera::stillPhoto(const CaptureDevice&, double ti
     std::lock_guard lock(mutex_);
     picture = pictureAt(time);
   }
-  // The sensor stores the picture a quarter turn anticlockwise from upright (landscape), and
-  // tags it to be turned back: drawn here through that turn, in upright coordinates.
-  Surface stored = newSurface(kStillWidth, kStillHeight);
-  cairo_t* cr = cairo_create(stored.get());
-  cairo_matrix_t turn;
-  cairo_matrix_init(&turn, 0, -1, 1, 0, 0, kStillHeight);
-  cairo_set_matrix(cr, &turn);
-  const double w = kStillHeight, h = kStillWidth;  // upright
+  // Drawn upright, then stored as the sensor stores it: a quarter turn anticlockwise
+  // (landscape), tagged to be turned back.
+  const int w = kStillHeight, h = kStillWidth;
+  Surface upright = newSurface(w, h);
+  cairo_t* cr = cairo_create(upright.get());
   if (picture) {
     paintFilled(cr, *picture, w, h);
   } else {
@@ -229,6 +227,17 @@ fnd::Result<fnd::Data> StandInCamera::stillPhoto(const CaptureDevice&, double ti
     drawCameraLight(cr, w, h, time);
   }
   cairo_destroy(cr);
+  Surface stored = newSurface(kStillWidth, kStillHeight);
+  if (cairo_surface_status(upright.get()) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_status(stored.get()) != CAIRO_STATUS_SUCCESS)
+    return fnd::Error{kCameraErrorDomain, kCameraErrorStillFailed, "out of memory for the still"};
+  cairo_surface_flush(upright.get());
+  cairo_surface_flush(stored.get());
+  rotatePixels({cairo_image_surface_get_data(upright.get()), w, h, size_t(cairo_image_surface_get_stride(upright.get()))},
+               {cairo_image_surface_get_data(stored.get()), kStillWidth, kStillHeight,
+                size_t(cairo_image_surface_get_stride(stored.get()))},
+               RotationMode::RotateLeft);
+  cairo_surface_mark_dirty(stored.get());
   gfx::ImagePtr image = imageOf(std::move(stored), gfx::ImageOrientation::Right);
   if (!image) return fnd::Error{kCameraErrorDomain, kCameraErrorStillFailed, "out of memory for the still"};
   auto jpeg = image->jpegData(0.92);

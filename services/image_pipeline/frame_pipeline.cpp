@@ -163,6 +163,10 @@ void FrameOutput::addTarget(const std::shared_ptr<FrameInput>& target, int index
     for (const auto& [t, i] : targets_)
       if (t == target) return;
     targets_.emplace_back(target, index);
+    if (auto framebuffer = keptFramebuffer()) {
+      target->setInputFramebuffer(framebuffer, index);
+      target->setInputSize(framebuffer->size(), index);
+    }
   });
 }
 

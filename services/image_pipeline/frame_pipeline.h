@@ -150,7 +150,8 @@ class FrameOutput {
  public:
   virtual ~FrameOutput();
 
-  // Connects `target` at its next free index, or at `index`.
+  // Connects `target` at its next free index, or at `index`, and hands it the output's frame
+  // when it keeps one (a still's), so the next connection finds that index taken.
   void addTarget(const std::shared_ptr<FrameInput>& target);
   void addTarget(const std::shared_ptr<FrameInput>& target, int index);
   void removeTarget(const std::shared_ptr<FrameInput>& target);
@@ -164,6 +165,8 @@ class FrameOutput {
   gfx::ImagePtr newImageFromCurrentlyProcessedOutput();
 
  protected:
+  // The frame this output keeps between processings; none by default.
+  virtual std::shared_ptr<Framebuffer> keptFramebuffer() const { return nullptr; }
   // Hands `framebuffer` to every target (size, rotation, framebuffer) and then tells each the
   // frame is ready at `time`. On the processing queue.
   void informTargets(const std::shared_ptr<Framebuffer>& framebuffer, FrameTime time);

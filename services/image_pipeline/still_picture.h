@@ -16,12 +16,17 @@ class StillPicture : public FrameOutput {
   explicit StillPicture(const gfx::ImagePtr& image, bool smoothlyScaleOutput = false);
 
   bool hasFrame() const { return framebuffer_ != nullptr; }
+  // The framebuffer it keeps its picture in (none without a frame).
+  const std::shared_ptr<Framebuffer>& framebuffer() const { return framebuffer_; }
   bool smoothlyScalesOutput() const { return smooth_; }
   gfx::Size outputImageSize() const;
 
   // Hands the frame to every target and returns when they have handled it (drawn what it set
   // off). Nothing without a frame. Any thread.
   void processImage();
+
+ protected:
+  std::shared_ptr<Framebuffer> keptFramebuffer() const override { return framebuffer_; }
 
  private:
   std::shared_ptr<Framebuffer> framebuffer_;

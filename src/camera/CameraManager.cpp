@@ -156,7 +156,14 @@ void CameraManager::stillArrived(fnd::Result<fnd::Data> jpeg, double side) {
   if (!jpeg) return fail(jpeg.error());
   auto decoded = gfx::Image::decode(*jpeg, 1);
   if (!decoded) return fail(decoded.error());
-  auto resized = resizedImageWithContentMode(*decoded, gfx::ContentMode::ScaleAspectFill, {side, side},
+  // Upright, and halved while it stays twice the square's side or more: a box halving ahead of
+  // the high-quality resize gives the same picture at a fraction of the cost on a sensor-sized
+  // still.
+  gfx::ImagePtr still = (*decoded)->upright();
+  while (still && still->pixelWidth() >= 2 * side && still->pixelHeight() >= 2 * side)
+    still = still->scaled(still->pixelWidth() / 2, still->pixelHeight() / 2, gfx::InterpolationQuality::Medium);
+  if (!still) return fail({"kv.camera", 1, "the still could not be resized"});
+  auto resized = resizedImageWithContentMode(still, gfx::ContentMode::ScaleAspectFill, {side, side},
                                              gfx::InterpolationQuality::High);
   if (!resized || !*resized) return fail({"kv.camera", 1, "the still could not be resized"});
   const gfx::Size size = (*resized)->size();
