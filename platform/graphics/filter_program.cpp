@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace gfx {
@@ -88,6 +89,11 @@ fnd::Status FilterProgram::prepare(std::span<Input> inputs) const {
 }
 
 fnd::Status FilterProgram::run(const PixelBuffer& picture, std::span<const Input> inputs) const {
+  return run(picture, picture, inputs);
+}
+
+fnd::Status FilterProgram::run(const PixelBuffer& source, const PixelBuffer& picture,
+                               std::span<const Input> inputs) const {
   // Everything is checked before the first step writes.
   if (!picture.data || picture.width < 1 || picture.height < 1 || picture.rowBytes < size_t(picture.width) * 4)
     return programError(kFilterProgramFailed, "the picture has no pixels");
@@ -101,10 +107,21 @@ fnd::Status FilterProgram::run(const PixelBuffer& picture, std::span<const Input
     if (p.width < 1 || p.height < 1 || p.rowBytes < size_t(p.width) * 4)
       return programError(kFilterProgramBadInput, "input " + std::to_string(step.input) + " has no pixels");
   }
-  for (const Step& step : steps_) {
+  const bool apart = source.data != picture.data;
+  if (apart && (source.width != picture.width || source.height != picture.height || !source.data ||
+                source.rowBytes < size_t(source.width) * 4))
+    return programError(kFilterProgramFailed, "the source and the picture differ in size");
+  // The first lookup reads the source; otherwise the picture starts as a copy of it.
+  const bool readsSource = apart && !steps_.empty() && steps_.front().kind == Step::Kind::Lookup;
+  if (apart && !readsSource)
+    for (int y = 0; y < picture.height; ++y)
+      std::memcpy(picture.data + picture.rowBytes * size_t(y), source.data + source.rowBytes * size_t(y),
+                  size_t(picture.width) * 4);
+  for (size_t k = 0; k < steps_.size(); ++k) {
+    const Step& step = steps_[k];
     const Input& input = inputs[size_t(step.input)];
     const fnd::Status done = step.kind == Step::Kind::Lookup
-                                 ? applyHaldTable(picture, picture, *input.table)
+                                 ? applyHaldTable(k == 0 && readsSource ? source : picture, picture, *input.table)
                                  : blendStretchedMap(picture, input.pixels, step.mode, step.opacity);
     if (!done) return programError(kFilterProgramFailed, done.error().message);
   }

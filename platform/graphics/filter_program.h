@@ -58,6 +58,9 @@ class FilterProgram {
   // Runs the steps over `picture` in place. Inputs as for prepare, already prepared; an error,
   // and the picture unchanged, when a step's input is missing or unprepared. Any thread.
   fnd::Status run(const PixelBuffer& picture, std::span<const Input> inputs) const;
+  // The same with the picture read from `source` and the result written to `destination` (of
+  // the same size, apart from it): a first lookup reads the source directly, saving a copy.
+  fnd::Status run(const PixelBuffer& source, const PixelBuffer& destination, std::span<const Input> inputs) const;
 
  private:
   std::vector<Step> steps_;

@@ -63,7 +63,12 @@ bool PipelineFilter::renderToTexture(const std::vector<ExtraInput>& extras) {
     releaseInputs();
     return false;
   }
-  rotatePixels(firstInputFramebuffer_->pixels(), output->pixels(), inputRotation_);
+  // An input drawn unturned is read by the program straight from its framebuffer.
+  gfx::PixelBuffer source = firstInputFramebuffer_->pixels();
+  if (inputRotation_ != RotationMode::None) {
+    rotatePixels(source, output->pixels(), inputRotation_);
+    source = output->pixels();
+  }
 
   // The program's inputs: extra framebuffers turned as their sources say, their tables kept.
   std::vector<gfx::FilterProgram::Input> inputs(1 + extras.size());
@@ -87,7 +92,7 @@ bool PipelineFilter::renderToTexture(const std::vector<ExtraInput>& extras) {
         kept.generation == fb->generation())
       inputs[k + 1].table = kept.table;
   }
-  bool drawn = program_->prepare(inputs).ok() && program_->run(output->pixels(), inputs).ok();
+  bool drawn = program_->prepare(inputs).ok() && program_->run(source, output->pixels(), inputs).ok();
   for (size_t k = 0; k < extras.size(); ++k)
     if (extras[k].framebuffer && inputs[k + 1].table)
       tables_[k] = {extras[k].framebuffer.get(), extras[k].framebuffer->generation(), inputs[k + 1].table};

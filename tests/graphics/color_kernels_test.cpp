@@ -337,6 +337,14 @@ TEST_F(ColorKernels, ProgramsRunTheirStepsInOrderOrNotAtAll) {
   ASSERT_TRUE(program->prepare(inputs).ok());
   ASSERT_TRUE(program->run(picture.buffer(), inputs).ok());
   EXPECT_EQ(picture.words, std::vector<uint32_t>(9, rgb(100, 50, 25)));
+  // From a source apart, which stays as it was, whichever step comes first.
+  auto mapFirst = gfx::FilterProgram::parse("map 2 multiply 1\nlookup 1\n");
+  for (const auto* p : {&*program, &*mapFirst}) {
+    Bitmap source(3, 3, rgb(1, 2, 3)), out(3, 3, 0);
+    ASSERT_TRUE(p->run(source.buffer(), out.buffer(), inputs).ok());
+    EXPECT_EQ(source.words, before);
+    EXPECT_EQ(out.words, std::vector<uint32_t>(9, p == &*program ? rgb(100, 50, 25) : rgb(200, 100, 50)));
+  }
   // The table read once is kept for the next frame.
   const auto table = inputs[1].table;
   ASSERT_TRUE(program->prepare(inputs).ok());
