@@ -187,6 +187,19 @@ void BM_ImageMagickHaldClutPhoto(benchmark::State& state) {
 BENCHMARK(BM_ImageMagickHaldClutPhoto)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 #endif
 
+// The lookup alone on a camera frame's pixels.
+void BM_HaldLookupFrame(benchmark::State& state) {
+  auto& f = fixture();
+  std::vector<uint32_t> in = photoPixels(750, 1000), out(in.size());
+  for (auto _ : state) {
+    auto done = gfx::applyHaldTable(buffer(in, 750, 1000), buffer(out, 750, 1000), *f.table);
+    benchmark::DoNotOptimize(done);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HaldLookupFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // A camera frame through 天青 into the preview: the frame copied into a framebuffer (as the
 // camera source does), the filter's copy and lookup, and the preview's copy of what it shows.
 void BM_CameraFrameThroughLookIntoPreview(benchmark::State& state) {

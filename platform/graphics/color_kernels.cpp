@@ -138,7 +138,17 @@ KV_AVX2 __m256 channel8(__m256i c, int shift) {
   return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srl_epi32(c, _mm_cvtsi32_si128(shift)), _mm256_set1_epi32(0xFF)));
 }
 
-// Eight pixels at a time: each corner of the eight cells is one gather of packed entries.
+// The entries at `index` and the next one for eight pixels whose indices come in the order
+// 0, 1, 4, 5, 2, 3, 6, 7: `first` and `second` get them in pixel order.
+KV_AVX2 void gatherPairs(const int* table, __m256i index, __m256i& first, __m256i& second) {
+  const auto* pairs = reinterpret_cast<const long long*>(table);
+  const __m256 a = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(index), 4));
+  const __m256 b = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(index, 1), 4));
+  first = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+  second = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// Eight pixels at a time: each corner pair along red of the eight cells is two gathers.
 __attribute__((target("avx2"))) void lookupRowAvx2(const uint32_t* src, uint32_t* dst, int n, const Lookup& t) {
   const __m256i byte = _mm256_set1_epi32(0xFF), opaque = _mm256_set1_epi32(int(0xFF000000u));
   const __m256i last = _mm256_set1_epi32(int(t.size - 1)), one = _mm256_set1_epi32(1),
@@ -157,16 +167,17 @@ __attribute__((target("avx2"))) void lookupRowAvx2(const uint32_t* src, uint32_t
     const Axis8 b = axisPoints(_mm256_and_si256(w, byte), last, plane);
     const __m256i base =
         _mm256_add_epi32(r.i0, _mm256_mullo_epi32(size, _mm256_add_epi32(g.i0, _mm256_mullo_epi32(size, b.i0))));
-    const __m256i rg = _mm256_add_epi32(r.step, g.step), rb = _mm256_add_epi32(r.step, b.step),
-                  gb = _mm256_add_epi32(g.step, b.step), rgb = _mm256_add_epi32(rg, b.step);
-    const __m256i c000 = _mm256_i32gather_epi32(table, base, 4);
-    const __m256i c100 = _mm256_i32gather_epi32(table, _mm256_add_epi32(base, r.step), 4);
-    const __m256i c010 = _mm256_i32gather_epi32(table, _mm256_add_epi32(base, g.step), 4);
-    const __m256i c110 = _mm256_i32gather_epi32(table, _mm256_add_epi32(base, rg), 4);
-    const __m256i c001 = _mm256_i32gather_epi32(table, _mm256_add_epi32(base, b.step), 4);
-    const __m256i c101 = _mm256_i32gather_epi32(table, _mm256_add_epi32(base, rb), 4);
-    const __m256i c011 = _mm256_i32gather_epi32(table, _mm256_add_epi32(base, gb), 4);
-    const __m256i c111 = _mm256_i32gather_epi32(table, _mm256_add_epi32(base, rgb), 4);
+    // The two entries along red are neighbours: one 64-bit read fetches both (on the last red
+    // level the second is the next row's or the padding, weighted 0). Pixels 0, 1, 4, 5 go to
+    // one read and 2, 3, 6, 7 to the other, so that splitting the pairs puts them back in order.
+    const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    const __m256i pairs = _mm256_permutevar8x32_epi32(base, order);
+    const __m256i gs = _mm256_permutevar8x32_epi32(g.step, order), bs = _mm256_permutevar8x32_epi32(b.step, order);
+    __m256i c000, c100, c010, c110, c001, c101, c011, c111;
+    gatherPairs(table, pairs, c000, c100);
+    gatherPairs(table, _mm256_add_epi32(pairs, gs), c010, c110);
+    gatherPairs(table, _mm256_add_epi32(pairs, bs), c001, c101);
+    gatherPairs(table, _mm256_add_epi32(pairs, _mm256_add_epi32(gs, bs)), c011, c111);
     __m256i out = opaque;
     for (int shift : {16, 8, 0}) {
       const __m256 c00 = lerp8(channel8(c000, shift), channel8(c100, shift), r.f);
@@ -250,7 +261,9 @@ Tap tapFor(int i, int n, int size) {
 // --- HaldTable ---
 
 HaldTable::HaldTable(int level, std::vector<uint32_t> entries)
-    : level_(level), size_(level * level), entries_(std::move(entries)) {}
+    : level_(level), size_(level * level), entries_(std::move(entries)) {
+  entries_.push_back(0);
+}
 
 fnd::Result<HaldTable> HaldTable::fromPixels(const PixelBuffer& hald) {
   if (!validBuffer(hald)) return kernelError(kColorKernelInvalidBuffer, "the table image has no pixels");

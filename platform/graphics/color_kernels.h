@@ -41,7 +41,8 @@ class HaldTable {
   int size() const { return size_; }
   // The entry at red, green and blue levels (each 0 to size() - 1), alpha 255.
   RGBA entry(int r, int g, int b) const;
-  // The packed entries (0x00RRGGBB), red fastest: what the kernels read.
+  // The packed entries (0x00RRGGBB), red fastest, and one zero entry after them (the kernels
+  // read entries in pairs along red): what the kernels read.
   const std::vector<uint32_t>& entries() const { return entries_; }
 
  private:
