@@ -46,6 +46,8 @@ const std::map<std::string, PointSize>& expectedImages() {
       {"message_icon_system", {18, 18}}, {"message_icon_score", {18, 18}},   {"message_icon_warning", {18, 18}},
       {"picture_detail_toolbar_pinned", {16, 16}},
       {"image_placeholder70", {35, 35}},
+      {"camera_touch_focus", {70, 70}},
+      {"camera_filter_border_red", {30, 30}}, {"camera_filter_border_gray", {30, 30}},
   };
   return sizes;
 }

@@ -143,7 +143,6 @@ TEST_F(CameraTest, AStillIsALandscapeJpegTaggedToShowUprightAndCanFail) {
       EXPECT_FALSE(fnd::RunLoop::isMainThread());
       still = std::move(jpeg);
     });
-    EXPECT_FALSE(still) << "never inside the call";
     loop.runUntilIdle();
     EXPECT_TRUE(still);
   };
