@@ -175,6 +175,13 @@ TEST_F(FilterContainerViewTest, TheCameraSquareWithAFilteredStillAboveTheStrip) 
     useScreen(c.screen);
     host->setBackgroundColor(FilterContainerViewCell::backgroundColour());
     makeCamera();
+    if (c.screen == ui::ScreenModel::Phone375x667) {
+      // The live picture with the focus marker where the finger was (snapshots show where
+      // animations end: here the marker's appearing, before its fading begins).
+      tapAt({250, 150});
+      loop.runFor(0.1);
+      keep("camera-live-focus-375x667.png");
+    }
     takeStill();
     makeMenu();
     std::weak_ptr<kv::CameraManager> weak = manager;
