@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/foundation/files.h"
+#include "platform/foundation/utf8.h"
 
 namespace fnd {
 
@@ -117,24 +118,6 @@ class Reader {
     return {};
   }
 
-  static void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-      out += char(cp);
-    } else if (cp < 0x800) {
-      out += char(0xC0 | (cp >> 6));
-      out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += char(0xE0 | (cp >> 12));
-      out += char(0x80 | ((cp >> 6) & 0x3F));
-      out += char(0x80 | (cp & 0x3F));
-    } else {
-      out += char(0xF0 | (cp >> 18));
-      out += char(0x80 | ((cp >> 12) & 0x3F));
-      out += char(0x80 | ((cp >> 6) & 0x3F));
-      out += char(0x80 | (cp & 0x3F));
-    }
-  }
-
   // The character data up to the element's end tag, entities and CDATA resolved.
   Result<std::string> text(const std::string& name) {
     std::string out;
@@ -168,7 +151,7 @@ class Reader {
           if (ec != std::errc() || p != digits.data() + digits.size() || digits.empty() || cp == 0 || cp > 0x10FFFF ||
               (cp >= 0xD800 && cp <= 0xDFFF))
             return error("a bad character reference &" + std::string(entity) + ";");
-          appendUtf8(out, cp);
+          fnd::appendUtf8(out, cp);
         } else {
           return error("an unknown entity &" + std::string(entity) + ";");
         }

@@ -46,6 +46,10 @@ uint32_t* row(const PixelBuffer& b, int y) { return reinterpret_cast<uint32_t*>(
 
 // c x 255 / a rounded, for 0 < a < 255 and c <= a (premultiplied to straight).
 inline uint32_t unpremultiply(uint32_t c, uint32_t a) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); }
+// The straight colour (0x00RRGGBB) of a translucent premultiplied pixel (0 < alpha < 255).
+inline uint32_t straightColour(uint32_t w, uint32_t a) {
+  return unpremultiply((w >> 16) & 0xFF, a) << 16 | unpremultiply((w >> 8) & 0xFF, a) << 8 | unpremultiply(w & 0xFF, a);
+}
 // Rounded c x a / 255.
 inline uint32_t mul255(uint32_t c, uint32_t a) {
   const uint32_t t = c * a + 128;
@@ -103,9 +107,7 @@ inline uint32_t lookupPixel(uint32_t w, const Lookup& t) {
   const uint32_t a = w >> 24;
   if (a == 255) return 0xFF000000u | lookupColor(w, t);
   if (a == 0) return 0;
-  const uint32_t straight = unpremultiply((w >> 16) & 0xFF, a) << 16 | unpremultiply((w >> 8) & 0xFF, a) << 8 |
-                            unpremultiply(w & 0xFF, a);
-  const uint32_t c = lookupColor(straight, t);
+  const uint32_t c = lookupColor(straightColour(w, a), t);
   return a << 24 | mul255((c >> 16) & 0xFF, a) << 16 | mul255((c >> 8) & 0xFF, a) << 8 | mul255(c & 0xFF, a);
 }
 
@@ -282,8 +284,7 @@ fnd::Result<HaldTable> HaldTable::fromPixels(const PixelBuffer& hald) {
       if (a == 0) {
         rgb = 0;
       } else if (a < 255) {
-        rgb = unpremultiply((w >> 16) & 0xFF, a) << 16 | unpremultiply((w >> 8) & 0xFF, a) << 8 |
-              unpremultiply(w & 0xFF, a);
+        rgb = straightColour(w, a);
       }
       entries[size_t(y) * size_t(hald.width) + size_t(x)] = rgb;
     }
@@ -359,9 +360,7 @@ fnd::Status blendStretchedMap(const PixelBuffer& picture, const PixelBuffer& map
       uint8_t* s = &straight[(size_t(y) * mw + x) * 4];
       // In the picture's byte order, so one loop covers the whole row.
       uint32_t c = w;
-      if (a > 0 && a < 255)
-        c = a << 24 | unpremultiply((w >> 16) & 0xFF, a) << 16 | unpremultiply((w >> 8) & 0xFF, a) << 8 |
-            unpremultiply(w & 0xFF, a);
+      if (a > 0 && a < 255) c = a << 24 | straightColour(w, a);
       std::memcpy(s, &c, 4);
     }
   }

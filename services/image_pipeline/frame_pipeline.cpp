@@ -67,6 +67,17 @@ gfx::ImagePtr Framebuffer::newImage() const {
   return image;
 }
 
+bool Framebuffer::copyFrom(const gfx::Image& image) {
+  if (image.pixelWidth() != width_ || image.pixelHeight() != height_) return false;
+  cairo_surface_t* surface = image.surface();
+  cairo_surface_flush(surface);
+  const unsigned char* from = cairo_image_surface_get_data(surface);
+  const size_t stride = size_t(cairo_image_surface_get_stride(surface));
+  const gfx::PixelBuffer to = pixels();
+  for (int y = 0; y < height_; ++y) std::memcpy(to.data + to.rowBytes * size_t(y), from + stride * size_t(y), size_t(width_) * 4);
+  return true;
+}
+
 // --- FramebufferCache ---
 
 std::shared_ptr<FramebufferCache> FramebufferCache::shared() { return fnd::Singleton<FramebufferCache>::get(); }

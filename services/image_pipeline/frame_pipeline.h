@@ -88,6 +88,8 @@ class Framebuffer : public std::enable_shared_from_this<Framebuffer> {
 
   // A copy of the pixels as an image (scale 1, Up); null when memory runs out.
   gfx::ImagePtr newImage() const;
+  // Copies `image`'s stored pixels in; false (nothing copied) when its size differs.
+  bool copyFrom(const gfx::Image& image);
 
  private:
   friend class FramebufferCache;

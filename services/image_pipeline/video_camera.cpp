@@ -1,7 +1,5 @@
 #include "services/image_pipeline/video_camera.h"
 
-#include <cstring>
-
 namespace svc {
 
 VideoCamera::VideoCamera(CaptureSessionPreset preset, CaptureDevicePosition position)
@@ -46,13 +44,7 @@ void VideoCamera::processFrame(const gfx::ImagePtr& frame, double time) {
     auto self = weak.lock();
     if (!self) return;
     if (auto framebuffer = FramebufferCache::shared()->fetch(frame->pixelWidth(), frame->pixelHeight())) {
-      cairo_surface_t* surface = frame->surface();
-      cairo_surface_flush(surface);
-      const unsigned char* from = cairo_image_surface_get_data(surface);
-      const size_t stride = size_t(cairo_image_surface_get_stride(surface));
-      const gfx::PixelBuffer to = framebuffer->pixels();
-      for (int y = 0; y < to.height; ++y)
-        std::memcpy(to.data + to.rowBytes * size_t(y), from + stride * size_t(y), size_t(to.width) * 4);
+      framebuffer->copyFrom(*frame);
       self->informTargets(framebuffer, FrameTime::at(time));
       framebuffer->unlock();
       ++self->processed_;

@@ -1,50 +1,27 @@
 // The camera filters' looks made at build time: the tool writes the same bytes on every run,
 // refuses a bad description before writing anything, and the looks in the bundle do to colours
 // what their titles promise (so a channel swapped or a curve dropped shows).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/color_kernels.h"
 #include "platform/graphics/image.h"
+#include "tests/bundle/tool_run.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-struct ToolRun {
-  int status = -1;
-  std::string err;
-};
+using kvtest::readFile;
+using kvtest::ToolRun;
 
 ToolRun runLooksTool(const std::string& command, const fs::path& out, const fs::path& sources, const fs::path& errFile) {
-  const std::string tool = KV_LOOKS_TOOL;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) dup2(fd, 2);
-    execl(tool.c_str(), tool.c_str(), command.c_str(), out.c_str(), sources.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ToolRun run;
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  run.err = readFile(errFile);
-  return run;
+  return kvtest::runTool(KV_LOOKS_TOOL, {command, out.string(), sources.string()}, errFile);
 }
 
 std::map<std::string, std::string> folderBytes(const fs::path& folder) {

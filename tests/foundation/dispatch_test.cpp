@@ -14,6 +14,7 @@
 #include "platform/foundation/dispatch_timer.h"
 #include "platform/foundation/parallel_for.h"
 #include "platform/foundation/run_loop.h"
+#include "tests/support/held_workers.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -96,23 +97,8 @@ TEST_F(DispatchTest, ConcurrentPerformRunsEveryIndexOnceBeforeReturning) {
 }
 
 TEST_F(DispatchTest, ConcurrentPerformFinishesOnTheCallerWhenEveryWorkerIsBusy) {
-  const unsigned workers = DispatchQueue::globalWorkerCount();
-  ASSERT_GE(workers, 2u);
-  std::mutex mutex;
-  std::condition_variable changed;
-  unsigned blocked = 0;
-  bool release = false;
-  for (unsigned i = 0; i < workers; ++i)
-    DispatchQueue::global().async([&] {
-      std::unique_lock lock(mutex);
-      ++blocked;
-      changed.notify_all();
-      changed.wait(lock, [&] { return release; });
-    });
-  {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return blocked == workers; });
-  }
+  ASSERT_GE(DispatchQueue::globalWorkerCount(), 2u);
+  kvtest::HeldWorkers held;
   std::vector<int> runs(64, 0);
   const auto caller = std::this_thread::get_id();
   bool allOnCaller = true;
@@ -122,12 +108,6 @@ TEST_F(DispatchTest, ConcurrentPerformFinishesOnTheCallerWhenEveryWorkerIsBusy) 
   });
   EXPECT_EQ(runs, std::vector<int>(64, 1));
   EXPECT_TRUE(allOnCaller);
-  {
-    std::lock_guard lock(mutex);
-    release = true;
-  }
-  changed.notify_all();
-  loop.runUntilIdle();
 }
 
 TEST_F(DispatchTest, ConcurrentPerformRethrowsAfterTheOtherIndicesRan) {

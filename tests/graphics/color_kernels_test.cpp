@@ -6,16 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <random>
 #include <vector>
 
-#include "platform/foundation/dispatch_queue.h"
-#include "platform/foundation/run_loop.h"
 #include "platform/graphics/color_kernels.h"
 #include "platform/graphics/filter_program.h"
+#include "tests/support/held_workers.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -249,29 +246,11 @@ TEST_F(ColorKernels, VectorAndPortablePathsAndOneThreadOrAllGiveTheSameBytes) {
   gfx::forcePortableColorKernels(false);
 
   // Every worker of the pool held busy: the calling thread does every row alone.
-  const unsigned workers = fnd::DispatchQueue::globalWorkerCount();
-  std::mutex mutex;
-  std::condition_variable changed;
-  unsigned blocked = 0;
-  bool release = false;
-  for (unsigned i = 0; i < workers; ++i)
-    fnd::DispatchQueue::global().async([&] {
-      std::unique_lock lock(mutex);
-      ++blocked;
-      changed.notify_all();
-      changed.wait(lock, [&] { return release; });
-    });
+  std::vector<uint32_t> alone;
   {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return blocked == workers; });
+    kvtest::HeldWorkers held;
+    alone = filtered();
   }
-  const auto alone = filtered();
-  {
-    std::lock_guard lock(mutex);
-    release = true;
-  }
-  changed.notify_all();
-  fnd::RunLoop::main().runUntilIdle();
   EXPECT_EQ(alone, reference) << "one thread";
 }
 
