@@ -128,17 +128,13 @@ double Curve::operator()(double v) const {
 // --- Look ---
 
 bool Look::changesColours() const {
-  return contrast != 1 || saturation != 1 || exposure != 0 || !master.identity() || !red.identity() ||
+  return contrast != 1 || saturation != 1 || !master.identity() || !red.identity() ||
          !green.identity() || !blue.identity() || shadows.amount > 0 || highlights.amount > 0;
 }
 
 Colour Look::apply(Colour c) const {
-  // Exposure in linear light, then a contrast that keeps black and white: each half of the
-  // range bent by a power around mid grey.
-  if (exposure != 0) {
-    const double gain = std::pow(2.0, exposure);
-    for (double& v : c) v = std::pow(clamp01(std::pow(v, 2.2) * gain), 1 / 2.2);
-  }
+  // A contrast that keeps black and white: each half of the range bent by a power around mid
+  // grey.
   if (contrast != 1)
     for (double& v : c) v = v < 0.5 ? 0.5 * std::pow(2 * v, contrast) : 1 - 0.5 * std::pow(2 * (1 - v), contrast);
   // Curves: each channel's own, then the master over all three.
@@ -182,8 +178,7 @@ LookResult readLook(const std::filesystem::path& file) {
   if (look.name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos ||
       look.thumbnail.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
     f.fail("\"name\" and \"thumbnail\" are made of letters, digits and \"_\"");
-  f.number("contrast", look.contrast, 0.25, 4) && f.number("saturation", look.saturation, 0, 3) &&
-      f.number("exposure", look.exposure, -3, 3);
+  f.number("contrast", look.contrast, 0.25, 4) && f.number("saturation", look.saturation, 0, 3);
   if (root.contains("curves")) {
     const json& curves = root["curves"];
     if (!curves.is_object()) f.fail("\"curves\" must be an object of \"rgb\", \"red\", \"green\", \"blue\"");
@@ -207,7 +202,7 @@ LookResult readLook(const std::filesystem::path& file) {
     }
   }
   static const std::set<std::string> kKnown = {"type",     "name",      "title",    "thumbnail", "character",
-                                               "contrast", "saturation", "exposure", "curves",    "shadows",
+                                               "contrast", "saturation", "curves",    "shadows",
                                                "highlights", "vignette"};
   for (const auto& [key, value] : root.items())
     if (!kKnown.count(key)) f.fail("unknown field \"" + key + "\"");

@@ -51,7 +51,6 @@ struct Look {
   std::string character;  // what it should feel like, in words
   double contrast = 1;    // around mid grey, 1 none
   double saturation = 1;  // 0 grey, 1 unchanged
-  double exposure = 0;    // stops
   Curve master, red, green, blue;
   Tint shadows, highlights;
   std::optional<Vignette> vignette;
