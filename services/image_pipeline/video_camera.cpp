@@ -1,5 +1,7 @@
 #include "services/image_pipeline/video_camera.h"
 
+#include "platform/foundation/dispatch_queue.h"
+
 namespace svc {
 
 VideoCamera::VideoCamera(CaptureSessionPreset preset, CaptureDevicePosition position)
@@ -50,6 +52,8 @@ void VideoCamera::processFrame(const gfx::ImagePtr& frame, double time) {
       ++self->processed_;
     }
     self->busy_ = false;
+    // A camera whose owners let go meanwhile goes on the main queue, with the views it holds.
+    if (self.use_count() == 1) fnd::DispatchQueue::main().async([self = std::move(self)] {});
   });
 }
 

@@ -140,10 +140,13 @@ void CameraManager::takePhoto() {
       if (type == svc::kMediaTypeVideo) connection = c;
   if (auto delegate = cameraDelegate()) delegate->cameraWillStartCapture(*this);
   const double side = 3 * ui::Screen::main().bounds().size.width;
-  // The completion holds the manager until it has run.
+  // The completion holds the manager until it has run, and lets go of it on the main queue
+  // (where a manager nobody else holds any more goes away with its views).
   auto self = std::static_pointer_cast<CameraManager>(shared_from_this());
-  stillImageOutput_->captureStillImageAsynchronously(
-      connection, [self, side](fnd::Result<fnd::Data> jpeg) { self->stillArrived(std::move(jpeg), side); });
+  stillImageOutput_->captureStillImageAsynchronously(connection, [self, side](fnd::Result<fnd::Data> jpeg) mutable {
+    self->stillArrived(std::move(jpeg), side);
+    fnd::DispatchQueue::main().async([self = std::move(self)] {});
+  });
 }
 
 void CameraManager::stillArrived(fnd::Result<fnd::Data> jpeg, double side) {
@@ -255,6 +258,7 @@ void CameraManager::switchFilterWithType(unsigned long type) {
     fnd::DispatchQueue::main().async([weak, generation, type, count = entry.count, lookups = std::move(lookups)] {
       if (auto self = weak.lock()) self->buildFilter(generation, type, count, lookups);
     });
+    if (self.use_count() == 1) fnd::DispatchQueue::main().async([self = std::move(self)] {});
   });
 }
 

@@ -1,5 +1,5 @@
-// The camera manager on the stand-in cameras: the square cut of a still, the filter switch and
-// its rulings (latest choice wins, every new photo drawn afresh, upright result, failures back
+// The camera manager on the stand-in cameras: the square cut of a still, the filter switch (the
+// latest choice wins, every new photo drawn afresh, upright result, failures back
 // to the live picture), retake, flash, tap to focus and its marker.
 #include <gtest/gtest.h>
 
