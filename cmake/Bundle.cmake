@@ -14,6 +14,26 @@ file(GLOB_RECURSE kv_resource_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resour
 # The watermark templates we write, which the tool turns into template folders and sample packs.
 set(kv_watermark_sources ${CMAKE_SOURCE_DIR}/tools/icons/watermarks)
 file(GLOB_RECURSE kv_watermark_files CONFIGURE_DEPENDS ${kv_watermark_sources}/*)
+# The camera filters' looks: kavelin-looks-tool turns them into programs, lookup images and
+# thumbnails in ${KV_LOOKS_DIR} (copied into the bundle; made again only when a look or the tool
+# changes) and draws a contact sheet of them beside it, for judging them.
+set(kv_looks_sources ${CMAKE_SOURCE_DIR}/tools/looks/looks)
+file(GLOB kv_looks_files CONFIGURE_DEPENDS ${kv_looks_sources}/*.json)
+set(KV_LOOKS_DIR ${CMAKE_BINARY_DIR}/looks)
+set(KV_LOOKS_SHEET ${CMAKE_BINARY_DIR}/looks-contact-sheet.png)
+string(SHA1 kv_looks_list_hash "${kv_looks_files}")
+set(kv_looks_stamp ${CMAKE_BINARY_DIR}/looks.stamp)
+add_custom_command(OUTPUT ${kv_looks_stamp}
+  COMMAND ${CMAKE_COMMAND} -E echo "looks ${kv_looks_list_hash}"
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${KV_LOOKS_DIR}.partial
+  COMMAND kavelin-looks-tool bundle ${KV_LOOKS_DIR}.partial ${kv_looks_sources}
+  COMMAND kavelin-looks-tool sheet ${KV_LOOKS_SHEET} ${kv_looks_sources}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${KV_LOOKS_DIR}
+  COMMAND ${CMAKE_COMMAND} -E rename ${KV_LOOKS_DIR}.partial ${KV_LOOKS_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${kv_looks_stamp}
+  DEPENDS ${kv_looks_files} kavelin-looks-tool
+  COMMENT "Making the camera filters' looks in ${KV_LOOKS_DIR}"
+  VERBATIM)
 # The command line carries a digest of the list of resources, so adding or removing a file
 # (which changes no file the command depends on) also re-assembles.
 string(SHA1 kv_resource_list_hash "${kv_resource_files};${kv_watermark_files}")
@@ -28,10 +48,11 @@ add_custom_command(OUTPUT ${kv_bundle_stamp}
   COMMAND kavelin-bundle-tool fontpack ${kv_bundle_partial}/FontFile.zip ${KV_FONTPACK_FONT}
   COMMAND kavelin-bundle-tool watermarks ${kv_bundle_partial} ${kv_watermark_sources}
   COMMAND kavelin-bundle-tool appintro ${kv_bundle_partial}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${KV_LOOKS_DIR} ${kv_bundle_partial}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${KV_BUNDLE_DIR}
   COMMAND ${CMAKE_COMMAND} -E rename ${kv_bundle_partial} ${KV_BUNDLE_DIR}
   COMMAND ${CMAKE_COMMAND} -E touch ${kv_bundle_stamp}
-  DEPENDS ${kv_resource_files} ${kv_watermark_files} kavelin-bundle-tool ${KV_FONTPACK_FONT}
+  DEPENDS ${kv_resource_files} ${kv_watermark_files} kavelin-bundle-tool ${kv_looks_stamp} ${KV_FONTPACK_FONT}
   COMMENT "Assembling the app bundle in ${KV_BUNDLE_DIR}"
   VERBATIM)
 add_custom_target(kv_bundle DEPENDS ${kv_bundle_stamp})

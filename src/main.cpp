@@ -25,6 +25,7 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "platform/ui/wpe_web_engine.h"
+#include "services/camera/stand_in_camera.h"
 #include "services/photo_library/stand_in_photo_library.h"
 #include "tools/devserver/devserver.h"
 
@@ -257,6 +258,10 @@ int main(int argc, char** argv) {
     runner.addPermission("photos", [](bool granted) {
       svc::StandInPhotoLibrary::setAuthorizationStatus(granted ? svc::PhotoAuthorizationStatus::Authorized
                                                                : svc::PhotoAuthorizationStatus::Denied);
+    });
+    runner.addPermission("camera", [](bool granted) {
+      svc::StandInCamera::setAuthorizationStatus(granted ? svc::CameraAuthorizationStatus::Authorized
+                                                         : svc::CameraAuthorizationStatus::Denied);
     });
     if (auto ran = runner.runFile(options.script); !ran) {
       std::fprintf(stderr, "kavelin: %s: %s\n", options.script.c_str(), ran.error().message.c_str());

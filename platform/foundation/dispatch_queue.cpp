@@ -81,6 +81,10 @@ DispatchQueue DispatchQueue::global() {
   return DispatchQueue(impl);
 }
 
+DispatchQueue DispatchQueue::concurrent(std::string label) {
+  return DispatchQueue(std::make_shared<Impl>(Impl::Kind::Global, std::move(label)));
+}
+
 DispatchQueue DispatchQueue::serial(std::string label) {
   return DispatchQueue(std::make_shared<Impl>(Impl::Kind::Serial, std::move(label)));
 }

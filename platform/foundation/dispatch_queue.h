@@ -17,6 +17,9 @@ class DispatchQueue {
   static DispatchQueue main();
   // The concurrent queue: a few worker threads run its work in any order, side by side.
   static DispatchQueue global();
+  // A concurrent queue of its own name: its work goes to the global queue's workers, in any
+  // order, side by side.
+  static DispatchQueue concurrent(std::string label);
   // A new serial queue: its work runs one item at a time, in submission order, on a worker
   // thread. The queue lives while a copy of it or work submitted to it remains.
   static DispatchQueue serial(std::string label);

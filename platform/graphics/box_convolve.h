@@ -7,17 +7,9 @@
 
 #include "platform/foundation/result.h"
 #include "platform/graphics/image.h"
+#include "platform/graphics/pixel_buffer.h"
 
 namespace gfx {
-
-// Four 8-bit samples per pixel, rows `rowBytes` apart. The channel order does not matter: every
-// channel is filtered on its own, alike. Does not own the memory.
-struct PixelBuffer {
-  uint8_t* data = nullptr;
-  int width = 0;
-  int height = 0;
-  size_t rowBytes = 0;
-};
 
 // Error codes of the box routines (domain "gfx.boxConvolve").
 enum BoxConvolveError : long {

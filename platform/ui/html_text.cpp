@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/foundation/utf8.h"
 #include "platform/ui/text_input.h"
 
 namespace ui {
@@ -15,25 +16,6 @@ namespace {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 char lower(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
-
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
 
 // The named references pages of a shop or a community site use; others stay as written.
 constexpr std::array<std::pair<std::string_view, uint32_t>, 32> kNamedEntities = {{
@@ -65,7 +47,7 @@ size_t decodeReference(std::string_view text, size_t i, std::string& out) {
     }
     if (j == digitsStart) return 0;
     if (j < text.size() && text[j] == ';') ++j;
-    appendUtf8(out, uint32_t(value));
+    fnd::appendUtf8(out, uint32_t(value));
     return j - i;
   }
   while (j < text.size() && std::isalnum(static_cast<unsigned char>(text[j]))) ++j;
@@ -73,7 +55,7 @@ size_t decodeReference(std::string_view text, size_t i, std::string& out) {
   const std::string_view name = text.substr(i + 1, j - i - 1);
   for (const auto& [known, cp] : kNamedEntities)
     if (known == name) {
-      appendUtf8(out, cp);
+      fnd::appendUtf8(out, cp);
       return j + 1 - i;
     }
   return 0;

@@ -91,6 +91,7 @@ const std::map<std::string, PointSize>& expectedImages() {
       {"watermark_library_download_white", {16, 16}}, {"camera_watermark_download", {24, 24}},
       {"camera_filter_border_red", {30, 30}}, {"camera_filter_border_gray", {30, 30}},
       {"scorecharts_intro_nav_item", {22, 22}},
+      {"camera_touch_focus", {70, 70}},
   };
   return sizes;
 }

@@ -1,10 +1,7 @@
 // The development server's sample images: the build's folder holds every photo, cover and
 // avatar in its format and size; the pictures are real, distinct scenes; avatars are discs
 // with the user's initial; a bad users file stops the tool before it writes anything.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,41 +17,23 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/graphics/image.h"
+#include "tests/bundle/tool_run.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using kvtest::readFile;
+using kvtest::ToolRun;
 
 void writeFile(const fs::path& file, const std::string& text) {
   std::ofstream out(file, std::ios::binary);
   out << text;
 }
 
-struct ToolRun {
-  int status = -1;  // exit status, -1 when it did not run to an exit
-  std::string err;  // what it wrote on stderr
-};
-
 ToolRun runTool(const fs::path& outDir, const fs::path& users, const fs::path& errFile) {
-  const std::string tool = KV_SAMPLE_ART_TOOL, out = outDir.string(), in = users.string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) dup2(fd, 2);
-    execl(tool.c_str(), tool.c_str(), out.c_str(), in.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ToolRun run;
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  run.err = readFile(errFile);
-  return run;
+  return kvtest::runTool(KV_SAMPLE_ART_TOOL, {outDir.string(), users.string()}, errFile);
 }
 
 std::string numbered(const std::string& stem, int i) {

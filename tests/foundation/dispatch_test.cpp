@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -11,7 +12,9 @@
 
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/dispatch_timer.h"
+#include "platform/foundation/parallel_for.h"
 #include "platform/foundation/run_loop.h"
+#include "tests/support/held_workers.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -94,23 +97,8 @@ TEST_F(DispatchTest, ConcurrentPerformRunsEveryIndexOnceBeforeReturning) {
 }
 
 TEST_F(DispatchTest, ConcurrentPerformFinishesOnTheCallerWhenEveryWorkerIsBusy) {
-  const unsigned workers = DispatchQueue::globalWorkerCount();
-  ASSERT_GE(workers, 2u);
-  std::mutex mutex;
-  std::condition_variable changed;
-  unsigned blocked = 0;
-  bool release = false;
-  for (unsigned i = 0; i < workers; ++i)
-    DispatchQueue::global().async([&] {
-      std::unique_lock lock(mutex);
-      ++blocked;
-      changed.notify_all();
-      changed.wait(lock, [&] { return release; });
-    });
-  {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return blocked == workers; });
-  }
+  ASSERT_GE(DispatchQueue::globalWorkerCount(), 2u);
+  kvtest::HeldWorkers held;
   std::vector<int> runs(64, 0);
   const auto caller = std::this_thread::get_id();
   bool allOnCaller = true;
@@ -120,12 +108,6 @@ TEST_F(DispatchTest, ConcurrentPerformFinishesOnTheCallerWhenEveryWorkerIsBusy) 
   });
   EXPECT_EQ(runs, std::vector<int>(64, 1));
   EXPECT_TRUE(allOnCaller);
-  {
-    std::lock_guard lock(mutex);
-    release = true;
-  }
-  changed.notify_all();
-  loop.runUntilIdle();
 }
 
 TEST_F(DispatchTest, ConcurrentPerformRethrowsAfterTheOtherIndicesRan) {
@@ -305,6 +287,38 @@ TEST_F(DispatchTest, TimerTakesANewScheduleWhileRunning) {
   timer.setTimer(2, DispatchTimer::kNoRepeat);
   loop.runFor(20);
   EXPECT_EQ(fires.snapshot(), (std::vector<double>{10, 16, 21, 27}));
+}
+
+TEST_F(DispatchTest, ParallelForCoversTheRangeInChunksFixedByCountAndGrain) {
+  struct Case {
+    size_t count, grain;
+    std::vector<std::pair<size_t, size_t>> chunks;
+  };
+  const std::vector<Case> cases = {
+      {0, 4, {}},
+      {3, 8, {{0, 3}}},
+      {10, 4, {{0, 4}, {4, 8}, {8, 10}}},
+      {5, 0, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}}},
+  };
+  for (const auto& c : cases) {
+    std::mutex mutex;
+    std::vector<std::pair<size_t, size_t>> seen;
+    fnd::parallelFor(c.count, c.grain, [&](size_t begin, size_t end) {
+      std::lock_guard lock(mutex);
+      seen.emplace_back(begin, end);
+    });
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, c.chunks) << c.count << " by " << c.grain;
+  }
+  // Large ranges run side by side and every index once; a throw comes back after the rest.
+  std::vector<std::atomic<int>> runs(100000);
+  EXPECT_THROW(fnd::parallelFor(runs.size(), 1000,
+                                [&](size_t begin, size_t end) {
+                                  for (size_t i = begin; i < end; ++i) ++runs[i];
+                                  if (begin == 5000) throw std::runtime_error("chunk");
+                                }),
+               std::runtime_error);
+  for (size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i], 1) << i;
 }
 
 }  // namespace

@@ -1488,6 +1488,25 @@ void drawScoreIntroItem(cairo_t* cr) {
 }
 
 
+// --- camera ---
+
+// The focus marker over the camera's preview, 70 points square: a thin square in warm gold
+// with a short tick into the middle of each side, as a phone's camera draws it.
+void drawTouchFocus(cairo_t* cr) {
+  const double s = 70, inset = 1.5, tick = 6;
+  cairo_rectangle(cr, inset, inset, s - 2 * inset, s - 2 * inset);
+  const double m = s / 2;
+  cairo_move_to(cr, m, inset);
+  cairo_line_to(cr, m, inset + tick);
+  cairo_move_to(cr, m, s - inset);
+  cairo_line_to(cr, m, s - inset - tick);
+  cairo_move_to(cr, inset, m);
+  cairo_line_to(cr, inset + tick, m);
+  cairo_move_to(cr, s - inset, m);
+  cairo_line_to(cr, s - inset - tick, m);
+  strokeWith(cr, rgb(236, 192, 84), 1.2);
+}
+
 }  // namespace
 
 const std::vector<Icon>& icons() {
@@ -1663,6 +1682,7 @@ const std::vector<Icon>& icons() {
     v.push_back({"profile_header_white_overlay", kProfileWidth, 40, drawProfileWhiteOverlay});
     v.push_back({"profile_header_menu_line_bg", kProfileWidth, 40, drawProfileMenuBar});
     v.push_back({"profile_default_cover", kProfileWidth, kCoverHeight, drawDefaultCover});
+    v.push_back({"camera_touch_focus", 70, 70, drawTouchFocus});
     return v;
   }();
   return all;

@@ -1,0 +1,267 @@
+#include "services/image_pipeline/frame_pipeline.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/foundation/dispatch_queue.h"
+#include "platform/foundation/singleton.h"
+
+namespace svc {
+
+bool rotationSwapsWidthAndHeight(RotationMode mode) {
+  return mode == RotationMode::RotateLeft || mode == RotationMode::RotateRight ||
+         mode == RotationMode::RotateRightFlipVertical || mode == RotationMode::RotateRightFlipHorizontal;
+}
+
+// --- Framebuffer ---
+
+Framebuffer::Framebuffer(int width, int height, std::weak_ptr<FramebufferCache> cache)
+    : width_(width), height_(height), surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+      cache_(std::move(cache)) {}
+
+Framebuffer::~Framebuffer() { cairo_surface_destroy(surface_); }
+
+gfx::PixelBuffer Framebuffer::pixels() const {
+  cairo_surface_flush(surface_);
+  return {cairo_image_surface_get_data(surface_), width_, height_, size_t(cairo_image_surface_get_stride(surface_))};
+}
+
+void Framebuffer::lock() {
+  std::lock_guard lock(mutex_);
+  if (counting_) ++locks_;
+}
+
+void Framebuffer::unlock() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!counting_ || locks_ == 0) return;
+    if (--locks_ > 0) return;
+  }
+  if (auto cache = cache_.lock()) cache->giveBack(shared_from_this());
+}
+
+int Framebuffer::lockCount() const {
+  std::lock_guard lock(mutex_);
+  return locks_;
+}
+
+void Framebuffer::disableReferenceCounting() {
+  std::lock_guard lock(mutex_);
+  counting_ = false;
+}
+
+gfx::ImagePtr Framebuffer::newImage() const {
+  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+  if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(copy);
+    return nullptr;
+  }
+  const gfx::PixelBuffer from = pixels();
+  cairo_surface_flush(copy);
+  unsigned char* to = cairo_image_surface_get_data(copy);
+  const size_t stride = size_t(cairo_image_surface_get_stride(copy));
+  for (int y = 0; y < height_; ++y) std::memcpy(to + stride * y, from.data + from.rowBytes * y, size_t(width_) * 4);
+  cairo_surface_mark_dirty(copy);
+  gfx::ImagePtr image = gfx::Image::fromSurface(copy);
+  cairo_surface_destroy(copy);
+  return image;
+}
+
+bool Framebuffer::copyFrom(const gfx::Image& image) {
+  if (image.pixelWidth() != width_ || image.pixelHeight() != height_) return false;
+  cairo_surface_t* surface = image.surface();
+  cairo_surface_flush(surface);
+  const unsigned char* from = cairo_image_surface_get_data(surface);
+  const size_t stride = size_t(cairo_image_surface_get_stride(surface));
+  const gfx::PixelBuffer to = pixels();
+  for (int y = 0; y < height_; ++y) std::memcpy(to.data + to.rowBytes * size_t(y), from + stride * size_t(y), size_t(width_) * 4);
+  return true;
+}
+
+// --- FramebufferCache ---
+
+std::shared_ptr<FramebufferCache> FramebufferCache::shared() { return fnd::Singleton<FramebufferCache>::get(); }
+
+std::shared_ptr<Framebuffer> FramebufferCache::fetch(int width, int height) {
+  if (width < 1 || height < 1 || width > 16384 || height > 16384) return nullptr;
+  std::shared_ptr<Framebuffer> framebuffer;
+  {
+    std::lock_guard lock(mutex_);
+    auto found = free_.find({width, height});
+    if (found != free_.end() && !found->second.empty()) {
+      framebuffer = std::move(found->second.back());
+      found->second.pop_back();
+    }
+  }
+  if (!framebuffer) {
+    framebuffer = std::make_shared<Framebuffer>(width, height, weak_from_this());
+    if (cairo_surface_status(framebuffer->surface_) != CAIRO_STATUS_SUCCESS) return nullptr;
+  }
+  std::lock_guard lock(framebuffer->mutex_);
+  framebuffer->locks_ = 1;
+  ++framebuffer->generation_;
+  return framebuffer;
+}
+
+void FramebufferCache::giveBack(std::shared_ptr<Framebuffer> framebuffer) {
+  std::lock_guard lock(mutex_);
+  free_[{framebuffer->width(), framebuffer->height()}].push_back(std::move(framebuffer));
+}
+
+void FramebufferCache::purgeAllUnassignedFramebuffers() {
+  decltype(free_) dropped;
+  std::lock_guard lock(mutex_);
+  dropped.swap(free_);
+}
+
+size_t FramebufferCache::unassignedCount() const {
+  std::lock_guard lock(mutex_);
+  size_t n = 0;
+  for (const auto& [size, list] : free_) n += list.size();
+  return n;
+}
+
+// --- ProcessingQueue ---
+
+namespace {
+
+std::recursive_mutex& queueMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+thread_local bool onProcessingQueue = false;
+
+fnd::DispatchQueue processingQueue() {
+  static const fnd::DispatchQueue queue = fnd::DispatchQueue::serial("com.kavelin.imageProcessing");
+  return queue;
+}
+
+}  // namespace
+
+void ProcessingQueue::runSynchronously(const std::function<void()>& work) {
+  if (onProcessingQueue) {
+    work();
+    return;
+  }
+  std::lock_guard lock(queueMutex());
+  struct Mark {
+    Mark() { onProcessingQueue = true; }
+    ~Mark() { onProcessingQueue = false; }
+  } mark;
+  work();
+}
+
+void ProcessingQueue::runAsynchronously(std::function<void()> work) {
+  processingQueue().async([work = std::move(work)] { runSynchronously(work); });
+}
+
+bool ProcessingQueue::isCurrent() { return onProcessingQueue; }
+
+// --- FrameOutput ---
+
+FrameOutput::~FrameOutput() {
+  if (captured_) captured_->unlock();
+}
+
+void FrameOutput::addTarget(const std::shared_ptr<FrameInput>& target) {
+  if (!target) return;
+  ProcessingQueue::runSynchronously([&] { addTarget(target, target->nextAvailableTextureIndex()); });
+}
+
+void FrameOutput::addTarget(const std::shared_ptr<FrameInput>& target, int index) {
+  if (!target) return;
+  ProcessingQueue::runSynchronously([&] {
+    for (const auto& [t, i] : targets_)
+      if (t == target) return;
+    targets_.emplace_back(target, index);
+    if (auto framebuffer = keptFramebuffer()) {
+      target->setInputFramebuffer(framebuffer, index);
+      target->setInputSize(framebuffer->size(), index);
+    }
+  });
+}
+
+void FrameOutput::removeTarget(const std::shared_ptr<FrameInput>& target) {
+  ProcessingQueue::runSynchronously([&] {
+    std::erase_if(targets_, [&](const auto& entry) { return entry.first == target; });
+  });
+}
+
+void FrameOutput::removeAllTargets() {
+  ProcessingQueue::runSynchronously([&] { targets_.clear(); });
+}
+
+std::vector<std::pair<std::shared_ptr<FrameInput>, int>> FrameOutput::targets() const {
+  std::vector<std::pair<std::shared_ptr<FrameInput>, int>> copy;
+  ProcessingQueue::runSynchronously([&] { copy = targets_; });
+  return copy;
+}
+
+void FrameOutput::useNextFrameForImageCapture() {
+  ProcessingQueue::runSynchronously([&] {
+    captureNext_ = true;
+    if (captured_) {
+      captured_->unlock();
+      captured_.reset();
+    }
+  });
+}
+
+void FrameOutput::keepCapturedFrame(const std::shared_ptr<Framebuffer>& framebuffer) {
+  if (!captureNext_ || !framebuffer) return;
+  framebuffer->lock();
+  if (captured_) captured_->unlock();
+  captured_ = framebuffer;
+  captureNext_ = false;
+}
+
+gfx::ImagePtr FrameOutput::newImageFromCurrentlyProcessedOutput() {
+  gfx::ImagePtr image;
+  ProcessingQueue::runSynchronously([&] {
+    if (!captured_) return;
+    image = captured_->newImage();
+    captured_->unlock();
+    captured_.reset();
+  });
+  return image;
+}
+
+void FrameOutput::informTargets(const std::shared_ptr<Framebuffer>& framebuffer, FrameTime time) {
+  // A copy: a target's hook may change this output's targets.
+  const auto targets = targets_;
+  for (const auto& [target, index] : targets) {
+    target->setInputSize(framebuffer->size(), index);
+    target->setInputFramebuffer(framebuffer, index);
+  }
+  for (const auto& [target, index] : targets) target->newFrameReadyAtTime(time, index);
+}
+
+// --- rotation ---
+
+void rotatePixels(const gfx::PixelBuffer& src, const gfx::PixelBuffer& dst, RotationMode mode) {
+  const int w = src.width, h = src.height;
+  auto at = [](const gfx::PixelBuffer& b, int x, int y) {
+    return reinterpret_cast<uint32_t*>(b.data + b.rowBytes * size_t(y)) + x;
+  };
+  if (mode == RotationMode::None) {
+    for (int y = 0; y < h; ++y) std::memcpy(at(dst, 0, y), at(src, 0, y), size_t(w) * 4);
+    return;
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int dx = x, dy = y;
+      switch (mode) {
+        case RotationMode::None: break;
+        case RotationMode::RotateLeft: dx = y, dy = w - 1 - x; break;
+        case RotationMode::RotateRight: dx = h - 1 - y, dy = x; break;
+        case RotationMode::FlipVertical: dy = h - 1 - y; break;
+        case RotationMode::FlipHorizontal: dx = w - 1 - x; break;
+        case RotationMode::RotateRightFlipVertical: dx = h - 1 - y, dy = w - 1 - x; break;
+        case RotationMode::RotateRightFlipHorizontal: dx = y, dy = x; break;
+        case RotationMode::Rotate180: dx = w - 1 - x, dy = h - 1 - y; break;
+      }
+      *at(dst, dx, dy) = *at(src, x, y);
+    }
+}
+
+}  // namespace svc

@@ -1,0 +1,22 @@
+#include "services/image_pipeline/still_picture.h"
+
+namespace svc {
+
+StillPicture::StillPicture(const gfx::ImagePtr& image, bool smoothlyScaleOutput) : smooth_(smoothlyScaleOutput) {
+  const gfx::ImagePtr upright = image ? image->upright() : nullptr;
+  if (!upright) return;
+  auto framebuffer = FramebufferCache::shared()->fetch(upright->pixelWidth(), upright->pixelHeight());
+  if (!framebuffer) return;
+  framebuffer->disableReferenceCounting();
+  framebuffer->copyFrom(*upright);
+  framebuffer_ = std::move(framebuffer);
+}
+
+gfx::Size StillPicture::outputImageSize() const { return framebuffer_ ? framebuffer_->size() : gfx::Size(); }
+
+void StillPicture::processImage() {
+  if (!framebuffer_) return;
+  ProcessingQueue::runSynchronously([&] { informTargets(framebuffer_, FrameTime::indefinite()); });
+}
+
+}  // namespace svc

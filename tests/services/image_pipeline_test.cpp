@@ -1,0 +1,172 @@
+// The image pipeline on the CPU: framebuffers from the shared cache, a still through a filter
+// into the preview with the drawn frame read back, filters that cannot draw, turned inputs, and
+// the camera source's live frames.
+#include <gtest/gtest.h>
+
+#include "platform/foundation/run_loop.h"
+#include "platform/graphics/bitmap_context.h"
+#include "platform/ui/window.h"
+#include "services/image_pipeline/pipeline_filter.h"
+#include "services/image_pipeline/preview_view.h"
+#include "services/image_pipeline/still_picture.h"
+#include "services/image_pipeline/video_camera.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using svc::FramebufferCache;
+using svc::PipelineFilter;
+using svc::PreviewView;
+using svc::StillPicture;
+
+class ImagePipelineTest : public kvtest::TestEnvironment {
+ protected:
+  fnd::RunLoop& loop = fnd::RunLoop::main();
+
+  // w x h pixels: red growing to the right, green growing downwards.
+  static gfx::ImagePtr ramp(int w, int h) {
+    auto bitmap = gfx::BitmapContext::create({double(w), double(h)}, 1, true);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        bitmap->context().setFillColor(gfx::Color::rgb(x * 255 / std::max(1, w - 1), y * 255 / std::max(1, h - 1), 90));
+        bitmap->context().fillRect({double(x), double(y), 1, 1});
+      }
+    return bitmap->image();
+  }
+  static bool samePixels(const gfx::Image& a, const gfx::Image& b) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+      for (int x = 0; x < a.pixelWidth(); ++x)
+        if (!(a.pixel(x, y) == b.pixel(x, y))) return false;
+    return true;
+  }
+};
+
+TEST_F(ImagePipelineTest, FramebuffersGoBackToTheCacheAndAreReused) {
+  auto cache = FramebufferCache::shared();
+  auto first = cache->fetch(40, 30);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->lockCount(), 1);
+  const auto generation = first->generation();
+  first->lock();
+  first->unlock();
+  EXPECT_EQ(cache->unassignedCount(), 0u) << "still held";
+  first->unlock();
+  EXPECT_EQ(cache->unassignedCount(), 1u);
+  first->unlock();  // unbalanced: ignored
+  auto again = cache->fetch(40, 30);
+  EXPECT_EQ(again, first);
+  EXPECT_GT(again->generation(), generation) << "new content";
+  auto other = cache->fetch(30, 40);
+  EXPECT_NE(other, first);
+  again->unlock();
+  other->unlock();
+  EXPECT_EQ(cache->unassignedCount(), 2u);
+  cache->purgeAllUnassignedFramebuffers();
+  EXPECT_EQ(cache->unassignedCount(), 0u);
+  EXPECT_FALSE(cache->fetch(0, 10));
+}
+
+TEST_F(ImagePipelineTest, AStillDrawnThroughAFilterReachesThePreviewAndIsReadBack) {
+  const auto picture = ramp(12, 9);
+  auto source = std::make_shared<StillPicture>(picture, true);
+  auto filter = std::make_shared<PipelineFilter>();
+  auto preview = std::make_shared<PreviewView>(gfx::Rect(0, 0, 100, 100));
+  source->addTarget(filter);
+  filter->addTarget(preview);
+
+  // Not armed: nothing kept.
+  source->processImage();
+  EXPECT_EQ(filter->drawnFrameCount(), 1);
+  EXPECT_FALSE(filter->newImageFromCurrentlyProcessedOutput());
+  EXPECT_FALSE(preview->displayedFrame()) << "shown on the main loop";
+  loop.runUntilIdle();
+  ASSERT_TRUE(preview->displayedFrame());
+  EXPECT_TRUE(samePixels(*preview->displayedFrame(), *picture));
+
+  // Armed: the drawn frame is there as soon as processing returns, once.
+  filter->useNextFrameForImageCapture();
+  source->processImage();
+  const auto captured = filter->newImageFromCurrentlyProcessedOutput();
+  ASSERT_TRUE(captured);
+  EXPECT_TRUE(samePixels(*captured, *picture));
+  EXPECT_FALSE(filter->newImageFromCurrentlyProcessedOutput());
+
+  // Dropping the targets stops the frames.
+  source->removeAllTargets();
+  source->processImage();
+  EXPECT_EQ(filter->drawnFrameCount(), 2);
+}
+
+TEST_F(ImagePipelineTest, AFilterThatCannotDrawStopsTheFrame) {
+  const auto picture = ramp(8, 8);
+  struct Case {
+    const char* name;
+    std::optional<std::string> program;
+  };
+  for (const Case& c : {Case{"no program", std::nullopt}, Case{"a program that does not read", "sharpen 3"},
+                        Case{"a lookup input that is not there", "lookup 1"}}) {
+    SCOPED_TRACE(c.name);
+    auto source = std::make_shared<StillPicture>(picture);
+    auto filter = std::make_shared<PipelineFilter>(c.program);
+    auto preview = std::make_shared<PreviewView>(gfx::Rect(0, 0, 10, 10));
+    source->addTarget(filter);
+    filter->addTarget(preview);
+    filter->useNextFrameForImageCapture();
+    source->processImage();
+    loop.runUntilIdle();
+    EXPECT_EQ(filter->drawnFrameCount(), 0);
+    EXPECT_FALSE(filter->newImageFromCurrentlyProcessedOutput());
+    EXPECT_FALSE(preview->displayedFrame());
+  }
+}
+
+TEST_F(ImagePipelineTest, ATurnedInputIsDrawnTurned) {
+  const auto picture = ramp(6, 4);
+  auto source = std::make_shared<StillPicture>(picture);
+  auto filter = std::make_shared<PipelineFilter>();
+  filter->setInputRotation(svc::RotationMode::RotateRight, 0);
+  source->addTarget(filter);
+  filter->useNextFrameForImageCapture();
+  source->processImage();
+  const auto turned = filter->newImageFromCurrentlyProcessedOutput();
+  ASSERT_TRUE(turned);
+  ASSERT_EQ(turned->pixelWidth(), 4);
+  ASSERT_EQ(turned->pixelHeight(), 6);
+  // A quarter turn clockwise: the picture's bottom-left corner is now the top-left.
+  EXPECT_EQ(turned->pixel(0, 0), picture->pixel(0, 3));
+  EXPECT_EQ(turned->pixel(3, 5), picture->pixel(5, 0));
+}
+
+TEST_F(ImagePipelineTest, TheCameraSourceFeedsLiveFramesUntilPausedOrStopped) {
+  auto camera = std::make_shared<svc::VideoCamera>(svc::CaptureSessionPreset::Photo, svc::CaptureDevicePosition::Back);
+  auto filter = std::make_shared<PipelineFilter>();
+  auto preview = std::make_shared<PreviewView>(gfx::Rect(0, 0, 375, 375));
+  camera->addTarget(filter);
+  filter->addTarget(preview);
+  EXPECT_EQ(camera->cameraPosition(), svc::CaptureDevicePosition::Back);
+
+  camera->startCameraCapture();
+  loop.runFor(0.5);
+  const int shown = preview->displayedFrameCount();
+  EXPECT_GE(shown, 10);
+  ASSERT_TRUE(preview->displayedFrame());
+  EXPECT_EQ(preview->displayedFrame()->pixelWidth(), 750);
+
+  camera->pauseCameraCapture();
+  const int processed = camera->processedFrameCount();
+  loop.runFor(0.5);
+  EXPECT_EQ(camera->processedFrameCount(), processed);
+  camera->resumeCameraCapture();
+  loop.runFor(0.5);
+  EXPECT_GT(camera->processedFrameCount(), processed);
+
+  camera->rotateCamera();
+  EXPECT_EQ(camera->cameraPosition(), svc::CaptureDevicePosition::Front);
+  camera->stopCameraCapture();
+  const int stopped = camera->processedFrameCount();
+  loop.runFor(0.5);
+  EXPECT_EQ(camera->processedFrameCount(), stopped);
+}
+
+}  // namespace
