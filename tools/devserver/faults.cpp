@@ -46,6 +46,13 @@ std::optional<Fault> FaultPlan::take(const std::string& endpoint) {
   return std::nullopt;
 }
 
+bool FaultPlan::pending(const std::string& endpoint) const {
+  std::lock_guard lock(mutex_);
+  for (const Entry& entry : entries_)
+    if (entry.endpoint == endpoint) return true;
+  return false;
+}
+
 fnd::Result<FaultPlan> FaultPlan::fromJSON(const fnd::Value& list) {
   auto bad = [](size_t i, const std::string& why) {
     return fnd::Error{"devserver", 20, "fault " + std::to_string(i + 1) + ": " + why};

@@ -43,6 +43,9 @@ class FaultPlan {
   // The fault for this request of `endpoint`, counted as used; none when the request is to be
   // answered normally.
   std::optional<Fault> take(const std::string& endpoint);
+  // Whether a fault added for exactly `endpoint` is still to be used: a test knows by it that a
+  // request has reached the server.
+  bool pending(const std::string& endpoint) const;
 
   // A plan from its JSON form, a list of
   //   {"endpoint": "timeline", "fault": "refuse" | "error" | "cut" | "delay" | "drop",

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "feeds/home/HomeTopicSectionView.h"
 #include "feeds/home/HomeTopicViewCell.h"
@@ -159,7 +161,7 @@ TEST_F(HomeTopicTest, TheSamplesThreeGroupsAndTheFollowedOnePagedFromItsFooter) 
   // A pull-down asks for all groups from page 1 again.
   svc::refreshHeader(*list->collectionView())->beginRefreshing();
   loop.runUntilIdle();
-  loop.runFor(2);
+  loop.runFor(3);
   EXPECT_EQ(reports.back().kind, kv::kListReload);
   EXPECT_EQ(model->followedSource().size(), 6u);
 
@@ -243,8 +245,13 @@ TEST_F(HomeTopicTest, APullDownDuringTheFootersRequestLeavesThatPageAPageOfTheFo
   loop.runUntilIdle();
 
   // The footer's page comes late; the pull-down's answer first.
-  server->faults().add("topic_list", {.kind = devserver::Fault::Kind::Delay, .seconds = 0.3});
+  server->faults().add("topic_list", {.kind = devserver::Fault::Kind::Delay, .seconds = 1.0});
   pressFooter(*list);
+  // The footer's request must be the delayed one: the pull-down goes out once it has arrived.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (server->faults().pending("topic_list") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  ASSERT_FALSE(server->faults().pending("topic_list")) << "the footer's request never reached the server";
   svc::refreshHeader(*list->collectionView())->beginRefreshing();
   loop.runUntilIdle();
   loop.runFor(2);
