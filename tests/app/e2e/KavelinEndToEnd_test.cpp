@@ -77,7 +77,17 @@ bool showsText(const fnd::Value& dump, const std::string& text) {
   return found;
 }
 
-class KavelinEndToEnd : public kvtest::TestEnvironment {};
+class KavelinEndToEnd : public kvtest::TestEnvironment {
+ protected:
+  // A home of a person who has launched the app before: the first launch's intro is done.
+  fs::path returningHome() {
+    const fs::path home = scratch("home");
+    fnd::UserDefaults defaults(home / "Library/Preferences/com.kavelin.app.defaults");
+    defaults.setBool(kv::UDKeyNameShowAppIntroGame, true);
+    EXPECT_TRUE(defaults.synchronize());
+    return home;
+  }
+};
 
 TEST_F(KavelinEndToEnd, HeadlessTourThroughTheFiveTabs) {
   const fs::path program = buildDir() / "src/kavelin";
@@ -218,14 +228,6 @@ TEST_F(KavelinEndToEnd, ABadLaunchPushIsRefusedWithItsReason) {
 // <build>/e2e-out-profile-<screen>.
 class KavelinProfileEndToEnd : public KavelinEndToEnd {
  protected:
-  // A home of a person who has launched the app before: the first launch's intro is done.
-  fs::path returningHome() {
-    const fs::path home = scratch("home");
-    fnd::UserDefaults defaults(home / "Library/Preferences/com.kavelin.app.defaults");
-    defaults.setBool(kv::UDKeyNameShowAppIntroGame, true);
-    EXPECT_TRUE(defaults.synchronize());
-    return home;
-  }
   void runProfileScript(int width, int height) {
     auto text = fnd::files::read(kvtest::sourceDir() / "scripts/profile.script");
     ASSERT_TRUE(text.ok());
@@ -428,17 +430,9 @@ dump activity.json
 // Feature articles opened by their links as a person reaches them, on each phone: the script
 // pulls the interview down, signs in through a like, likes, and opens the ranking's users,
 // goods and a shop page. The snapshots stay in <build>/e2e-out-article-<W>x<H>.
-class FeatureArticlesEndToEnd : public kvtest::TestEnvironment {
+class FeatureArticlesEndToEnd : public KavelinEndToEnd {
  protected:
   void runArticleScript(const std::string& screen);
-  // A home of a person who has launched the app before: the first launch's intro is done.
-  fs::path returningHome() {
-    const fs::path home = scratch("home");
-    fnd::UserDefaults defaults(home / "Library/Preferences/com.kavelin.app.defaults");
-    defaults.setBool(kv::UDKeyNameShowAppIntroGame, true);
-    EXPECT_TRUE(defaults.synchronize());
-    return home;
-  }
 };
 
 void FeatureArticlesEndToEnd::runArticleScript(const std::string& screen) {
