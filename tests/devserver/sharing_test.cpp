@@ -127,13 +127,13 @@ TEST_F(SharingTest, TheFavouritesPageBySignerAndARemovalLastsForTheNextRead) {
   EXPECT_EQ(post("collect/picture", kOwner, {{"type", "0"}, {"picid", "10404"}})["status"], true);
   EXPECT_EQ(post("collect/picture", kOwner, {{"type", "0"}, {"picid", "10404"}})["status"], true) << "gone already";
   EXPECT_EQ(post("collect/picture", kOwner, {{"type", "0"}, {"picid", "99999"}})["status"], false);
-  EXPECT_EQ(ids(page(1)).front(), "10407");
+  EXPECT_EQ(ids(page(1)).front(), "10482");
   EXPECT_EQ(ids(page(1)).size() + ids(page(2)).size(), 24u);
 
   // The state file keeps it for the next start.
   server_.reset();
   start(o);
-  EXPECT_EQ(ids(page(1)).front(), "10407");
+  EXPECT_EQ(ids(page(1)).front(), "10482");
 }
 
 TEST_F(SharingTest, AHiddenPictureLeavesEveryListAndOnlyItsOwnerCanHideIt) {

@@ -561,11 +561,11 @@ class KavelinSettingsEndToEnd : public KavelinEndToEnd {
     EXPECT_TRUE(showsText(readDump(out / "3-cache-cleared.json"), "清除完成"));
     const fnd::Value favourites = readDump(out / "5-favourites.json");
     EXPECT_GE(countClass(favourites, "FavoriteTableViewCell"), 7);
-    EXPECT_TRUE(showsText(favourites, "笔记本"));
-    EXPECT_FALSE(showsText(readDump(out / "7-removed.json"), "笔记本"));
+    EXPECT_TRUE(showsText(favourites, "耳机"));
+    EXPECT_FALSE(showsText(readDump(out / "7-removed.json"), "耳机"));
     const fnd::Value again = readDump(out / "8-favourites-again.json");
     EXPECT_TRUE(showsText(again, "玻璃瓶"));
-    EXPECT_FALSE(showsText(again, "笔记本")) << "the server kept the removal";
+    EXPECT_FALSE(showsText(again, "耳机")) << "the server kept the removal";
     for (const char* png : {"1-settings.png", "2-location-off.png", "3-cache-cleared.png", "4-logout-sheet.png",
                             "5-favourites.png", "6-swiped.png", "7-removed.png", "8-favourites-again.png"})
       EXPECT_GT(fs::file_size(out / png), 1000u) << png;
