@@ -13,7 +13,7 @@ const std::vector<Endpoint>& endpoints() {
       {"timeline",          Method::Get,    false,  feeds::timeline},
       {"comment_list",      Method::Get,    false,  pictures::commentList},
       {"add_user_event",    Method::Post,   true,   pictures::addUserEvent},
-      {"collect/picture",   Method::Post,   true,   pictures::collectPicture},
+      {"collect/picture",   Method::Both,   true,   pictures::collectPicture},
       {"hide_picture",      Method::Post,   true,   pictures::hidePicture},
       {"user_data",         Method::Both,   false,  users::userData},
       {"user_timeline",     Method::Get,    false,  users::pictures},

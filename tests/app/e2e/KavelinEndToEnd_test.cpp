@@ -2,7 +2,8 @@
 // intro, which the scripts skip (and a second launch does not); it launches into the five-tab
 // shell and the tour taps every tab; signed in, the messages tab leads to the
 // notifications help; a page of the site opens in the web screen, where its script answers a
-// tap. The snapshots stay in <build>/e2e-out, <build>/e2e-out-help and <build>/e2e-out-web.
+// tap; the settings and favourites open from the own profile. The snapshots stay in
+// <build>/e2e-out, <build>/e2e-out-help, <build>/e2e-out-web and the folders each test names.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -513,5 +515,64 @@ TEST_F(KavelinEndToEnd, APushOfTypeFiveOpensTheLibraryWhereAPackIsObtainedInstal
     }
   }
 }
+
+// Signed in, the settings open from the own profile: a switch turned off, the image cache
+// cleared, the logout sheet cancelled; the favourites list, one swiped away and still gone when
+// the list is opened again. scripts/settings.script is written for 375 x 667; 320 x 568 gets its
+// taps on the tab bar, the settings item and the switch moved. The snapshots stay in
+// <build>/e2e-out-settings-<screen>.
+class KavelinSettingsEndToEnd : public KavelinEndToEnd {
+ protected:
+  // Every switch of the dump by its tag, and whether it is on.
+  static std::map<int, bool> switches(const fnd::Value& dump) {
+    std::map<int, bool> out;
+    eachView(dump, [&](const fnd::Value& v) {
+      if (v.value("class", "") == "Switch") out[v.value("tag", 0)] = v.value("on", false);
+    });
+    return out;
+  }
+
+  void runSettingsScript(int width, int height) {
+    auto text = fnd::files::read(kvtest::sourceDir() / "scripts/settings.script");
+    ASSERT_TRUE(text.ok());
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    std::string script = *text;
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"tap 337 642", "tap " + std::to_string(width * 9 / 10) + " " + std::to_string(height - 25)},
+             {"tap 349 45", "tap " + std::to_string(width - 26) + " 45"},
+             {"tap 340 302", "tap " + std::to_string(width - 35) + " 302"}}) {
+      for (size_t found = script.find(from); found != std::string::npos; found = script.find(from, found + to.size()))
+        script.replace(found, from.size(), to);
+    }
+    const fs::path file = scratch("script") / ("settings-" + size + ".script");
+    ASSERT_TRUE(fnd::files::writeAtomically(file, script).ok());
+    const fs::path out = buildDir() / ("e2e-out-settings-" + size);
+    fs::remove_all(out);
+    ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(), "--screen",
+                   size, "--script", file.string(), "--out", out.string()}),
+              0);
+    std::printf("snapshots of the settings: %s\n", out.c_str());
+
+    const fnd::Value settings = readDump(out / "1-settings.json");
+    EXPECT_TRUE(showsText(settings, "Kavelin帮助（v1.0.0）"));
+    EXPECT_EQ(switches(settings), (std::map<int, bool>{{1000, true}, {1001, true}, {1002, true}, {1003, true}}));
+    EXPECT_EQ(switches(readDump(out / "2-location-off.json")),
+              (std::map<int, bool>{{1000, true}, {1001, false}, {1002, true}, {1003, true}}));
+    EXPECT_TRUE(showsText(readDump(out / "3-cache-cleared.json"), "清除完成"));
+    const fnd::Value favourites = readDump(out / "5-favourites.json");
+    EXPECT_GE(countClass(favourites, "FavoriteTableViewCell"), 7);
+    EXPECT_TRUE(showsText(favourites, "耳机"));
+    EXPECT_FALSE(showsText(readDump(out / "7-removed.json"), "耳机"));
+    const fnd::Value again = readDump(out / "8-favourites-again.json");
+    EXPECT_TRUE(showsText(again, "玻璃瓶"));
+    EXPECT_FALSE(showsText(again, "耳机")) << "the server kept the removal";
+    for (const char* png : {"1-settings.png", "2-location-off.png", "3-cache-cleared.png", "4-logout-sheet.png",
+                            "5-favourites.png", "6-swiped.png", "7-removed.png", "8-favourites-again.png"})
+      EXPECT_GT(fs::file_size(out / png), 1000u) << png;
+  }
+};
+
+TEST_F(KavelinSettingsEndToEnd, SettingsAndFavouritesAt320x568) { runSettingsScript(320, 568); }
+TEST_F(KavelinSettingsEndToEnd, SettingsAndFavouritesAt375x667) { runSettingsScript(375, 667); }
 
 }  // namespace
