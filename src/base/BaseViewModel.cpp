@@ -56,6 +56,14 @@ void BaseViewModel::applyPage(RowList rows, bool hasMore, bool timeOrdered, bool
   if (auto action = loadMoreEnabled_) action(isLoadMore_);
 }
 
+void BaseViewModel::applyPage(const PageRequest& asked, RowList rows, bool hasMore) {
+  if (!rows.empty()) {
+    isLoadMore_ = asked.isLoadMore;
+    pageNum_ = asked.pageNum;
+  }
+  applyPage(std::move(rows), hasMore, false, false);
+}
+
 void BaseViewModel::applyFailure(const fnd::Error& error) { report(kListError, {}, std::nullopt, error); }
 
 void BaseViewModel::report(long kind, const IndexPathList& indexPaths, const SectionSet& sections,

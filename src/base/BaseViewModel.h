@@ -79,6 +79,17 @@ class BaseViewModel {
   // 3. Then, unless no rows came and `pageEmptyAnswers` is false, moves the paging on when
   // `hasMore` and tells loadMoreEnabledAction.
   void applyPage(RowList rows, bool hasMore, bool timeOrdered, bool pageEmptyAnswers = true);
+  // The paging state a load goes out with, kept by the load so that its answer is applied as
+  // what was asked, whatever loads started meanwhile (a pull-down while the footer's page is on
+  // its way must not turn that page into a first page).
+  struct PageRequest {
+    bool isLoadMore = false;
+    long pageNum = 1;
+  };
+  PageRequest pageRequest() const { return {isLoadMore_, pageNum_}; }
+  // applyPage (not time-ordered) for the answer to `asked`: rows are applied with the paging
+  // state they were asked with; no rows is kind 3 and changes nothing else.
+  void applyPage(const PageRequest& asked, RowList rows, bool hasMore);
   // Step 7: kind 4 with the error; rows and paging stay.
   void applyFailure(const fnd::Error& error);
   // Calls loadItemsAction (a copy, so it may replace itself) when set.

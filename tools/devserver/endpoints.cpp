@@ -19,6 +19,8 @@ const std::vector<Endpoint>& endpoints() {
       {"user_timeline",     Method::Get,    false,  users::pictures},
       {"user_pin_list",     Method::Get,    false,  users::pins},
       {"rs_action",         Method::Post,   true,   users::relationship},
+      {"user_fdlist",       Method::Get,    false,  users::followList},
+      {"rank_list",         Method::Get,    false,  users::rankList},
       {"account_status",    Method::Get,    true,   users::accountStatus},
       {"account_action",    Method::Post,   true,   users::accountAction},
       {"theme_action",      Method::Post,   true,   topics::topicAction},

@@ -85,6 +85,14 @@ Answer userData(Store&, const Call&);
 Answer pictures(Store&, const Call&);
 Answer pins(Store&, const Call&);
 Answer relationship(Store&, const Call&);
+// "user_fdlist": the follows ("type" 0) or fans (1) of "to_user" (or the signer), latest
+// follow first, twenty a page with "has_more".
+Answer followList(Store&, const Call&);
+// "rank_list": the day's chart ("type" 0: the kDailyChartSize users with the most points) or
+// the signer's friends' (1: the signer and whom they follow), most points first, twenty a page
+// with "has_more".
+Answer rankList(Store&, const Call&);
+constexpr size_t kDailyChartSize = 25;
 Answer accountStatus(Store&, const Call&);
 Answer accountAction(Store&, const Call&);
 // The phone-login page of the site ("/auth/phone"), standing in for the product's check of a

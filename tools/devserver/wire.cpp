@@ -39,6 +39,12 @@ Value userBrief(const View& view, const User& user) {
           {"followed", view.viewer && view.store.follows(view.viewer->id, user.id)}};
 }
 
+Value userRow(const View& view, const User& user) {
+  Value out = userBrief(view, user);
+  out["desc"] = user.bio;
+  return out;
+}
+
 Value userProfile(const View& view, const User& user) {
   Value out = userBrief(view, user);
   out["location"] = user.city;

@@ -1487,6 +1487,36 @@ void drawScoreIntroItem(cairo_t* cr) {
   cairo_fill(cr);
 }
 
+// The points icon of a ranking row, 14 points square: the points coin with its star, in the
+// accent colour.
+void drawScoreCellIcon(cairo_t* cr) { markIn(cr, drawBannerScore, kAccent, 0, 0, 14.0 / 18); }
+
+// The places 1 to 3 of a ranking, 22 x 26 points: a ribbon of two tails above a medal in gold,
+// silver or bronze with its number in white.
+void drawScorePlace(cairo_t* cr, int place) {
+  static constexpr RGB kMedals[] = {rgb(222, 171, 56), rgb(168, 170, 176), rgb(191, 122, 74)};
+  const RGB medal = kMedals[place - 1];
+  for (double side : {-1.0, 1.0}) {
+    cairo_move_to(cr, 11 + side * 2.5, 0);
+    cairo_line_to(cr, 11 + side * 7.5, 0);
+    cairo_line_to(cr, 11 + side * 3.5, 11);
+    cairo_line_to(cr, 11 - side * 0.5, 11);
+    cairo_close_path(cr);
+    setColor(cr, side < 0 ? kAccent : kAccentDark);
+    cairo_fill(cr);
+  }
+  circle(cr, 11, 16.5, 9);
+  setColor(cr, medal);
+  cairo_fill(cr);
+  circle(cr, 11, 16.5, 7.2);
+  strokeWith(cr, kWhite, 0.8);
+  const std::string number = std::to_string(place);
+  double w = 0, h = 0;
+  measureText(cr, number, "DejaVu Sans Bold", 10, &w, &h);
+  setColor(cr, kWhite);
+  drawTextAt(cr, number, "DejaVu Sans Bold", 10, 11 - w / 2, 16.5 - h / 2);
+}
+
 
 // --- camera ---
 
@@ -1766,6 +1796,11 @@ const std::vector<Icon>& icons() {
     v.push_back({"camera_filter_border_red", 30, 30, [](cairo_t* cr) { drawFilterBorder(cr, kAccent, 3); }});
     v.push_back({"camera_filter_border_gray", 30, 30, [](cairo_t* cr) { drawFilterBorder(cr, rgb(88, 78, 75), 1); }});
     v.push_back({"scorecharts_intro_nav_item", 22, 22, drawScoreIntroItem});
+    // The points ranking's rows.
+    v.push_back({"scorecharts_cell_icon", 14, 14, drawScoreCellIcon});
+    for (int place = 1; place <= 3; ++place)
+      v.push_back({"scorecharts_number" + std::to_string(place), 22, 26,
+                   [place](cairo_t* cr) { drawScorePlace(cr, place); }});
     v.push_back({"profile_header_edit_normal", kEdgeButton, kEdgeButton,
                  [](cairo_t* cr) { drawEdgeButton(cr, drawPencilMark, kAccent, false); }});
     v.push_back({"profile_header_edit_pressed", kEdgeButton, kEdgeButton,

@@ -79,6 +79,16 @@ bool showsText(const fnd::Value& dump, const std::string& text) {
   return found;
 }
 
+// `script` with every `from` replaced by its `to`: a script written for one screen, its taps
+// moved for another.
+std::string replacedAll(std::string script, const std::vector<std::pair<std::string, std::string>>& swaps) {
+  for (const auto& [from, to] : swaps) {
+    for (size_t found = script.find(from); found != std::string::npos; found = script.find(from, found + to.size()))
+      script.replace(found, from.size(), to);
+  }
+  return script;
+}
+
 class KavelinEndToEnd : public kvtest::TestEnvironment {
  protected:
   // A home of a person who has launched the app before: the first launch's intro is done.
@@ -236,16 +246,11 @@ class KavelinProfileEndToEnd : public KavelinEndToEnd {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const double w = width;
     const auto at = [](double x, double y) { return std::to_string(int(x)) + " " + std::to_string(int(y)); };
-    std::string script = *text;
-    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-             {"tap 337 642", "tap " + at(w * 0.9, height - 25)},
-             {"tap 187 333", "tap " + at(w / 2, 333)},
-             {"tap 312 333", "tap " + at(w * 5 / 6, 333)},
-             {"tap 62 333", "tap " + at(w / 6, 333)},
-             {"drag 187 160 187 400", "drag " + at(w / 2, 160) + " " + at(w / 2, 400)}}) {
-      for (size_t found = script.find(from); found != std::string::npos; found = script.find(from, found + to.size()))
-        script.replace(found, from.size(), to);
-    }
+    const std::string script = replacedAll(*text, {{"tap 337 642", "tap " + at(w * 0.9, height - 25)},
+                                                  {"tap 187 333", "tap " + at(w / 2, 333)},
+                                                  {"tap 312 333", "tap " + at(w * 5 / 6, 333)},
+                                                  {"tap 62 333", "tap " + at(w / 6, 333)},
+                                                  {"drag 187 160 187 400", "drag " + at(w / 2, 160) + " " + at(w / 2, 400)}});
     const fs::path file = scratch("script") / ("profile-" + size + ".script");
     ASSERT_TRUE(fnd::files::writeAtomically(file, script).ok());
     const fs::path out = buildDir() / ("e2e-out-profile-" + size);
@@ -273,6 +278,62 @@ class KavelinProfileEndToEnd : public KavelinEndToEnd {
 TEST_F(KavelinProfileEndToEnd, OwnAndAnotherUsersProfileAt320x568) { runProfileScript(320, 568); }
 TEST_F(KavelinProfileEndToEnd, OwnAndAnotherUsersProfileAt375x667) { runProfileScript(375, 667); }
 TEST_F(KavelinProfileEndToEnd, OwnAndAnotherUsersProfileAt414x736) { runProfileScript(414, 736); }
+
+// Signed in, the own profile leads to the follows and the fans (a fan followed from its row,
+// another's profile opened), find users (nearby, newest, a search and back) and the points
+// ranking with its explanation. scripts/profile-lists.script is written for 375 x 667; the
+// other screen gets its taps moved to where its tab bar and bar button lie. The snapshots stay
+// in <build>/e2e-out-lists-<screen>.
+class KavelinProfileListsEndToEnd : public KavelinEndToEnd {
+ protected:
+  // The buttons titled `text`.
+  static int buttons(const fnd::Value& dump, const std::string& text) {
+    int n = 0;
+    eachView(dump, [&](const fnd::Value& v) { n += v.value("class", "") == "Button" && v.value("text", "") == text; });
+    return n;
+  }
+  void runListsScript(int width, int height) {
+    auto text = fnd::files::read(kvtest::sourceDir() / "scripts/profile-lists.script");
+    ASSERT_TRUE(text.ok());
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const auto at = [](double x, double y) { return std::to_string(int(x)) + " " + std::to_string(int(y)); };
+    const std::string script = replacedAll(*text, {{"tap 337 642", "tap " + at(width * 0.9, height - 25)},
+                                                  {"tap 187 94", "tap " + at(width / 2, 94)},
+                                                  {"tap 350 42", "tap " + at(width - 25, 42)}});
+    const fs::path file = scratch("script") / ("profile-lists-" + size + ".script");
+    ASSERT_TRUE(fnd::files::writeAtomically(file, script).ok());
+    const fs::path out = buildDir() / ("e2e-out-lists-" + size);
+    fs::remove_all(out);
+    ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", returningHome().string(), "--screen",
+                   size, "--script", file.string(), "--out", out.string()}),
+              0);
+    std::printf("snapshots of the profile's lists: %s\n", out.c_str());
+
+    const fnd::Value follows = readDump(out / "1-follows.json");
+    EXPECT_TRUE(showsText(follows, "关注"));
+    EXPECT_GE(countClass(follows, "SearchResultViewCell"), 5);
+    const fnd::Value fans = readDump(out / "2-fans.json"), followed = readDump(out / "3-fan-followed.json");
+    EXPECT_TRUE(showsText(fans, "粉丝"));
+    EXPECT_EQ(buttons(followed, "已关注"), buttons(fans, "已关注") + 1) << "a fan followed from its row";
+    EXPECT_EQ(countClass(readDump(out / "4-fan-profile.json"), "ProfileHeaderView"), 1);
+    const fnd::Value nearby = readDump(out / "5-nearby.json");
+    EXPECT_TRUE(showsText(nearby, "附近Kavelin") && showsText(nearby, "最新Kavelin") && showsText(nearby, "返回"));
+    EXPECT_GE(countClass(readDump(out / "6-newest.json"), "SearchResultViewCell"), 5);
+    const fnd::Value search = readDump(out / "7-search.json");
+    EXPECT_TRUE(showsText(search, "Mika") && showsText(search, "取消"));
+    EXPECT_TRUE(showsText(readDump(out / "8-lists-again.json"), "返回"));
+    const fnd::Value daily = readDump(out / "9-daily.json");
+    EXPECT_TRUE(showsText(daily, "每日排名") && showsText(daily, "好友排名"));
+    EXPECT_GE(countClass(daily, "ScoreChartsViewCell"), 5);
+    EXPECT_TRUE(showsText(readDump(out / "11-explanation.json"), "关于积分"));
+    for (const char* png : {"1-follows.png", "2-fans.png", "3-fan-followed.png", "4-fan-profile.png", "5-nearby.png",
+                            "6-newest.png", "7-search.png", "9-daily.png", "10-friends.png", "11-explanation.png"})
+      EXPECT_GT(fs::file_size(out / png), 1000u) << png;
+  }
+};
+
+TEST_F(KavelinProfileListsEndToEnd, FollowsFansFindUsersAndTheRankingAt320x568) { runListsScript(320, 568); }
+TEST_F(KavelinProfileListsEndToEnd, FollowsFansFindUsersAndTheRankingAt375x667) { runListsScript(375, 667); }
 
 TEST_F(KavelinEndToEnd, SignedInTheMessagesTabLeadsToTheNotificationsHelp) {
   const fs::path out = buildDir() / "e2e-out-help";  // the tour empties e2e-out as it starts

@@ -45,13 +45,6 @@ bool mentions(const std::string& keyword, std::initializer_list<std::string_view
                      [&](std::string_view text) { return lowered(text).find(wanted) != std::string::npos; });
 }
 
-// A user as a result row shows them: the brief record and what they wrote about themselves.
-Value userRow(const View& view, const User& user) {
-  Value out = userBrief(view, user);
-  out["desc"] = user.bio;
-  return out;
-}
-
 // The page of `records` that "page" asks for, as the "data" array.
 template <class Record, class Render>
 Value pageOf(const Call& call, const std::vector<const Record*>& records, Render render) {
