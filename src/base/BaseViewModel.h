@@ -56,6 +56,9 @@ class BaseViewModel {
   void setPageNum(long page) { pageNum_ = page; }
   RowList& dataSource() { return dataSource_; }
   const RowList& dataSource() const { return dataSource_; }
+  // Takes the first picture (`PictureModel` row) with `picid` out of the rows; its row, or none
+  // when no picture has it. Later pictures with the same id stay.
+  std::optional<int> removeFirstPictureWithId(const Text& picid);
 
   const SelectAction& didSelectItemAtIndexPathAction() const { return didSelect_; }
   void setDidSelectItemAtIndexPathAction(SelectAction action) { didSelect_ = std::move(action); }
@@ -79,6 +82,18 @@ class BaseViewModel {
   // 3. Then, unless no rows came and `pageEmptyAnswers` is false, moves the paging on when
   // `hasMore` and tells loadMoreEnabledAction.
   void applyPage(RowList rows, bool hasMore, bool timeOrdered, bool pageEmptyAnswers = true);
+  // What a page request was sent as: continuing the list (a load-more) or starting it again,
+  // and its page. Taken as the request goes out, so that its answer is applied as what was
+  // asked, however the list moved meanwhile (a pull-down while a load-more is in flight).
+  struct SentPage {
+    bool loadMore = false;
+    long page = 1;
+  };
+  SentPage sentPage() const { return {isLoadMore_, pageNum_}; }
+  // The answer to `sent` with `rows`: none is kind 3 with the paging unchanged; else the rows
+  // are appended (kind 1) for a load-more or replace the list (kind 0). Then `hasMore` turns
+  // load-more on from the page after `sent`'s, or off, and tells loadMoreEnabledAction.
+  void applySentPage(const SentPage& sent, RowList rows, bool hasMore);
   // Step 7: kind 4 with the error; rows and paging stay.
   void applyFailure(const fnd::Error& error);
   // Calls loadItemsAction (a copy, so it may replace itself) when set.
@@ -86,6 +101,9 @@ class BaseViewModel {
               const std::optional<fnd::Error>& error = std::nullopt);
 
  private:
+  // Appends `rows` and reports them as new (kind 1).
+  void appendRows(RowList rows);
+
   long refreshType_ = kRefreshPlain;
   bool isLoadMore_ = false;
   long pageNum_ = 1;
