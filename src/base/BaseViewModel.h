@@ -56,6 +56,9 @@ class BaseViewModel {
   void setPageNum(long page) { pageNum_ = page; }
   RowList& dataSource() { return dataSource_; }
   const RowList& dataSource() const { return dataSource_; }
+  // Takes the first picture (`PictureModel` row) with `picid` out of the rows; its row, or none
+  // when no picture has it. Later pictures with the same id stay.
+  std::optional<int> removeFirstPictureWithId(const Text& picid);
 
   const SelectAction& didSelectItemAtIndexPathAction() const { return didSelect_; }
   void setDidSelectItemAtIndexPathAction(SelectAction action) { didSelect_ = std::move(action); }
@@ -97,6 +100,9 @@ class BaseViewModel {
               const std::optional<fnd::Error>& error = std::nullopt);
 
  private:
+  // Appends `rows` and reports them as new (kind 1).
+  void appendRows(RowList rows);
+
   long refreshType_ = kRefreshPlain;
   bool isLoadMore_ = false;
   long pageNum_ = 1;

@@ -15,6 +15,8 @@ const std::vector<Endpoint>& endpoints() {
       {"add_user_event",    Method::Post,   true,   pictures::addUserEvent},
       {"collect/picture",   Method::Both,   true,   pictures::collectPicture},
       {"hide_picture",      Method::Post,   true,   pictures::hidePicture},
+      {"like_user_list",    Method::Get,    false,  pictures::likeUserList},
+      {"goods_detail",      Method::Get,    false,  goodspage::detail},
       {"user_data",         Method::Both,   false,  users::userData},
       {"user_timeline",     Method::Get,    false,  users::pictures},
       {"user_pin_list",     Method::Get,    false,  users::pins},

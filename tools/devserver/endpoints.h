@@ -77,6 +77,8 @@ Answer commentList(Store&, const Call&);
 Answer addUserEvent(Store&, const Call&);
 Answer collectPicture(Store&, const Call&);
 Answer hidePicture(Store&, const Call&);
+// "like_user_list": page "page" of the picture "picid"'s likers, the latest first.
+Answer likeUserList(Store&, const Call&);
 }
 namespace users {
 Answer userData(Store&, const Call&);
@@ -124,6 +126,11 @@ Answer goods(Store&, const Call&);
 }
 namespace activity {
 Answer friendEvents(Store&, const Call&);
+}
+namespace goodspage {
+// "goods_detail": the first goods item pinned in the picture "picid" ("goods") and page "page"
+// of the pictures that pin it ("pictures", newest first, with "has_more").
+Answer detail(Store&, const Call&);
 }
 namespace articles {
 Answer detail(Store&, const Call&);

@@ -1261,6 +1261,14 @@ void drawNavMore(cairo_t* cr) {
   cairo_fill(cr);
 }
 
+// The goods page's buy button: a shopping bag with its handle, in outline.
+void drawNavBuy(cairo_t* cr) {
+  roundedRect(cr, 3.0, 7.0, 16.0, 13.0, 1.5);
+  strokeWith(cr, kText, 1.8);
+  cairo_arc_negative(cr, 11.0, 7.5, 4.0, 0.0, kPi);
+  strokeWith(cr, kText, 1.8);
+}
+
 // The article's header card, drawn for the 351 x 426 card of a 375-point screen and stretched
 // to the others (the card keeps its proportions): a paper top with a line of goods drawn in the
 // accent colour (it shows when the list is pulled down), white from 58% of the height down for
@@ -1760,6 +1768,7 @@ const std::vector<Icon>& icons() {
     v.push_back({"pin_card_bg", 36, 40, drawPinCardBackground});
     v.push_back({"pin_card_red", 12, 12, drawPinCardRed});
     v.push_back({"nav_more", 24, 20, drawNavMore});
+    v.push_back({"nav_right_buy", 22, 22, drawNavBuy});
     v.push_back({"feature_top_bg", kFeatureCardWidth, kFeatureCardHeight, drawFeatureTopBackground});
     v.push_back({"feature_kavelin_logo", 130, 34, drawFeatureLogo});
     v.push_back({"feature_arrow_white", 20, 10, drawFeatureArrow});

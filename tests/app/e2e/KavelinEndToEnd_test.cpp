@@ -597,14 +597,10 @@ class KavelinSettingsEndToEnd : public KavelinEndToEnd {
     auto text = fnd::files::read(kvtest::sourceDir() / "scripts/settings.script");
     ASSERT_TRUE(text.ok());
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    std::string script = *text;
-    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-             {"tap 337 642", "tap " + std::to_string(width * 9 / 10) + " " + std::to_string(height - 25)},
-             {"tap 349 45", "tap " + std::to_string(width - 26) + " 45"},
-             {"tap 340 302", "tap " + std::to_string(width - 35) + " 302"}}) {
-      for (size_t found = script.find(from); found != std::string::npos; found = script.find(from, found + to.size()))
-        script.replace(found, from.size(), to);
-    }
+    const std::string script =
+        replacedAll(*text, {{"tap 337 642", "tap " + std::to_string(width * 9 / 10) + " " + std::to_string(height - 25)},
+                            {"tap 349 45", "tap " + std::to_string(width - 26) + " 45"},
+                            {"tap 340 302", "tap " + std::to_string(width - 35) + " 302"}});
     const fs::path file = scratch("script") / ("settings-" + size + ".script");
     ASSERT_TRUE(fnd::files::writeAtomically(file, script).ok());
     const fs::path out = buildDir() / ("e2e-out-settings-" + size);
@@ -635,5 +631,57 @@ class KavelinSettingsEndToEnd : public KavelinEndToEnd {
 
 TEST_F(KavelinSettingsEndToEnd, SettingsAndFavouritesAt320x568) { runSettingsScript(320, 568); }
 TEST_F(KavelinSettingsEndToEnd, SettingsAndFavouritesAt375x667) { runSettingsScript(375, 667); }
+
+// The goods page opened by its link, on each phone: its sample pictures as a grid, the list,
+// the grid again scrolled to the second page, and the pager from a tile. scripts/goods.script
+// is written for 375 x 667; the switch's segments lie 15 points from the right edge on every
+// phone, so its taps move with the width. The snapshots stay in <build>/e2e-out-goods-<W>x<H>.
+class GoodsPageEndToEnd : public KavelinEndToEnd {
+ protected:
+  void runGoodsScript(int width, int height) {
+    auto text = fnd::files::read(kvtest::sourceDir() / "scripts/goods.script");
+    ASSERT_TRUE(text.ok());
+    std::string script = *text;
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"tap 292 200", "tap " + std::to_string(width - 83) + " 200"},
+             {"tap 337 200", "tap " + std::to_string(width - 38) + " 200"}}) {
+      const size_t found = script.find(from);
+      ASSERT_NE(found, std::string::npos) << from;
+      script.replace(found, from.size(), to);
+    }
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const fs::path file = scratch("script") / ("goods-" + size + ".script");
+    ASSERT_TRUE(fnd::files::writeAtomically(file, script).ok());
+    const fs::path out = buildDir() / ("e2e-out-goods-" + size);
+    fs::remove_all(out);
+    const fs::path log = scratch("log") / "output.txt";
+    const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--screen", size, "--home",
+                            returningHome().string(), "--launch-url", "kavelin://brand/10703", "--script",
+                            file.string(), "--out", out.string()},
+                           log);
+    auto output = fnd::files::read(log);
+    ASSERT_EQ(status, 0) << (output ? *output : std::string());
+    std::printf("snapshots of the goods page: %s\n", out.c_str());
+    EXPECT_NE(output->find("kavelin://brand/10703: opened GoodsDetailViewController"), std::string::npos) << *output;
+
+    const fnd::Value grid = readDump(out / "1-grid.json");
+    EXPECT_EQ(countClass(grid, "GoodsDetailHeaderView"), 1);
+    EXPECT_GE(countClass(grid, "TimelineGridCell"), 4);
+    EXPECT_EQ(countClass(grid, "TimelineViewCell"), 0);
+    const fnd::Value list = readDump(out / "2-list.json");
+    EXPECT_GE(countClass(list, "TimelineViewCell"), 1);
+    EXPECT_EQ(countClass(list, "TimelineGridCell"), 0);
+    EXPECT_TRUE(showsText(readDump(out / "3-second-page.json"), "最后一趟搬家，也是它装的。"));
+    const fnd::Value pager = readDump(out / "4-pager.json");
+    EXPECT_TRUE(showsText(pager, "图片详情"));
+    EXPECT_TRUE(showsText(pager, "图片 ID：10722\n第 23 张，共 25 张")) << "the pager holds both pages";
+    for (const char* png : {"1-grid.png", "2-list.png", "3-second-page.png", "4-pager.png"})
+      EXPECT_GT(fs::file_size(out / png), 1000u) << png;
+  }
+};
+
+TEST_F(GoodsPageEndToEnd, ByItsLinkOnTheSmallPhone) { runGoodsScript(320, 568); }
+TEST_F(GoodsPageEndToEnd, ByItsLinkOnTheMiddlePhone) { runGoodsScript(375, 667); }
+TEST_F(GoodsPageEndToEnd, ByItsLinkOnTheLargePhone) { runGoodsScript(414, 736); }
 
 }  // namespace

@@ -43,7 +43,6 @@ TEST_F(PlaceholderScreensTest, StandInScreensNameWhatTheyWereOpenedWith) {
   };
   const Case cases[] = {
       {"picture link", link("kavelin://picid/123"), "图片 ID：123"},
-      {"goods link", link("kavelin://brand/777"), "图片 ID：777"},
       {"topic push", push(R"({"type": 3, "content": {"id": "301"}})"), "话题 ID：301"},
       {"pager from a list", [global] { global->pushPictureDetailViewWithDataSource({picture("5"), picture("6")}, 1); },
        "图片 ID：6\n第 2 张，共 2 张"},

@@ -85,6 +85,18 @@ Answer commentList(Store& store, const Call& call) {
                  {"recommends", recommendations(view, *p, clamped(call, "pic_count", 5, 20))}});
 }
 
+// One page of the people who liked a picture, the latest like first.
+Answer likeUserList(Store& store, const Call& call) {
+  const Picture* p = shownPicture(store, call);
+  if (!p) return refusal("照片不存在或已删除");
+  const PageRange range = plainPage(call, p->likes.size());
+  const View view = call.view(store);
+  Value users = Value::array();
+  for (size_t i = range.begin; i < range.end; ++i)
+    if (const User* u = store.user(p->likes[p->likes.size() - 1 - i].user)) users.push_back(userBrief(view, *u));
+  return answer({{"like_user_list", std::move(users)}, {"has_more", range.hasMore}});
+}
+
 // "type": "0" like, "1" a picture shared, "2" a comment or reply, "3" a topic shared.
 Answer addUserEvent(Store& store, const Call& call) {
   User& me = *store.user(call.signer->id);
