@@ -2,6 +2,7 @@
 
 #include "Managers/GlobalManager/AppConstants.h"
 #include "feeds/cells/TimelineGridCell.h"
+#include "feeds/cells/PictureListRows.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "feeds/topic/TopicDetailHeaderView.h"
 
@@ -37,30 +38,10 @@ TopicDetailView::TopicDetailView(const gfx::Rect& frame, std::shared_ptr<TopicDe
 
 void TopicDetailView::requestWithSortType(unsigned long sortType) { topicViewModel()->requestWithSortType(sortType); }
 
-void TopicDetailView::insertNewPictureModel(const std::shared_ptr<PictureModel>& picture) {
-  auto model = viewModel();
-  if (!picture) {
-    model->setRefreshType(kRefreshPlain);
-    model->setIsLoadMore(false);
-    model->requestData();
-    return;
-  }
-  auto& rows = model->dataSource();
-  rows.insert(rows.begin(), picture);
-  (void)collectionView()->insertItemsAtIndexPaths({ui::IndexPath::forItem(0, 0)});
-}
+void TopicDetailView::insertNewPictureModel(const std::shared_ptr<PictureModel>& picture) { insertPictureFirst(*this, picture); }
 
 void TopicDetailView::deletePictureNotification(const fnd::Notification& notification) {
-  auto deleted = notification.objectAs<PictureModel>();
-  if (!deleted || !deleted->picid) return;
-  auto& rows = viewModel()->dataSource();
-  for (size_t i = 0; i < rows.size(); ++i) {
-    auto picture = std::dynamic_pointer_cast<PictureModel>(rows[i]);
-    if (!picture || picture->picid != deleted->picid) continue;
-    rows.erase(rows.begin() + static_cast<long>(i));
-    (void)collectionView()->deleteItemsAtIndexPaths({ui::IndexPath::forItem(static_cast<int>(i), 0)});
-    return;
-  }
+  removeDeletedPicture(*this, notification);
 }
 
 }  // namespace kv
