@@ -3,71 +3,32 @@
 // read from leveldb, mapped into its models, handed to the page's view model and laid out in a
 // collection view as 20 picture cards or as 20 grid tiles (cells made and filled, sizes asked).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-
+#include "bench/cached_answer.h"
 #include "feeds/cells/TimelineGridCell.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "feeds/topic/TopicDetailHeaderView.h"
 #include "feeds/topic/TopicDetailViewModel.h"
 #include "models/ServerModels.h"
-#include "network/KVHTTPSessionManager.h"
-#include "network/KVResponse.h"
-#include "platform/foundation/date.h"
-#include "platform/foundation/environment.h"
-#include "platform/foundation/run_loop.h"
 #include "platform/ui/collection_view.h"
 #include "platform/ui/screen.h"
-#include "tools/devserver/endpoints.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-const fs::path& home() {
-  static const fs::path path = fs::temp_directory_path() / ("kavelin-bench-topic-" + std::to_string(::getpid()));
-  return path;
-}
 
 // The first page of collection 1, as the server answers it. Its pictures point at a port nobody
 // listens on: their loads fail at once, as they would offline.
 fnd::Value samplePage() {
-  auto store = devserver::Store::loadSample(fs::path(KV_SOURCE_DIR) / "tools/devserver/data/store",
-                                            fnd::Date::now().timeIntervalSince1970());
-  if (!store.ok()) std::abort();
+  auto store = kvbench::sampleStore();
   const devserver::Parameters parameters = {{"theme", "1"}, {"page", "1"}, {"order_type", "0"}};
   const devserver::Call call{.parameters = parameters, .origin = "http://127.0.0.1:9",
                              .now = fnd::Date::now().timeIntervalSince1970()};
-  return devserver::topics::topicDetail(*store, call).envelope;
+  return devserver::topics::topicDetail(store, call).envelope;
 }
 
 // A session manager whose cache answers "theme_detail" page 1 of collection 1, stored once.
 std::shared_ptr<kv::KVHTTPSessionManager> cachedManager() {
-  static const auto manager = [] {
-    fnd::Environment::setUp({home(), fs::path(KV_BUNDLE_DIR), {}});
-    // The named-image cache is made now, so it is still there when the handler below resets it.
-    gfx::Image::named("line");
-    std::atexit([] {
-      // The cells' picture loads end before the world they run in goes.
-      fnd::RunLoop::main().runUntilIdle();
-      fnd::Environment::setUp({});
-      fs::remove_all(home());
-    });
-    auto made = std::make_shared<kv::KVHTTPSessionManager>(*fnd::URL::parse("http://127.0.0.1:9/api"));
-    made->setTimeinFromCache(1e9);
-    net::HTTPResponse response;
-    response.statusCode = 200;
-    response.url = *fnd::URL::parse("http://127.0.0.1:9/api/theme_detail?order_type=0&page=1&theme=1");
-    const fnd::Value page = samplePage();
-    auto envelope = kv::KVResponse::responseWithHTTPResponse(response, &page, &kv::TimelineModel::classInfo());
-    const std::string key = kv::KVHTTPSessionManager::answerKey(response.url);
-    auto db = kv::KVHTTPSessionManager::levelDB();
-    db->put("time" + key, fnd::Date::now().timeIntervalSince1970());
-    db->put(key, envelope->data.archive());
-    return made;
-  }();
+  static const auto manager = kvbench::managerAnswering("topic", "theme_detail?order_type=0&page=1&theme=1",
+                                                        samplePage(), kv::TimelineModel::classInfo());
   return manager;
 }
 
