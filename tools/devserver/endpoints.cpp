@@ -27,6 +27,7 @@ const std::vector<Endpoint>& endpoints() {
       {"account_action",    Method::Post,   true,   users::accountAction},
       {"theme_action",      Method::Post,   true,   topics::topicAction},
       {"topic_list",        Method::Get,    false,  topics::topicList},
+      {"theme_detail",      Method::Get,    false,  topics::topicDetail},
       {"user_msg_notify",   Method::Get,    false,  messages::newCounts},
       {"tag_list",          Method::Get,    false,  tags::catalogue},
       {"search",            Method::Get,    false,  search::search},

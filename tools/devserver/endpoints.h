@@ -110,6 +110,12 @@ Answer topicAction(Store&, const Call&);
 // topics (latest follow first), 3 recommended; each group is page "page" of its topics
 // (kTopicGroupPageSize a page) with "has_more", every topic with the signer's "unread" count.
 Answer topicList(Store&, const Call&);
+// A topic's page: "theme" (its id) with page "page" of its pictures and "has_more"; "order_type"
+// "0" (or none) newest first, paged as the time-ordered feeds are, "1" those of the last 24 hours,
+// the most liked first. Ids 1, 2 and 3 are the server's collections (every picture, the editors'
+// picks, those posted into topics), which nobody can post into. A topic that is not there (or
+// not passed yet), or another order, is refused.
+Answer topicDetail(Store&, const Call&);
 // Topics per page of a home topic group.
 constexpr size_t kTopicGroupPageSize = 6;
 }

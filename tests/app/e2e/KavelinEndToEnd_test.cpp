@@ -146,6 +146,21 @@ TEST_F(KavelinEndToEnd, ANewUserBrowsesHomeAndLikesACardAfterSigningIn) {
   EXPECT_TRUE(showsText(readDump(out / "7-liked.json"), "点赞成功, 获得1积分"));
 }
 
+// A topic's page from home: cards, the grid and back, the hottest of the last day (none: a
+// notice), the topic followed after signing in. The snapshots stay in <build>/e2e-out-topic.
+TEST_F(KavelinEndToEnd, ATopicFromHomeAsCardsAndGridSortedByHeatAndFollowed) {
+  const fs::path out = buildDir() / "e2e-out-topic";
+  fs::remove_all(out);
+  ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(), "--script",
+                 (kvtest::sourceDir() / "scripts/topic.script").string(), "--out", out.string()}),
+            0);
+  std::printf("snapshots of a topic page: %s\n", out.c_str());
+  EXPECT_GT(countClass(readDump(out / "2-topic-cards.json"), "TimelineViewCell"), 0);
+  EXPECT_EQ(countClass(readDump(out / "3-topic-grid.json"), "TimelineViewCell"), 0);
+  EXPECT_GT(countClass(readDump(out / "3-topic-grid.json"), "TimelineGridCell"), 0);
+  EXPECT_TRUE(showsText(readDump(out / "7-followed.json"), "已关注"));
+}
+
 // A first launch lays the intro over the shell; skipping the quiz, the login page and the push
 // card ends it and stores that it ended, so a second launch on the same home shows the shell.
 // The snapshots stay in <build>/e2e-out-intro.

@@ -131,7 +131,7 @@ Answer search(Store& store, const Call& call) {
     // Topics the editors have not passed are not shown anywhere yet.
     std::vector<const Topic*> found;
     for (const Topic& t : store.topics())
-      if (t.review == "passed" && mentions(keyword, {t.name, t.text})) found.push_back(&t);
+      if (t.review == "passed" && mentions(keyword, {t.name, t.text.value_or("")})) found.push_back(&t);
     return answer(pageOf(call, found, [&](const Topic& t) { return topicBrief(view, t); }));
   }
   return answer(Value::array());
