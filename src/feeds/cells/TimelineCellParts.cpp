@@ -6,6 +6,7 @@
 #include "base/NSURL+ImageSize.h"
 #include "base/UIImageView+ProgressView.h"
 #include "base/NSString+Extensions.h"
+#include "platform/foundation/string_transform.h"
 #include "platform/graphics/drawing_context.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/screen.h"
@@ -28,6 +29,13 @@ std::string descriptionText(const PictureModel& picture, bool trimOwnerName) {
   if (!text.empty()) return text;
   const std::string name = picture.owner ? picture.owner->username.value_or("") : "";
   return (trimOwnerName ? trimming(name) : name) + "分享了照片";
+}
+
+std::string firstCharacterUppercased(const std::string& text) {
+  if (text.empty()) return {};
+  size_t length = 1;
+  while (length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) ++length;
+  return fnd::uppercased(std::string_view(text).substr(0, length));
 }
 
 void applyCardShadow(ui::View& view) {

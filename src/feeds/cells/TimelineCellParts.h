@@ -35,6 +35,10 @@ double singlePrecision(double value);
 // trimmed; when that is empty, "<owner's name>分享了照片", the name trimmed or not as asked.
 std::string descriptionText(const PictureModel& picture, bool trimOwnerName);
 
+// The first character of `text` (a whole UTF-8 sequence, never a lone byte) in upper case; ""
+// for "".
+std::string firstCharacterUppercased(const std::string& text);
+
 // The shadow of cards and tiles: black at 0.2 all round the bounds, on an explicit path, the
 // layer rasterised at the screen's scale.
 void applyCardShadow(ui::View& view);

@@ -74,14 +74,6 @@ std::string trimmedName(const std::shared_ptr<UserModel>& user) {
   return user ? trimming(user->username.value_or("")) : std::string();
 }
 
-// The first character of `text` (a whole UTF-8 sequence) in upper case; "" for "".
-std::string firstLetterUppercased(const std::string& text) {
-  if (text.empty()) return {};
-  size_t length = 1;
-  while (length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) ++length;
-  return fnd::uppercased(std::string_view(text).substr(0, length));
-}
-
 // Centred on the photo's bottom edge.
 void placeOnEdge(ui::View& view, double x, double photoMaxY) {
   const gfx::Size size = view.frame().size;
@@ -291,7 +283,7 @@ void TimelineViewCell::photoDidLoad(const std::shared_ptr<PictureModel>& picture
   // A reused card ignores the photo of the picture it showed before, and so its goods.
   if (!showsPicture(picture) || !loaded || picture->goods_list.empty()) return;
   const auto& goods = picture->goods_list.front();
-  timeline::showPinOnPhoto(*pinButton_, *pinCardView_, firstLetterUppercased(goods ? goods->title.value_or("") : ""));
+  timeline::showPinOnPhoto(*pinButton_, *pinCardView_, timeline::firstCharacterUppercased(goods ? goods->title.value_or("") : ""));
 }
 
 void TimelineViewCell::layoutSubviews() {
