@@ -41,18 +41,8 @@ constexpr double kLikersHeight = 70;
 constexpr double kStripSide = 25;
 constexpr gfx::Color kBorderColor = gfx::Color::rgb(222, 222, 222);
 
-gfx::TextAttributes colour(gfx::Color color) {
-  gfx::TextAttributes attributes;
-  attributes.foregroundColor = color;
-  return attributes;
-}
-
 std::string topicName(const PictureModel& picture) {
   return picture.theme ? picture.theme->theme_name.value_or("") : "";
-}
-
-std::string trimmedName(const std::shared_ptr<UserModel>& user) {
-  return user ? trimming(user->username.value_or("")) : std::string();
 }
 
 double lineHeight(const ui::ImageView& line) { return line.image() ? line.image()->size().height : 0; }
@@ -210,21 +200,13 @@ void PictureDetailHeaderViewCell::setPicture(std::shared_ptr<PictureModel> pictu
 
   svc::setImageWithURL(avatarButton_, imageURLWithAddress(p.owner ? p.owner->icon : Text()), ui::ControlStates::Normal,
                        gfx::Image::named("image_placeholder70"));
-  nameLabel_->setText(trimmedName(p.owner));
+  nameLabel_->setText(timeline::trimmedUserName(p.owner));
   timeLabel_->setText(stringTimestamp(p.create_time.value_or("")));
   contentLabel_->setAttributedText(descriptionText(p));
 
   const std::string topic = topicName(p);
   takeTopicButton_->setHidden(topic.empty());
-  if (!topic.empty()) {
-    const std::string tag = "#" + topic;
-    gfx::TextAttributes font;
-    font.font = gfx::Font::systemFont(kTextFontSize);
-    gfx::AttributedString title(std::string(kTopicPrefix) + tag, font);
-    title.addAttributes(colour(kSecondaryColor), {0, std::string_view(kTopicPrefix).size()});
-    title.addAttributes(colour(kAccentColor), {std::string_view(kTopicPrefix).size(), tag.size()});
-    takeTopicButton_->setAttributedTitle(title, ui::ControlStates::Normal);
-  }
+  if (!topic.empty()) takeTopicButton_->setAttributedTitle(timeline::topicLineTitle(topic), ui::ControlStates::Normal);
 
   const bool liked = p.likeCount >= 1;
   for (const ui::ViewPtr& view : std::initializer_list<ui::ViewPtr>{centerLineView_, likeCountLabel_, likedUsersView_})
@@ -284,12 +266,7 @@ void PictureDetailHeaderViewCell::layoutSubviews() {
 
   avatarButton_->setFrame({kEdge, photo.maxY() + 12, kAvatarSide, kAvatarSide});
   const gfx::Rect avatar = avatarButton_->frame();
-  // A label sized to fit at `origin`, no wider than what is left of the cell right of it.
-  auto fitLine = [w](ui::View& view, gfx::Point origin) {
-    view.sizeToFit();
-    const gfx::Size size = view.frame().size;
-    view.setFrame({origin, {std::min(size.width, w - origin.x - kEdge), size.height}});
-  };
+  auto fitLine = [w](ui::View& view, gfx::Point origin) { timeline::fitLineInRow(view, origin, w); };
   fitLine(*nameLabel_, {avatar.maxX() + 5, photo.maxY() + 12});
   fitLine(*timeLabel_, {nameLabel_->frame().x(), nameLabel_->frame().maxY() + 3});
 

@@ -36,7 +36,6 @@ class PictureDetailHeaderViewCell : public ui::CollectionViewCell {
   // After the photo arrives, the backdrop of a picture with tags is prepared this much later.
   static constexpr double kBlurDelay = 0.5;
   static constexpr double kAvatarSide = 35;
-  static constexpr char kTopicPrefix[] = "参与了话题";
 
   // The header's height for `picture` on the main screen (W wide): the photo (W), the owner row
   // (12 + 35 + 10), the description at W - 20, the topic line (15 without a topic) and the
