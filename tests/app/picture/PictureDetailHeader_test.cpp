@@ -11,6 +11,7 @@
 #include "goods/GoodsDetailViewController.h"
 #include "platform/ui/screen.h"
 #include "profile/ProfileViewController.h"
+#include "services/web_image/image_cache.h"
 #include "services/web_image/web_image_views.h"
 #include "tests/app/feeds/feeds_test_env.h"
 #include "tests/ui/navigation_test_support.h"
@@ -177,12 +178,17 @@ TEST_F(PictureDetailHeaderTest, ThePhotoIsAskedAtTwiceTheScreenWidthAndThePinCar
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << W << ": " << c.name);
+      // A photo held in memory arrives at once; one that is not yet loaded shows how the card waits.
+      svc::ImageCache::sharedImageCache()->clearMemory();
       auto cell = header(picture({{"src", photo(1)}, {"goods_list", {goods("apple", c.x, c.y)}}}));
-      EXPECT_EQ(svc::imageURL(*cell->pictureView())->absoluteString(),
-                photo(1) + "?imageView/1/w/" + std::to_string(2 * int(W)) + "/h/" + std::to_string(2 * int(W)));
+      const std::string address =
+          photo(1) + "?imageView/1/w/" + std::to_string(2 * int(W)) + "/h/" + std::to_string(2 * int(W));
+      EXPECT_EQ(svc::imageURL(*cell->pictureView())->absoluteString(), address);
       EXPECT_TRUE(cell->pinButton()->isHidden()) << "until the photo arrives";
       loop.runUntilIdle();
       EXPECT_FALSE(cell->pinButton()->isHidden());
+      // The guess screen asks for the photo under the same address and finds it on disk.
+      EXPECT_NE(svc::ImageCache::sharedImageCache()->imageFromDiskCacheForKey(address), nullptr);
       EXPECT_EQ(cell->pinButton()->text(), "A");
       EXPECT_NEAR(cell->pinButton()->frame().center().x, c.centre.x, 1e-9);
       EXPECT_NEAR(cell->pinButton()->frame().center().y, c.centre.y, 1e-9);

@@ -4,6 +4,9 @@
 // row (source texts, the thumbnail strip, taps).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "picture/CommentPopView.h"
 #include "picture/PictureDetailCommentViewCell.h"
 #include "picture/PictureDetailRecommendViewCell.h"
@@ -74,11 +77,14 @@ TEST_F(PictureDetailRowsTest, ARowIsAtLeast80HighAndGrowsWithItsText) {
   const std::string longText =
       "@林小满 这只杯子在哪里买的？I have been looking for an enamel mug like this for ages, "
       "楼下杂货铺还有吗？能不能再拍一张侧面的照片给我看看，谢谢！Thanks a lot, really.";
+  const double oneLine = gfx::Font::systemFont(14.5).lineHeight();
   for (ui::ScreenModel model : {ui::ScreenModel::Phone320x568, ui::ScreenModel::Phone414x736}) {
     ui::Screen::main().select(model);
     const double W = ui::Screen::main().bounds().width();
     SCOPED_TRACE(W);
-    for (const std::string& content : {std::string("好看"), longText}) {
+    // Blanks only (nothing to show), one line, many lines.
+    for (const std::string& content : {std::string(" \n "), std::string("好看"), longText}) {
+      SCOPED_TRACE(content);
       auto c = comment(content);
       const double height = PictureDetailCommentViewCell::heighForCelltWithCommentModel(*c);
       auto row = std::make_shared<PictureDetailCommentViewCell>(gfx::Rect{0, 0, W, height});
@@ -86,18 +92,22 @@ TEST_F(PictureDetailRowsTest, ARowIsAtLeast80HighAndGrowsWithItsText) {
       row->setShowSeparatorLine(true);
       row->layoutIfNeeded();
       const gfx::Rect text = row->contentLabel()->frame();
-      if (content == "好看") {
-        EXPECT_EQ(height, 80);
+      if (content == longText) {
+        EXPECT_GT(text.height(), 3 * oneLine) << "several lines";
+      } else if (content == "好看") {
+        EXPECT_NEAR(text.height(), oneLine, 1) << "one line";
       } else {
-        EXPECT_GT(text.height(), 3 * 14.5) << "several lines";
-        EXPECT_EQ(height, static_cast<float>(text.height() + 62.5)) << "the text's height and the fixed parts";
+        EXPECT_EQ(text.height(), 0);
       }
+      // The text's height (whole points) and the fixed parts, never below 80, through single
+      // precision: the row is as tall as what it lays out.
+      EXPECT_EQ(height, static_cast<float>(std::max(80.0, std::ceil(text.height()) + 62.5)));
       EXPECT_EQ(row->avatarButton()->frame(), (gfx::Rect{10, 12, 25, 25}));
       EXPECT_EQ(row->nameLabel()->text(), "阿澈");
       EXPECT_EQ(row->nameLabel()->frame().origin, (gfx::Point{45, 12}));
       EXPECT_EQ(text.origin, (gfx::Point{45, row->nameLabel()->frame().maxY() + 5}));
       EXPECT_LE(text.width(), W - 55);
-      EXPECT_EQ(row->timeLabel()->text(), "30分钟前");
+      EXPECT_EQ(row->timeLabel()->text(), "30分前");
       EXPECT_EQ(row->timeLabel()->frame().y(), text.maxY() + 5);
       EXPECT_LE(row->timeLabel()->frame().maxY(), height) << "the age line fits in the row";
       EXPECT_FALSE(row->bottomLineView()->isHidden());

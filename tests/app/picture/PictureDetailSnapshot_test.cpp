@@ -5,6 +5,7 @@
 // The PNGs are kept in $KV_SNAPSHOT_DIR when set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "picture/CommentPopView.h"
@@ -26,13 +27,35 @@ class PictureDetailSnapshotTest : public kvtest::TimelineCardsEnvironment {
     signIn();
   }
 
-  // A picture of the sample with tags, goods, likes and a topic.
-  std::shared_ptr<kv::PictureModel> fullPicture() {
+  // The page of a picture of the sample with tags, goods, likes and a topic, read as the picture
+  // screen reads it: the picture with its likers, its comments and the related groups.
+  std::shared_ptr<kv::PictureDetailModel> fullDetail() {
+    std::shared_ptr<kv::PictureModel> chosen;
     for (const auto& p : readPictures("timeline", fnd::Value::object()))
-      if (!p->tags.empty() && !p->goods_list.empty() && p->likeCount > 0 && p->theme) return p;
-    ADD_FAILURE() << "no picture with tags, goods, likes and a topic in the sample";
-    return std::make_shared<kv::PictureModel>();
+      if (!chosen && !p->tags.empty() && !p->goods_list.empty() && p->likeCount > 0 && p->theme) chosen = p;
+    std::shared_ptr<kv::PictureDetailModel> detail;
+    if (chosen) {
+      // As many likers as the screen's strip holds.
+      const double H = ui::Screen::main().bounds().height();
+      const std::string likers = H == 667 ? "11" : H == 736 ? "12" : "9";
+      fnd::Value parameters = {{"picid", chosen->picid.value_or("")}, {"like_count", likers}};
+      if (const auto& signIn = kv::AccountManager::sharedManager()->userData()) parameters.update(*signIn);
+      auto request =
+          std::make_shared<kv::KVHTTPRequest>(kv::ModelClassTable{{"comment_list", &kv::PictureDetailModel::classInfo()}});
+      request->getRequest(
+          "comment_list", parameters,
+          [&](const kv::AnswerObject& answer) { detail = answer.as<kv::PictureDetailModel>(); },
+          [](const fnd::Error& error) { ADD_FAILURE() << error.message; });
+      loop.runUntilIdle();
+    }
+    if (!detail || !detail->pictureModel || detail->pictureModel->like_user_list.empty()) {
+      ADD_FAILURE() << "no page of a picture with tags, goods, likers and a topic in the sample";
+      detail = std::make_shared<kv::PictureDetailModel>();
+      detail->pictureModel = std::make_shared<kv::PictureModel>();
+    }
+    return detail;
   }
+  std::shared_ptr<kv::PictureModel> fullPicture() { return fullDetail()->pictureModel; }
 
   // A white window `height` points high on the main screen's width, views below the status bar.
   std::shared_ptr<ui::Window> page(double height) {
@@ -73,7 +96,7 @@ TEST_F(PictureDetailSnapshotTest, TheFullHeaderAndItsTagPage) {
     const std::string size = model == ui::ScreenModel::Phone375x667 ? "375x667" : "320x568";
     auto p = fullPicture();
     const double h = PictureDetailHeaderViewCell::heighForCelltWithPictureModel(*p);
-    auto shown = page(h + 20);
+    auto shown = page(std::max(h + 20, ui::Screen::main().bounds().height()));
     auto cell = headerIn(*shown, p);
     EXPECT_FALSE(cell->pinButton()->isHidden());
     snapshot(*shown, "detail-header-" + size);
@@ -146,7 +169,7 @@ TEST_F(PictureDetailSnapshotTest, ARelatedPicturesRow) {
   ASSERT_TRUE(group.ok());
   group.value()->pictures = pictures;
   const double W = ui::Screen::main().bounds().width();
-  auto shown = page(20 + 143 * 2 + 10);
+  auto shown = page(ui::Screen::main().bounds().height());
   auto first = std::make_shared<kv::PictureDetailRecommendViewCell>(gfx::Rect{0, 20, W, 143});
   first->setRecommend(group.value());
   auto second = std::make_shared<kv::PictureDetailRecommendViewCell>(gfx::Rect{0, 20 + 143 + 10, W, 143});
