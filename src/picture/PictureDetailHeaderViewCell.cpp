@@ -13,6 +13,7 @@
 #include "feeds/cells/TimelineCellParts.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "models/RecordModels.h"
+#include "picture/PictureLikeUsersViewController.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/graphics/image.h"
 #include "services/web_image/web_image_views.h"
@@ -352,8 +353,8 @@ void PictureDetailHeaderViewCell::takeTopicButtonPressed() {
 
 void PictureDetailHeaderViewCell::moreLikeButtonPressed() {
   if (!picture_) return;
-  // HOOKUP (likers list): push PictureLikeUsersViewController(picid, likeCount) here through
-  // GlobalManager::pushOnCurrentNavigation once that screen exists.
+  GlobalManager::sharedManager()->pushOnCurrentNavigation(
+      std::make_shared<PictureLikeUsersViewController>(picture_->picid, picture_->likeCount));
 }
 
 }  // namespace kv

@@ -9,6 +9,7 @@
 #include "feeds/recommend/RecommendViewController.h"
 #include "feeds/topic/TopicDetailViewController.h"
 #include "goods/GoodsDetailViewController.h"
+#include "picture/PictureLikeUsersViewController.h"
 #include "platform/ui/screen.h"
 #include "profile/ProfileViewController.h"
 #include "services/web_image/image_cache.h"
@@ -348,6 +349,13 @@ TEST_F(PictureDetailHeaderTest, EachTapOpensItsScreenWithTheRightRecord) {
   profile = std::dynamic_pointer_cast<kv::ProfileViewController>(takePushedScreen());
   ASSERT_NE(profile, nullptr);
   EXPECT_EQ(profile->userModel(), p->like_user_list[1]);
+
+  // The more button: everyone who liked the picture, counted in the title.
+  kvtest::tap(*cell->moreLikeButton());
+  auto likers = std::dynamic_pointer_cast<kv::PictureLikeUsersViewController>(takePushedScreen());
+  ASSERT_NE(likers, nullptr);
+  EXPECT_EQ(likers->pictureId(), "10401");
+  EXPECT_EQ(likers->likeCount(), 1200);
 
   // A tag in the cloud: the related content of that tag.
   cell->showTagCloudView();
