@@ -7,6 +7,7 @@
 #include "Managers/GlobalManager/GlobalManager.h"
 #include "base/UIImage+Extensions.h"
 #include "base/UIScreen+Size.h"
+#include "feeds/topic/TopicSearchView.h"
 #include "pin/GoodsKind.h"
 #include "pin/GoodsSearchView.h"
 #include "platform/foundation/dispatch_queue.h"
@@ -82,7 +83,7 @@ void SendPhotoContentView::build() {
 
   const double topHeight = isSmallScreen() ? kSmallTopPanelHeight : kTopPanelHeight;
   topPanel_ = std::make_shared<ui::View>(gfx::Rect{0, 0, width, topHeight});
-  topPanel_->setBackgroundColor(gfx::Color::white());
+  topPanel_->setBackgroundColor(gfx::Color::whiteColor());
   addSubview(topPanel_);
 
   imageView_ = std::make_shared<ui::ImageView>(gfx::Rect{10, 10, 50, 50});
@@ -101,7 +102,7 @@ void SendPhotoContentView::build() {
 
   const double optionsHeight = topic ? 2 * kRowHeight : 3 * kRowHeight;
   optionsPanel_ = std::make_shared<ui::View>(gfx::Rect{0, topPanel_->frame().maxY() + kPanelGap, width, optionsHeight});
-  optionsPanel_->setBackgroundColor(gfx::Color::white());
+  optionsPanel_->setBackgroundColor(gfx::Color::whiteColor());
   addSubview(optionsPanel_);
 
   std::string goodsTitle = pinText_ ? *pinText_ : goodsType_ == kGoodsKindDining ? kDiningHint : kGoodsHint;
@@ -294,14 +295,33 @@ void SendPhotoContentView::goodsPicked(const std::optional<ui::IndexPath>& index
   if (auto action = goodsChangedAction_) action(goods);
 }
 
-// --- The topic picker ----------------------------------------------------------------------
-// HOOKUP POINT: the topic picker (TopicSearchView) is built on its own branch. Until it is
-// merged, the topic row has no picker to show.
+std::shared_ptr<TopicSearchView> SendPhotoContentView::topicSearchView() {
+  if (!topicSearchView_) {
+    topicSearchView_ = TopicSearchView::create();
+    auto weak = weakSelf();
+    topicSearchView_->setDidSelectCellAction([weak](const ui::IndexPath& indexPath, const RowList& rows) {
+      if (auto self = weak.lock()) self->topicPicked(indexPath, rows);
+    });
+  }
+  return topicSearchView_;
+}
 
-std::shared_ptr<TopicSearchView> SendPhotoContentView::topicSearchView() { return topicSearchView_; }
+void SendPhotoContentView::showTopicPicker() {
+  auto picker = topicSearchView();
+  picker->setHidden(false);
+  picker->requestWithKeywords("");
+}
 
-void SendPhotoContentView::showTopicPicker() {}
-
-void SendPhotoContentView::topicPicked(const std::optional<ui::IndexPath>&, const std::optional<RowList>&) {}
+void SendPhotoContentView::topicPicked(const std::optional<ui::IndexPath>& indexPath,
+                                       const std::optional<RowList>& rows) {
+  auto topic = rowAt<TopicModel>(indexPath, rows);
+  if (!topic) return;
+  topicSearchView_->setHidden(true);
+  if (topicButton_) topicButton_->setTitle(topic->theme_name, ui::ControlStates::Normal);
+  fnd::Value chosen = fnd::Value::object();
+  chosen["id"] = topic->tid ? fnd::Value(*topic->tid) : fnd::Value();
+  chosen["name"] = topic->theme_name ? fnd::Value(*topic->theme_name) : fnd::Value();
+  fnd::UserDefaults::standard()->setObject(UDKeyNameTopicData, chosen);
+}
 
 }  // namespace kv

@@ -29,7 +29,7 @@ struct Fault {
   int times = 1;
   std::string message = "服务器繁忙，请稍后再试";
   double seconds = 0;
-  fnd::Value envelope;
+  fnd::Value envelope = nullptr;
 };
 
 // Thread-safe: tests change it while the server answers.

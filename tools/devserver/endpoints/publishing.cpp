@@ -84,8 +84,14 @@ Answer uploadPicture(Store& store, const Call& call) {
       return withCode(refusal("创建话题过于频繁"), kTopicTooOften);
     if (std::any_of(topics.begin(), topics.end(), [&](const Topic& t) { return t.name == name; }))
       return refusal("话题已经存在");
-    Topic& topic = store.addTopic({.id = store.newId("topic"), .name = name, .cover = p.photo,
-                                   .text = p.text.value_or(""), .owner = owner->id, .created = call.now});
+    Topic created;
+    created.id = store.newId("topic");
+    created.name = name;
+    created.cover = p.photo;
+    created.text = p.text;
+    created.owner = owner->id;
+    created.created = call.now;
+    Topic& topic = store.addTopic(std::move(created));
     owner->points -= kTopicCost;
     p.topic = topic.id;
     store.addEvent({.kind = "topic-create", .actor = owner->id, .topic = topic.id, .at = call.now});
