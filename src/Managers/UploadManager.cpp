@@ -203,7 +203,8 @@ void UploadManager::submitGoodsData(const fnd::Value& goodsData) {
   if (goodsData.is_object())
     for (const auto& [name, value] : goodsData.items())
       if (!value.is_null()) parameters[name] = value;
-  for (const auto& [name, value] : signInParameters().items()) parameters[name] = value;
+  const fnd::Value signIn = signInParameters();
+  for (const auto& [name, value] : signIn.items()) parameters[name] = value;
   KVHTTPRequest::manager()->postRequest(kGoodsEndpoint, parameters, nullptr, nullptr);
 }
 

@@ -18,11 +18,10 @@ std::string coordinate(double value) {
 
 bool isViewer(const View& view, const std::string& userId) { return view.viewer && view.viewer->id == userId; }
 
-}  // namespace
-
-namespace {
+// How a record names a file kept in a bucket of the object store.
 constexpr std::string_view kStoredPrefix = "storage:";
-}
+
+}  // namespace
 
 bool isBucket(const std::string& name) {
   return std::any_of(std::begin(kBuckets), std::end(kBuckets), [&](const char* b) { return name == b; });
