@@ -68,6 +68,8 @@ struct UploadManager::Run {
   // The topic named in the posts, as it was when the photo was handed over.
   std::optional<std::string> topicName;
   Stage stage = Stage::Storing;
+  // How its last attempt ended; none while one is on its way.
+  std::optional<bool> ended;
   bool posted = false;
   gfx::ImagePtr shareImage;
 };
@@ -141,6 +143,7 @@ void UploadManager::uploadSendPhotoFile(const std::string& filePath, fnd::Value 
 
 void UploadManager::storeFile(const std::shared_ptr<Run>& run) {
   run->stage = Run::Stage::Storing;
+  run->ended.reset();
   progress(0);
   std::weak_ptr<UploadManager> weak = weak_from_this();
   putFile(run->filePath, kPicturesBucket, [weak, run](bool stored) {
@@ -158,6 +161,7 @@ void UploadManager::storeFile(const std::shared_ptr<Run>& run) {
 
 void UploadManager::submitPhotoData(const std::shared_ptr<Run>& run) {
   run->stage = Run::Stage::Submitting;
+  run->ended.reset();
   fnd::Value parameters = signInParameters();
   for (const auto& [name, value] : run->photoData.items()) parameters[name] = value;
   std::weak_ptr<UploadManager> weak = weak_from_this();
@@ -209,6 +213,7 @@ void UploadManager::submitGoodsData(const fnd::Value& goodsData) {
 }
 
 void UploadManager::report(const std::shared_ptr<Run>& run, bool success) {
+  run->ended = success;
   if (!isNewest(run)) return;
   // A copy: the handler may install another while it runs.
   if (auto handler = completedHandler_) handler(success);
@@ -268,6 +273,8 @@ std::shared_ptr<PictureModel> UploadManager::pictureModel() const {
   auto picture = PictureModel::fromJSON(json);
   return picture ? *picture : nullptr;
 }
+
+std::optional<bool> UploadManager::runEnded() const { return run_ ? run_->ended : std::nullopt; }
 
 std::optional<std::string> UploadManager::filePath() const {
   return run_ ? std::optional(run_->filePath) : std::nullopt;

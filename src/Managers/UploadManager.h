@@ -95,6 +95,11 @@ class UploadManager : public std::enable_shared_from_this<UploadManager> {
   // run was started.
   virtual gfx::ImagePtr shareImage();
 
+  // How the newest run (or its retry) ended: none while it is on its way or before the first
+  // run. A feed that starts following after the camera has closed reads it, as a run may end
+  // before then.
+  std::optional<bool> runEnded() const;
+
   // The newest run's file, record, goods item and platforms; none before the first run.
   std::optional<std::string> filePath() const;
   std::optional<fnd::Value> photoData() const;

@@ -52,6 +52,10 @@ std::shared_ptr<PhotoUploadProgressView> PhotoUploadFollowing::follow(
       if (auto card = SendPhotoSuccessView::initWithImage(photo, picture)) card->show();
     });
   });
+  // The run may have ended while the camera was closing, before anyone followed it.
+  if (auto ended = manager->runEnded()) {
+    if (auto handler = manager->uploadCompeletedHandler()) handler(*ended);
+  }
   return banner;
 }
 

@@ -25,7 +25,9 @@ class PublishTestEnvironment : public FeedsTestEnvironment {
     FeedsTestEnvironment::SetUp();
     std::ofstream(home() / "settings.json", std::ios::trunc)
         << Value{{"server", {{"scheme", "http"}, {"host", "127.0.0.1:" + std::to_string(server->port())}}},
-                 {"storage", {{"uploadURL", server->storageUploadURL()}, {"bucketURL", server->bucketURL("{bucket}")}}}}
+                 {"storage", {{"uploadURL", server->storageUploadURL()}, {"bucketURL", server->bucketURL("{bucket}")}}},
+                 {"device", {{"location", {{"enabled", true}, {"permission", "granted"}, {"latitude", 30.25},
+                                           {"longitude", 120.16}}}}}}
                .dump();
     restart();
     signIn();
