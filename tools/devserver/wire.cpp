@@ -23,6 +23,13 @@ constexpr std::string_view kStoredPrefix = "storage:";
 
 }  // namespace
 
+std::string trimmed(const std::string& text) {
+  const char* blanks = " \t\r\n";
+  size_t begin = text.find_first_not_of(blanks);
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
+}
+
 bool isBucket(const std::string& name) {
   return std::any_of(std::begin(kBuckets), std::end(kBuckets), [&](const char* b) { return name == b; });
 }

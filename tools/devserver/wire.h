@@ -27,6 +27,9 @@ constexpr size_t kPageSize = 20;
 // object store is named "storage:<bucket>/<key>" (storedFileName).
 std::string imageAddress(const View& view, const std::string& file);
 
+// `text` without blanks and line breaks at either end.
+std::string trimmed(const std::string& text);
+
 // The buckets of the object store the server stands in for: pictures, avatars, covers.
 inline constexpr const char* kBuckets[] = {"kavelin", "kavelin-ic", "kavelin-bg"};
 bool isBucket(const std::string& name);

@@ -16,13 +16,6 @@ constexpr double kUploadTokenLifetime = 3600;
 // A person creates at most one topic in this many seconds.
 constexpr double kTopicInterval = 600;
 
-std::string trimmed(const std::string& text) {
-  const char* blanks = " \t\r\n";
-  size_t begin = text.find_first_not_of(blanks);
-  if (begin == std::string::npos) return "";
-  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
-}
-
 // `name` as a finite decimal number, or none when absent or not one.
 std::optional<double> decimal(const Call& call, const std::string& name) {
   const std::string value = call.text(name);
