@@ -71,8 +71,13 @@ class KVSearchBar : public ui::View, public ui::TextFieldDelegate {
   void textFieldDidBeginEditing(ui::TextField& field) override;
   bool textFieldShouldReturn(ui::TextField& field) override;
 
- private:
+ protected:
+  // For subclasses' factories: the bar of `frame`, then start() once it is owned.
   explicit KVSearchBar(const gfx::Rect& frame);
+  // Takes the field's delegate and begins observing; once, after the bar is owned.
+  void start();
+
+ private:
   void observe();
   void cancelButtonPressed();
   void keyboardWillShow(const fnd::Notification& notification);

@@ -1507,6 +1507,29 @@ void drawTouchFocus(cairo_t* cr) {
   strokeWith(cr, rgb(236, 192, 84), 1.2);
 }
 
+// The discover feature card's fade: clear at the top to dark at the foot, under the white texts;
+// stretched to the picture's width.
+void drawDiscoverFeatureOverlay(cairo_t* cr) {
+  cairo_pattern_t* fade = cairo_pattern_create_linear(0, 0, 0, 130);
+  cairo_pattern_add_color_stop_rgba(fade, 0, 0, 0, 0, 0);
+  cairo_pattern_add_color_stop_rgba(fade, 1, 0, 0, 0, 0.6);
+  cairo_rectangle(cr, 0, 0, 320, 130);
+  cairo_set_source(cr, fade);
+  cairo_fill(cr);
+  cairo_pattern_destroy(fade);
+}
+
+// The create-topic mark: a plus in a ring.
+void drawCreateTopicIcon(cairo_t* cr, RGB color) {
+  circle(cr, 7, 7, 6.2);
+  strokeWith(cr, color, 1.2);
+  cairo_move_to(cr, 7, 4);
+  cairo_line_to(cr, 7, 10);
+  cairo_move_to(cr, 4, 7);
+  cairo_line_to(cr, 10, 7);
+  strokeWith(cr, color, 1.4);
+}
+
 }  // namespace
 
 const std::vector<Icon>& icons() {
@@ -1683,6 +1706,9 @@ const std::vector<Icon>& icons() {
     v.push_back({"profile_header_menu_line_bg", kProfileWidth, 40, drawProfileMenuBar});
     v.push_back({"profile_default_cover", kProfileWidth, kCoverHeight, drawDefaultCover});
     v.push_back({"camera_touch_focus", 70, 70, drawTouchFocus});
+    v.push_back({"discover_feature_overlay", 320, 130, drawDiscoverFeatureOverlay});
+    v.push_back({"discover_create_topic_icon", 14, 14, [](cairo_t* cr) { drawCreateTopicIcon(cr, kSecondary); }});
+    v.push_back({"discover_create_topic_icon_white", 14, 14, [](cairo_t* cr) { drawCreateTopicIcon(cr, kWhite); }});
     return v;
   }();
   return all;
