@@ -92,6 +92,14 @@ const std::map<std::string, PointSize>& expectedImages() {
       {"camera_filter_border_red", {30, 30}}, {"camera_filter_border_gray", {30, 30}},
       {"scorecharts_intro_nav_item", {22, 22}},
       {"camera_touch_focus", {70, 70}},
+      // The topic page, its order chooser and the topic picker.
+      {"camera_takephoto_red", {60, 60}},  {"topic_create_tip", {150, 36}},
+      {"topic_sort_time", {14, 14}},       {"topic_sort_hot", {14, 14}},        {"topic_sort_close", {20, 20}},
+      {"message_guess_yes", {16, 16}},
+      {"topic_header_button_follow", {80, 28}}, {"topic_header_button_followed", {80, 28}},
+      {"topic_header_button_share", {24, 24}},
+      {"topic_detail_list_normal", {20, 20}},   {"topic_detail_list_selected", {20, 20}},
+      {"topic_detail_grid_normal", {20, 20}},   {"topic_detail_grid_selected", {20, 20}},
   };
   return sizes;
 }
