@@ -138,6 +138,21 @@ TEST_F(DiscoverListsTest, EachListAsksForItsKindAndPagesToTheEnd) {
   EXPECT_EQ(parameterNamesAfterStop("recommend")[0].count("token"), 0u);
 }
 
+TEST_F(DiscoverListsTest, AListWhoseFirstPageComesFromTheStoredAnswerShowsItAtOnce) {
+  showDiscover();
+  // A second discover tab made within 20 s: its lists are answered from the stored answers
+  // while they are being made.
+  window.reset();
+  auto screen = showDiscover();
+  for (auto* list : {content().featureListView().get(), content().topicListView().get(), content().userListView().get()}) {
+    SCOPED_TRACE(list->discoverViewModel()->viewType());
+    ASSERT_FALSE(list->viewModel()->dataSource().empty());
+    const int shown = int(list->viewModel()->dataSource().size()) - (list == content().featureListView().get() ? 1 : 0);
+    EXPECT_EQ(itemCount(*list), shown);
+  }
+  EXPECT_EQ(parameterNamesAfterStop("recommend").size(), 1u) << "the second list asked nobody";
+}
+
 TEST_F(DiscoverListsTest, SignedInTheListsSendTheSignInAndCardsShowFollowStates) {
   signIn();
   showDiscover();
