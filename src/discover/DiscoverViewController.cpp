@@ -1,30 +1,19 @@
 #include "discover/DiscoverViewController.h"
 
-#include <cmath>
-
 #include "Managers/GlobalManager/AppConstants.h"
 #include "Managers/GlobalManager/GlobalManager.h"
-#include "Managers/UploadManager.h"
 #include "app/KVTabBarController.h"
-#include "base/UIImage+Extensions.h"
 #include "feeds/topic/TopicDetailViewController.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/navigation_item.h"
-#include "platform/ui/screen.h"
 #include "profile/ProfileViewController.h"
-#include "publish/PhotoUploadProgressView.h"
+#include "publish/FeedUploadBanner.h"
 #include "services/analytics/analytics_reporter.h"
 #include "services/banner/notification_banner.h"
 
 namespace kv {
 
 namespace {
-
-// The photo a publish notification carries, however its sender typed it; none without one.
-gfx::ImagePtr photoOf(const fnd::Notification& notification) {
-  if (auto photo = notification.objectAs<const gfx::Image>()) return photo;
-  return notification.objectAs<gfx::Image>();
-}
 
 // The record at the tapped row as `M`; null outside the rows or for another class.
 template <class M>
@@ -110,9 +99,7 @@ void DiscoverViewController::tabBarItemDoubleTapNotification(const fnd::Notifica
   if (auto list = contentView_->selectedListView()) list->scrollsToTop();
 }
 
-double DiscoverViewController::uploadProgressUnit() {
-  return std::ceil(static_cast<float>(ui::Screen::main().bounds().width()) / 320.0f);
-}
+double DiscoverViewController::uploadProgressUnit() { return kv::uploadProgressUnit(); }
 
 std::shared_ptr<PhotoUploadProgressView> DiscoverViewController::uploadBanner() const {
   auto banner = uploadBanner_.lock();
@@ -127,41 +114,10 @@ void DiscoverViewController::photoUploadNotification(const fnd::Notification& no
     return;
   auto topicList = contentView_->topicListView();
 
-  // One banner at a time: a new creation takes the place of the one followed before, whose
-  // answer will never come (the handler below replaces its handler).
-  if (auto old = uploadBanner()) old->setUploadState(PhotoUploadProgressView::kFinished);
-  const gfx::ImagePtr photo = photoOf(notification);
-  auto banner = std::make_shared<PhotoUploadProgressView>(
-      gfx::Rect{0, kBannerTop, topicList->frame().width(), PhotoUploadProgressView::kHeight});
-  banner->setErrorMessage(std::string(kUploadFailedText));
-  banner->setImage(photo ? scaleToSize(photo, kBannerImageSize) : nullptr);
-  topicList->addSubview(banner);
-  uploadBanner_ = banner;
-
-  const double unit = uploadProgressUnit();
-  std::weak_ptr<PhotoUploadProgressView> weakBanner = banner;
-  banner->setAgainUploadBlock([weakBanner, unit] {
-    auto banner = weakBanner.lock();
-    if (!banner) return;
-    banner->setUploadState(PhotoUploadProgressView::kUploading);
-    banner->setProgressDuration(2 * unit, kBannerWaitEdge);
-    UploadManager::sharedManager()->resumeUpload();
-  });
-  banner->setUploadState(PhotoUploadProgressView::kUploading);
-  banner->setProgressDuration(2 * unit, kBannerWaitEdge);
-
-  UploadManager::sharedManager()->setUploadCompeletedHandler([weakBanner, unit](bool success) {
-    // A banner the user cancelled (or a later creation replaced) follows nothing any more.
-    auto banner = weakBanner.lock();
-    if (!banner || !banner->superview()) return;
-    if (!success) {
-      banner->setUploadState(PhotoUploadProgressView::kFailed);
-      return;
-    }
-    banner->setProgressDuration(unit, 0, [](bool) {
-      svc::NotificationBanners::shared()->showNotificationWithTitle(kCreatedTitle, std::string(kCreatedSubtitle),
-                                                                    svc::NotificationBannerType::Success);
-    });
+  // The lists are not reloaded: the topic shows once it has been reviewed.
+  uploadBanner_ = followUploadWithBanner(*topicList, kBannerTop, publishedPhotoOf(notification), uploadBanner(), [] {
+    svc::NotificationBanners::shared()->showNotificationWithTitle(kCreatedTitle, std::string(kCreatedSubtitle),
+                                                                  svc::NotificationBannerType::Success);
   });
 }
 

@@ -21,14 +21,10 @@ class PhotoUploadProgressView;
 class DiscoverViewController : public BaseViewController {
  public:
   static constexpr char kPageName[] = "发现页面";
-  static constexpr char kUploadFailedText[] = "上传失败";
   static constexpr char kCreatedTitle[] = "创建话题成功";
   static constexpr char kCreatedSubtitle[] = "你的话题已经进入审核状态";
-  // Where the upload banner sits on the latest-topics list, and the photo's size in it.
+  // Where the upload banner sits on the latest-topics list.
   static constexpr double kBannerTop = 108;
-  static constexpr gfx::Size kBannerImageSize{80, 80};
-  // How far short of its track's end the bar waits for the upload's answer.
-  static constexpr double kBannerWaitEdge = 56;
 
   DiscoverViewController();
   ~DiscoverViewController() override;
