@@ -43,7 +43,8 @@ TEST_F(DevServerTest, LatestTopicsComeNewestFirstInTwoPagesWithTheirPictures) {
 
   // Follow states are the signer's; another type is refused.
   size_t followed = 0;
-  for (const Value& topic : api("theme_list", signedInAs("10086", {{"type", "1"}}))["data"]["theme_list"])
+  const Value signedIn = api("theme_list", signedInAs("10086", {{"type", "1"}}));
+  for (const Value& topic : signedIn["data"]["theme_list"])
     followed += topic["followed"] == true;
   EXPECT_GT(followed, 0u);
   for (const Value& topic : first["data"]["theme_list"]) EXPECT_EQ(topic["followed"], false);
