@@ -217,10 +217,10 @@ TEST_F(KavelinEndToEnd, ALaunchURLSaysWhatItOpened) {
     const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(),
                             "--script", script.string(), "--out", out.string(), "--launch-url", c.url},
                            log);
-    ASSERT_EQ(status, 0);
     auto read = fnd::files::read(log);
     ASSERT_TRUE(read.ok());
     const std::string& output = *read;
+    ASSERT_EQ(status, 0) << output;
     EXPECT_NE(output.find(c.said), std::string::npos) << output;
     EXPECT_EQ(output.find("did not open"), std::string::npos) << output;
     EXPECT_EQ(showsText(readDump(out / "launch.json"), "图片详情"), c.picturePage);
