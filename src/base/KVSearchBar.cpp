@@ -23,11 +23,11 @@ std::shared_ptr<KVSearchBar> KVSearchBar::create() {
 
 std::shared_ptr<KVSearchBar> KVSearchBar::create(const gfx::Rect& frame) {
   std::shared_ptr<KVSearchBar> bar(new KVSearchBar(frame));
-  bar->start();
+  bar->attach();
   return bar;
 }
 
-void KVSearchBar::start() {
+void KVSearchBar::attach() {
   textField_->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(
       std::static_pointer_cast<KVSearchBar>(shared_from_this())));
   observe();

@@ -72,10 +72,10 @@ class KVSearchBar : public ui::View, public ui::TextFieldDelegate {
   bool textFieldShouldReturn(ui::TextField& field) override;
 
  protected:
-  // For subclasses' factories: the bar of `frame`, then start() once it is owned.
   explicit KVSearchBar(const gfx::Rect& frame);
-  // Takes the field's delegate and begins observing; once, after the bar is owned.
-  void start();
+  // Makes the bar its field's delegate and starts observing; a subclass's maker calls it once
+  // the bar is owned.
+  void attach();
 
  private:
   void observe();

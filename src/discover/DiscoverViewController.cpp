@@ -7,7 +7,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/navigation_item.h"
 #include "profile/ProfileViewController.h"
-#include "publish/FeedUploadBanner.h"
+#include "publish/PhotoUploadFollowing.h"
 #include "services/analytics/analytics_reporter.h"
 #include "services/banner/notification_banner.h"
 
@@ -99,7 +99,7 @@ void DiscoverViewController::tabBarItemDoubleTapNotification(const fnd::Notifica
   if (auto list = contentView_->selectedListView()) list->scrollsToTop();
 }
 
-double DiscoverViewController::uploadProgressUnit() { return kv::uploadProgressUnit(); }
+double DiscoverViewController::uploadProgressUnit() { return PhotoUploadFollowing::progressUnit(); }
 
 std::shared_ptr<PhotoUploadProgressView> DiscoverViewController::uploadBanner() const {
   auto banner = uploadBanner_.lock();
@@ -115,7 +115,7 @@ void DiscoverViewController::photoUploadNotification(const fnd::Notification& no
   auto topicList = contentView_->topicListView();
 
   // The lists are not reloaded: the topic shows once it has been reviewed.
-  uploadBanner_ = followUploadWithBanner(*topicList, kBannerTop, publishedPhotoOf(notification), uploadBanner(), [] {
+  uploadBanner_ = PhotoUploadFollowing::follow(topicList, kBannerTop, PhotoUploadFollowing::photoOf(notification), uploadBanner(), [] {
     svc::NotificationBanners::shared()->showNotificationWithTitle(kCreatedTitle, std::string(kCreatedSubtitle),
                                                                   svc::NotificationBannerType::Success);
   });

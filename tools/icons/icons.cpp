@@ -1261,6 +1261,14 @@ void drawNavMore(cairo_t* cr) {
   cairo_fill(cr);
 }
 
+// The goods page's buy button: a shopping bag with its handle, in outline.
+void drawNavBuy(cairo_t* cr) {
+  roundedRect(cr, 3.0, 7.0, 16.0, 13.0, 1.5);
+  strokeWith(cr, kText, 1.8);
+  cairo_arc_negative(cr, 11.0, 7.5, 4.0, 0.0, kPi);
+  strokeWith(cr, kText, 1.8);
+}
+
 // The article's header card, drawn for the 351 x 426 card of a 375-point screen and stretched
 // to the others (the card keeps its proportions): a paper top with a line of goods drawn in the
 // accent colour (it shows when the list is pulled down), white from 58% of the height down for
@@ -1485,6 +1493,36 @@ void drawScoreIntroItem(cairo_t* cr) {
   circle(cr, 11, 15.9, 1.1);
   setColor(cr, kText);
   cairo_fill(cr);
+}
+
+// The points icon of a ranking row, 14 points square: the points coin with its star, in the
+// accent colour.
+void drawScoreCellIcon(cairo_t* cr) { markIn(cr, drawBannerScore, kAccent, 0, 0, 14.0 / 18); }
+
+// The places 1 to 3 of a ranking, 22 x 26 points: a ribbon of two tails above a medal in gold,
+// silver or bronze with its number in white.
+void drawScorePlace(cairo_t* cr, int place) {
+  static constexpr RGB kMedals[] = {rgb(222, 171, 56), rgb(168, 170, 176), rgb(191, 122, 74)};
+  const RGB medal = kMedals[place - 1];
+  for (double side : {-1.0, 1.0}) {
+    cairo_move_to(cr, 11 + side * 2.5, 0);
+    cairo_line_to(cr, 11 + side * 7.5, 0);
+    cairo_line_to(cr, 11 + side * 3.5, 11);
+    cairo_line_to(cr, 11 - side * 0.5, 11);
+    cairo_close_path(cr);
+    setColor(cr, side < 0 ? kAccent : kAccentDark);
+    cairo_fill(cr);
+  }
+  circle(cr, 11, 16.5, 9);
+  setColor(cr, medal);
+  cairo_fill(cr);
+  circle(cr, 11, 16.5, 7.2);
+  strokeWith(cr, kWhite, 0.8);
+  const std::string number = std::to_string(place);
+  double w = 0, h = 0;
+  measureText(cr, number, "DejaVu Sans Bold", 10, &w, &h);
+  setColor(cr, kWhite);
+  drawTextAt(cr, number, "DejaVu Sans Bold", 10, 11 - w / 2, 16.5 - h / 2);
 }
 
 
@@ -1753,6 +1791,7 @@ const std::vector<Icon>& icons() {
     v.push_back({"pin_card_bg", 36, 40, drawPinCardBackground});
     v.push_back({"pin_card_red", 12, 12, drawPinCardRed});
     v.push_back({"nav_more", 24, 20, drawNavMore});
+    v.push_back({"nav_right_buy", 22, 22, drawNavBuy});
     v.push_back({"feature_top_bg", kFeatureCardWidth, kFeatureCardHeight, drawFeatureTopBackground});
     v.push_back({"feature_kavelin_logo", 130, 34, drawFeatureLogo});
     v.push_back({"feature_arrow_white", 20, 10, drawFeatureArrow});
@@ -1789,6 +1828,11 @@ const std::vector<Icon>& icons() {
     v.push_back({"camera_filter_border_red", 30, 30, [](cairo_t* cr) { drawFilterBorder(cr, kAccent, 3); }});
     v.push_back({"camera_filter_border_gray", 30, 30, [](cairo_t* cr) { drawFilterBorder(cr, rgb(88, 78, 75), 1); }});
     v.push_back({"scorecharts_intro_nav_item", 22, 22, drawScoreIntroItem});
+    // The points ranking's rows.
+    v.push_back({"scorecharts_cell_icon", 14, 14, drawScoreCellIcon});
+    for (int place = 1; place <= 3; ++place)
+      v.push_back({"scorecharts_number" + std::to_string(place), 22, 26,
+                   [place](cairo_t* cr) { drawScorePlace(cr, place); }});
     v.push_back({"profile_header_edit_normal", kEdgeButton, kEdgeButton,
                  [](cairo_t* cr) { drawEdgeButton(cr, drawPencilMark, kAccent, false); }});
     v.push_back({"profile_header_edit_pressed", kEdgeButton, kEdgeButton,

@@ -7,7 +7,7 @@ namespace kv {
 std::shared_ptr<DiscoverSearchBar> DiscoverSearchBar::create() {
   std::shared_ptr<DiscoverSearchBar> bar(
       new DiscoverSearchBar(gfx::Rect{0, 0, ui::Screen::main().bounds().width(), 44}));
-  bar->start();
+  bar->attach();
   bar->textField()->setBackgroundColor(kFieldColor);
   bar->setPlaceholder(kPlaceholder);
   return bar;

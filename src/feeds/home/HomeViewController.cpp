@@ -2,15 +2,13 @@
 
 #include "Managers/GlobalManager/AppConstants.h"
 #include "Managers/GlobalManager/GlobalManager.h"
-#include "Managers/UploadManager.h"
 #include "app/KVTabBarController.h"
 #include "feeds/topic/TopicDetailViewController.h"
 #include "onboarding/AppIntroGameView.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
-#include "publish/FeedUploadBanner.h"
-#include "publish/SendPhotoSuccessView.h"
+#include "publish/PhotoUploadFollowing.h"
 #include "services/analytics/analytics_reporter.h"
 
 namespace kv {
@@ -19,7 +17,6 @@ namespace {
 
 void reportEvent(const char* name) { svc::AnalyticsReporter::shared()->event(name); }
 
-// The photo a publish notification carries, however its sender typed it; none without one.
 }  // namespace
 
 HomeViewController::HomeViewController() {
@@ -161,7 +158,7 @@ void HomeViewController::reloadPages() {
   topicView_->requestData();
 }
 
-double HomeViewController::uploadProgressUnit() { return kv::uploadProgressUnit(); }
+double HomeViewController::uploadProgressUnit() { return PhotoUploadFollowing::progressUnit(); }
 
 std::shared_ptr<PhotoUploadProgressView> HomeViewController::uploadBanner() const {
   auto banner = uploadBanner_.lock();
@@ -185,13 +182,12 @@ void HomeViewController::photoUploadNotification(const fnd::Notification& notifi
     selectSegmentSendingAction(1);
   }
 
-  const gfx::ImagePtr photo = publishedPhotoOf(notification);
+  // One banner at a time: a new publish takes the place of the one followed before.
   auto self = std::static_pointer_cast<HomeViewController>(shared_from_this());
-  uploadBanner_ = followUploadWithBanner(*followView_, kBannerTop, photo, uploadBanner(), [self, photo] {
-    auto picture = UploadManager::sharedManager()->pictureModel();
-    self->followView_->insertNewPictureModel(picture);
-    if (auto card = SendPhotoSuccessView::initWithImage(photo, picture)) card->show();
-  });
+  uploadBanner_ = PhotoUploadFollowing::follow(followView_, PhotoUploadFollowing::photoOf(notification), uploadBanner(),
+                                               [self](const std::shared_ptr<PictureModel>& picture) {
+                                                 self->followView_->insertNewPictureModel(picture);
+                                               });
 }
 
 }  // namespace kv

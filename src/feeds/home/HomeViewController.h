@@ -32,8 +32,6 @@ class HomeViewController : public BaseViewController, public ui::ScrollViewDeleg
   static constexpr char kPageName[] = "首页话题/关注/动态页面";
   static constexpr char kTopicEvent[] = "watchingTopic";
   static constexpr char kTimelineEvent[] = "watchingTimeline";
-  // Where the upload banner sits on the following page.
-  static constexpr double kBannerTop = 64;
 
   HomeViewController();
   std::string className() const override { return "HomeViewController"; }
