@@ -289,5 +289,9 @@ int main(int argc, char** argv) {
 #endif
   }
   if (server) server->stop();
+  // The screens go now, while the app-wide services they unregister from still exist; left to
+  // the exit handlers, they would outlive them.
+  window.reset();
+  app->setDelegate(nullptr);
   return status;
 }

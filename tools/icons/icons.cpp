@@ -1655,6 +1655,29 @@ void drawTopicFollow(cairo_t* cr, RGB color) {
 // The header's share button, 24 points: the share mark in the secondary grey.
 void drawTopicShare(cairo_t* cr) { markIn(cr, drawShareMark, kSecondary, 1.5, 1.5, 21.0 / 18); }
 
+// The discover feature card's fade: clear at the top to dark at the foot, under the white texts;
+// stretched to the picture's width.
+void drawDiscoverFeatureOverlay(cairo_t* cr) {
+  cairo_pattern_t* fade = cairo_pattern_create_linear(0, 0, 0, 130);
+  cairo_pattern_add_color_stop_rgba(fade, 0, 0, 0, 0, 0);
+  cairo_pattern_add_color_stop_rgba(fade, 1, 0, 0, 0, 0.6);
+  cairo_rectangle(cr, 0, 0, 320, 130);
+  cairo_set_source(cr, fade);
+  cairo_fill(cr);
+  cairo_pattern_destroy(fade);
+}
+
+// The create-topic mark: a plus in a ring.
+void drawCreateTopicIcon(cairo_t* cr, RGB color) {
+  circle(cr, 7, 7, 6.2);
+  strokeWith(cr, color, 1.2);
+  cairo_move_to(cr, 7, 4);
+  cairo_line_to(cr, 7, 10);
+  cairo_move_to(cr, 4, 7);
+  cairo_line_to(cr, 10, 7);
+  strokeWith(cr, color, 1.4);
+}
+
 }  // namespace
 
 const std::vector<Icon>& icons() {
@@ -1855,6 +1878,9 @@ const std::vector<Icon>& icons() {
       v.push_back({std::string("topic_detail_") + icon.name + "_selected", 20, 20,
                    [icon](cairo_t* cr) { markIn(cr, icon.mark, kAccent, 1, 1, 1); }});
     }
+    v.push_back({"discover_feature_overlay", 320, 130, drawDiscoverFeatureOverlay});
+    v.push_back({"discover_create_topic_icon", 14, 14, [](cairo_t* cr) { drawCreateTopicIcon(cr, kSecondary); }});
+    v.push_back({"discover_create_topic_icon_white", 14, 14, [](cairo_t* cr) { drawCreateTopicIcon(cr, kWhite); }});
     return v;
   }();
   return all;

@@ -118,15 +118,20 @@ TEST_F(KavelinEndToEnd, HeadlessTourThroughTheFiveTabs) {
   EXPECT_GT(countClass(home, "HomeTopicViewCell"), 0);
   EXPECT_TRUE(showsText(readDump(out / "1-home-picture.json"), "图片详情")) << "a card opened the pager";
   EXPECT_TRUE(showsText(readDump(out / "1-home-topic.json"), "我的杯子")) << "a tile opened its topic";
-  EXPECT_TRUE(showsText(readDump(out / "2-discover.json"), "发现"));
+  const fnd::Value discover = readDump(out / "2-discover.json");
+  EXPECT_TRUE(showsText(discover, "精选专题") && showsText(discover, "今日专题"));
+  EXPECT_EQ(countClass(discover, "DiscoverFeatureHeaderView"), 1);
+  EXPECT_GT(countClass(discover, "DiscoverListViewCell"), 0);
+  const fnd::Value topics = readDump(out / "2-discover-topics.json");
+  EXPECT_TRUE(showsText(topics, "创建新话题") && showsText(topics, "关注"));
   EXPECT_TRUE(showsText(readDump(out / "3-camera.json"), "相机正在建设中"));
   for (const char* gated : {"4-messages.json", "5-profile.json"}) {
     SCOPED_TRACE(gated);
     const fnd::Value dump = readDump(out / gated);
     EXPECT_EQ(countClass(dump, "LoginPopView"), 1);
-    EXPECT_TRUE(showsText(dump, "发现"));  // the tab stays where it was
+    EXPECT_TRUE(showsText(dump, "最新话题"));  // the tab stays where it was
   }
-  for (const char* png : {"1-home.png", "1-home-timeline.png", "1-home-pulled.png", "1-home-top.png", "2-discover.png", "3-camera.png", "4-messages.png", "5-profile.png"}) {
+  for (const char* png : {"1-home.png", "1-home-timeline.png", "1-home-pulled.png", "1-home-top.png", "2-discover.png", "2-discover-topics.png", "3-camera.png", "4-messages.png", "5-profile.png"}) {
     EXPECT_GT(fs::file_size(out / png), 1000u) << png;
   }
 }
