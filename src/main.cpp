@@ -13,6 +13,7 @@
 #include "network/KVNetworkConfigManager.h"
 #include "platform/automation/driver.h"
 #include "platform/automation/script_runner.h"
+#include "platform/foundation/dispatch_timer.h"
 #include "platform/foundation/environment.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/run_loop.h"
@@ -253,6 +254,15 @@ int main(int argc, char** argv) {
 
   int status = 0;
   if (options.headless) {
+    // A phone lays its windows out at every screen refresh, and the window shell does as it draws
+    // each frame. Headless, a 60 Hz refresh does it, so lists make their cells (and start loading
+    // their images) as time passes, not only when the script looks at the screen.
+    fnd::DispatchTimer refresh(fnd::DispatchQueue::main());
+    refresh.setTimer(0, 1.0 / 60);
+    refresh.setEventHandler([] {
+      if (auto key = ui::Window::keyWindow()) key->layoutIfNeeded();
+    });
+    refresh.resume();
     automation::Driver driver(window);
     automation::ScriptRunner runner(driver, options.out);
     runner.addPermission("photos", [](bool granted) {

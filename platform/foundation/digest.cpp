@@ -1,5 +1,6 @@
 #include "platform/foundation/digest.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <stdexcept>
@@ -7,7 +8,13 @@
 namespace fnd {
 namespace {
 
+// OpenSSL otherwise frees its algorithms in an exit handler, and a cache thread still hashing a key
+// while the process ends would then fail; initialising it first without that handler keeps the
+// digests working to the last moment. This runs before main, ahead of any other OpenSSL use.
+const bool kCryptoReady = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+
 std::string digestHex(const EVP_MD* md, std::string_view bytes) {
+  (void)kCryptoReady;
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   if (EVP_Digest(bytes.data(), bytes.size(), out, &len, md, nullptr) != 1)

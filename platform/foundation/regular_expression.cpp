@@ -66,9 +66,26 @@ RegularExpression::RegularExpression(std::string pattern, Options options, std::
 
 std::vector<RegularExpression::Match> RegularExpression::matches(std::string_view text) const {
   std::vector<Match> out;
+  search(text, [&out](const Match& match) {
+    out.push_back(match);
+    return true;
+  });
+  return out;
+}
+
+std::optional<RegularExpression::Match> RegularExpression::firstMatch(std::string_view text) const {
+  std::optional<Match> first;
+  search(text, [&first](const Match& match) {
+    first = match;
+    return false;
+  });
+  return first;
+}
+
+void RegularExpression::search(std::string_view text, const std::function<bool(const Match&)>& found) const {
   UErrorCode status = U_ZERO_ERROR;
   URegularExpression* matcher = uregex_clone(compiled_->regex, &status);
-  if (U_FAILURE(status)) return out;
+  if (U_FAILURE(status)) return;
   // Over the UTF-8 bytes themselves: the matcher's native indexes are then byte offsets.
   UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
   if (U_SUCCESS(status)) uregex_setUText(matcher, utext, &status);
@@ -76,11 +93,10 @@ std::vector<RegularExpression::Match> RegularExpression::matches(std::string_vie
     const int64_t start = uregex_start64(matcher, 0, &status);
     const int64_t end = uregex_end64(matcher, 0, &status);
     if (U_FAILURE(status) || start < 0 || end < start) break;
-    out.push_back({static_cast<size_t>(start), static_cast<size_t>(end - start)});
+    if (!found({static_cast<size_t>(start), static_cast<size_t>(end - start)})) break;
   }
   uregex_close(matcher);
   if (utext) utext_close(utext);
-  return out;
 }
 
 }  // namespace fnd

@@ -3,7 +3,9 @@
 // and classes by Unicode's rules). Matches are reported as UTF-8 byte ranges of the text
 // searched, so they can be used as attributed-string ranges directly.
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,8 @@ class RegularExpression {
   // search goes on one character later. Bytes that are not UTF-8 never match a letter. Safe to
   // call from several threads at once on the same expression.
   std::vector<Match> matches(std::string_view text) const;
+  // The leftmost match in `text`, or none; the search stops there. Same rules as matches().
+  std::optional<Match> firstMatch(std::string_view text) const;
 
   const std::string& pattern() const { return pattern_; }
   Options options() const { return options_; }
@@ -48,6 +52,8 @@ class RegularExpression {
  private:
   struct Compiled;
   RegularExpression(std::string pattern, Options options, std::shared_ptr<const Compiled> compiled);
+  // Calls `found` with each match left to right until it returns false.
+  void search(std::string_view text, const std::function<bool(const Match&)>& found) const;
 
   std::string pattern_;
   Options options_ = kNone;

@@ -1,6 +1,7 @@
 #include "app/KVWebViewController.h"
 
 #include "base/BaseViewController.h"
+#include "platform/foundation/url.h"
 #include "platform/ui/navigation_controller.h"
 #include "services/analytics/analytics_reporter.h"
 
@@ -33,6 +34,21 @@ void KVWebViewController::viewWillDisappear(bool animated) {
 
 void KVWebViewController::backItemPressed(ui::Control*) {
   if (auto navigation = navigationController()) navigation->popViewController(true);
+}
+
+bool isWebPageAddress(const Text& address) {
+  if (!address) return false;
+  const auto url = fnd::URL::parse(*address);
+  return url && (url->scheme() == "http" || url->scheme() == "https") && !url->host().empty();
+}
+
+std::shared_ptr<KVWebViewController> makeGoodsShopPage(const GoodsModel& goods) {
+  if (!isWebPageAddress(goods.buy_src)) return nullptr;
+  auto web = std::make_shared<KVWebViewController>(true);
+  web->setTitle(goods.title.value_or(""));
+  web->setURL(fnd::URL::parse(*goods.buy_src).value());
+  web->setIsGoodsLink(true);
+  return web;
 }
 
 }  // namespace kv

@@ -3,6 +3,9 @@
 // shown or not as the creator chooses, and, for a goods purchase page, an analytics page view
 // for each time it is on screen. Creators set the title (`setTitle`) and the page (`setURL`)
 // afterwards. Main thread only.
+#include <memory>
+
+#include "models/CoreModels.h"
 #include "platform/ui/control.h"
 #include "platform/ui/web_view_controller.h"
 
@@ -33,5 +36,13 @@ class KVWebViewController : public ui::WebViewController {
   bool isGoodsLink_ = false;
   bool pageViewOpen_ = false;  // a page view was begun and not yet ended
 };
+
+// Whether `address` is a web page the app may open: an absolute http or https URL.
+bool isWebPageAddress(const Text& address);
+
+// The goods item's shop page as a goods link (tool bar shown, titled with the goods title), or
+// null when its "buy_src" is no web page: addresses of users' goods of another kind (file,
+// javascript, an app's own) are never handed to the web view.
+std::shared_ptr<KVWebViewController> makeGoodsShopPage(const GoodsModel& goods);
 
 }  // namespace kv

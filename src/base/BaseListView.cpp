@@ -135,6 +135,18 @@ void BaseListView::handleLoadItemsAction() {
   });
 }
 
+void BaseListView::setUpTable(const std::shared_ptr<ui::TableViewDataSource>& dataSource,
+                              const std::shared_ptr<ui::TableViewDelegate>& delegate, double topInset,
+                              double rowHeight) {
+  if (!tableView_) return;
+  tableView_->setDataSource(dataSource);
+  tableView_->setDelegate(delegate);
+  const gfx::EdgeInsets insets{topInset, 0, 0, 0};
+  tableView_->setContentInset(insets);
+  tableView_->setScrollIndicatorInsets(insets);
+  tableView_->setRowHeight(rowHeight);
+}
+
 void BaseListView::scrollsToTop() {
   if (auto list = this->list()) list->scrollRectToVisible({0, 0, frame().size.width, 10}, true);
 }

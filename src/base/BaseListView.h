@@ -119,6 +119,16 @@ class BaseListView : public ui::View {
                               ui::TableViewStyle style = ui::TableViewStyle::Plain) {
     buildTable(frame, style, std::move(viewModel), classesOf<Self>());
   }
+  // The usual table after initTableViewWithFrame: `model` its data source and delegate, its
+  // content and scroll-indicator insets `topInset` from the top (for the bars over it), rows
+  // `rowHeight` high.
+  template <class Model>
+  void setUpTable(const std::shared_ptr<Model>& model, double topInset, double rowHeight) {
+    setUpTable(std::static_pointer_cast<ui::TableViewDataSource>(model),
+               std::static_pointer_cast<ui::TableViewDelegate>(model), topInset, rowHeight);
+  }
+  void setUpTable(const std::shared_ptr<ui::TableViewDataSource>& dataSource,
+                  const std::shared_ptr<ui::TableViewDelegate>& delegate, double topInset, double rowHeight);
   // Makes the collection list (default flow layout) with `Self::registerClasses()`.
   template <class Self>
   void initCollectionViewWithFrame(const gfx::Rect& frame, std::shared_ptr<BaseViewModel> viewModel) {

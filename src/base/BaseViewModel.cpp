@@ -1,5 +1,7 @@
 #include "base/BaseViewModel.h"
 
+#include "models/CoreModels.h"
+
 namespace kv {
 
 namespace {
@@ -27,16 +29,31 @@ fnd::Value BaseViewModel::pagingParameters(bool timeOrdered) {
   return parameters;
 }
 
+std::optional<int> BaseViewModel::removeFirstPictureWithId(const Text& picid) {
+  for (size_t i = 0; i < dataSource_.size(); ++i) {
+    auto picture = std::dynamic_pointer_cast<PictureModel>(dataSource_[i]);
+    if (picture && picture->picid == picid) {
+      dataSource_.erase(dataSource_.begin() + static_cast<long>(i));
+      return static_cast<int>(i);
+    }
+  }
+  return std::nullopt;
+}
+
+void BaseViewModel::appendRows(RowList rows) {
+  IndexPathList paths;
+  const int old = static_cast<int>(dataSource_.size());
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) paths.push_back(ui::IndexPath::forRow(old + i, 0));
+  dataSource_.insert(dataSource_.end(), rows.begin(), rows.end());
+  report(kListInsertRows, paths);
+}
+
 void BaseViewModel::applyPage(RowList rows, bool hasMore, bool timeOrdered, bool pageEmptyAnswers) {
   const bool empty = rows.empty();
   if (empty) {
     report(kListNothingNew);
   } else if (isLoadMore_) {
-    IndexPathList paths;
-    const int old = static_cast<int>(dataSource_.size());
-    for (int i = 0; i < static_cast<int>(rows.size()); ++i) paths.push_back(ui::IndexPath::forRow(old + i, 0));
-    dataSource_.insert(dataSource_.end(), rows.begin(), rows.end());
-    report(kListInsertRows, paths);
+    appendRows(std::move(rows));
   } else if (timeOrdered && !dataSource_.empty() && refreshType_ == kRefreshPullDown) {
     IndexPathList paths;
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) paths.push_back(ui::IndexPath::forRow(i, 0));
@@ -54,6 +71,14 @@ void BaseViewModel::applyPage(RowList rows, bool hasMore, bool timeOrdered, bool
     isLoadMore_ = false;
   }
   if (auto action = loadMoreEnabled_) action(isLoadMore_);
+}
+
+void BaseViewModel::applyPage(const PageRequest& asked, RowList rows, bool hasMore) {
+  if (!rows.empty()) {
+    isLoadMore_ = asked.isLoadMore;
+    pageNum_ = asked.pageNum;
+  }
+  applyPage(std::move(rows), hasMore, false, false);
 }
 
 void BaseViewModel::applyFailure(const fnd::Error& error) { report(kListError, {}, std::nullopt, error); }

@@ -56,6 +56,9 @@ class BaseViewModel {
   void setPageNum(long page) { pageNum_ = page; }
   RowList& dataSource() { return dataSource_; }
   const RowList& dataSource() const { return dataSource_; }
+  // Takes the first picture (`PictureModel` row) with `picid` out of the rows; its row, or none
+  // when no picture has it. Later pictures with the same id stay.
+  std::optional<int> removeFirstPictureWithId(const Text& picid);
 
   const SelectAction& didSelectItemAtIndexPathAction() const { return didSelect_; }
   void setDidSelectItemAtIndexPathAction(SelectAction action) { didSelect_ = std::move(action); }
@@ -79,6 +82,17 @@ class BaseViewModel {
   // 3. Then, unless no rows came and `pageEmptyAnswers` is false, moves the paging on when
   // `hasMore` and tells loadMoreEnabledAction.
   void applyPage(RowList rows, bool hasMore, bool timeOrdered, bool pageEmptyAnswers = true);
+  // The paging state a load goes out with, kept by the load so that its answer is applied as
+  // what was asked, whatever loads started meanwhile (a pull-down while the footer's page is on
+  // its way must not turn that page into a first page).
+  struct PageRequest {
+    bool isLoadMore = false;
+    long pageNum = 1;
+  };
+  PageRequest pageRequest() const { return {isLoadMore_, pageNum_}; }
+  // applyPage (not time-ordered) for the answer to `asked`: rows are applied with the paging
+  // state they were asked with; no rows is kind 3 and changes nothing else.
+  void applyPage(const PageRequest& asked, RowList rows, bool hasMore);
   // Step 7: kind 4 with the error; rows and paging stay.
   void applyFailure(const fnd::Error& error);
   // Calls loadItemsAction (a copy, so it may replace itself) when set.
@@ -86,6 +100,9 @@ class BaseViewModel {
               const std::optional<fnd::Error>& error = std::nullopt);
 
  private:
+  // Appends `rows` and reports them as new (kind 1).
+  void appendRows(RowList rows);
+
   long refreshType_ = kRefreshPlain;
   bool isLoadMore_ = false;
   long pageNum_ = 1;

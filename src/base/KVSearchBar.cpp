@@ -23,9 +23,14 @@ std::shared_ptr<KVSearchBar> KVSearchBar::create() {
 
 std::shared_ptr<KVSearchBar> KVSearchBar::create(const gfx::Rect& frame) {
   std::shared_ptr<KVSearchBar> bar(new KVSearchBar(frame));
-  bar->textField_->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(bar));
-  bar->observe();
+  bar->attach();
   return bar;
+}
+
+void KVSearchBar::attach() {
+  textField_->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(
+      std::static_pointer_cast<KVSearchBar>(shared_from_this())));
+  observe();
 }
 
 KVSearchBar::KVSearchBar(const gfx::Rect& frame) : View(frame) {

@@ -71,8 +71,13 @@ class KVSearchBar : public ui::View, public ui::TextFieldDelegate {
   void textFieldDidBeginEditing(ui::TextField& field) override;
   bool textFieldShouldReturn(ui::TextField& field) override;
 
- private:
+ protected:
   explicit KVSearchBar(const gfx::Rect& frame);
+  // Makes the bar its field's delegate and starts observing; a subclass's maker calls it once
+  // the bar is owned.
+  void attach();
+
+ private:
   void observe();
   void cancelButtonPressed();
   void keyboardWillShow(const fnd::Notification& notification);

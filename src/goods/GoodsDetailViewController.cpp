@@ -1,23 +1,58 @@
 #include "goods/GoodsDetailViewController.h"
 
+#include "app/KVWebViewController.h"
+#include "picture/PictureDetailPageViewController.h"
+#include "platform/graphics/image.h"
+#include "platform/ui/navigation_controller.h"
+#include "services/analytics/analytics_reporter.h"
+
 namespace kv {
 
-namespace {
-
-// The picture the goods page belongs to, and the goods item when one was given.
-std::string openedWith(const Text& pictureId, const std::shared_ptr<GoodsModel>& goods) {
-  std::string lines = PlaceholderViewController::idLine("图片", pictureId);
-  const std::string goodsLine = PlaceholderViewController::idLine("商品", goods ? goods->gid : Text());
-  if (!goodsLine.empty()) lines += (lines.empty() ? "" : "\n") + goodsLine;
-  return lines;
+void GoodsDetailViewController::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+  setLeftBackItem();
+  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  auto self = [weak] { return std::static_pointer_cast<GoodsDetailViewController>(weak.lock()); };
+  if (goodsModel_) {
+    setTitle(goodsModel_->title.value_or(""));
+    if (!goodsModel_->buy_src || !goodsModel_->buy_src->ends_with(kInvalidGoodsSuffix)) {
+      buyButton_ = setRightItemWithImage(gfx::Image::named("nav_right_buy"), [self] {
+        if (auto page = self()) page->rightBuyButtonPressed();
+      });
+    }
+  }
+  goodsDetailView_ = GoodsDetailView::create(view()->bounds(), pictureid_);
+  view()->addSubview(goodsDetailView_);
+  goodsDetailView_->setDidSelectCellAction([self](const ui::IndexPath& indexPath, const RowList& rows) {
+    auto page = self();
+    auto navigation = page ? page->navigationController() : nullptr;
+    if (!navigation) return;
+    ModelList<PictureModel> pictures;
+    for (const auto& row : rows)
+      if (auto picture = std::dynamic_pointer_cast<PictureModel>(row)) pictures.push_back(picture);
+    auto pager = std::make_shared<PictureDetailPageViewController>(std::move(pictures), indexPath.item(), std::nullopt);
+    pager->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(pager, true);
+  });
 }
 
-}  // namespace
+void GoodsDetailViewController::viewWillAppear(bool animated) {
+  BaseViewController::viewWillAppear(animated);
+  svc::AnalyticsReporter::shared()->beginLogPageView(kPageView);
+}
 
-GoodsDetailViewController::GoodsDetailViewController(Text pictureId, std::shared_ptr<GoodsModel> goodsModel)
-    : PlaceholderViewController(goodsModel && goodsModel->title ? *goodsModel->title : "", "商品详情正在建设中",
-                                openedWith(pictureId, goodsModel)),
-      pictureId_(std::move(pictureId)),
-      goodsModel_(std::move(goodsModel)) {}
+void GoodsDetailViewController::viewWillDisappear(bool animated) {
+  BaseViewController::viewWillDisappear(animated);
+  svc::AnalyticsReporter::shared()->endLogPageView(kPageView);
+}
+
+void GoodsDetailViewController::rightBuyButtonPressed() {
+  if (!goodsModel_) return;
+  auto navigation = navigationController();
+  auto web = makeGoodsShopPage(*goodsModel_);
+  if (!web || !navigation) return;
+  web->setHidesBottomBarWhenPushed(true);
+  navigation->pushViewController(web, true);
+}
 
 }  // namespace kv

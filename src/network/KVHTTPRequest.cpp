@@ -53,6 +53,13 @@ std::shared_ptr<net::DataTask> KVHTTPRequest::postRequest(std::string_view endpo
   return POST(endpoint, signedParameters, split(std::move(success), std::move(failure)));
 }
 
+void KVHTTPRequest::removeCacheWithRequest(std::string_view endpoint, const fnd::Value& parameters) {
+  fnd::Value signedParameters = KVNetworkConfigManager::sharedManager()->encryptParameters(parameters);
+  auto request = requestWithMethod("GET", endpoint, signedParameters);
+  if (!request) return;
+  if (auto db = levelDB()) db->remove(answerKey(request->url));
+}
+
 fnd::Error KVHTTPRequest::modelMismatchError(std::string_view endpoint, const AnswerObject& object,
                                              const std::string& expected) {
   std::string found = object.isJSON()    ? "raw JSON"

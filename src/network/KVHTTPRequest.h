@@ -55,6 +55,12 @@ class KVHTTPRequest : public KVHTTPSessionManager {
   std::shared_ptr<net::DataTask> postRequest(std::string_view endpoint, const fnd::Value& parameters,
                                              Success success, Failure failure);
 
+  // Forgets the stored answer of the GET that `getRequest(endpoint, parameters, ...)` sends
+  // (the same signed URL), so the next such GET goes to the server. Unlike
+  // `removeCacheWithDataTask` it needs no task, so it also reaches an answer that came from the
+  // cache. Nothing happens when nothing is stored or the request cannot be made.
+  void removeCacheWithRequest(std::string_view endpoint, const fnd::Value& parameters);
+
   // The same, for a caller that requires a model of class M (the envelope KVResponse for a
   // POST): an answer holding raw JSON, nothing or another class reaches `failure` as a
   // kModelErrorDomain / WrongType error naming the endpoint and the class, never `success`.

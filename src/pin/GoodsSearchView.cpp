@@ -1,32 +1,19 @@
 #include "pin/GoodsSearchView.h"
 
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "base/SearchPanel.h"
 #include "base/UIScrollView+EmptyData.h"
 #include "pin/GoodsKind.h"
 #include "pin/GoodsSearchViewCell.h"
 #include "pin/PhotoBackdrop.h"
 #include "platform/ui/screen.h"
-#include "platform/ui/window.h"
 #include "services/refresh/refresh_footer.h"
 
 namespace kv {
 
 namespace {
 
-constexpr double kTopBarBottom = 64;  // the search bar's bottom: status bar 20 + bar 44
-constexpr double kSearchBarTop = 20;
-constexpr double kSearchBarHeight = 44;
-constexpr double kCancelCentreFromRight = 32;
-constexpr double kFieldShortening = 75;
-constexpr gfx::Color kFieldBorderColor = gfx::Color::rgb(134, 125, 124);
-
-// The application's window, whose status bar the panel sets.
-void setStatusBar(bool hidden) {
-  auto window = GlobalManager::appWindow();
-  if (!window) return;
-  if (!hidden) window->setStatusBarStyle(ui::StatusBarStyle::LightContent);
-  window->setStatusBarHidden(hidden);
-}
+constexpr double kTopBarBottom = SearchPanelLook::kTopBarBottom;
+constexpr double kSearchBarHeight = SearchPanelLook::kSearchBarHeight;
 
 }  // namespace
 
@@ -90,21 +77,8 @@ void GoodsSearchView::build(gfx::ImagePtr backgroundImage, long goodsType) {
   blurView_ = makePhotoBackdrop(bounds(), backgroundImage);
   insertSubviewBelow(blurView_, table.get());
 
-  searchBar_ = KVSearchBar::create({0, kSearchBarTop, width, kSearchBarHeight});
-  auto field = searchBar_->textField();
-  field->setBackgroundColor(gfx::Color::black().withAlpha(0.2));
-  field->layer().setBorderColor(kFieldBorderColor.withAlpha(0.5));
-  field->setTextColor(kTextColor);
-  gfx::Rect fieldFrame = field->frame();
-  fieldFrame.size.width = width - kFieldShortening;
-  field->setFrame(fieldFrame);
+  searchBar_ = makeSearchPanelBar(width, gfx::Color::black().withAlpha(0.2));
   searchBar_->setDelegate(std::static_pointer_cast<GoodsSearchView>(shared_from_this()));
-  searchBar_->setShowCancelButton(true);
-  auto cancel = searchBar_->cancelButton();
-  cancel->setTitleColor(kTextColor, ui::ControlStates::Normal);
-  gfx::Point cancelCentre = cancel->center();
-  cancelCentre.x = width - kCancelCentreFromRight;
-  cancel->setCenter(cancelCentre);
   searchBar_->setPlaceholder(goodsType == kGoodsKindDining ? kDiningPlaceholder : kGoodsPlaceholder);
   auto hairline = std::make_shared<ui::View>(gfx::Rect{0, kSearchBarHeight, width, 0.5});
   hairline->setBackgroundColor(gfx::Color::white(1, 0.3));
@@ -117,37 +91,13 @@ void GoodsSearchView::build(gfx::ImagePtr backgroundImage, long goodsType) {
 }
 
 void GoodsSearchView::setHidden(bool hidden) {
-  std::weak_ptr<GoodsSearchView> weak = std::static_pointer_cast<GoodsSearchView>(shared_from_this());
-  const double height = frame().height();
   if (!hidden) {
     searchBar_->becomeFirstResponder();
-    if (!superview()) {
-      if (auto window = GlobalManager::appWindow()) window->addSubview(shared_from_this());
-    }
-    gfx::Rect below = frame();
-    below.origin.y = height;
-    setFrame(below);
-    ui::View::animate(
-        kShowDuration,
-        [weak] {
-          if (auto self = weak.lock()) {
-            gfx::Rect shown = self->frame();
-            shown.origin.y = 0;
-            self->setFrame(shown);
-          }
-        },
-        [](bool) { setStatusBar(false); });
+    slideSearchPanelIn(shared_from_this());
     return;
   }
   searchBar_->resignFirstResponderWithShowCancelButton(true);
-  setStatusBar(true);
-  ui::View::animate(kHideDuration, [weak, height] {
-    if (auto self = weak.lock()) {
-      gfx::Rect gone = self->frame();
-      gone.origin.y = height;
-      self->setFrame(gone);
-    }
-  });
+  slideSearchPanelOut(shared_from_this());
 }
 
 void GoodsSearchView::searchBarSearchButtonClicked(KVSearchBar& bar) {

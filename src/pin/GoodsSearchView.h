@@ -13,6 +13,7 @@
 
 #include "base/BaseListView.h"
 #include "base/KVSearchBar.h"
+#include "base/SearchPanel.h"
 #include "pin/GoodsSearchViewModel.h"
 #include "platform/foundation/observer_token.h"
 #include "platform/ui/image_view.h"
@@ -27,11 +28,11 @@ class GoodsSearchView : public BaseListView, public KVSearchBarDelegate {
   using SelectAction =
       std::function<void(const std::optional<ui::IndexPath>& indexPath, const std::optional<RowList>& rows)>;
 
-  static constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(22, 18, 17);
-  static constexpr gfx::Color kTextColor = gfx::Color::rgb(180, 170, 163);
+  static constexpr gfx::Color kBackgroundColor = SearchPanelLook::kBackgroundColor;
+  static constexpr gfx::Color kTextColor = SearchPanelLook::kTextColor;
   static constexpr double kRowHeight = 55;
-  static constexpr double kShowDuration = 0.35;
-  static constexpr double kHideDuration = 0.3;
+  static constexpr double kShowDuration = SearchPanelLook::kShowDuration;
+  static constexpr double kHideDuration = SearchPanelLook::kHideDuration;
   static constexpr char kDiningPlaceholder[] = "输入用餐地点";
   static constexpr char kGoodsPlaceholder[] = "输入好物名称";
 

@@ -204,7 +204,7 @@ void ProfileContentView::deletePictureNotification(const fnd::Notification& noti
   auto picture = notification.objectAs<PictureModel>();
   if (!picture) return;
   auto model = profileViewModel();
-  const auto row = model->removePictureWithId(picture->picid);
+  const auto row = model->removeFirstPictureWithId(picture->picid);
   // While the pins show, the collection holds none of the pictures.
   if (row && model->viewType() != kProfileViewPins)
     (void)collectionView()->deleteItemsAtIndexPaths({ui::IndexPath::forItem(*row, 0)});

@@ -83,18 +83,6 @@ void ProfileViewModel::clearLists() {
   isPictureLoadMore_ = isPinLoadMore_ = false;
 }
 
-std::optional<int> ProfileViewModel::removePictureWithId(const Text& picid) {
-  auto& rows = dataSource();
-  for (size_t i = 0; i < rows.size(); ++i) {
-    auto picture = std::dynamic_pointer_cast<PictureModel>(rows[i]);
-    if (picture && picture->picid == picid) {
-      rows.erase(rows.begin() + static_cast<long>(i));
-      return static_cast<int>(i);
-    }
-  }
-  return std::nullopt;
-}
-
 // --- Loading -----------------------------------------------------------------------------------
 
 void ProfileViewModel::requestUserData() {

@@ -75,9 +75,6 @@ class ProfileViewModel : public BaseViewModel,
   bool isPictureLoadMore() const { return isPictureLoadMore_; }
   // Empties both lists and their paging (a new user signed in).
   void clearLists();
-  // Takes the first picture with `picid` out of the picture list; its row, or none when no
-  // picture has it.
-  std::optional<int> removePictureWithId(const Text& picid);
 
   // The request objects (made on first use and kept) and the latest list tasks (null when the
   // cache answered).

@@ -1,7 +1,34 @@
 #include "profile/ScoreChartsViewController.h"
 
+#include "platform/graphics/image.h"
+#include "profile/ScoreIntroPopView.h"
+#include "services/analytics/analytics_reporter.h"
+
 namespace kv {
 
-ScoreChartsViewController::ScoreChartsViewController() : PlaceholderViewController("积分榜", "积分榜正在建设中") {}
+ScoreChartsViewController::ScoreChartsViewController() { setTitle(kTitle); }
+
+void ScoreChartsViewController::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+  setLeftBackItem();
+  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  setRightItemWithImage(gfx::Image::named(kRightItemImage), [weak] {
+    if (auto self = std::static_pointer_cast<ScoreChartsViewController>(weak.lock())) self->rightItemPressed();
+  });
+  contentView_ = std::make_shared<ScoreChartsContentView>(view()->bounds());
+  view()->addSubview(contentView_);
+}
+
+void ScoreChartsViewController::viewWillAppear(bool animated) {
+  BaseViewController::viewWillAppear(animated);
+  svc::AnalyticsReporter::shared()->beginLogPageView(kPageName);
+}
+
+void ScoreChartsViewController::viewWillDisappear(bool animated) {
+  BaseViewController::viewWillDisappear(animated);
+  svc::AnalyticsReporter::shared()->endLogPageView(kPageName);
+}
+
+void ScoreChartsViewController::rightItemPressed() { std::make_shared<ScoreIntroPopView>()->show(); }
 
 }  // namespace kv

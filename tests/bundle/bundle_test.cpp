@@ -63,7 +63,8 @@ const std::map<std::string, PointSize>& expectedImages() {
       {"timeline_tool_like", {16, 16}},     {"timeline_tool_liked", {16, 16}},   {"timeline_tool_comment", {16, 16}},
       {"timeline_tool_tag", {16, 16}},      {"timeline_tool_more", {22, 16}},
       {"pin_card_bg", {36, 40}},            {"pin_card_red", {12, 12}},
-      {"nav_more", {24, 20}},               {"feature_top_bg", {351, 426}},      {"feature_kavelin_logo", {130, 34}},
+      {"nav_more", {24, 20}},               {"nav_right_buy", {22, 22}},
+      {"feature_top_bg", {351, 426}},       {"feature_kavelin_logo", {130, 34}},
       {"feature_arrow_white", {20, 10}},    {"feature_pin_logo", {88, 93}},      {"feature_pin_logo_pressed", {88, 93}},
       {"image_placeholder70", {35, 35}},
       {"share_sheet_weibo", {45, 45}},   {"share_sheet_wechat_timeline", {45, 45}}, {"share_sheet_wechat_session", {45, 45}},
@@ -92,6 +93,14 @@ const std::map<std::string, PointSize>& expectedImages() {
       {"camera_filter_border_red", {30, 30}}, {"camera_filter_border_gray", {30, 30}},
       {"scorecharts_intro_nav_item", {22, 22}},
       {"camera_touch_focus", {70, 70}},
+      // The topic page, its order chooser and the topic picker.
+      {"camera_takephoto_red", {60, 60}},  {"topic_create_tip", {150, 36}},
+      {"topic_sort_time", {14, 14}},       {"topic_sort_hot", {14, 14}},        {"topic_sort_close", {20, 20}},
+      {"message_guess_yes", {16, 16}},
+      {"topic_header_button_follow", {80, 28}}, {"topic_header_button_followed", {80, 28}},
+      {"topic_header_button_share", {24, 24}},
+      {"topic_detail_list_normal", {20, 20}},   {"topic_detail_list_selected", {20, 20}},
+      {"topic_detail_grid_normal", {20, 20}},   {"topic_detail_grid_selected", {20, 20}},
   };
   return sizes;
 }

@@ -1,5 +1,6 @@
 // Profiles on the development server: a user's record as the signer sees it, their pictures and
-// the goods they collected, page by page, and a follow that shows in the next record.
+// the goods they collected, page by page, a follow that shows in the next record and in the
+// follow and fan lists, and the points charts.
 #include <algorithm>
 
 #include "tests/devserver/devserver_fixture.h"
@@ -134,6 +135,95 @@ TEST_F(DevServerTest, AFollowShowsInTheNextRecords) {
   ASSERT_EQ(api("rs_action", signedInAs(kMe, {{"type", "0"}, {"to_user", "20008"}}), true)["status"], true);
   EXPECT_EQ(record(kMe, nullptr)["following"], meBefore["following"]);
   EXPECT_EQ(record(kMe, "20008")["followed"], false);
+}
+
+// Pages through a list endpoint while "has_more", noting each page's size.
+class ListsTest : public DevServerTest {
+ protected:
+  Value allPages(const char* endpoint, Value parameters, std::vector<size_t>& sizes) {
+    Value rows = Value::array();
+    for (int page = 1; page <= 5; ++page) {
+      parameters["page"] = page;
+      const Value answer = api(endpoint, parameters);
+      EXPECT_EQ(answer["status"], true) << answer.dump();
+      sizes.push_back(answer["data"].size());
+      for (const auto& row : answer["data"]) rows.push_back(row);
+      if (answer["has_more"] != true) break;
+    }
+    return rows;
+  }
+  static std::vector<std::string> ids(const Value& rows) {
+    std::vector<std::string> out;
+    for (const auto& row : rows) out.push_back(row["didudozed"]);
+    return out;
+  }
+};
+
+TEST_F(ListsTest, FollowsAndFansComeFromTheFollowStateTwentyAPage) {
+  start();
+  struct Case {
+    const char* what;
+    Value parameters;  // besides "page"
+    std::vector<size_t> pages;
+  };
+  const Case cases[] = {
+      {"a user with 23 fans", signedInAs(kMe, {{"type", 1}, {"to_user", "20031"}}), {20, 3}},
+      {"a user without fans", signedInAs(kMe, {{"type", 1}, {"to_user", "20035"}}), {0}},
+      {"the signer's follows", signedInAs(kMe, {{"type", 0}}), {13}},
+      {"another's follows, signed out", {{"type", 0}, {"to_user", "20002"}}, {8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<size_t> sizes;
+    const Value rows = allPages("user_fdlist", c.parameters, sizes);
+    EXPECT_EQ(sizes, c.pages);
+    for (const auto& row : rows) EXPECT_TRUE(row.contains("username") && row.contains("icon") && row.contains("desc"));
+  }
+
+  // A follow made elsewhere heads both lists, with the row as the signer sees it.
+  ASSERT_EQ(api("rs_action", signedInAs(kMe, {{"type", "1"}, {"to_user", "20035"}}), true)["status"], true);
+  const Value fans = api("user_fdlist", signedInAs(kMe, {{"type", 1}, {"to_user", "20035"}, {"page", 1}}))["data"];
+  ASSERT_EQ(fans.size(), 1u);
+  EXPECT_EQ(fans[0]["didudozed"], kMe);
+  const Value follows = api("user_fdlist", signedInAs(kMe, {{"type", 0}, {"page", 1}}))["data"];
+  ASSERT_EQ(follows.size(), 14u);
+  EXPECT_EQ(follows[0]["didudozed"], "20035");
+  EXPECT_EQ(follows[0]["followed"], true);
+
+  struct Refused {
+    const char* what;
+    Value parameters;
+    const char* message;
+  };
+  for (const Refused& r : {Refused{"an unknown user", signedInAs(kMe, {{"type", 0}, {"to_user", "99999"}}), "用户不存在"},
+                           Refused{"nobody", {{"type", 0}}, "请先登录"},
+                           Refused{"no type", signedInAs(kMe), "类型无效"},
+                           Refused{"another type", signedInAs(kMe, {{"type", 2}}), "类型无效"}}) {
+    SCOPED_TRACE(r.what);
+    const Value answer = api("user_fdlist", r.parameters);
+    EXPECT_EQ(answer["status"], false);
+    EXPECT_EQ(answer["message"], r.message);
+  }
+}
+
+TEST_F(ListsTest, TheChartsRankByPoints) {
+  start();
+  std::vector<size_t> sizes;
+  const Value daily = allPages("rank_list", signedInAs(kMe, {{"type", 0}}), sizes);
+  EXPECT_EQ(sizes, (std::vector<size_t>{20, 5}));
+  for (size_t i = 1; i < daily.size(); ++i) EXPECT_GE(daily[i - 1]["point"], daily[i]["point"]) << i;
+  EXPECT_EQ(ids(daily), ids(allPages("rank_list", {{"type", 0}}, sizes))) << "the same for nobody";
+
+  sizes.clear();
+  const Value friends = allPages("rank_list", signedInAs(kMe, {{"type", 1}}), sizes);
+  EXPECT_EQ(sizes, (std::vector<size_t>{14})) << "the signer and the 13 they follow";
+  auto friendIds = ids(friends);
+  EXPECT_NE(std::find(friendIds.begin(), friendIds.end(), kMe), friendIds.end());
+  for (size_t i = 1; i < friends.size(); ++i) EXPECT_GE(friends[i - 1]["point"], friends[i]["point"]) << i;
+
+  sizes.clear();
+  EXPECT_TRUE(allPages("rank_list", {{"type", 1}}, sizes).empty()) << "nobody has no friends";
+  EXPECT_EQ(api("rank_list", signedInAs(kMe, {{"type", 3}}))["status"], false);
 }
 
 }  // namespace

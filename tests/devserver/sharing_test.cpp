@@ -1,11 +1,13 @@
-// What the share sheet's actions write: a share's reward event, a picture collected, and one's
-// own picture taken away, each seen in the next reads.
+// What the share sheet's actions write: a share's reward event, a picture collected (and the
+// favourites list that shows it, and takes it out again), and one's own picture taken away,
+// each seen in the next reads.
 #include <algorithm>
 
 #include "tests/devserver/devserver_fixture.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using fnd::Value;
 using kvtest::DevServerTest;
 
@@ -91,9 +93,47 @@ TEST_F(SharingTest, ACollectedPictureIsCollectedForItsCollectorOnlyAndOnce) {
   EXPECT_EQ(found, 1);
 
   // Another type, or a picture that is not there, is refused.
-  EXPECT_EQ(post("collect/picture", kVisitor, {{"type", "0"}, {"picid", kPicture}})["status"], false);
+  EXPECT_EQ(post("collect/picture", kVisitor, {{"type", "2"}, {"picid", kPicture}})["status"], false);
   EXPECT_EQ(post("collect/picture", kVisitor, {{"type", "1"}, {"picid", "99999"}})["status"], false);
   EXPECT_EQ(collected(kVisitor), true);
+}
+
+// 林小满 keeps 25 favourites: two pages, the latest collected first; one taken out is gone
+// from the next read (and from the state file), and a picture that is not there is refused.
+TEST_F(SharingTest, TheFavouritesPageBySignerAndARemovalLastsForTheNextRead) {
+  const fs::path state = scratch("state") / "state.json";
+  auto o = options();
+  o.stateFile = state;
+  start(o);
+  auto page = [&](int n) { return api("collect/picture", signedInAs(kOwner, {{"page", std::to_string(n)}})); };
+  auto ids = [](const Value& answer) {
+    std::vector<std::string> out;
+    for (const auto& p : answer["data"]["pictures"]) out.push_back(p["picid"]);
+    return out;
+  };
+  const Value first = page(1), second = page(2);
+  ASSERT_EQ(first["status"], true);
+  EXPECT_EQ(ids(first).size(), 20u);
+  EXPECT_EQ(first["data"]["has_more"], true);
+  EXPECT_EQ(ids(second).size(), 5u);
+  EXPECT_EQ(second["data"]["has_more"], false);
+  EXPECT_EQ(ids(first).front(), "10404") << "collected 5 h ago, the latest";
+  EXPECT_EQ(ids(second).back(), "10494") << "collected 14 days ago, the earliest";
+  EXPECT_EQ(first["data"]["pictures"][0]["has_collected"], true);
+  // Only the signer's: another user's list is theirs, and nobody has none.
+  EXPECT_EQ(ids(api("collect/picture", signedInAs(kVisitor))).size(), 6u);
+  EXPECT_EQ(api("collect/picture", Value::object())["status"], false);
+
+  EXPECT_EQ(post("collect/picture", kOwner, {{"type", "0"}, {"picid", "10404"}})["status"], true);
+  EXPECT_EQ(post("collect/picture", kOwner, {{"type", "0"}, {"picid", "10404"}})["status"], true) << "gone already";
+  EXPECT_EQ(post("collect/picture", kOwner, {{"type", "0"}, {"picid", "99999"}})["status"], false);
+  EXPECT_EQ(ids(page(1)).front(), "10482");
+  EXPECT_EQ(ids(page(1)).size() + ids(page(2)).size(), 24u);
+
+  // The state file keeps it for the next start.
+  server_.reset();
+  start(o);
+  EXPECT_EQ(ids(page(1)).front(), "10482");
 }
 
 TEST_F(SharingTest, AHiddenPictureLeavesEveryListAndOnlyItsOwnerCanHideIt) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 namespace {
@@ -41,6 +42,33 @@ TEST(RegularExpression, AnEscapedTextMatchesItselfLiterallyInAnyCaseAsByteRanges
   for (const Case& c : cases) EXPECT_EQ(literalMatches(c.literal, c.text), c.found) << c.literal << " in " << c.text;
   EXPECT_TRUE(literalMatches("Tom", "tom", RegularExpression::kNone).empty()) << "case counts without the option";
   EXPECT_EQ(RegularExpression::escapedPattern("a.b 中"), "a\\.b\\ 中");
+}
+
+TEST(RegularExpression, WordClassesAreUnicodesAndTheFirstMatchStopsTheSearch) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    std::optional<Match> first;
+  };
+  const Case cases[] = {
+      // A Chinese name is a word; a blank, a full-width colon or a comma ends it.
+      {"^@\\w+", "@林小满 你好", Match{0, 10}},
+      {"^@\\w+", "@林小满：你好", Match{0, 10}},
+      {"^@\\w+", "@Émile_2，hi", Match{0, 9}},
+      // Combining marks belong to the word (e + U+0301).
+      {"^@\\w+", "@Re\xcc\x81my ok", Match{0, 7}},
+      {"^@\\w+", "@ 林小满", std::nullopt},
+      {"^@\\w+", "好 @林小满", std::nullopt},
+      {"\\p{Han}+", "Tom说好看", Match{3, 9}},
+      {"TOM", "ab tom TOM", Match{3, 3}},
+  };
+  for (const Case& c : cases) {
+    auto regex = RegularExpression::make(c.pattern, RegularExpression::kCaseInsensitive);
+    ASSERT_TRUE(regex.ok()) << c.pattern;
+    EXPECT_EQ(regex->firstMatch(c.text), c.first) << c.pattern << " in " << c.text;
+    const auto all = regex->matches(c.text);
+    EXPECT_EQ(all.empty() ? std::nullopt : std::optional<Match>(all.front()), c.first) << "the first of all matches";
+  }
 }
 
 TEST(RegularExpression, PatternsThatDoNotCompileAreErrorsAndSearchesMayRunOnManyThreads) {

@@ -117,8 +117,14 @@ TEST_F(RequestTest, SignedGetMapsIntoTheTableClassAndIsThenAnsweredFromTheCache)
   EXPECT_EQ(request->getRequest("timeline", {{"page", 2}}, [&](const AnswerObject& o) { served += o.is<kv::TimelineModel>(); }, nullptr),
             nullptr);
   EXPECT_EQ(served, 1);
+
+  // The stored answer of a request the cache answered (no task names it) can still be dropped:
+  // the next GET of that page goes to the server, the other page is still answered at once.
+  request->removeCacheWithRequest("timeline", {{"page", 1}});
+  EXPECT_NE(request->getRequest("timeline", {{"page", 1}}, nullptr, nullptr), nullptr);
+  EXPECT_EQ(request->getRequest("timeline", {{"page", 2}}, nullptr, nullptr), nullptr);
   loop.runUntilIdle();
-  EXPECT_EQ(linesOnceStopped(), 2u);  // the answers from the cache sent nothing
+  EXPECT_EQ(linesOnceStopped(), 3u);  // the answers from the cache sent nothing
 }
 
 TEST_F(RequestTest, AnArrayPayloadMapsIntoItsWrapperAndAMismatchIsAFailure) {

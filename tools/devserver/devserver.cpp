@@ -166,6 +166,12 @@ fnd::Value DevServer::storeDocument() const {
   return impl_->store->document();
 }
 
+void DevServer::changeStore(const std::function<void(Store&)>& change) {
+  if (!impl_) return;
+  std::lock_guard lock(impl_->storeMutex);
+  change(*impl_->store);
+}
+
 fnd::Status DevServer::start() {
   if (impl_) return fnd::Error{"devserver", 1, "the server is already running"};
   std::error_code ec;

@@ -14,6 +14,8 @@
 
 namespace devserver {
 
+class Store;
+
 struct Options {
   // The sample data folder: the community's records under store/, fixed answers of plain-data
   // endpoints under api/, WeChat's user-info answers under sns/, the site's pages under site/.
@@ -71,6 +73,9 @@ class DevServer {
 
   // The community as it stands, in the state file's form; null when not running.
   fnd::Value storeDocument() const;
+  // Changes the community while the server runs, under its lock, as someone else's doing would
+  // (a picture posted meanwhile); the next answers show it. Does nothing when not running.
+  void changeStore(const std::function<void(Store&)>& change);
 
  private:
   struct Impl;

@@ -77,6 +77,8 @@ Answer commentList(Store&, const Call&);
 Answer addUserEvent(Store&, const Call&);
 Answer collectPicture(Store&, const Call&);
 Answer hidePicture(Store&, const Call&);
+// "like_user_list": page "page" of the picture "picid"'s likers, the latest first.
+Answer likeUserList(Store&, const Call&);
 }
 namespace users {
 Answer userData(Store&, const Call&);
@@ -85,6 +87,14 @@ Answer userData(Store&, const Call&);
 Answer pictures(Store&, const Call&);
 Answer pins(Store&, const Call&);
 Answer relationship(Store&, const Call&);
+// "user_fdlist": the follows ("type" 0) or fans (1) of "to_user" (or the signer), latest
+// follow first, twenty a page with "has_more".
+Answer followList(Store&, const Call&);
+// "rank_list": the day's chart ("type" 0: the kDailyChartSize users with the most points) or
+// the signer's friends' (1: the signer and whom they follow), most points first, twenty a page
+// with "has_more".
+Answer rankList(Store&, const Call&);
+constexpr size_t kDailyChartSize = 25;
 Answer accountStatus(Store&, const Call&);
 Answer accountAction(Store&, const Call&);
 // The phone-login page of the site ("/auth/phone"), standing in for the product's check of a
@@ -100,6 +110,12 @@ Answer topicAction(Store&, const Call&);
 // topics (latest follow first), 3 recommended; each group is page "page" of its topics
 // (kTopicGroupPageSize a page) with "has_more", every topic with the signer's "unread" count.
 Answer topicList(Store&, const Call&);
+// A topic's page: "theme" (its id) with page "page" of its pictures and "has_more"; "order_type"
+// "0" (or none) newest first, paged as the time-ordered feeds are, "1" those of the last 24 hours,
+// the most liked first. Ids 1, 2 and 3 are the server's collections (every picture, the editors'
+// picks, those posted into topics), which nobody can post into. A topic that is not there (or
+// not passed yet), or another order, is refused.
+Answer topicDetail(Store&, const Call&);
 // Topics per page of a home topic group.
 constexpr size_t kTopicGroupPageSize = 6;
 }
@@ -116,6 +132,11 @@ Answer goods(Store&, const Call&);
 }
 namespace activity {
 Answer friendEvents(Store&, const Call&);
+}
+namespace goodspage {
+// "goods_detail": the first goods item pinned in the picture "picid" ("goods") and page "page"
+// of the pictures that pin it ("pictures", newest first, with "has_more").
+Answer detail(Store&, const Call&);
 }
 namespace articles {
 Answer detail(Store&, const Call&);

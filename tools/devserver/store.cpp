@@ -372,7 +372,7 @@ fnd::Result<Store> Store::fromDocument(const Value& document, Time now) {
     t.id = r.text(v, "id", true);
     t.name = r.text(v, "name", true);
     t.cover = r.text(v, "cover");
-    t.text = r.text(v, "text");
+    t.text = r.optionalText(v, "text");
     t.owner = r.text(v, "owner");
     t.official = r.flag(v, "official", false);
     t.open = r.flag(v, "open", true);
@@ -563,7 +563,8 @@ Value Store::document() const {
   }
   Value& topics = doc["topics"] = Value::array();
   for (const Topic& t : topics_)
-    topics.push_back({{"id", t.id}, {"name", t.name}, {"cover", t.cover}, {"text", t.text},
+    topics.push_back({{"id", t.id}, {"name", t.name}, {"cover", t.cover},
+                      {"text", t.text ? Value(*t.text) : Value(nullptr)},
                       {"owner", t.owner}, {"official", t.official}, {"open", t.open},
                       {"group", t.group}, {"review", t.review}, {"created", t.created},
                       {"followers", marksValue(t.followers)}});

@@ -120,7 +120,7 @@ struct Topic {
   std::string id;
   std::string name;
   std::string cover;  // image file name
-  std::string text;
+  std::optional<std::string> text;  // the description; none when the topic has none
   std::string owner;  // user id, empty for the editors' topics
   bool official = false;
   bool open = true;              // pictures may be posted into it

@@ -39,6 +39,12 @@ Value userBrief(const View& view, const User& user) {
           {"followed", view.viewer && view.store.follows(view.viewer->id, user.id)}};
 }
 
+Value userRow(const View& view, const User& user) {
+  Value out = userBrief(view, user);
+  out["desc"] = user.bio;
+  return out;
+}
+
 Value userProfile(const View& view, const User& user) {
   Value out = userBrief(view, user);
   out["location"] = user.city;
@@ -77,12 +83,12 @@ Value topicBrief(const View& view, const Topic& topic) {
                {"cover", imageAddress(view, topic.cover)},
                // The topic's picture, which its page shows and its shares carry.
                {"theme_pic_src", imageAddress(view, topic.cover)},
-               {"desc", topic.text},
                {"create_time", formatTime(topic.created)},
                {"official", topic.official},
                {"can_join", topic.open},
                {"followed", view.viewer && std::any_of(topic.followers.begin(), topic.followers.end(),
                                                        [&](const Mark& m) { return m.user == view.viewer->id; })}};
+  if (topic.text) out["desc"] = *topic.text;
   if (const User* owner = view.store.user(topic.owner)) out["owner"] = userBrief(view, *owner);
   return out;
 }

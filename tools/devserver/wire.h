@@ -33,6 +33,8 @@ std::string siteAddress(const View& view, const std::string& link);
 // A user as a row, an owner or a commenter: id, name, avatar, gender, whether the viewer
 // follows them.
 fnd::Value userBrief(const View& view, const User& user);
+// A user as a list row shows them: the brief record and what they wrote about themselves.
+fnd::Value userRow(const View& view, const User& user);
 // A user's profile with counts and personal tags; the viewer's own profile also carries the
 // social account ids, points and device.
 fnd::Value userProfile(const View& view, const User& user);

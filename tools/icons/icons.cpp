@@ -1261,6 +1261,14 @@ void drawNavMore(cairo_t* cr) {
   cairo_fill(cr);
 }
 
+// The goods page's buy button: a shopping bag with its handle, in outline.
+void drawNavBuy(cairo_t* cr) {
+  roundedRect(cr, 3.0, 7.0, 16.0, 13.0, 1.5);
+  strokeWith(cr, kText, 1.8);
+  cairo_arc_negative(cr, 11.0, 7.5, 4.0, 0.0, kPi);
+  strokeWith(cr, kText, 1.8);
+}
+
 // The article's header card, drawn for the 351 x 426 card of a 375-point screen and stretched
 // to the others (the card keeps its proportions): a paper top with a line of goods drawn in the
 // accent colour (it shows when the list is pulled down), white from 58% of the height down for
@@ -1487,6 +1495,36 @@ void drawScoreIntroItem(cairo_t* cr) {
   cairo_fill(cr);
 }
 
+// The points icon of a ranking row, 14 points square: the points coin with its star, in the
+// accent colour.
+void drawScoreCellIcon(cairo_t* cr) { markIn(cr, drawBannerScore, kAccent, 0, 0, 14.0 / 18); }
+
+// The places 1 to 3 of a ranking, 22 x 26 points: a ribbon of two tails above a medal in gold,
+// silver or bronze with its number in white.
+void drawScorePlace(cairo_t* cr, int place) {
+  static constexpr RGB kMedals[] = {rgb(222, 171, 56), rgb(168, 170, 176), rgb(191, 122, 74)};
+  const RGB medal = kMedals[place - 1];
+  for (double side : {-1.0, 1.0}) {
+    cairo_move_to(cr, 11 + side * 2.5, 0);
+    cairo_line_to(cr, 11 + side * 7.5, 0);
+    cairo_line_to(cr, 11 + side * 3.5, 11);
+    cairo_line_to(cr, 11 - side * 0.5, 11);
+    cairo_close_path(cr);
+    setColor(cr, side < 0 ? kAccent : kAccentDark);
+    cairo_fill(cr);
+  }
+  circle(cr, 11, 16.5, 9);
+  setColor(cr, medal);
+  cairo_fill(cr);
+  circle(cr, 11, 16.5, 7.2);
+  strokeWith(cr, kWhite, 0.8);
+  const std::string number = std::to_string(place);
+  double w = 0, h = 0;
+  measureText(cr, number, "DejaVu Sans Bold", 10, &w, &h);
+  setColor(cr, kWhite);
+  drawTextAt(cr, number, "DejaVu Sans Bold", 10, 11 - w / 2, 16.5 - h / 2);
+}
+
 
 // --- camera ---
 
@@ -1642,6 +1680,116 @@ void drawTakePhoto(cairo_t* cr) {
   strokeWith(cr, kAccentDark, 1);
 }
 
+// --- the topic page and the topic picker ---
+
+// The take-photo button floating over a topic's pictures, 60 points: an accent disc with a soft
+// rim and a white camera.
+constexpr double kTakePhoto = 60;
+
+void drawTakePhotoRed(cairo_t* cr) {
+  const double c = kTakePhoto / 2;
+  circle(cr, c, c, c - 0.5);
+  setColor(cr, kWhite, 0.85);
+  cairo_fill(cr);
+  circle(cr, c, c, c - 4);
+  setColor(cr, kAccent);
+  cairo_fill(cr);
+  setColor(cr, kWhite);
+  roundedRect(cr, c - 5, c - 11, 10, 5, 1.5);  // the viewfinder hump
+  cairo_fill(cr);
+  roundedRect(cr, c - 13, c - 8, 26, 18, 3.5);  // the body
+  cairo_fill(cr);
+  circle(cr, c, c + 1, 6.2);
+  setColor(cr, kAccent);
+  cairo_fill(cr);
+  circle(cr, c, c + 1, 4.2);
+  setColor(cr, kWhite);
+  cairo_fill(cr);
+}
+
+// The one-time tip above the take-photo button, 150 x 36 points: a dark bubble pointing down at
+// the button with its invitation.
+constexpr double kTipWidth = 150, kTipHeight = 36;
+
+void drawTopicCreateTip(cairo_t* cr) {
+  const double body = kTipHeight - 6;
+  roundedRect(cr, 0.5, 0.5, kTipWidth - 1, body, 6);
+  cairo_move_to(cr, kTipWidth / 2 - 6, body);
+  cairo_line_to(cr, kTipWidth / 2, kTipHeight - 0.5);
+  cairo_line_to(cr, kTipWidth / 2 + 6, body);
+  cairo_close_path(cr);
+  setColor(cr, rgb(22, 18, 17), 0.85);
+  cairo_fill(cr);
+  const std::string text = "拍照参与这个话题";
+  const std::string family = "Noto Sans CJK SC";
+  double w = 0, h = 0;
+  measureText(cr, text, family, 13, &w, &h);
+  setColor(cr, kWhite);
+  drawTextAt(cr, text, family, 13, (kTipWidth - w) / 2, (body - h) / 2 + 0.5);
+}
+
+// The order marks, 14 points: a clock (newest first) and a flame (hottest in 24 hours).
+constexpr double kSortMark = 14;
+
+void drawSortTime(cairo_t* cr) {
+  circle(cr, 7, 7, 5.9);
+  strokeWith(cr, kText, 1.3);
+  cairo_move_to(cr, 7, 3.8);
+  cairo_line_to(cr, 7, 7.2);
+  cairo_line_to(cr, 9.6, 8.6);
+  strokeWith(cr, kText, 1.3);
+}
+
+void drawSortHot(cairo_t* cr) {
+  cairo_move_to(cr, 7.4, 0.8);
+  cairo_curve_to(cr, 8.2, 3.6, 12.4, 5.4, 12.2, 9.0);
+  cairo_curve_to(cr, 12.0, 11.6, 9.8, 13.3, 7.0, 13.3);
+  cairo_curve_to(cr, 4.2, 13.3, 1.8, 11.6, 1.8, 8.8);
+  cairo_curve_to(cr, 1.8, 6.6, 3.2, 5.2, 4.2, 4.2);
+  cairo_curve_to(cr, 4.2, 5.8, 4.8, 6.8, 5.8, 7.2);
+  cairo_curve_to(cr, 5.4, 4.8, 6.2, 2.6, 7.4, 0.8);
+  cairo_close_path(cr);
+  setColor(cr, kAccent);
+  cairo_fill(cr);
+  cairo_move_to(cr, 7.0, 12.2);
+  cairo_curve_to(cr, 5.6, 12.2, 4.8, 11.2, 4.8, 10.2);
+  cairo_curve_to(cr, 4.8, 9.0, 6.0, 8.4, 6.8, 7.4);
+  cairo_curve_to(cr, 7.4, 8.6, 9.2, 9.2, 9.2, 10.4);
+  cairo_curve_to(cr, 9.2, 11.4, 8.2, 12.2, 7.0, 12.2);
+  cairo_close_path(cr);
+  clearFill(cr);
+}
+
+// Closing the order chooser, 20 points: an upward chevron, the panel rolling back up.
+void drawSortClose(cairo_t* cr) {
+  cairo_move_to(cr, 4, 13);
+  cairo_line_to(cr, 10, 7);
+  cairo_line_to(cr, 16, 13);
+  strokeWith(cr, kText, 2.0);
+}
+
+// A chosen row's check mark, 16 points: a green disc with a white tick.
+void drawCheckYes(cairo_t* cr) {
+  circle(cr, 8, 8, 7.5);
+  setColor(cr, kFollowGreen);
+  cairo_fill(cr);
+  whiteTick(cr, 8, 8.2, 1.0);
+}
+
+// The header's follow-topic backgrounds, 80 x 28 points: a green outline (follow) or a grey one
+// (followed) around the title.
+constexpr double kTopicFollowWidth = 80, kTopicFollowHeight = 28;
+
+void drawTopicFollow(cairo_t* cr, RGB color) {
+  roundedRect(cr, 0.5, 0.5, kTopicFollowWidth - 1, kTopicFollowHeight - 1, 4);
+  setColor(cr, kWhite);
+  cairo_fill_preserve(cr);
+  strokeWith(cr, color, 1.0);
+}
+
+// The header's share button, 24 points: the share mark in the secondary grey.
+void drawTopicShare(cairo_t* cr) { markIn(cr, drawShareMark, kSecondary, 1.5, 1.5, 21.0 / 18); }
+
 }  // namespace
 
 const std::vector<Icon>& icons() {
@@ -1755,6 +1903,7 @@ const std::vector<Icon>& icons() {
     v.push_back({"pin_card_bg", 36, 40, drawPinCardBackground});
     v.push_back({"pin_card_red", 12, 12, drawPinCardRed});
     v.push_back({"nav_more", 24, 20, drawNavMore});
+    v.push_back({"nav_right_buy", 22, 22, drawNavBuy});
     v.push_back({"feature_top_bg", kFeatureCardWidth, kFeatureCardHeight, drawFeatureTopBackground});
     v.push_back({"feature_kavelin_logo", 130, 34, drawFeatureLogo});
     v.push_back({"feature_arrow_white", 20, 10, drawFeatureArrow});
@@ -1791,6 +1940,11 @@ const std::vector<Icon>& icons() {
     v.push_back({"camera_filter_border_red", 30, 30, [](cairo_t* cr) { drawFilterBorder(cr, kAccent, 3); }});
     v.push_back({"camera_filter_border_gray", 30, 30, [](cairo_t* cr) { drawFilterBorder(cr, rgb(88, 78, 75), 1); }});
     v.push_back({"scorecharts_intro_nav_item", 22, 22, drawScoreIntroItem});
+    // The points ranking's rows.
+    v.push_back({"scorecharts_cell_icon", 14, 14, drawScoreCellIcon});
+    for (int place = 1; place <= 3; ++place)
+      v.push_back({"scorecharts_number" + std::to_string(place), 22, 26,
+                   [place](cairo_t* cr) { drawScorePlace(cr, place); }});
     v.push_back({"profile_header_edit_normal", kEdgeButton, kEdgeButton,
                  [](cairo_t* cr) { drawEdgeButton(cr, drawPencilMark, kAccent, false); }});
     v.push_back({"profile_header_edit_pressed", kEdgeButton, kEdgeButton,
@@ -1830,6 +1984,24 @@ const std::vector<Icon>& icons() {
     v.push_back({"camera_position_front_off", 28, 24, [](cairo_t* cr) { drawCameraPosition(cr, false); }});
     v.push_back({"camera_position_front_on", 28, 24, [](cairo_t* cr) { drawCameraPosition(cr, true); }});
     v.push_back({"camera_takephoto", 66, 66, drawTakePhoto});
+    // The topic page, its order chooser and the topic picker.
+    v.push_back({"camera_takephoto_red", kTakePhoto, kTakePhoto, drawTakePhotoRed});
+    v.push_back({"topic_create_tip", kTipWidth, kTipHeight, drawTopicCreateTip});
+    v.push_back({"topic_sort_time", kSortMark, kSortMark, drawSortTime});
+    v.push_back({"topic_sort_hot", kSortMark, kSortMark, drawSortHot});
+    v.push_back({"topic_sort_close", 20, 20, drawSortClose});
+    v.push_back({"message_guess_yes", 16, 16, drawCheckYes});
+    v.push_back({"topic_header_button_follow", kTopicFollowWidth, kTopicFollowHeight,
+                 [](cairo_t* cr) { drawTopicFollow(cr, kFollowGreen); }});
+    v.push_back({"topic_header_button_followed", kTopicFollowWidth, kTopicFollowHeight,
+                 [](cairo_t* cr) { drawTopicFollow(cr, kLightBorder); }});
+    v.push_back({"topic_header_button_share", 24, 24, drawTopicShare});
+    for (const SegmentIcon& icon : {SegmentIcon{"list", drawListMark}, SegmentIcon{"grid", drawGridMark}}) {
+      v.push_back({std::string("topic_detail_") + icon.name + "_normal", 20, 20,
+                   [icon](cairo_t* cr) { markIn(cr, icon.mark, kSecondary, 1, 1, 1); }});
+      v.push_back({std::string("topic_detail_") + icon.name + "_selected", 20, 20,
+                   [icon](cairo_t* cr) { markIn(cr, icon.mark, kAccent, 1, 1, 1); }});
+    }
     return v;
   }();
   return all;

@@ -1,11 +1,14 @@
 #include "feeds/cells/TimelineCellParts.h"
 
+#include <algorithm>
+
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager/GlobalManager.h"
 #include "base/MessageBannerView.h"
 #include "base/NSURL+ImageSize.h"
 #include "base/UIImageView+ProgressView.h"
 #include "base/NSString+Extensions.h"
+#include "platform/foundation/string_transform.h"
 #include "platform/graphics/drawing_context.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/screen.h"
@@ -28,6 +31,37 @@ std::string descriptionText(const PictureModel& picture, bool trimOwnerName) {
   if (!text.empty()) return text;
   const std::string name = picture.owner ? picture.owner->username.value_or("") : "";
   return (trimOwnerName ? trimming(name) : name) + "分享了照片";
+}
+
+std::string firstCharacterUppercased(const std::string& text) {
+  if (text.empty()) return {};
+  size_t length = 1;
+  while (length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) ++length;
+  return fnd::uppercased(std::string_view(text).substr(0, length));
+}
+
+std::string trimmedUserName(const std::shared_ptr<UserModel>& user) {
+  return user ? trimming(user->username.value_or("")) : std::string();
+}
+
+gfx::AttributedString topicLineTitle(const std::string& topicName) {
+  constexpr std::string_view kLead = "参与了话题";
+  const std::string tag = "#" + topicName;
+  gfx::TextAttributes font;
+  font.font = gfx::Font::systemFont(14.5);
+  gfx::AttributedString title(std::string(kLead) + tag, font);
+  gfx::TextAttributes lead, accent;
+  lead.foregroundColor = kSecondaryColor;
+  accent.foregroundColor = kAccentColor;
+  title.addAttributes(lead, {0, kLead.size()});
+  title.addAttributes(accent, {kLead.size(), tag.size()});
+  return title;
+}
+
+void fitLineInRow(ui::View& view, gfx::Point origin, double width) {
+  view.sizeToFit();
+  const gfx::Size size = view.frame().size;
+  view.setFrame({origin, {std::min(size.width, width - origin.x - 10), size.height}});
 }
 
 void applyCardShadow(ui::View& view) {

@@ -8,6 +8,7 @@
 
 #include "feeds/cells/PinCardView.h"
 #include "models/CoreModels.h"
+#include "platform/graphics/attributed_string.h"
 #include "platform/graphics/color.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
@@ -34,6 +35,21 @@ double singlePrecision(double value);
 // The picture's description, or its title when it has none at all (an empty description stays),
 // trimmed; when that is empty, "<owner's name>分享了照片", the name trimmed or not as asked.
 std::string descriptionText(const PictureModel& picture, bool trimOwnerName);
+
+// The first character of `text` (a whole UTF-8 sequence, never a lone byte) in upper case; ""
+// for "".
+std::string firstCharacterUppercased(const std::string& text);
+
+// The user's name trimmed of surrounding blanks and line breaks; "" for none.
+std::string trimmedUserName(const std::shared_ptr<UserModel>& user);
+
+// The topic line of a picture that joined `topicName`: "参与了话题#<name>" in system font 14.5,
+// the lead in the secondary colour, "#<name>" in the accent colour.
+gfx::AttributedString topicLineTitle(const std::string& topicName);
+
+// Sizes `view` to fit and places it at `origin`, no wider than what is left of a `width` wide
+// row right of it less 10 points.
+void fitLineInRow(ui::View& view, gfx::Point origin, double width);
 
 // The shadow of cards and tiles: black at 0.2 all round the bounds, on an explicit path, the
 // layer rasterised at the screen's scale.

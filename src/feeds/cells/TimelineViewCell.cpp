@@ -70,18 +70,6 @@ gfx::AttributedString bodyText(std::string text, double fontSize, gfx::LineBreak
   return out;
 }
 
-std::string trimmedName(const std::shared_ptr<UserModel>& user) {
-  return user ? trimming(user->username.value_or("")) : std::string();
-}
-
-// The first character of `text` (a whole UTF-8 sequence) in upper case; "" for "".
-std::string firstLetterUppercased(const std::string& text) {
-  if (text.empty()) return {};
-  size_t length = 1;
-  while (length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) ++length;
-  return fnd::uppercased(std::string_view(text).substr(0, length));
-}
-
 // Centred on the photo's bottom edge.
 void placeOnEdge(ui::View& view, double x, double photoMaxY) {
   const gfx::Size size = view.frame().size;
@@ -104,11 +92,11 @@ CommentPreview commentPreview(const ModelList<CommentModel>& comments) {
   for (size_t i = 0; i < comments.size(); ++i) {
     const CommentModel empty;
     const CommentModel& comment = comments[i] ? *comments[i] : empty;
-    const std::string name = trimmedName(comment.user);
+    const std::string name = timeline::trimmedUserName(comment.user);
     if (i > 0) preview += "\n";
     preview += name + "：" + trimming(comment.content.value_or(""));
     addOnce(names, name + "：");
-    if (comment.to_user) addOnce(replies, "@" + trimmedName(comment.to_user));
+    if (comment.to_user) addOnce(replies, "@" + timeline::trimmedUserName(comment.to_user));
   }
   names.insert(names.end(), replies.begin(), replies.end());
   return {bodyText(std::move(preview), kCommentFontSize, gfx::LineBreakMode::WordWrap), std::move(names)};
@@ -248,22 +236,14 @@ void TimelineViewCell::setPicture(std::shared_ptr<PictureModel> picture) {
 
   svc::setImageWithURL(avatarButton_, imageURLWithAddress(p.owner ? p.owner->icon : Text()), ui::ControlStates::Normal,
                        gfx::Image::named("image_placeholder70"));
-  nameLabel_->setText(trimmedName(p.owner));
+  nameLabel_->setText(timeline::trimmedUserName(p.owner));
   timeLabel_->setText(stringTimestamp(p.create_time.value_or("")));
   contentLabel_->setAttributedText(
       TimelineDescriptionAttributedText(PictureDescriptionText(p), gfx::LineBreakMode::TruncateTail));
 
   const std::string topic = p.theme ? p.theme->theme_name.value_or("") : "";
   takeTopicButton_->setHidden(topic.empty());
-  if (!topic.empty()) {
-    const std::string tag = "#" + topic;
-    gfx::TextAttributes font;
-    font.font = gfx::Font::systemFont(kTitleFontSize);
-    gfx::AttributedString title(std::string(kTopicPrefix) + tag, font);
-    title.addAttributes(colour(kSecondaryColor), {title.text().find(kTopicPrefix), std::string_view(kTopicPrefix).size()});
-    title.addAttributes(colour(kAccentColor), {title.text().find(tag), tag.size()});
-    takeTopicButton_->setAttributedTitle(title, ui::ControlStates::Normal);
-  }
+  if (!topic.empty()) takeTopicButton_->setAttributedTitle(timeline::topicLineTitle(topic), ui::ControlStates::Normal);
 
   const bool comments = !p.comment_list.empty();
   commentLabel_->setHidden(!comments);
@@ -291,7 +271,7 @@ void TimelineViewCell::photoDidLoad(const std::shared_ptr<PictureModel>& picture
   // A reused card ignores the photo of the picture it showed before, and so its goods.
   if (!showsPicture(picture) || !loaded || picture->goods_list.empty()) return;
   const auto& goods = picture->goods_list.front();
-  timeline::showPinOnPhoto(*pinButton_, *pinCardView_, firstLetterUppercased(goods ? goods->title.value_or("") : ""));
+  timeline::showPinOnPhoto(*pinButton_, *pinCardView_, timeline::firstCharacterUppercased(goods ? goods->title.value_or("") : ""));
 }
 
 void TimelineViewCell::layoutSubviews() {
@@ -317,12 +297,7 @@ void TimelineViewCell::layoutSubviews() {
   pinButton_->sizeToFit();
   placeOnEdge(*pinButton_, likeButton_->frame().minX() - kEdge - pinButton_->frame().width(), photo.maxY());
 
-  // A label sized to fit, at `origin`, no wider than what is left of the card right of it.
-  auto fitLine = [w](ui::View& view, gfx::Point origin) {
-    view.sizeToFit();
-    const gfx::Size size = view.frame().size;
-    view.setFrame({origin, {std::min(size.width, w - origin.x - kEdge), size.height}});
-  };
+  auto fitLine = [w](ui::View& view, gfx::Point origin) { timeline::fitLineInRow(view, origin, w); };
   fitLine(*nameLabel_, {avatar.minX(), avatar.maxY() + kEdge});
   fitLine(*timeLabel_, {avatar.minX(), nameLabel_->frame().maxY() + 3});
 

@@ -5,15 +5,8 @@
 #include "base/UIScrollView+EmptyData.h"
 #include "feeds/feature/FeatureListTable.h"
 #include "feeds/feature/FeaturesGoodsCell.h"
-#include "platform/foundation/url.h"
 
 namespace kv {
-
-bool isWebPageAddress(const Text& address) {
-  if (!address) return false;
-  const auto url = fnd::URL::parse(*address);
-  return url && (url->scheme() == "http" || url->scheme() == "https") && !url->host().empty();
-}
 
 std::shared_ptr<FeaturesGoodsView> FeaturesGoodsView::create(const gfx::Rect& frame,
                                                              const ModelList<GoodsModel>& goodsData) {
@@ -56,12 +49,7 @@ void FeaturesGoodsView::didSelectRowAtIndexPath(ui::TableView& tableView, const 
   tableView.deselectRowAtIndexPath(indexPath, true);
   const auto& goods = dataSource_.at(static_cast<size_t>(indexPath.row));
   // Only a web page opens: a link of another kind (or none) is not handed to the web view.
-  if (!isWebPageAddress(goods->buy_src)) return;
-  auto web = std::make_shared<KVWebViewController>(true);
-  web->setTitle(goods->title.value_or(""));
-  web->setURL(fnd::URL::parse(*goods->buy_src).value());
-  web->setIsGoodsLink(true);
-  GlobalManager::sharedManager()->pushOnCurrentNavigation(web);
+  if (auto web = makeGoodsShopPage(*goods)) GlobalManager::sharedManager()->pushOnCurrentNavigation(web);
 }
 
 }  // namespace kv

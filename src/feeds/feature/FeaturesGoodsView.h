@@ -36,7 +36,4 @@ class FeaturesGoodsView : public ui::View, public ui::TableViewDataSource, publi
   ModelList<GoodsModel> dataSource_;
 };
 
-// Whether `address` is a web page the app may open: an absolute http or https URL.
-bool isWebPageAddress(const Text& address);
-
 }  // namespace kv

@@ -1,6 +1,7 @@
 #include "feeds/home/HomeFollowView.h"
 
 #include "Managers/GlobalManager/AppConstants.h"
+#include "feeds/cells/PictureListRows.h"
 #include "feeds/cells/TimelineViewCell.h"
 
 namespace kv {
@@ -24,34 +25,12 @@ HomeFollowView::HomeFollowView(const gfx::Rect& frame) {
       NotificationDeletePicture, [this](const fnd::Notification& notification) { deletePictureNotification(notification); });
 }
 
-void HomeFollowView::requestData() {
-  auto model = viewModel();
-  model->setRefreshType(kRefreshPlain);
-  model->setIsLoadMore(false);
-  model->requestData();
-}
+void HomeFollowView::requestData() { reloadPictureList(*this); }
 
-void HomeFollowView::insertNewPictureModel(const std::shared_ptr<PictureModel>& picture) {
-  if (!picture) {
-    requestData();
-    return;
-  }
-  auto& rows = viewModel()->dataSource();
-  rows.insert(rows.begin(), picture);
-  (void)collectionView()->insertItemsAtIndexPaths({ui::IndexPath::forItem(0, 0)});
-}
+void HomeFollowView::insertNewPictureModel(const std::shared_ptr<PictureModel>& picture) { insertPictureFirst(*this, picture); }
 
 void HomeFollowView::deletePictureNotification(const fnd::Notification& notification) {
-  auto deleted = notification.objectAs<PictureModel>();
-  if (!deleted || !deleted->picid) return;
-  auto& rows = viewModel()->dataSource();
-  for (size_t i = 0; i < rows.size(); ++i) {
-    auto picture = std::dynamic_pointer_cast<PictureModel>(rows[i]);
-    if (!picture || picture->picid != deleted->picid) continue;
-    rows.erase(rows.begin() + static_cast<long>(i));
-    (void)collectionView()->deleteItemsAtIndexPaths({ui::IndexPath::forItem(static_cast<int>(i), 0)});
-    return;
-  }
+  removeDeletedPicture(*this, notification);
 }
 
 }  // namespace kv

@@ -1,19 +1,14 @@
 #include "feeds/home/HomeViewController.h"
 
-#include <cmath>
-
 #include "Managers/GlobalManager/AppConstants.h"
 #include "Managers/GlobalManager/GlobalManager.h"
-#include "Managers/UploadManager.h"
 #include "app/KVTabBarController.h"
-#include "base/UIImage+Extensions.h"
 #include "feeds/topic/TopicDetailViewController.h"
 #include "onboarding/AppIntroGameView.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
-#include "publish/PhotoUploadProgressView.h"
-#include "publish/SendPhotoSuccessView.h"
+#include "publish/PhotoUploadFollowing.h"
 #include "services/analytics/analytics_reporter.h"
 
 namespace kv {
@@ -169,9 +164,7 @@ void HomeViewController::reloadPages() {
   topicView_->requestData();
 }
 
-double HomeViewController::uploadProgressUnit() {
-  return std::ceil(static_cast<float>(ui::Screen::main().bounds().width()) / 320.0f);
-}
+double HomeViewController::uploadProgressUnit() { return PhotoUploadFollowing::progressUnit(); }
 
 std::shared_ptr<PhotoUploadProgressView> HomeViewController::uploadBanner() const {
   auto banner = uploadBanner_.lock();
@@ -195,47 +188,12 @@ void HomeViewController::photoUploadNotification(const fnd::Notification& notifi
     selectSegmentSendingAction(1);
   }
 
-  const gfx::ImagePtr photo = photoOf(notification);
-  // One banner at a time: a new publish takes the place of the one followed before, whose
-  // answer will never come (the handler below replaces its handler).
-  if (auto old = uploadBanner()) old->setUploadState(PhotoUploadProgressView::kFinished);
-  auto banner = std::make_shared<PhotoUploadProgressView>(
-      gfx::Rect{0, kBannerTop, followView_->frame().width(), PhotoUploadProgressView::kHeight});
-  banner->setErrorMessage(std::string(kUploadFailedText));
-  banner->setImage(photo ? scaleToSize(photo, kBannerImageSize) : nullptr);
-  followView_->addSubview(banner);
-  uploadBanner_ = banner;
-
-  const double unit = uploadProgressUnit();
-  std::weak_ptr<PhotoUploadProgressView> weakBanner = banner;
-  banner->setAgainUploadBlock([weakBanner, unit] {
-    auto banner = weakBanner.lock();
-    if (!banner) return;
-    banner->setUploadState(PhotoUploadProgressView::kUploading);
-    banner->setProgressDuration(2 * unit, kBannerWaitEdge);
-    UploadManager::sharedManager()->resumeUpload();
-  });
-  banner->setUploadState(PhotoUploadProgressView::kUploading);
-  banner->setProgressDuration(2 * unit, kBannerWaitEdge);
-
-  auto manager = UploadManager::sharedManager();
-  std::weak_ptr<UploadManager> weakManager = manager;
+  // One banner at a time: a new publish takes the place of the one followed before.
   auto self = std::static_pointer_cast<HomeViewController>(shared_from_this());
-  manager->setUploadCompeletedHandler([weakManager, weakBanner, self, photo, unit](bool success) {
-    // A banner the user cancelled (or a later publish replaced) follows nothing any more.
-    auto banner = weakBanner.lock();
-    if (!banner || !banner->superview()) return;
-    if (!success) {
-      banner->setUploadState(PhotoUploadProgressView::kFailed);
-      return;
-    }
-    banner->setProgressDuration(unit, 0, [weakManager, self, photo](bool) {
-      auto manager = weakManager.lock();
-      self->followView_->insertNewPictureModel(manager ? manager->pictureModel() : nullptr);
-      if (auto card = SendPhotoSuccessView::initWithImage(photo, manager ? manager->pictureModel() : nullptr))
-        card->show();
-    });
-  });
+  uploadBanner_ = PhotoUploadFollowing::follow(followView_, photoOf(notification), uploadBanner(),
+                                               [self](const std::shared_ptr<PictureModel>& picture) {
+                                                 self->followView_->insertNewPictureModel(picture);
+                                               });
 }
 
 }  // namespace kv

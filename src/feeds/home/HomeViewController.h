@@ -32,12 +32,6 @@ class HomeViewController : public BaseViewController, public ui::ScrollViewDeleg
   static constexpr char kPageName[] = "首页话题/关注/动态页面";
   static constexpr char kTopicEvent[] = "watchingTopic";
   static constexpr char kTimelineEvent[] = "watchingTimeline";
-  static constexpr char kUploadFailedText[] = "上传失败";
-  // Where the upload banner sits on the following page, and the photo's size in it.
-  static constexpr double kBannerTop = 64;
-  static constexpr gfx::Size kBannerImageSize{80, 80};
-  // How far short of its track's end the bar waits for the upload's answer.
-  static constexpr double kBannerWaitEdge = 56;
 
   HomeViewController();
   std::string className() const override { return "HomeViewController"; }

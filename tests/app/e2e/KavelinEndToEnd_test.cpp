@@ -2,7 +2,8 @@
 // intro, which the scripts skip (and a second launch does not); it launches into the five-tab
 // shell and the tour taps every tab; signed in, the messages tab leads to the
 // notifications help; a page of the site opens in the web screen, where its script answers a
-// tap. The snapshots stay in <build>/e2e-out, <build>/e2e-out-help and <build>/e2e-out-web.
+// tap; the settings and favourites open from the own profile. The snapshots stay in
+// <build>/e2e-out, <build>/e2e-out-help, <build>/e2e-out-web and the folders each test names.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,16 @@ bool showsText(const fnd::Value& dump, const std::string& text) {
   return found;
 }
 
+// `script` with every `from` replaced by its `to`: a script written for one screen, its taps
+// moved for another.
+std::string replacedAll(std::string script, const std::vector<std::pair<std::string, std::string>>& swaps) {
+  for (const auto& [from, to] : swaps) {
+    for (size_t found = script.find(from); found != std::string::npos; found = script.find(from, found + to.size()))
+      script.replace(found, from.size(), to);
+  }
+  return script;
+}
+
 class KavelinEndToEnd : public kvtest::TestEnvironment {
  protected:
   // A home of a person who has launched the app before: the first launch's intro is done.
@@ -132,6 +144,21 @@ TEST_F(KavelinEndToEnd, ANewUserBrowsesHomeAndLikesACardAfterSigningIn) {
   EXPECT_GT(countClass(readDump(out / "3-timeline.json"), "TimelineViewCell"), 0);
   EXPECT_EQ(countClass(readDump(out / "6-signed-in.json"), "LoginPopView"), 0);
   EXPECT_TRUE(showsText(readDump(out / "7-liked.json"), "点赞成功, 获得1积分"));
+}
+
+// A topic's page from home: cards, the grid and back, the hottest of the last day (none: a
+// notice), the topic followed after signing in. The snapshots stay in <build>/e2e-out-topic.
+TEST_F(KavelinEndToEnd, ATopicFromHomeAsCardsAndGridSortedByHeatAndFollowed) {
+  const fs::path out = buildDir() / "e2e-out-topic";
+  fs::remove_all(out);
+  ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(), "--script",
+                 (kvtest::sourceDir() / "scripts/topic.script").string(), "--out", out.string()}),
+            0);
+  std::printf("snapshots of a topic page: %s\n", out.c_str());
+  EXPECT_GT(countClass(readDump(out / "2-topic-cards.json"), "TimelineViewCell"), 0);
+  EXPECT_EQ(countClass(readDump(out / "3-topic-grid.json"), "TimelineViewCell"), 0);
+  EXPECT_GT(countClass(readDump(out / "3-topic-grid.json"), "TimelineGridCell"), 0);
+  EXPECT_TRUE(showsText(readDump(out / "7-followed.json"), "已关注"));
 }
 
 // A first launch lays the intro over the shell; skipping the quiz, the login page and the push
@@ -234,16 +261,11 @@ class KavelinProfileEndToEnd : public KavelinEndToEnd {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const double w = width;
     const auto at = [](double x, double y) { return std::to_string(int(x)) + " " + std::to_string(int(y)); };
-    std::string script = *text;
-    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-             {"tap 337 642", "tap " + at(w * 0.9, height - 25)},
-             {"tap 187 333", "tap " + at(w / 2, 333)},
-             {"tap 312 333", "tap " + at(w * 5 / 6, 333)},
-             {"tap 62 333", "tap " + at(w / 6, 333)},
-             {"drag 187 160 187 400", "drag " + at(w / 2, 160) + " " + at(w / 2, 400)}}) {
-      for (size_t found = script.find(from); found != std::string::npos; found = script.find(from, found + to.size()))
-        script.replace(found, from.size(), to);
-    }
+    const std::string script = replacedAll(*text, {{"tap 337 642", "tap " + at(w * 0.9, height - 25)},
+                                                  {"tap 187 333", "tap " + at(w / 2, 333)},
+                                                  {"tap 312 333", "tap " + at(w * 5 / 6, 333)},
+                                                  {"tap 62 333", "tap " + at(w / 6, 333)},
+                                                  {"drag 187 160 187 400", "drag " + at(w / 2, 160) + " " + at(w / 2, 400)}});
     const fs::path file = scratch("script") / ("profile-" + size + ".script");
     ASSERT_TRUE(fnd::files::writeAtomically(file, script).ok());
     const fs::path out = buildDir() / ("e2e-out-profile-" + size);
@@ -271,6 +293,62 @@ class KavelinProfileEndToEnd : public KavelinEndToEnd {
 TEST_F(KavelinProfileEndToEnd, OwnAndAnotherUsersProfileAt320x568) { runProfileScript(320, 568); }
 TEST_F(KavelinProfileEndToEnd, OwnAndAnotherUsersProfileAt375x667) { runProfileScript(375, 667); }
 TEST_F(KavelinProfileEndToEnd, OwnAndAnotherUsersProfileAt414x736) { runProfileScript(414, 736); }
+
+// Signed in, the own profile leads to the follows and the fans (a fan followed from its row,
+// another's profile opened), find users (nearby, newest, a search and back) and the points
+// ranking with its explanation. scripts/profile-lists.script is written for 375 x 667; the
+// other screen gets its taps moved to where its tab bar and bar button lie. The snapshots stay
+// in <build>/e2e-out-lists-<screen>.
+class KavelinProfileListsEndToEnd : public KavelinEndToEnd {
+ protected:
+  // The buttons titled `text`.
+  static int buttons(const fnd::Value& dump, const std::string& text) {
+    int n = 0;
+    eachView(dump, [&](const fnd::Value& v) { n += v.value("class", "") == "Button" && v.value("text", "") == text; });
+    return n;
+  }
+  void runListsScript(int width, int height) {
+    auto text = fnd::files::read(kvtest::sourceDir() / "scripts/profile-lists.script");
+    ASSERT_TRUE(text.ok());
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const auto at = [](double x, double y) { return std::to_string(int(x)) + " " + std::to_string(int(y)); };
+    const std::string script = replacedAll(*text, {{"tap 337 642", "tap " + at(width * 0.9, height - 25)},
+                                                  {"tap 187 94", "tap " + at(width / 2, 94)},
+                                                  {"tap 350 42", "tap " + at(width - 25, 42)}});
+    const fs::path file = scratch("script") / ("profile-lists-" + size + ".script");
+    ASSERT_TRUE(fnd::files::writeAtomically(file, script).ok());
+    const fs::path out = buildDir() / ("e2e-out-lists-" + size);
+    fs::remove_all(out);
+    ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", returningHome().string(), "--screen",
+                   size, "--script", file.string(), "--out", out.string()}),
+              0);
+    std::printf("snapshots of the profile's lists: %s\n", out.c_str());
+
+    const fnd::Value follows = readDump(out / "1-follows.json");
+    EXPECT_TRUE(showsText(follows, "关注"));
+    EXPECT_GE(countClass(follows, "SearchResultViewCell"), 5);
+    const fnd::Value fans = readDump(out / "2-fans.json"), followed = readDump(out / "3-fan-followed.json");
+    EXPECT_TRUE(showsText(fans, "粉丝"));
+    EXPECT_EQ(buttons(followed, "已关注"), buttons(fans, "已关注") + 1) << "a fan followed from its row";
+    EXPECT_EQ(countClass(readDump(out / "4-fan-profile.json"), "ProfileHeaderView"), 1);
+    const fnd::Value nearby = readDump(out / "5-nearby.json");
+    EXPECT_TRUE(showsText(nearby, "附近Kavelin") && showsText(nearby, "最新Kavelin") && showsText(nearby, "返回"));
+    EXPECT_GE(countClass(readDump(out / "6-newest.json"), "SearchResultViewCell"), 5);
+    const fnd::Value search = readDump(out / "7-search.json");
+    EXPECT_TRUE(showsText(search, "Mika") && showsText(search, "取消"));
+    EXPECT_TRUE(showsText(readDump(out / "8-lists-again.json"), "返回"));
+    const fnd::Value daily = readDump(out / "9-daily.json");
+    EXPECT_TRUE(showsText(daily, "每日排名") && showsText(daily, "好友排名"));
+    EXPECT_GE(countClass(daily, "ScoreChartsViewCell"), 5);
+    EXPECT_TRUE(showsText(readDump(out / "11-explanation.json"), "关于积分"));
+    for (const char* png : {"1-follows.png", "2-fans.png", "3-fan-followed.png", "4-fan-profile.png", "5-nearby.png",
+                            "6-newest.png", "7-search.png", "9-daily.png", "10-friends.png", "11-explanation.png"})
+      EXPECT_GT(fs::file_size(out / png), 1000u) << png;
+  }
+};
+
+TEST_F(KavelinProfileListsEndToEnd, FollowsFansFindUsersAndTheRankingAt320x568) { runListsScript(320, 568); }
+TEST_F(KavelinProfileListsEndToEnd, FollowsFansFindUsersAndTheRankingAt375x667) { runListsScript(375, 667); }
 
 TEST_F(KavelinEndToEnd, SignedInTheMessagesTabLeadsToTheNotificationsHelp) {
   const fs::path out = buildDir() / "e2e-out-help";  // the tour empties e2e-out as it starts
@@ -513,5 +591,112 @@ TEST_F(KavelinEndToEnd, APushOfTypeFiveOpensTheLibraryWhereAPackIsObtainedInstal
     }
   }
 }
+
+// Signed in, the settings open from the own profile: a switch turned off, the image cache
+// cleared, the logout sheet cancelled; the favourites list, one swiped away and still gone when
+// the list is opened again. scripts/settings.script is written for 375 x 667; 320 x 568 gets its
+// taps on the tab bar, the settings item and the switch moved. The snapshots stay in
+// <build>/e2e-out-settings-<screen>.
+class KavelinSettingsEndToEnd : public KavelinEndToEnd {
+ protected:
+  // Every switch of the dump by its tag, and whether it is on.
+  static std::map<int, bool> switches(const fnd::Value& dump) {
+    std::map<int, bool> out;
+    eachView(dump, [&](const fnd::Value& v) {
+      if (v.value("class", "") == "Switch") out[v.value("tag", 0)] = v.value("on", false);
+    });
+    return out;
+  }
+
+  void runSettingsScript(int width, int height) {
+    auto text = fnd::files::read(kvtest::sourceDir() / "scripts/settings.script");
+    ASSERT_TRUE(text.ok());
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string script =
+        replacedAll(*text, {{"tap 337 642", "tap " + std::to_string(width * 9 / 10) + " " + std::to_string(height - 25)},
+                            {"tap 349 45", "tap " + std::to_string(width - 26) + " 45"},
+                            {"tap 340 302", "tap " + std::to_string(width - 35) + " 302"}});
+    const fs::path file = scratch("script") / ("settings-" + size + ".script");
+    ASSERT_TRUE(fnd::files::writeAtomically(file, script).ok());
+    const fs::path out = buildDir() / ("e2e-out-settings-" + size);
+    fs::remove_all(out);
+    ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(), "--screen",
+                   size, "--script", file.string(), "--out", out.string()}),
+              0);
+    std::printf("snapshots of the settings: %s\n", out.c_str());
+
+    const fnd::Value settings = readDump(out / "1-settings.json");
+    EXPECT_TRUE(showsText(settings, "Kavelin帮助（v1.0.0）"));
+    EXPECT_EQ(switches(settings), (std::map<int, bool>{{1000, true}, {1001, true}, {1002, true}, {1003, true}}));
+    EXPECT_EQ(switches(readDump(out / "2-location-off.json")),
+              (std::map<int, bool>{{1000, true}, {1001, false}, {1002, true}, {1003, true}}));
+    EXPECT_TRUE(showsText(readDump(out / "3-cache-cleared.json"), "清除完成"));
+    const fnd::Value favourites = readDump(out / "5-favourites.json");
+    EXPECT_GE(countClass(favourites, "FavoriteTableViewCell"), 7);
+    EXPECT_TRUE(showsText(favourites, "耳机"));
+    EXPECT_FALSE(showsText(readDump(out / "7-removed.json"), "耳机"));
+    const fnd::Value again = readDump(out / "8-favourites-again.json");
+    EXPECT_TRUE(showsText(again, "玻璃瓶"));
+    EXPECT_FALSE(showsText(again, "耳机")) << "the server kept the removal";
+    for (const char* png : {"1-settings.png", "2-location-off.png", "3-cache-cleared.png", "4-logout-sheet.png",
+                            "5-favourites.png", "6-swiped.png", "7-removed.png", "8-favourites-again.png"})
+      EXPECT_GT(fs::file_size(out / png), 1000u) << png;
+  }
+};
+
+TEST_F(KavelinSettingsEndToEnd, SettingsAndFavouritesAt320x568) { runSettingsScript(320, 568); }
+TEST_F(KavelinSettingsEndToEnd, SettingsAndFavouritesAt375x667) { runSettingsScript(375, 667); }
+
+// The goods page opened by its link, on each phone: its sample pictures as a grid, the list,
+// the grid again scrolled to the second page, and the pager from a tile. scripts/goods.script
+// is written for 375 x 667; the switch's segments lie 15 points from the right edge on every
+// phone, so its taps move with the width. The snapshots stay in <build>/e2e-out-goods-<W>x<H>.
+class GoodsPageEndToEnd : public KavelinEndToEnd {
+ protected:
+  void runGoodsScript(int width, int height) {
+    auto text = fnd::files::read(kvtest::sourceDir() / "scripts/goods.script");
+    ASSERT_TRUE(text.ok());
+    std::string script = *text;
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"tap 292 200", "tap " + std::to_string(width - 83) + " 200"},
+             {"tap 337 200", "tap " + std::to_string(width - 38) + " 200"}}) {
+      const size_t found = script.find(from);
+      ASSERT_NE(found, std::string::npos) << from;
+      script.replace(found, from.size(), to);
+    }
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const fs::path file = scratch("script") / ("goods-" + size + ".script");
+    ASSERT_TRUE(fnd::files::writeAtomically(file, script).ok());
+    const fs::path out = buildDir() / ("e2e-out-goods-" + size);
+    fs::remove_all(out);
+    const fs::path log = scratch("log") / "output.txt";
+    const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--screen", size, "--home",
+                            returningHome().string(), "--launch-url", "kavelin://brand/10703", "--script",
+                            file.string(), "--out", out.string()},
+                           log);
+    auto output = fnd::files::read(log);
+    ASSERT_EQ(status, 0) << (output ? *output : std::string());
+    std::printf("snapshots of the goods page: %s\n", out.c_str());
+    EXPECT_NE(output->find("kavelin://brand/10703: opened GoodsDetailViewController"), std::string::npos) << *output;
+
+    const fnd::Value grid = readDump(out / "1-grid.json");
+    EXPECT_EQ(countClass(grid, "GoodsDetailHeaderView"), 1);
+    EXPECT_GE(countClass(grid, "TimelineGridCell"), 4);
+    EXPECT_EQ(countClass(grid, "TimelineViewCell"), 0);
+    const fnd::Value list = readDump(out / "2-list.json");
+    EXPECT_GE(countClass(list, "TimelineViewCell"), 1);
+    EXPECT_EQ(countClass(list, "TimelineGridCell"), 0);
+    EXPECT_TRUE(showsText(readDump(out / "3-second-page.json"), "最后一趟搬家，也是它装的。"));
+    const fnd::Value pager = readDump(out / "4-pager.json");
+    EXPECT_TRUE(showsText(pager, "图片详情"));
+    EXPECT_TRUE(showsText(pager, "图片 ID：10722\n第 23 张，共 25 张")) << "the pager holds both pages";
+    for (const char* png : {"1-grid.png", "2-list.png", "3-second-page.png", "4-pager.png"})
+      EXPECT_GT(fs::file_size(out / png), 1000u) << png;
+  }
+};
+
+TEST_F(GoodsPageEndToEnd, ByItsLinkOnTheSmallPhone) { runGoodsScript(320, 568); }
+TEST_F(GoodsPageEndToEnd, ByItsLinkOnTheMiddlePhone) { runGoodsScript(375, 667); }
+TEST_F(GoodsPageEndToEnd, ByItsLinkOnTheLargePhone) { runGoodsScript(414, 736); }
 
 }  // namespace

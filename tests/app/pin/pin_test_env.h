@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,10 +43,10 @@ class PinTestEnvironment : public NetworkTestEnvironment {
     NetworkTestEnvironment::TearDown();
   }
 
-  // The relay passes "kavelin_search" (and the sign-in's "user_data") on to the development
-  // server: the default ...
-  void relayToDevServer() {
-    for (const char* path : {kSearchPath, "/api/user_data"}) {
+  // The relay passes "kavelin_search" (and the sign-in's "user_data"), or the `paths` given, on
+  // to the development server: the default ...
+  void relayToDevServer(std::initializer_list<const char*> paths = {kSearchPath, "/api/user_data"}) {
+    for (const char* path : paths) {
       relay.on(path, [port = devServer->port()](const Request& r) {
         fnd::Value fields = fnd::Value::object();
         for (const auto& [name, value] : r.params) fields[name] = value;

@@ -3,7 +3,6 @@
 // app's colours.
 #include <gtest/gtest.h>
 
-#include "Managers/APNSPushManager.h"
 #include "Managers/GlobalManager/GlobalManager.h"
 #include "platform/render/window_renderer.h"
 #include "platform/ui/label.h"
@@ -33,9 +32,6 @@ TEST_F(PlaceholderScreensTest, StandInScreensNameWhatTheyWereOpenedWith) {
   showTabs();
   auto global = kv::GlobalManager::sharedManager();
   auto link = [global](const char* text) { return [global, text] { global->handleSchemeWithUrl(*fnd::URL::parse(text)); }; };
-  auto push = [](const char* payload) {
-    return [payload] { kv::APNSPushManager::sharedManager()->handleRemoteNotification(fnd::Value::parse(payload)); };
-  };
   struct Case {
     const char* how;
     std::function<void()> open;
@@ -43,8 +39,6 @@ TEST_F(PlaceholderScreensTest, StandInScreensNameWhatTheyWereOpenedWith) {
   };
   const Case cases[] = {
       {"picture link", link("kavelin://picid/123"), "图片 ID：123"},
-      {"goods link", link("kavelin://brand/777"), "图片 ID：777"},
-      {"topic push", push(R"({"type": 3, "content": {"id": "301"}})"), "话题 ID：301"},
       {"pager from a list", [global] { global->pushPictureDetailViewWithDataSource({picture("5"), picture("6")}, 1); },
        "图片 ID：6\n第 2 张，共 2 张"},
   };
@@ -65,11 +59,6 @@ TEST_F(PlaceholderScreensTest, StandInScreensNameWhatTheyWereOpenedWith) {
     loop.runFor(1);
   }
 
-  // A topic link with an empty id opens a topic screen with nothing to name.
-  link("kavelin://themeid/")();
-  loop.runFor(1);
-  window->layoutIfNeeded();
-  EXPECT_EQ(labelShowing(tabNavigation(0)->topViewController()->view(), "话题 ID："), nullptr);
 }
 
 TEST_F(PlaceholderScreensTest, TheCamerasCancelItemIsInTheAppsBodyTextColour) {

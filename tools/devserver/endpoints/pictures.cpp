@@ -85,6 +85,18 @@ Answer commentList(Store& store, const Call& call) {
                  {"recommends", recommendations(view, *p, clamped(call, "pic_count", 5, 20))}});
 }
 
+// One page of the people who liked a picture, the latest like first.
+Answer likeUserList(Store& store, const Call& call) {
+  const Picture* p = shownPicture(store, call);
+  if (!p) return refusal("照片不存在或已删除");
+  const PageRange range = plainPage(call, p->likes.size());
+  const View view = call.view(store);
+  Value users = Value::array();
+  for (size_t i = range.begin; i < range.end; ++i)
+    if (const User* u = store.user(p->likes[p->likes.size() - 1 - i].user)) users.push_back(userBrief(view, *u));
+  return answer({{"like_user_list", std::move(users)}, {"has_more", range.hasMore}});
+}
+
 // "type": "0" like, "1" a picture shared, "2" a comment or reply, "3" a topic shared.
 Answer addUserEvent(Store& store, const Call& call) {
   User& me = *store.user(call.signer->id);
@@ -131,14 +143,39 @@ Answer addUserEvent(Store& store, const Call& call) {
   return refusal("不支持的操作");
 }
 
-// "type" "1": the signer keeps the picture among their favourites (once; asking again answers
-// as the first time did).
+// The signer's favourites, most recently collected first, twenty a page (GET); "type" "1"
+// keeps a picture among them (once; asking again answers as the first time did), "type" "0"
+// takes one out (one that is not there answers the same) (POST).
 Answer collectPicture(Store& store, const Call& call) {
-  if (call.text("type") != "1") return refusal("不支持的操作");
+  const std::string& me = call.signer->id;
+  auto byMe = [&](const Mark& m) { return m.user == me; };
+  if (!call.isPost) {
+    std::vector<std::pair<const Picture*, Time>> kept;
+    for (const Picture& p : store.pictures()) {
+      if (p.hidden) continue;
+      auto mark = std::find_if(p.collectors.begin(), p.collectors.end(), byMe);
+      if (mark != p.collectors.end()) kept.emplace_back(&p, mark->at);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    const PageRange range = plainPage(call, kept.size());
+    const View view = call.view(store);
+    Value list = Value::array();
+    for (size_t i = range.begin; i < range.end; ++i) list.push_back(picture(view, *kept[i].first));
+    return answer({{"pictures", std::move(list)}, {"has_more", range.hasMore}});
+  }
+  const std::string type = call.text("type");
+  if (type != "1" && type != "0") return refusal("不支持的操作");
   Picture* p = shownPicture(store, call);
   if (!p) return refusal("照片不存在或已删除");
-  const std::string& me = call.signer->id;
-  if (std::none_of(p->collectors.begin(), p->collectors.end(), [&](const Mark& m) { return m.user == me; })) {
+  const bool kept = std::any_of(p->collectors.begin(), p->collectors.end(), byMe);
+  if (type == "0") {
+    if (kept) {
+      std::erase_if(p->collectors, byMe);
+      store.touch();
+    }
+    return answer(nullptr, "取消收藏成功");
+  }
+  if (!kept) {
     p->collectors.push_back({me, call.now});
     store.touch();
   }

@@ -45,13 +45,6 @@ bool mentions(const std::string& keyword, std::initializer_list<std::string_view
                      [&](std::string_view text) { return lowered(text).find(wanted) != std::string::npos; });
 }
 
-// A user as a result row shows them: the brief record and what they wrote about themselves.
-Value userRow(const View& view, const User& user) {
-  Value out = userBrief(view, user);
-  out["desc"] = user.bio;
-  return out;
-}
-
 // The page of `records` that "page" asks for, as the "data" array.
 template <class Record, class Render>
 Value pageOf(const Call& call, const std::vector<const Record*>& records, Render render) {
@@ -138,7 +131,7 @@ Answer search(Store& store, const Call& call) {
     // Topics the editors have not passed are not shown anywhere yet.
     std::vector<const Topic*> found;
     for (const Topic& t : store.topics())
-      if (t.review == "passed" && mentions(keyword, {t.name, t.text})) found.push_back(&t);
+      if (t.review == "passed" && mentions(keyword, {t.name, t.text.value_or("")})) found.push_back(&t);
     return answer(pageOf(call, found, [&](const Topic& t) { return topicBrief(view, t); }));
   }
   return answer(Value::array());

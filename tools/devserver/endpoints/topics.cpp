@@ -82,3 +82,71 @@ Answer topicList(Store& store, const Call& call) {
 }
 
 }  // namespace devserver::topics
+
+namespace devserver::topics {
+
+namespace {
+
+constexpr Time kHeatWindow = 24 * 60 * 60;
+
+// The server's own collections, shown as topic pages with ids below the topics' own: 1 every
+// picture, 2 those the editors featured, 3 those posted into a topic. Nobody posts into them.
+struct Collection {
+  const char* id;
+  const char* name;
+  const char* text;
+  bool (*holds)(const Picture&);
+};
+const Collection kCollections[] = {
+    {"1", "最新", "大家刚刚发布的图片。", [](const Picture&) { return true; }},
+    {"2", "编辑精选", "编辑从大家的图片里挑出来的。", [](const Picture& p) { return !p.editorTitle.empty(); }},
+    {"3", "话题图片", "发布在各个话题里的图片。", [](const Picture& p) { return !p.topic.empty(); }},
+};
+
+const Collection* collection(const std::string& id) {
+  for (const Collection& c : kCollections)
+    if (id == c.id) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+Answer topicDetail(Store& store, const Call& call) {
+  const std::string id = call.text("theme");
+  const Collection* kind = collection(id);
+  const Topic* topic = kind ? nullptr : store.topic(id);
+  if (!kind && (!topic || topic->review != "passed")) return refusal("话题不存在");
+  const std::string order = call.has("order_type") ? call.text("order_type") : "0";
+  if (order != "0" && order != "1") return refusal("不支持的排序");
+
+  // Newest first, as the store keeps them.
+  std::vector<const Picture*> shown;
+  for (const Picture& p : store.pictures()) {
+    if (p.hidden || (kind ? !kind->holds(p) : p.topic != topic->id)) continue;
+    if (order == "1" && p.posted < call.now - kHeatWindow) continue;
+    shown.push_back(&p);
+  }
+  PageRange range;
+  if (order == "1") {
+    // The most liked of the last day first.
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const Picture* a, const Picture* b) { return a->likes.size() > b->likes.size(); });
+    range = plainPage(call, shown.size());
+  } else {
+    range = timePage(call, shown.size(), [&](size_t i) { return shown[i]->posted; });
+  }
+
+  const View view = call.view(store);
+  fnd::Value pictures = fnd::Value::array();
+  for (size_t i = range.begin; i < range.end; ++i) pictures.push_back(picture(view, *shown[i]));
+  fnd::Value theme;
+  if (topic) {
+    theme = topicBrief(view, *topic);
+  } else {
+    theme = {{"id", kind->id}, {"theme_name", kind->name}, {"desc", kind->text}, {"official", true},
+             {"can_join", false}, {"followed", false}};
+  }
+  return answer({{"pictures", std::move(pictures)}, {"theme", std::move(theme)}, {"has_more", range.hasMore}});
+}
+
+}  // namespace devserver::topics

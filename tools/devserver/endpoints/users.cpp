@@ -180,6 +180,62 @@ Answer relationship(Store& store, const Call& call) {
   return refusal("不支持的操作");
 }
 
+// The follows ("type" 0) or the fans (1) of "to_user", or of the signer without one, latest
+// follow first, twenty a page as the "data" array with "has_more" beside it.
+Answer followList(Store& store, const Call& call) {
+  const std::string id = call.text("to_user");
+  const User* owner = !id.empty() ? store.user(id) : call.signer;
+  if (!owner) return refusal(!id.empty() ? "用户不存在" : "请先登录");
+  const auto type = call.number("type");
+  if (!type || (*type != 0 && *type != 1)) return refusal("类型无效");
+  std::vector<std::pair<const User*, Time>> listed;
+  if (*type == 0) {
+    for (const Mark& m : owner->follows)
+      if (const User* u = store.user(m.user)) listed.push_back({u, m.at});
+  } else {
+    for (const User& u : store.users())
+      for (const Mark& m : u.follows)
+        if (m.user == owner->id) listed.push_back({&u, m.at});
+  }
+  std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  const PageRange range = plainPage(call, listed.size());
+  const View view = call.view(store);
+  Value data = Value::array();
+  for (size_t i = range.begin; i < range.end; ++i) data.push_back(userRow(view, *listed[i].first));
+  Answer out = answer(std::move(data));
+  out.envelope["has_more"] = range.hasMore;
+  return out;
+}
+
+// The points charts, most points first, twenty a page as the "data" array with "has_more"
+// beside it: "type" 0 the day's chart (the kDailyChartSize users with the most points), 1 the
+// signer and the people they follow (none for nobody).
+Answer rankList(Store& store, const Call& call) {
+  const auto type = call.number("type");
+  if (!type || (*type != 0 && *type != 1)) return refusal("类型无效");
+  std::vector<const User*> ranked;
+  if (*type == 0) {
+    for (const User& u : store.users()) ranked.push_back(&u);
+  } else if (call.signer) {
+    ranked.push_back(call.signer);
+    for (const Mark& m : call.signer->follows)
+      if (const User* u = store.user(m.user)) ranked.push_back(u);
+  }
+  std::stable_sort(ranked.begin(), ranked.end(), [](const User* a, const User* b) { return a->points > b->points; });
+  if (*type == 0 && ranked.size() > kDailyChartSize) ranked.resize(kDailyChartSize);
+  const PageRange range = plainPage(call, ranked.size());
+  const View view = call.view(store);
+  Value data = Value::array();
+  for (size_t i = range.begin; i < range.end; ++i) {
+    Value row = userBrief(view, *ranked[i]);
+    row["point"] = ranked[i]->points;
+    data.push_back(std::move(row));
+  }
+  Answer out = answer(std::move(data));
+  out.envelope["has_more"] = range.hasMore;
+  return out;
+}
+
 // The signed-in user's social accounts: Weibo, QQ and WeChat, in that order.
 Answer accountStatus(Store& store, const Call& call) {
   Value accounts = Value::array();

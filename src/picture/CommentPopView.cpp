@@ -1,0 +1,34 @@
+#include "picture/CommentPopView.h"
+
+#include "feeds/cells/TimelineCellParts.h"
+#include "services/hud/progress_hud.h"
+
+namespace kv {
+
+std::shared_ptr<CommentPopView> CommentPopView::initWithReplyName(std::optional<std::string> replyName) {
+  auto card = std::make_shared<CommentPopView>(std::move(replyName));
+  const std::string lead = card->isReply() ? "回复" : "评论";
+  const std::string name = card->isReply() ? "@" + *card->replyName_ : "";
+  gfx::AttributedString title(lead + name, titleAttributes());
+  gfx::TextAttributes accent;
+  accent.foregroundColor = timeline::kAccentColor;
+  if (!name.empty()) title.addAttributes(accent, {lead.size(), name.size()});
+  card->build(title, "");
+  return card;
+}
+
+CommentPopView::CommentPopView(std::optional<std::string> replyName) : replyName_(std::move(replyName)) {}
+
+void CommentPopView::sendText(const std::string& text) {
+  if (sendCommentActionBlock_) sendCommentActionBlock_(text);
+}
+
+void CommentPopView::emptyTextSent() {
+  auto hud = svc::ProgressHUD::showHUDAddedTo(*this, true);
+  hud->setMode(svc::ProgressHUDMode::Text);
+  hud->setLabelText(isReply() ? kReplyHint : kCommentHint);
+  hud->setRemoveFromSuperViewOnHide(true);
+  hud->hide(true, kHintDuration);
+}
+
+}  // namespace kv

@@ -1,0 +1,58 @@
+#include "publish/PhotoUploadFollowing.h"
+
+#include <cmath>
+
+#include "Managers/UploadManager.h"
+#include "base/UIImage+Extensions.h"
+#include "platform/ui/screen.h"
+#include "publish/SendPhotoSuccessView.h"
+
+namespace kv {
+
+double PhotoUploadFollowing::progressUnit() {
+  return std::ceil(static_cast<float>(ui::Screen::main().bounds().width()) / 320.0f);
+}
+
+std::shared_ptr<PhotoUploadProgressView> PhotoUploadFollowing::follow(
+    const std::shared_ptr<ui::View>& host, gfx::ImagePtr photo, const std::shared_ptr<PhotoUploadProgressView>& previous,
+    std::function<void(const std::shared_ptr<PictureModel>&)> inserted) {
+  if (previous && previous->superview() == host.get()) previous->setUploadState(PhotoUploadProgressView::kFinished);
+  auto banner = std::make_shared<PhotoUploadProgressView>(
+      gfx::Rect{0, kBannerTop, host->frame().width(), PhotoUploadProgressView::kHeight});
+  banner->setErrorMessage(std::string(kUploadFailedText));
+  banner->setImage(photo ? scaleToSize(photo, kBannerImageSize) : nullptr);
+  host->addSubview(banner);
+
+  const double unit = progressUnit();
+  std::weak_ptr<PhotoUploadProgressView> weakBanner = banner;
+  banner->setAgainUploadBlock([weakBanner, unit] {
+    auto banner = weakBanner.lock();
+    if (!banner) return;
+    banner->setUploadState(PhotoUploadProgressView::kUploading);
+    banner->setProgressDuration(2 * unit, kBannerWaitEdge);
+    UploadManager::sharedManager()->resumeUpload();
+  });
+  banner->setUploadState(PhotoUploadProgressView::kUploading);
+  banner->setProgressDuration(2 * unit, kBannerWaitEdge);
+
+  auto manager = UploadManager::sharedManager();
+  std::weak_ptr<UploadManager> weakManager = manager;
+  manager->setUploadCompeletedHandler([weakManager, weakBanner, photo, unit, inserted = std::move(inserted)](bool success) {
+    // A banner the user cancelled (or a later publish replaced) follows nothing any more.
+    auto banner = weakBanner.lock();
+    if (!banner || !banner->superview()) return;
+    if (!success) {
+      banner->setUploadState(PhotoUploadProgressView::kFailed);
+      return;
+    }
+    banner->setProgressDuration(unit, 0, [weakManager, photo, inserted](bool) {
+      auto manager = weakManager.lock();
+      const auto picture = manager ? manager->pictureModel() : nullptr;
+      if (inserted) inserted(picture);
+      if (auto card = SendPhotoSuccessView::initWithImage(photo, picture)) card->show();
+    });
+  });
+  return banner;
+}
+
+}  // namespace kv

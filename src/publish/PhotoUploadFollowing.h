@@ -1,0 +1,38 @@
+#pragma once
+// How a feed screen follows a publish: the upload banner 64 points from the top of the screen's
+// list, its bar running for 2 × T seconds to 56 points short of the end (T = the screen width
+// ÷ 320, rounded up), retry from the banner, and the upload manager's completion replaced by the
+// screen's own: success runs the bar home in T seconds, takes the banner away, hands the
+// published picture to the screen and shows the success card; failure leaves the banner failed
+// with retry and cancel. Main thread only.
+#include <functional>
+#include <memory>
+
+#include "models/CoreModels.h"
+#include "platform/graphics/image.h"
+#include "platform/ui/view.h"
+#include "publish/PhotoUploadProgressView.h"
+
+namespace kv {
+
+struct PhotoUploadFollowing {
+  static constexpr char kUploadFailedText[] = "上传失败";
+  static constexpr double kBannerTop = 64;
+  static constexpr gfx::Size kBannerImageSize{80, 80};
+  // How far short of its track's end the bar waits for the upload's answer.
+  static constexpr double kBannerWaitEdge = 56;
+
+  // The seconds of the banner's last run (ceil(W / 320) in single precision).
+  static double progressUnit();
+
+  // Puts a new banner for `photo` on `host` (above its subviews) and follows the upload; the
+  // banner of an earlier publish, when given and still on `host`, is finished first: its answer
+  // will never come. On success `inserted` gets the upload manager's picture (or none); it is
+  // kept until then, so what it holds stays alive. Returns the new banner.
+  static std::shared_ptr<PhotoUploadProgressView> follow(
+      const std::shared_ptr<ui::View>& host, gfx::ImagePtr photo,
+      const std::shared_ptr<PhotoUploadProgressView>& previous,
+      std::function<void(const std::shared_ptr<PictureModel>&)> inserted);
+};
+
+}  // namespace kv
