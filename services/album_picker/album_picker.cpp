@@ -150,8 +150,8 @@ std::shared_ptr<ui::TableViewCell> AlbumPickerController::cellForRowAtIndexPath(
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     return cell;
   }
-  if (indexPath.row() < 0 || size_t(indexPath.row()) >= groups_.size()) return cell;
-  const auto& group = groups_[size_t(indexPath.row())];
+  if (indexPath.row < 0 || size_t(indexPath.row) >= groups_.size()) return cell;
+  const auto& group = groups_[size_t(indexPath.row)];
   cell->textLabel()->setText(group->name);
   cell->detailTextLabel()->setText(std::to_string(group->assets.size()));
   cell->imageView()->setImage(group->assets.empty() ? nullptr : group->assets.back()->thumbnail());
@@ -161,7 +161,7 @@ std::shared_ptr<ui::TableViewCell> AlbumPickerController::cellForRowAtIndexPath(
 
 void AlbumPickerController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
   tableView.deselectRowAtIndexPath(indexPath, true);
-  if (!refused_ && indexPath.row() >= 0) showGroup(size_t(indexPath.row()), true);
+  if (!refused_ && indexPath.row >= 0) showGroup(size_t(indexPath.row), true);
 }
 
 void AlbumPickerController::selectAsset(const PhotoAssetPtr& asset) {

@@ -32,7 +32,7 @@ class CropImageControllerDelegate {
 // 1-point white line. Takes no touches: they reach the photo below.
 class CropView : public ui::View {
  public:
-  static constexpr gfx::Color kDimColor = gfx::Color::rgba(0, 0, 0, 0.5);
+  static constexpr gfx::Color kDimColor = gfx::Color::rgb(0, 0, 0, 0.5);
 
   CropView(const gfx::Rect& frame, gfx::Size cropSize);
   std::string className() const override { return "CropView"; }
