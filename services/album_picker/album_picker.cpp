@@ -41,6 +41,7 @@ constexpr char kGroupCellIdentifier[] = "AlbumGroupCell";
 AlbumGridViewController::AlbumGridViewController(PhotoAssetsGroupPtr group, std::weak_ptr<AlbumPickerController> picker)
     : group_(std::move(group)), picker_(std::move(picker)) {
   setTitle(group_ ? group_->name : std::string());
+  setEdgesForExtendedLayout(ui::RectEdge::None);  // the first row clear of the bar
 }
 
 void AlbumGridViewController::viewDidLoad() {
@@ -96,6 +97,7 @@ void AlbumGridViewController::didSelectItemAtIndexPath(ui::CollectionView& colle
 AlbumPickerController::AlbumPickerController(std::shared_ptr<PhotoLibrary> library)
     : library_(library ? std::move(library) : PhotoLibrary::shared()) {
   setTitle(kTitle);
+  setEdgesForExtendedLayout(ui::RectEdge::None);
 }
 
 void AlbumPickerController::viewDidLoad() {

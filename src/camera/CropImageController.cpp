@@ -29,13 +29,16 @@ gfx::Rect CropView::centerRect() const {
 }
 
 void CropView::drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) {
-  context.setFillColor(kDimColor);
-  context.fillRect(rect);
+  // The dim everywhere but the box: an even-odd fill leaves the box untouched, where clearing
+  // it would also wipe the photo drawn beneath.
   const gfx::Rect box = centerRect();
   cairo_t* cr = context.cairo();
   cairo_save(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
   cairo_rectangle(cr, box.origin.x, box.origin.y, box.size.width, box.size.height);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_set_source_rgba(cr, kDimColor.red, kDimColor.green, kDimColor.blue, kDimColor.alpha);
   cairo_fill(cr);
   cairo_restore(cr);
   context.setLineWidth(1);
