@@ -69,6 +69,24 @@ class CameraScreenEnvironment : public CameraTestEnvironment {
     loop.runFor(0.5);
     loop.runUntilIdle();
   }
+  // The first template of the first category whose name begins with `prefix`, tapped in the
+  // watermark picker.
+  void chooseTemplate(const std::string& prefix) {
+    const auto& configs = kv::WatermarkManager::sharedManager()->watermarkModel()->category.at(0)->configs;
+    int item = -1;
+    for (size_t i = 0; i < configs.size() && item < 0; ++i)
+      if (configs[i]->name && configs[i]->name->starts_with(prefix)) item = int(i);
+    ASSERT_GE(item, 0) << prefix;
+    const std::string name = prefix;
+    auto list = content().watermarkContainerView()->listView();
+    list->scrollToItemAtIndexPath(ui::IndexPath::forItem(item, 0), ui::CollectionViewScrollPosition::CenteredHorizontally,
+                                  false);
+    list->layoutIfNeeded();
+    auto cell = list->cellForItemAtIndexPath(ui::IndexPath::forItem(item, 0));
+    ASSERT_TRUE(cell) << name;
+    tapView(*cell);
+    loop.runFor(0.5);
+  }
   // What the text bar's field says, typed and sent as a person does.
   void typeWatermark(const std::string& text) {
     auto field = content().inputToolBar()->textField();
@@ -80,14 +98,18 @@ class CameraScreenEnvironment : public CameraTestEnvironment {
   }
 
   // Fingers on the window (window coordinates): a tap a moment after anything before it.
-  void tap(gfx::Point p) {
-    loop.runFor(0.4);
+  void tap(gfx::Point p, double after = 0.4) {
+    loop.runFor(after);
+    window->layoutIfNeeded();
     ASSERT_TRUE(window->sendTouch(ui::Touch::Phase::Began, p, 0).ok());
     loop.runFor(0.05);
     ASSERT_TRUE(window->sendTouch(ui::Touch::Phase::Ended, p, 0).ok());
     loop.runFor(0.05);
   }
-  void tapView(const ui::View& view) { tap(view.convertPoint(view.bounds().center(), nullptr)); }
+  void tapView(const ui::View& view, double after = 0.4) {
+    window->layoutIfNeeded();
+    tap(view.convertPoint(view.bounds().center(), nullptr), after);
+  }
 
   // `count` photos of `size` pixels in the album folder, the last written the newest; each a
   // flat colour with a darker top band so a cut shows where it was taken.
