@@ -92,6 +92,7 @@ class CameraScreenEnvironment : public CameraTestEnvironment {
     auto field = content().inputToolBar()->textField();
     field->becomeFirstResponder();
     loop.runFor(0.5);
+    field->setText("");  // what the field was given is cleared first
     field->insertText(text);
     field->resignFirstResponder();
     loop.runFor(0.5);
