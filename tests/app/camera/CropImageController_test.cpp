@@ -23,7 +23,7 @@ struct Recorder : kv::CropImageControllerDelegate {
 
 class CropImageControllerTest : public kvtest::CameraTestEnvironment {
  protected:
-  std::shared_ptr<ui::ViewController> root = std::make_shared<ui::ViewController>();
+  std::shared_ptr<ui::ViewController> root;
   std::shared_ptr<ui::NavigationController> navigation;
   std::shared_ptr<Recorder> delegate = std::make_shared<Recorder>();
 
@@ -40,6 +40,7 @@ class CropImageControllerTest : public kvtest::CameraTestEnvironment {
   // presented as the root of its own navigation controller.
   std::shared_ptr<CropImageController> show(gfx::ImagePtr image, bool pushed, ui::ScreenModel model = ui::ScreenModel::Phone320x568) {
     ui::Screen::main().select(model);
+    root = std::make_shared<ui::ViewController>();
     window = std::make_shared<ui::Window>();
     window->setRootViewController(root);
     window->makeKeyAndVisible();
@@ -167,7 +168,7 @@ TEST_F(CropImageControllerTest, BarItemsPushedAndPresentedAndCancel) {
 }
 
 TEST_F(CropImageControllerTest, TheOverlayDimsAroundAClearBoxOutlinedInWhite) {
-  auto crop = show(photo({800, 800}), true);
+  auto crop = show(photo({3000, 4000}), true);  // the photo reaches below the box
   const gfx::Rect box = crop->cropView()->centerRect();
   const gfx::Point centre = crop->cropView()->center();
   EXPECT_EQ(box, gfx::Rect(centre.x - 160 + 1, centre.y - 160 + 1, 319, 319));
