@@ -20,6 +20,7 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/value.h"
+#include "platform/graphics/bitmap_context.h"
 #include "platform/graphics/image.h"
 #include "tests/support/test_env.h"
 
@@ -101,6 +102,70 @@ class KavelinEndToEnd : public kvtest::TestEnvironment {
   }
 };
 
+// The pixel size of the largest image view of the dump ([0, 0] without one): the photo a screen
+// shows over its width.
+std::pair<int, int> largestImagePixels(const fnd::Value& dump) {
+  std::pair<int, int> best{0, 0};
+  double widest = 0;
+  eachView(dump, [&](const fnd::Value& v) {
+    if (v.value("hidden", false) || !v.contains("imagePixels")) return;
+    const double width = v["frame"][2].get<double>();
+    if (width > widest) {
+      widest = width;
+      best = {v["imagePixels"][0].get<int>(), v["imagePixels"][1].get<int>()};
+    }
+  });
+  return best;
+}
+
+// A new user's photo on its way to the publish form: the camera tab, a shot, a filter, a
+// watermark text, the pin step with the shopping kind, a search and a row. The snapshots stay
+// in <build>/e2e-out-camera.
+TEST_F(KavelinEndToEnd, AShotWithAFilterAndATextReachesThePublishFormWithItsGoods) {
+  const fs::path out = buildDir() / "e2e-out-camera";
+  fs::remove_all(out);
+  ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(), "--script",
+                 (kvtest::sourceDir() / "scripts/camera.script").string(), "--out", out.string()}),
+            0);
+  const fnd::Value live = readDump(out / "1-camera.json");
+  EXPECT_TRUE(showsText(live, "对准要记录的好物"));
+  EXPECT_EQ(countClass(live, "CameraToolView"), 1);
+  // The merged photo: three screen widths square at 375 points.
+  EXPECT_EQ(largestImagePixels(readDump(out / "4-pin.json")), std::make_pair(1125, 1125));
+  const fnd::Value form = readDump(out / "6-publish.json");
+  EXPECT_TRUE(showsText(form, "分享"));
+  EXPECT_TRUE(showsText(form, "好物：白色搪瓷杯"));
+  for (const char* png : {"1-camera.png", "2-filter.png", "3-watermark.png", "4-pin.png", "5-search.png", "6-publish.png"})
+    EXPECT_GT(fs::file_size(out / png), 1000u) << png;
+}
+
+// An album photo of 3000 x 4000 pixels, cropped at its top on a 320 x 568 screen, reaches the pin
+// step as 1280 x 1280. The snapshots stay in <build>/e2e-out-camera-album.
+TEST_F(KavelinEndToEnd, AnAlbumPhotoCroppedAtItsTopArrivesAs1280Square) {
+  const fs::path album = scratch("album");
+  auto bitmap = gfx::BitmapContext::create({3000, 4000}, 1, true);
+  bitmap->context().setFillColor(gfx::Color::rgb(220, 130, 40));
+  bitmap->context().fillRect({0, 0, 3000, 4000});
+  bitmap->context().setFillColor(gfx::Color::rgb(20, 30, 200));
+  bitmap->context().fillRect({0, 0, 3000, 500});
+  ASSERT_TRUE(bitmap->image()->writePNG(album / "IMG_0001.PNG").ok());
+  auto shipped = fnd::files::read(kvtest::bundleDir() / "settings.json");
+  ASSERT_TRUE(shipped.ok());
+  fnd::Value settings = fnd::Value::parse(*shipped);
+  settings["device"]["photoAlbum"] = album.string();
+  const fs::path file = scratch("settings") / "album.json";
+  ASSERT_TRUE(fnd::files::writeAtomically(file, settings.dump()).ok());
+
+  const fs::path out = buildDir() / "e2e-out-camera-album";
+  fs::remove_all(out);
+  ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(), "--screen",
+                 "320x568", "--settings", file.string(), "--script",
+                 (kvtest::sourceDir() / "scripts/camera-album.script").string(), "--out", out.string()}),
+            0);
+  EXPECT_TRUE(showsText(readDump(out / "3-photo.json"), "下一步")) << "a photo is present";
+  EXPECT_EQ(largestImagePixels(readDump(out / "4-pin.json")), std::make_pair(1280, 1280)) << "the merged photo";
+}
+
 TEST_F(KavelinEndToEnd, HeadlessTourThroughTheFiveTabs) {
   const fs::path program = buildDir() / "src/kavelin";
   ASSERT_TRUE(fs::exists(program)) << program;
@@ -124,7 +189,7 @@ TEST_F(KavelinEndToEnd, HeadlessTourThroughTheFiveTabs) {
   EXPECT_GT(countClass(discover, "DiscoverListViewCell"), 0);
   const fnd::Value topics = readDump(out / "2-discover-topics.json");
   EXPECT_TRUE(showsText(topics, "创建新话题") && showsText(topics, "关注"));
-  EXPECT_TRUE(showsText(readDump(out / "3-camera.json"), "相机正在建设中"));
+  EXPECT_EQ(countClass(readDump(out / "3-camera.json"), "CameraContentView"), 1);
   for (const char* gated : {"4-messages.json", "5-profile.json"}) {
     SCOPED_TRACE(gated);
     const fnd::Value dump = readDump(out / gated);
