@@ -29,6 +29,8 @@ const std::vector<Endpoint>& endpoints() {
       {"topic_list",        Method::Get,    false,  topics::topicList},
       {"theme_detail",      Method::Get,    false,  topics::topicDetail},
       {"user_msg_notify",   Method::Get,    false,  messages::newCounts},
+      {"user_event_list",   Method::Get,    true,   messages::eventList},
+      {"check_pin",         Method::Post,   true,   messages::checkPin},
       {"tag_list",          Method::Get,    false,  tags::catalogue},
       {"search",            Method::Get,    false,  search::search},
       {"recommend",         Method::Get,    false,  search::recommend},
