@@ -77,8 +77,8 @@ fnd::Value message(const View& view, const Event& e, int kind) {
   if (const Topic* t = store.topic(e.topic)) {
     out["theme"] = topicBrief(view, *t);
     out["title"] = t->name;
-    // A review names the topic through the content line.
-    if (kind >= kTopicShared && kind <= kTopicWaiting) out["content"] = t->text && !t->text->empty() ? *t->text : t->name;
+    // The content line names the topic (a review puts the name on it, as "#<name>").
+    if (kind >= kTopicShared && kind <= kTopicWaiting) out["content"] = kind == kTopicShared ? "#" + t->name : t->name;
   }
   if (!e.text.empty()) out["content"] = e.text;
 
