@@ -102,7 +102,8 @@ const std::map<std::string, PointSize>& expectedImages() {
       // The topic page, its order chooser and the topic picker.
       {"camera_takephoto_red", {60, 60}},  {"topic_create_tip", {150, 36}},
       {"topic_sort_time", {14, 14}},       {"topic_sort_hot", {14, 14}},        {"topic_sort_close", {20, 20}},
-      {"message_guess_yes", {16, 16}},
+      {"message_guess_yes", {16, 16}},     {"message_guess_no", {16, 16}},      {"push_tip_icon", {18, 18}},
+      {"cell_accessory_indicator_white", {8, 13}},
       {"topic_header_button_follow", {80, 28}}, {"topic_header_button_followed", {80, 28}},
       {"topic_header_button_share", {24, 24}},
       {"topic_detail_list_normal", {20, 20}},   {"topic_detail_list_selected", {20, 20}},

@@ -30,6 +30,8 @@ const std::vector<Endpoint>& endpoints() {
       {"theme_detail",      Method::Get,    false,  topics::topicDetail},
       {"theme_list",        Method::Get,    false,  topics::latestTopics},
       {"user_msg_notify",   Method::Get,    false,  messages::newCounts},
+      {"user_event_list",   Method::Get,    true,   messages::eventList},
+      {"check_pin",         Method::Post,   true,   messages::checkPin},
       {"tag_list",          Method::Get,    false,  tags::catalogue},
       {"search",            Method::Get,    false,  search::search},
       {"recommend",         Method::Get,    false,  search::recommend},

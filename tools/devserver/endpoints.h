@@ -125,6 +125,12 @@ Answer latestTopics(Store&, const Call&);
 }
 namespace messages {
 Answer newCounts(Store&, const Call&);
+// "user_event_list": the signer's messages, newest first, paged as the time-ordered feeds are,
+// as the "data" array with "has_more".
+Answer eventList(Store&, const Call&);
+// "check_pin": the signer's verdict ("type" 1 right, 0 wrong) on the waiting guess "pin_id" at
+// one of their photos; any other guess is refused.
+Answer checkPin(Store&, const Call&);
 }
 namespace tags {
 Answer catalogue(Store&, const Call&);

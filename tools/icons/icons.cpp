@@ -1776,6 +1776,24 @@ void drawCheckYes(cairo_t* cr) {
   whiteTick(cr, 8, 8.2, 1.0);
 }
 
+// A rejected guess, 16 points: a grey disc with a white cross.
+void drawCheckNo(cairo_t* cr) {
+  circle(cr, 8, 8, 7.5);
+  setColor(cr, kLightBorder);
+  cairo_fill(cr);
+  cairo_move_to(cr, 5.2, 5.2);
+  cairo_line_to(cr, 10.8, 10.8);
+  cairo_move_to(cr, 10.8, 5.2);
+  cairo_line_to(cr, 5.2, 10.8);
+  strokeWith(cr, kWhite, 1.8);
+}
+
+// The disclosure chevron on a dark row, 8 x 13 points.
+void drawAccessoryWhite(cairo_t* cr) {
+  chevron(cr, 1.8, 1.8, 6.2, 6.5, 11.2);
+  strokeWith(cr, kWhite, 1.5);
+}
+
 // The header's follow-topic backgrounds, 80 x 28 points: a green outline (follow) or a grey one
 // (followed) around the title.
 constexpr double kTopicFollowWidth = 80, kTopicFollowHeight = 28;
@@ -2014,6 +2032,10 @@ const std::vector<Icon>& icons() {
     v.push_back({"topic_sort_hot", kSortMark, kSortMark, drawSortHot});
     v.push_back({"topic_sort_close", 20, 20, drawSortClose});
     v.push_back({"message_guess_yes", 16, 16, drawCheckYes});
+    // The messages tab: the verdict of a rejected guess and the push-help row's bell and chevron.
+    v.push_back({"message_guess_no", 16, 16, drawCheckNo});
+    v.push_back({"push_tip_icon", 18, 18, drawBannerSystem});
+    v.push_back({"cell_accessory_indicator_white", 8, 13, drawAccessoryWhite});
     v.push_back({"topic_header_button_follow", kTopicFollowWidth, kTopicFollowHeight,
                  [](cairo_t* cr) { drawTopicFollow(cr, kFollowGreen); }});
     v.push_back({"topic_header_button_followed", kTopicFollowWidth, kTopicFollowHeight,
