@@ -1,12 +1,15 @@
 // The kavelin program: the app in a phone-sized window, or headless running an automation
 // script. Without --server it starts the development server on a free loopback port and points
 // the app at it.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Managers/GlobalManager/GlobalManager.h"
 #include "app/AppDelegate.h"
@@ -166,6 +169,28 @@ bool isWebAddress(const std::string& text) {
   return url && (url->scheme() == "http" || url->scheme() == "https");
 }
 
+// A first run's album holds the development server's drawn photos, oldest first in their
+// numbers' order, so the camera's album button has something to open. An album the settings
+// name, or one that exists already, is left as it is.
+void seedAlbum(const std::filesystem::path& samples) {
+  if (!fnd::Settings::shared().text("device.photoAlbum", "").empty()) return;
+  const std::filesystem::path album = svc::StandInPhotoLibrary::albumFolder();
+  std::error_code ec;
+  if (std::filesystem::exists(album, ec) || !std::filesystem::create_directories(album, ec)) return;
+  std::vector<std::filesystem::path> photos;
+  for (const auto& entry : std::filesystem::directory_iterator(samples, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("photo-") && name.ends_with(".jpg")) photos.push_back(entry.path());
+  }
+  std::sort(photos.begin(), photos.end());
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (size_t i = 0; i < photos.size(); ++i) {
+    const std::filesystem::path copy = album / photos[i].filename();
+    if (!std::filesystem::copy_file(photos[i], copy, ec)) continue;
+    std::filesystem::last_write_time(copy, now - std::chrono::minutes(photos.size() - i), ec);
+  }
+}
+
 bool displayAvailable() {
 #ifdef KV_HAVE_WINDOW
   return shell::WindowHost::displayAvailable();
@@ -231,6 +256,7 @@ int main(int argc, char** argv) {
   if (!settingsFile) return fail(settingsFile.error().message);
   fnd::Environment::setUp({options.home, bundle, *settingsFile});
   if (!fnd::Settings::shared().error().empty()) return fail(fnd::Settings::shared().error());
+  if (server) seedAlbum(KV_DEVSERVER_IMAGES_DIR);
   fnd::RunLoop::main().useRealClock();
   ui::Screen::main().select(options.screen);
   // Web pages are drawn by WebKit; where it does not start, as text.
@@ -302,5 +328,9 @@ int main(int argc, char** argv) {
 #endif
   }
   if (server) server->stop();
+  // The screens go now, while the app-wide services they unregister from still exist; left to
+  // the exit handlers, they would outlive them.
+  window.reset();
+  app->setDelegate(nullptr);
   return status;
 }

@@ -46,9 +46,11 @@ class Singleton {
     std::shared_ptr<T> instance;
     bool hooked = false;
   };
+  // Never destroyed: objects that outlive main (the application and its windows, released by
+  // the exit handlers) may still reach the instance while they go.
   static State& state() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
   }
 };
 

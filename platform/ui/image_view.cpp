@@ -111,7 +111,10 @@ gfx::Size ImageView::sizeThatFits(gfx::Size) const { return image_ ? image_->siz
 
 void ImageView::addDumpFields(nlohmann::json& node) const {
   View::addDumpFields(node);
-  if (const auto& shown = displayedImage(); shown && !shown->bundleName().empty()) node["image"] = shown->bundleName();
+  const auto& shown = displayedImage();
+  if (!shown) return;
+  if (!shown->bundleName().empty()) node["image"] = shown->bundleName();
+  node["imagePixels"] = {shown->pixelWidth(), shown->pixelHeight()};
 }
 
 // --- Layout steps shared by every image view ---------------------------------------------------

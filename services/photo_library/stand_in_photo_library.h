@@ -5,9 +5,14 @@
 // `setAuthorizationStatus`, as a person does in the phone's settings (tests, and the automation
 // script's `permission photos ...`).
 //
-// The phone's album is the folder "PhotoAlbum" of the sandbox's home: a saved image becomes
-// "IMG_0001.PNG", "IMG_0002.PNG", ... there. Saving is refused while access is denied or
-// restricted; while it is not determined the phone would ask, and here the person allows it.
+// The phone's album is the folder the settings key "device.photoAlbum" names, else the folder
+// "PhotoAlbum" of the sandbox's home: a saved image becomes "IMG_0001.PNG", "IMG_0002.PNG", ...
+// there. Saving and reading are refused while access is denied or restricted; while it is not
+// determined the phone would ask, and here the person allows it.
+//
+// The album has one group, the saved photos ("相机胶卷"): the folder's JPEG and PNG files, oldest
+// first by modification time (then by name). Files that do not decode, and files larger than
+// kMaxPhotoBytes or kMaxPhotoPixels, are left out.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,8 +29,19 @@ class StandInPhotoLibrary : public PhotoLibrary {
   PhotoAuthorizationStatus authorizationStatus() override;
   // Recorded as "writeImageToSavedPhotosAlbum".
   void writeImageToSavedPhotosAlbum(gfx::ImagePtr image, std::function<void(fnd::Status)> completion) override;
+  // Recorded as "enumerateGroups".
+  void enumerateGroups(GroupsCompletion completion) override;
 
-  // The album folder of the current environment, and the photos saved in it, oldest first.
+  static constexpr const char kSavedPhotosName[] = "相机胶卷";
+  static constexpr uintmax_t kMaxPhotoBytes = 64u << 20;
+  static constexpr int64_t kMaxPhotoPixels = int64_t(8192) * 8192;
+
+  // The saved-photos group of `folder` as it is now (reading and decoding every file), full-screen
+  // images at most `screenPixels`. Any thread; the listing runs it on the album's queue.
+  static PhotoAssetsGroupPtr readSavedPhotos(const std::filesystem::path& folder, gfx::Size screenPixels);
+
+  // The album folder of the current environment, and the photos this library saved in it, in
+  // the order of their numbers.
   static std::filesystem::path albumFolder();
   static std::vector<std::filesystem::path> savedPhotos();
 

@@ -116,10 +116,12 @@ void BaseListView::handleLoadItemsAction() {
   std::weak_ptr<bool> token = alive_;
   viewModel_->setLoadItemsAction([this, token](long kind, const IndexPathList& indexPaths, const SectionSet& sections,
                                                const std::optional<fnd::Error>& error) {
+    if (token.expired()) return;
+    // A first page answered from the answer cache arrives while the subclass's constructor still
+    // runs, before anything owns the list: it is applied at once all the same.
     auto self = selfIfAlive(token);
-    if (!self) return;
-    if (!self->isPullToRequest_) {
-      self->handleListRefreshWithType(kind, indexPaths, sections, error);
+    if (!self || !isPullToRequest_) {
+      handleListRefreshWithType(kind, indexPaths, sections, error);
       return;
     }
     // The header stays in view at least this long, even for an answer from the cache.
@@ -129,9 +131,8 @@ void BaseListView::handleLoadItemsAction() {
     });
   });
   viewModel_->setLoadMoreEnabledAction([this, token](bool enabled) {
-    auto self = selfIfAlive(token);
-    if (!self) return;
-    if (auto list = self->list()) setupFooterRefreshEnabled(*list, enabled);
+    if (token.expired()) return;
+    if (auto list = this->list()) setupFooterRefreshEnabled(*list, enabled);
   });
 }
 

@@ -193,6 +193,7 @@ void CameraManager::restoreLivePicture(const fnd::Error& error) {
 void CameraManager::retakePhoto() {
   rotationAngle_ = 0;
   previewView_->setTransform(gfx::AffineTransform::rotation(0));
+  uint64_t retake;
   {
     std::lock_guard lock(mutex_);
     rawImage_.reset();
@@ -200,8 +201,9 @@ void CameraManager::retakePhoto() {
     sourcePicture_.reset();
     sourcePictureImage_.reset();
     filterType_ = 0;
-    ++switches_;  // a filter still being prepared is not put in place
+    retake = ++switches_;  // a filter still being prepared is not put in place
   }
+  filterPassEnded(retake);
   removeCameraAllTargets();
   auto passThrough = std::make_shared<svc::PipelineFilter>();
   {
@@ -287,8 +289,36 @@ void CameraManager::buildFilter(uint64_t generation, unsigned long type, int cou
   if (source) source->processImage();
   // Tagged upright whatever the phone's attitude: turning it would turn the photo.
   gfx::ImagePtr filtered = imageFilter->newImageFromCurrentlyProcessedOutput();
-  std::lock_guard lock(mutex_);
-  if (generation == switches_) finfishImage_ = filtered ? filtered : raw;
+  {
+    std::lock_guard lock(mutex_);
+    if (generation != switches_) return;
+    finfishImage_ = filtered ? filtered : raw;
+  }
+  filterPassEnded(generation);
+}
+
+void CameraManager::whenFilterPassEnds(std::function<void()> done) {
+  if (!done) return;
+  bool ended;
+  {
+    std::lock_guard lock(mutex_);
+    ended = endedSwitch_ == switches_;
+  }
+  if (ended) {
+    fnd::DispatchQueue::main().async(std::move(done));
+    return;
+  }
+  passWaiters_.push_back(std::move(done));
+}
+
+void CameraManager::filterPassEnded(uint64_t generation) {
+  {
+    std::lock_guard lock(mutex_);
+    endedSwitch_ = generation;
+  }
+  auto waiters = std::move(passWaiters_);
+  passWaiters_.clear();
+  for (auto& waiter : waiters) fnd::DispatchQueue::main().async(std::move(waiter));
 }
 
 // --- Flash and focus ---

@@ -11,10 +11,12 @@
 // Main thread, except where said: the still's completion runs on the capture system's queue,
 // the filter's preparation on the concurrent "com.kavelin.prepareFilterQueue".
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/result.h"
@@ -113,6 +115,10 @@ class CameraManager : public svc::VideoCamera {
   void switchFlashMode(long mode);
   // The preview's tap: focus and expose there and show the marker, while capturing.
   void handleTapToFocus(ui::GestureRecognizer& recognizer);
+  // Runs `done` on the main queue once the filter pass of the latest switch has been drawn, at
+  // once when none is under way; a retake ends the wait too (the still is gone then). So a
+  // photo is only read once the picture shown is the one that is read. Main thread.
+  void whenFilterPassEnds(std::function<void()> done);
   // The camera, sourcePicture and filter each drop all their targets. Any thread.
   void removeCameraAllTargets();
   // Turns the preview a quarter anticlockwise (animated over 0.2 s).
@@ -130,6 +136,8 @@ class CameraManager : public svc::VideoCamera {
   // unless a later switch or a retake came since. Main thread.
   void buildFilter(uint64_t generation, unsigned long type, int count,
                    std::vector<std::shared_ptr<svc::StillPicture>> lookups);
+  // Marks `generation` as ended and lets the waiters of whenFilterPassEnds go. Main thread.
+  void filterPassEnded(uint64_t generation);
   // After a failed still: the live chain and capture again, and the delegate told.
   void restoreLivePicture(const fnd::Error& error);
   void stillArrived(fnd::Result<fnd::Data> jpeg, double side);
@@ -151,6 +159,8 @@ class CameraManager : public svc::VideoCamera {
   std::shared_ptr<svc::StillPicture> sourcePicture_;
   gfx::ImagePtr sourcePictureImage_;  // the rawImage sourcePicture was made from
   uint64_t switches_ = 0;             // filter switches and retakes so far
+  uint64_t endedSwitch_ = 0;          // the switch (or retake) whose pass ended last
+  std::vector<std::function<void()>> passWaiters_;  // main thread
   std::mutex listMutex_;
   std::optional<fnd::Value> filterList_;
 };

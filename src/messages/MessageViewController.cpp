@@ -1,70 +1,183 @@
 #include "messages/MessageViewController.h"
 
-#include <algorithm>
-#include <vector>
-
+#include "Managers/APNSPushManager.h"
+#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/GlobalManager/GlobalManager.h"
 #include "app/AppDelegate.h"
 #include "app/KVTabBarController.h"
 #include "app/PrivateHelperViewController.h"
+#include "feeds/cells/HomeActivityViewCell.h"
+#include "feeds/topic/TopicDetailViewController.h"
+#include "platform/graphics/image.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/navigation_controller.h"
+#include "services/analytics/analytics_reporter.h"
 
 namespace kv {
 
 namespace {
-constexpr double kBarBottom = 64, kGap = 16;
+
+constexpr int kMessagesTab = 3;
+
+void reportActivityPage() { svc::AnalyticsReporter::shared()->event(MessageViewController::kActivityEvent); }
+
+}  // namespace
+
+MessageViewController::MessageViewController() {
+  // The tokens go with this screen, so no observer outlives it.
+  auto center = fnd::NotificationCenter::defaultCenter();
+  observers_.push_back(center->addObserver(NotificationTabBarItemDoubleTap, [this](const fnd::Notification& n) {
+    tabBarItemDoubleTapNotification(n);
+  }));
+  observers_.push_back(center->addObserver(NotificationRegisterForRemotePush, [this](const fnd::Notification& n) {
+    registerForRemotePushNotification(n);
+  }));
 }
 
 void MessageViewController::viewDidLoad() {
-  PlaceholderViewController::viewDidLoad();
+  BaseViewController::viewDidLoad();
+  const gfx::Rect area = view()->bounds();
+
+  titleView_ = std::make_shared<HomeNavigationTitleView>(std::vector<std::string>{kMessageTitle, kActivityTitle});
+  titleView_->setFrame({0, 0, area.width(), 44});
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  helpRow_ = PushHelpRow::make(kBarBottom, view()->bounds().width(), [weak] {
-    auto self = weak.lock();
-    auto navigation = self ? self->navigationController() : nullptr;
-    if (!navigation) return;
-    auto help = std::make_shared<PrivateHelperViewController>(PrivateTypeNotifications);
-    help->setHidesBottomBarWhenPushed(true);
-    navigation->pushViewController(help, true);
+  titleView_->addAction(this, ui::ControlEvent::ValueChanged, [weak](ui::Control& sender) {
+    if (auto self = std::static_pointer_cast<MessageViewController>(weak.lock()))
+      self->titleViewSegmentChange(static_cast<svc::SegmentedControl&>(sender));
   });
-  view()->addSubview(helpRow_);
-  activityView_ = std::make_shared<HomeActivityView>(view()->bounds());
-  view()->addSubview(activityView_);
+  navigationItem()->setTitleView(titleView_);
+  titleView_->setSelectedSegmentIndex(0);
+
+  scrollView_ = std::make_shared<ui::ScrollView>(area);
+  scrollView_->setPagingEnabled(true);
+  scrollView_->setShowsHorizontalScrollIndicator(false);
+  scrollView_->setBounces(false);
+  scrollView_->setScrollsToTop(false);
+  scrollView_->setDelegate(std::static_pointer_cast<MessageViewController>(shared_from_this()));
+  const double w = area.width(), h = area.height();
+  scrollView_->setContentSize({2 * w, h});
+  view()->addSubview(scrollView_);
+
+  messageView_ = std::make_shared<MessageContentView>(gfx::Rect{0, 0, w, h});
+  activityView_ = std::make_shared<HomeActivityView>(gfx::Rect{w, 0, w, h});
+  scrollView_->addSubview(messageView_);
+  scrollView_->addSubview(activityView_);
+
+  activityView_->requestData();
+  handleActivityViewCellSelectAction();
 }
 
-void MessageViewController::viewDidLayoutSubviews() {
-  PlaceholderViewController::viewDidLayoutSubviews();
-  // The help row right under the bar while it shows, the screen's note below it, and the list
-  // fills the rest (so it needs no room for the bar).
-  double top = kBarBottom;
-  if (!helpRow_->isHidden()) {
-    helpRow_->setFrame({0, top, view()->bounds().width(), PushHelpRow::kHeight});
-    top = helpRow_->frame().maxY();
-  }
-  std::vector<ui::ViewPtr> notes;
-  for (const auto& subview : view()->subviews())
-    if (subview != activityView_ && subview != helpRow_ && !subview->isHidden()) notes.push_back(subview);
-  if (!notes.empty()) {
-    double first = notes.front()->frame().minY();
-    for (const auto& note : notes) first = std::min(first, note->frame().minY());
-    double bottom = top;
-    for (const auto& note : notes) {
-      gfx::Rect frame = note->frame();
-      frame.origin.y += top + kGap - first;
-      note->setFrame(frame);
-      bottom = std::max(bottom, frame.maxY() + kGap);
+void MessageViewController::handleActivityViewCellSelectAction() {
+  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  activityView_->setDidSelectCellAction([weak](const ui::IndexPath& indexPath, const RowList& rows) {
+    auto self = weak.lock();
+    if (!self || indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= rows.size()) return;
+    auto activity = std::dynamic_pointer_cast<ActivityModel>(rows[indexPath.row]);
+    if (!activity) return;
+    auto global = GlobalManager::sharedManager();
+    switch (activity->event_type) {
+      case kActivityTopicFollowed:
+      case kActivityTopicCreated:
+        if (auto navigation = self->navigationController(); activity->theme && navigation) {
+          auto page = std::make_shared<TopicDetailViewController>(activity->theme);
+          page->setHidesBottomBarWhenPushed(true);
+          navigation->pushViewController(page, true);
+        }
+        break;
+      case kActivityTagGiven:
+      case kActivityTopicJoined:
+      case kActivityGoodsRecorded:
+        if (!activity->pictures.empty()) global->pushPictureDetailViewWithPictureModel(activity->pictures.front());
+        break;
+      case kActivityUserTagsAdded:
+        global->pushProfileViewWithUserModel(activity->user);
+        break;
+      default:
+        break;
     }
-    top = bottom;
-  }
-  const gfx::Rect bounds = view()->bounds();
-  activityView_->setFrame({0, top, bounds.width(), std::max(0.0, bounds.height() - top)});
-  activityView_->tableView()->setFrame(activityView_->bounds());
-  const gfx::EdgeInsets insets{0, 0, 49, 0};
-  activityView_->tableView()->setContentInset(insets);
-  activityView_->tableView()->setScrollIndicatorInsets(insets);
+  });
+}
+
+void MessageViewController::viewWillAppear(bool animated) {
+  BaseViewController::viewWillAppear(animated);
+  svc::AnalyticsReporter::shared()->beginLogPageView(kPageName);
+  auto table = messageView_ ? messageView_->tableView() : nullptr;
+  if (table && !APNSPushManager::sharedManager()->systemNotificationsEnabled() && !table->tableHeaderView())
+    table->setTableHeaderView(headerButton());
 }
 
 void MessageViewController::viewWillDisappear(bool animated) {
-  PlaceholderViewController::viewWillDisappear(animated);
+  BaseViewController::viewWillDisappear(animated);
   if (auto delegate = AppDelegate::shared()) delegate->tabBarController()->removeNewMessageBadge();
+  svc::AnalyticsReporter::shared()->endLogPageView(kPageName);
+}
+
+// --- Page switching ------------------------------------------------------------------------
+
+void MessageViewController::titleViewSegmentChange(svc::SegmentedControl& sender) {
+  const int index = sender.selectedSegmentIndex();
+  isDraggingSwitchView_ = false;
+  if (index == 1) reportActivityPage();
+  scrollView_->setContentOffset({index * scrollView_->frame().width(), 0}, true);
+}
+
+void MessageViewController::scrollViewWillBeginDragging(ui::ScrollView&) { isDraggingSwitchView_ = true; }
+
+void MessageViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+  if (!titleView_ || scrollView.frame().width() <= 0) return;
+  const double page = scrollView.contentOffset().x / scrollView.frame().width();
+  if (page != 0 && page != 1) return;
+  if (isDraggingSwitchView_) titleView_->setSelectedSegmentIndex(static_cast<int>(page), true);
+  if (page == 1) reportActivityPage();
+}
+
+// --- Notifications -------------------------------------------------------------------------
+
+void MessageViewController::tabBarItemDoubleTapNotification(const fnd::Notification&) {
+  auto tabs = GlobalManager::appTabBarController();
+  if (!tabs || tabs->selectedIndex() != kMessagesTab || !messageView_) return;
+  messageView_->scrollsToTop();
+}
+
+void MessageViewController::registerForRemotePushNotification(const fnd::Notification&) {
+  auto table = messageView_ ? messageView_->tableView() : nullptr;
+  if (table && APNSPushManager::sharedManager()->systemNotificationsEnabled() && table->tableHeaderView())
+    table->setTableHeaderView(nullptr);
+}
+
+// --- The push-help row ---------------------------------------------------------------------
+
+const std::shared_ptr<ui::Button>& MessageViewController::headerButton() {
+  if (headerButton_) return headerButton_;
+  const double width = messageView_ ? messageView_->frame().width() : view()->bounds().width();
+  headerButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, width, kPushHelpHeight});
+  headerButton_->setBackgroundColor(gfx::Color::rgb(198, 196, 191));
+  headerButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
+  headerButton_->setImage(gfx::Image::named("push_tip_icon"), ui::ControlStates::Normal);
+  headerButton_->setImageEdgeInsets({0, 10, 0, 0});
+  headerButton_->titleLabel()->setFont(gfx::Font::systemFont(13));
+  headerButton_->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
+  headerButton_->setTitle(kPushHelpTitle, ui::ControlStates::Normal);
+  headerButton_->setTitleEdgeInsets({0, 15, 0, 0});
+
+  auto indicator = std::make_shared<ui::ImageView>(gfx::Image::named("cell_accessory_indicator_white"));
+  const gfx::Size size = indicator->frame().size;
+  indicator->setFrame({width - 10 - size.width, (kPushHelpHeight - size.height) / 2, size.width, size.height});
+  headerButton_->addSubview(indicator);
+
+  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  headerButton_->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+    if (auto self = std::static_pointer_cast<MessageViewController>(weak.lock())) self->headerButtonPressed();
+  });
+  return headerButton_;
+}
+
+void MessageViewController::headerButtonPressed() {
+  auto navigation = navigationController();
+  if (!navigation) return;
+  auto help = std::make_shared<PrivateHelperViewController>(PrivateTypeNotifications);
+  help->setHidesBottomBarWhenPushed(true);
+  navigation->pushViewController(help, true);
 }
 
 }  // namespace kv

@@ -13,12 +13,29 @@ double PhotoUploadFollowing::progressUnit() {
   return std::ceil(static_cast<float>(ui::Screen::main().bounds().width()) / 320.0f);
 }
 
+gfx::ImagePtr PhotoUploadFollowing::photoOf(const fnd::Notification& notification) {
+  if (auto photo = notification.objectAs<const gfx::Image>()) return photo;
+  return notification.objectAs<gfx::Image>();
+}
+
 std::shared_ptr<PhotoUploadProgressView> PhotoUploadFollowing::follow(
     const std::shared_ptr<ui::View>& host, gfx::ImagePtr photo, const std::shared_ptr<PhotoUploadProgressView>& previous,
     std::function<void(const std::shared_ptr<PictureModel>&)> inserted) {
+  std::weak_ptr<UploadManager> weakManager = UploadManager::sharedManager();
+  return follow(host, kBannerTop, photo, previous, [weakManager, photo, inserted = std::move(inserted)] {
+    auto manager = weakManager.lock();
+    const auto picture = manager ? manager->pictureModel() : nullptr;
+    if (inserted) inserted(picture);
+    if (auto card = SendPhotoSuccessView::initWithImage(photo, picture)) card->show();
+  });
+}
+
+std::shared_ptr<PhotoUploadProgressView> PhotoUploadFollowing::follow(
+    const std::shared_ptr<ui::View>& host, double top, gfx::ImagePtr photo,
+    const std::shared_ptr<PhotoUploadProgressView>& previous, std::function<void()> finished) {
   if (previous && previous->superview() == host.get()) previous->setUploadState(PhotoUploadProgressView::kFinished);
   auto banner = std::make_shared<PhotoUploadProgressView>(
-      gfx::Rect{0, kBannerTop, host->frame().width(), PhotoUploadProgressView::kHeight});
+      gfx::Rect{0, top, host->frame().width(), PhotoUploadProgressView::kHeight});
   banner->setErrorMessage(std::string(kUploadFailedText));
   banner->setImage(photo ? scaleToSize(photo, kBannerImageSize) : nullptr);
   host->addSubview(banner);
@@ -36,22 +53,19 @@ std::shared_ptr<PhotoUploadProgressView> PhotoUploadFollowing::follow(
   banner->setProgressDuration(2 * unit, kBannerWaitEdge);
 
   auto manager = UploadManager::sharedManager();
-  std::weak_ptr<UploadManager> weakManager = manager;
-  manager->setUploadCompeletedHandler([weakManager, weakBanner, photo, unit, inserted = std::move(inserted)](bool success) {
-    // A banner the user cancelled (or a later publish replaced) follows nothing any more.
-    auto banner = weakBanner.lock();
-    if (!banner || !banner->superview()) return;
-    if (!success) {
-      banner->setUploadState(PhotoUploadProgressView::kFailed);
-      return;
-    }
-    banner->setProgressDuration(unit, 0, [weakManager, photo, inserted](bool) {
-      auto manager = weakManager.lock();
-      const auto picture = manager ? manager->pictureModel() : nullptr;
-      if (inserted) inserted(picture);
-      if (auto card = SendPhotoSuccessView::initWithImage(photo, picture)) card->show();
-    });
-  });
+  manager->setUploadCompeletedHandler(
+      [weakBanner, unit, finished = std::move(finished)](bool success) {
+        // A banner the user cancelled (or a later publish replaced) follows nothing any more.
+        auto banner = weakBanner.lock();
+        if (!banner || !banner->superview()) return;
+        if (!success) {
+          banner->setUploadState(PhotoUploadProgressView::kFailed);
+          return;
+        }
+        banner->setProgressDuration(unit, 0, [finished](bool) {
+          if (finished) finished();
+        });
+      });
   // The run may have ended while the camera was closing, before anyone followed it.
   if (auto ended = manager->runEnded()) {
     if (auto handler = manager->uploadCompeletedHandler()) handler(*ended);

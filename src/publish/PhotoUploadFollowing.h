@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "models/CoreModels.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/view.h"
 #include "publish/PhotoUploadProgressView.h"
@@ -25,6 +26,8 @@ struct PhotoUploadFollowing {
 
   // The seconds of the banner's last run (ceil(W / 320) in single precision).
   static double progressUnit();
+  // The photo a publish notification carries, however its sender typed it; none without one.
+  static gfx::ImagePtr photoOf(const fnd::Notification& notification);
 
   // Puts a new banner for `photo` on `host` (above its subviews) and follows the upload; the
   // banner of an earlier publish, when given and still on `host`, is finished first: its answer
@@ -34,6 +37,12 @@ struct PhotoUploadFollowing {
       const std::shared_ptr<ui::View>& host, gfx::ImagePtr photo,
       const std::shared_ptr<PhotoUploadProgressView>& previous,
       std::function<void(const std::shared_ptr<PictureModel>&)> inserted);
+  // The same with the banner `top` points from the top of `host`, and on success `finished` in
+  // place of the picture and the success card, once the banner has left.
+  static std::shared_ptr<PhotoUploadProgressView> follow(const std::shared_ptr<ui::View>& host, double top,
+                                                         gfx::ImagePtr photo,
+                                                         const std::shared_ptr<PhotoUploadProgressView>& previous,
+                                                         std::function<void()> finished);
 };
 
 }  // namespace kv

@@ -71,6 +71,12 @@ const std::map<std::string, PointSize>& expectedImages() {
       {"share_sheet_qzone", {45, 45}},   {"share_sheet_save", {45, 45}},            {"share_sheet_collect", {45, 45}},
       {"share_sheet_report", {45, 45}},  {"share_sheet_delete", {45, 45}},
       {"cancel_button_cross", {14, 14}}, {"line", {2, 0.5}},
+      // The camera: the shutter halves and grid of the 320-point design, its tool strip, shutter.
+      {"camera_overlay_up", {320, 160}},  {"camera_overlay_down", {320, 160}}, {"camera_grid_line", {320, 320}},
+      {"camera_grid_off", {24, 24}},      {"camera_grid_on", {24, 24}},
+      {"camera_flash_off", {24, 24}},     {"camera_flash_on", {24, 24}},       {"camera_flash_auto", {24, 24}},
+      {"camera_position_front_off", {28, 24}}, {"camera_position_front_on", {28, 24}},
+      {"camera_takephoto", {66, 66}},
       {"share_card_logo", {90, 22}},     {"LaunchImage-700", {320, 480}},
       // Invite for points, the intro quiz with its login page, the push card.
       {"invite_share_session", {22, 22}}, {"invite_share_timeline", {22, 22}}, {"invite_share_weibo", {22, 22}},
@@ -96,7 +102,8 @@ const std::map<std::string, PointSize>& expectedImages() {
       // The topic page, its order chooser and the topic picker.
       {"camera_takephoto_red", {60, 60}},  {"topic_create_tip", {150, 36}},
       {"topic_sort_time", {14, 14}},       {"topic_sort_hot", {14, 14}},        {"topic_sort_close", {20, 20}},
-      {"message_guess_yes", {16, 16}},
+      {"message_guess_yes", {16, 16}},     {"message_guess_no", {16, 16}},      {"push_tip_icon", {18, 18}},
+      {"cell_accessory_indicator_white", {8, 13}},
       {"topic_header_button_follow", {80, 28}}, {"topic_header_button_followed", {80, 28}},
       {"topic_header_button_share", {24, 24}},
       {"topic_detail_list_normal", {20, 20}},   {"topic_detail_list_selected", {20, 20}},
@@ -155,7 +162,8 @@ TEST_F(BundleTest, IconsLoadByNameAtTheirPointSizeWithTransparentAntialiasedEdge
       continue;
     }
     static const std::set<std::string> edgeToEdge = {"line", "LaunchImage-700", "profile_default_cover",
-                                                     "profile_header_white_overlay", "profile_header_menu_line_bg"};
+                                                     "profile_header_white_overlay", "profile_header_menu_line_bg",
+                                                     "camera_overlay_up", "camera_overlay_down"};
     if (edgeToEdge.count(name)) {
       // Drawn edge to edge: opaque all over.
       for (int y = 0; y < image->pixelHeight(); ++y)
@@ -172,7 +180,9 @@ TEST_F(BundleTest, IconsLoadByNameAtTheirPointSizeWithTransparentAntialiasedEdge
         partial += a > 0 && a < 255;
       }
     }
-    EXPECT_GT(solid, 0);
+    if (name != "camera_grid_line") {  // the grid's lines are translucent over the picture
+      EXPECT_GT(solid, 0);
+    }
     EXPECT_GT(partial, 0);
   }
 }

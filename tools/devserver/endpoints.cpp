@@ -28,7 +28,10 @@ const std::vector<Endpoint>& endpoints() {
       {"theme_action",      Method::Post,   true,   topics::topicAction},
       {"topic_list",        Method::Get,    false,  topics::topicList},
       {"theme_detail",      Method::Get,    false,  topics::topicDetail},
+      {"theme_list",        Method::Get,    false,  topics::latestTopics},
       {"user_msg_notify",   Method::Get,    false,  messages::newCounts},
+      {"user_event_list",   Method::Get,    true,   messages::eventList},
+      {"check_pin",         Method::Post,   true,   messages::checkPin},
       {"tag_list",          Method::Get,    false,  tags::catalogue},
       {"search",            Method::Get,    false,  search::search},
       {"recommend",         Method::Get,    false,  search::recommend},
@@ -37,6 +40,7 @@ const std::vector<Endpoint>& endpoints() {
       {"invitation_key",    Method::Post,   true,   invites::invitationKey},
       {"confirm_action",    Method::Post,   true,   invites::confirmAction},
       {"article_detail",    Method::Get,    false,  articles::detail},
+      {"article_list",      Method::Get,    false,  articles::list},
       {"watermark_list",    Method::Get,    false,  watermarks::library},
       {"mark_event",        Method::Post,   true,   watermarks::obtain},
       {"upload_token",      Method::Get,    true,   publishing::uploadToken},
@@ -74,6 +78,10 @@ size_t Call::page() const {
   auto n = number("page");
   // Far beyond any list; keeps the offset arithmetic from overflowing.
   return n && *n >= 1 ? static_cast<size_t>(std::min(*n, 1'000'000L)) : 1;
+}
+
+size_t rowPictureCount(const Call& call) {
+  return static_cast<size_t>(std::clamp(call.number("pic_count").value_or(0), 0L, kMostRowPictures));
 }
 
 Answer refusal(const std::string& message) { return {200, failureEnvelope(message)}; }

@@ -118,9 +118,19 @@ Answer topicList(Store&, const Call&);
 Answer topicDetail(Store&, const Call&);
 // Topics per page of a home topic group.
 constexpr size_t kTopicGroupPageSize = 6;
+// The discover screen's latest topics ("type" "1", or none; another type refused): the passed
+// topics, newest first, kPageSize a page, as {"theme_list", "has_more"}; each topic with up to
+// "pic_count" of its pictures, newest first.
+Answer latestTopics(Store&, const Call&);
 }
 namespace messages {
 Answer newCounts(Store&, const Call&);
+// "user_event_list": the signer's messages, newest first, paged as the time-ordered feeds are,
+// as the "data" array with "has_more".
+Answer eventList(Store&, const Call&);
+// "check_pin": the signer's verdict ("type" 1 right, 0 wrong) on the waiting guess "pin_id" at
+// one of their photos; any other guess is refused.
+Answer checkPin(Store&, const Call&);
 }
 namespace tags {
 Answer catalogue(Store&, const Call&);
@@ -140,7 +150,17 @@ Answer detail(Store&, const Call&);
 }
 namespace articles {
 Answer detail(Store&, const Call&);
+// The feature articles newest first, kArticlePageSize a page, as {"articles", "has_more"}; each
+// with its cover, date and up to "pic_count" of its pictures (no users or goods: the article's
+// page loads those through "detail").
+Answer list(Store&, const Call&);
+// Articles per page of "article_list" (few articles: the sample still pages).
+constexpr size_t kArticlePageSize = 4;
 }
+// Up to how many pictures a list row brings for "pic_count": that number, 0 to kMostRowPictures
+// (0 when absent or not a number).
+constexpr long kMostRowPictures = 20;
+size_t rowPictureCount(const Call& call);
 namespace invites {
 // A fresh key for the signer's invitation link of "type" ("0" WeChat chat, "1" WeChat moments,
 // "2" Weibo): data {"i_key"}.

@@ -1565,6 +1565,140 @@ void drawHashMark(cairo_t* cr) {
 // once chosen.
 constexpr double kSendToggle = 20;
 
+// The shutter halves over the live square, in the 320-point design (the camera scales them by
+// the screen width / 320): each covers half the square in the camera's dark brown, with a
+// lighter lip and a half aperture ring along the edge where the two meet.
+constexpr double kOverlayWidth = 320, kOverlayHeight = 160;
+constexpr RGB kCameraDark = rgb(22, 18, 17);
+constexpr RGB kCameraPanel = rgb(40, 30, 28);
+constexpr RGB kCameraLine = rgb(59, 49, 47);
+constexpr RGB kCameraText = rgb(180, 170, 163);
+
+void drawShutterHalf(cairo_t* cr, bool upper) {
+  const double edge = upper ? kOverlayHeight : 0;  // where the halves meet
+  cairo_rectangle(cr, 0, 0, kOverlayWidth, kOverlayHeight);
+  setColor(cr, kCameraPanel);
+  cairo_fill(cr);
+  // Blades: soft diagonal bands fanning out from the middle of the meeting edge.
+  for (int i = 0; i < 7; ++i) {
+    const double a = kPi * (i + 0.5) / 7;
+    const double dx = std::cos(a), dy = std::sin(a) * (upper ? -1 : 1);
+    cairo_move_to(cr, kOverlayWidth / 2 + dx * 40, edge + dy * 40);
+    cairo_line_to(cr, kOverlayWidth / 2 + dx * 400, edge + dy * 400);
+    strokeWith(cr, kCameraDark, 1.2);
+  }
+  // The half ring of the aperture and the lip along the edge.
+  cairo_new_sub_path(cr);
+  if (upper) {
+    cairo_arc(cr, kOverlayWidth / 2, edge, 38, kPi, 2 * kPi);
+  } else {
+    cairo_arc(cr, kOverlayWidth / 2, edge, 38, 0, kPi);
+  }
+  strokeWith(cr, kCameraLine, 3);
+  cairo_rectangle(cr, 0, upper ? edge - 2 : 0, kOverlayWidth, 2);
+  setColor(cr, kCameraLine);
+  cairo_fill(cr);
+}
+
+// The rule-of-thirds grid over the square: two thin white lines each way, slightly see-through.
+void drawGridLines(cairo_t* cr) {
+  for (int i = 1; i <= 2; ++i) {
+    const double at = std::round(kOverlayWidth * i / 3) + 0.25;
+    cairo_move_to(cr, at, 0);
+    cairo_line_to(cr, at, kOverlayWidth);
+    cairo_move_to(cr, 0, at);
+    cairo_line_to(cr, kOverlayWidth, at);
+  }
+  setColor(cr, kWhite, 0.6);
+  cairo_set_line_width(cr, 0.5);
+  cairo_stroke(cr);
+}
+
+// Tool strip buttons, 24 points square, light grey; "on" states in the accent colour.
+void drawGridButton(cairo_t* cr, bool on) {
+  roundedRect(cr, 3, 3, 18, 18, 2);
+  for (int i = 1; i <= 2; ++i) {
+    cairo_move_to(cr, 3 + 6 * i, 3);
+    cairo_line_to(cr, 3 + 6 * i, 21);
+    cairo_move_to(cr, 3, 3 + 6 * i);
+    cairo_line_to(cr, 21, 3 + 6 * i);
+  }
+  strokeWith(cr, on ? kAccent : kCameraText, 1.4);
+}
+
+void boltPath(cairo_t* cr, double x, double y) {
+  cairo_move_to(cr, x + 7.5, y + 1.5);
+  cairo_line_to(cr, x + 2, y + 12.5);
+  cairo_line_to(cr, x + 7, y + 12.5);
+  cairo_line_to(cr, x + 5.5, y + 20.5);
+  cairo_line_to(cr, x + 12, y + 8.5);
+  cairo_line_to(cr, x + 7, y + 8.5);
+  cairo_line_to(cr, x + 9.5, y + 1.5);
+  cairo_close_path(cr);
+}
+
+// The flash modes: a bolt; "on" filled in the accent colour, "auto" with a small A, "off"
+// outlined and struck through.
+void drawFlash(cairo_t* cr, int mode) {
+  if (mode == 1) {
+    boltPath(cr, 5.5, 1);
+    setColor(cr, kAccent);
+    cairo_fill(cr);
+    return;
+  }
+  boltPath(cr, mode == 2 ? 1.5 : 5.5, 1);
+  setColor(cr, kCameraText);
+  if (mode == 2) {
+    cairo_fill(cr);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 10);
+    cairo_move_to(cr, 15, 21);
+    cairo_show_text(cr, "A");
+    return;
+  }
+  cairo_set_line_width(cr, 1.3);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_stroke(cr);
+  cairo_move_to(cr, 4, 3);
+  cairo_line_to(cr, 20, 21);
+  strokeWith(cr, kCameraText, 1.5);
+}
+
+// Front / back camera: a small camera body with two turning arrows; "on" (front in use) in the
+// accent colour.
+void drawCameraPosition(cairo_t* cr, bool on) {
+  const RGB c = on ? kAccent : kCameraText;
+  roundedRect(cr, 2, 6, 24, 16, 3);
+  roundedRect(cr, 10, 3, 8, 4, 1);
+  strokeWith(cr, c, 1.4);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 14, 14, 4.5, kPi * 1.1, kPi * 1.9);
+  strokeWith(cr, c, 1.3);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 14, 14, 4.5, kPi * 0.1, kPi * 0.9);
+  strokeWith(cr, c, 1.3);
+  // Arrow heads at the ends of the arcs.
+  cairo_move_to(cr, 17.6, 9.2);
+  cairo_line_to(cr, 18.6, 11.6);
+  cairo_line_to(cr, 16.1, 11.9);
+  strokeWith(cr, c, 1.3);
+  cairo_move_to(cr, 10.4, 18.8);
+  cairo_line_to(cr, 9.4, 16.4);
+  cairo_line_to(cr, 11.9, 16.1);
+  strokeWith(cr, c, 1.3);
+}
+
+// The shutter button, 66 points: a white ring round an accent disc.
+void drawTakePhoto(cairo_t* cr) {
+  circle(cr, 33, 33, 31);
+  strokeWith(cr, kWhite, 3);
+  circle(cr, 33, 33, 25);
+  setColor(cr, kAccent);
+  cairo_fill(cr);
+  circle(cr, 33, 33, 25);
+  strokeWith(cr, kAccentDark, 1);
+}
+
 // --- the topic page and the topic picker ---
 
 // The take-photo button floating over a topic's pictures, 60 points: an accent disc with a soft
@@ -1661,6 +1795,24 @@ void drawCheckYes(cairo_t* cr) {
   whiteTick(cr, 8, 8.2, 1.0);
 }
 
+// A rejected guess, 16 points: a grey disc with a white cross.
+void drawCheckNo(cairo_t* cr) {
+  circle(cr, 8, 8, 7.5);
+  setColor(cr, kLightBorder);
+  cairo_fill(cr);
+  cairo_move_to(cr, 5.2, 5.2);
+  cairo_line_to(cr, 10.8, 10.8);
+  cairo_move_to(cr, 10.8, 5.2);
+  cairo_line_to(cr, 5.2, 10.8);
+  strokeWith(cr, kWhite, 1.8);
+}
+
+// The disclosure chevron on a dark row, 8 x 13 points.
+void drawAccessoryWhite(cairo_t* cr) {
+  chevron(cr, 1.8, 1.8, 6.2, 6.5, 11.2);
+  strokeWith(cr, kWhite, 1.5);
+}
+
 // The header's follow-topic backgrounds, 80 x 28 points: a green outline (follow) or a grey one
 // (followed) around the title.
 constexpr double kTopicFollowWidth = 80, kTopicFollowHeight = 28;
@@ -1674,6 +1826,29 @@ void drawTopicFollow(cairo_t* cr, RGB color) {
 
 // The header's share button, 24 points: the share mark in the secondary grey.
 void drawTopicShare(cairo_t* cr) { markIn(cr, drawShareMark, kSecondary, 1.5, 1.5, 21.0 / 18); }
+
+// The discover feature card's fade: clear at the top to dark at the foot, under the white texts;
+// stretched to the picture's width.
+void drawDiscoverFeatureOverlay(cairo_t* cr) {
+  cairo_pattern_t* fade = cairo_pattern_create_linear(0, 0, 0, 130);
+  cairo_pattern_add_color_stop_rgba(fade, 0, 0, 0, 0, 0);
+  cairo_pattern_add_color_stop_rgba(fade, 1, 0, 0, 0, 0.6);
+  cairo_rectangle(cr, 0, 0, 320, 130);
+  cairo_set_source(cr, fade);
+  cairo_fill(cr);
+  cairo_pattern_destroy(fade);
+}
+
+// The create-topic mark: a plus in a ring.
+void drawCreateTopicIcon(cairo_t* cr, RGB color) {
+  circle(cr, 7, 7, 6.2);
+  strokeWith(cr, color, 1.2);
+  cairo_move_to(cr, 7, 4);
+  cairo_line_to(cr, 7, 10);
+  cairo_move_to(cr, 4, 7);
+  cairo_line_to(cr, 10, 7);
+  strokeWith(cr, color, 1.4);
+}
 
 }  // namespace
 
@@ -1872,6 +2047,18 @@ const std::vector<Icon>& icons() {
       v.push_back({std::string("send_photo_") + t.name + "_selected", kSendToggle, kSendToggle,
                    [t, scale](cairo_t* cr) { markIn(cr, t.mark, t.color, 0, 0, scale); }});
     }
+    // The camera screen: shutter halves and grid (320-point design), tool strip, shutter.
+    v.push_back({"camera_overlay_up", kOverlayWidth, kOverlayHeight, [](cairo_t* cr) { drawShutterHalf(cr, true); }});
+    v.push_back({"camera_overlay_down", kOverlayWidth, kOverlayHeight, [](cairo_t* cr) { drawShutterHalf(cr, false); }});
+    v.push_back({"camera_grid_line", kOverlayWidth, kOverlayWidth, drawGridLines});
+    v.push_back({"camera_grid_off", 24, 24, [](cairo_t* cr) { drawGridButton(cr, false); }});
+    v.push_back({"camera_grid_on", 24, 24, [](cairo_t* cr) { drawGridButton(cr, true); }});
+    v.push_back({"camera_flash_off", 24, 24, [](cairo_t* cr) { drawFlash(cr, 0); }});
+    v.push_back({"camera_flash_on", 24, 24, [](cairo_t* cr) { drawFlash(cr, 1); }});
+    v.push_back({"camera_flash_auto", 24, 24, [](cairo_t* cr) { drawFlash(cr, 2); }});
+    v.push_back({"camera_position_front_off", 28, 24, [](cairo_t* cr) { drawCameraPosition(cr, false); }});
+    v.push_back({"camera_position_front_on", 28, 24, [](cairo_t* cr) { drawCameraPosition(cr, true); }});
+    v.push_back({"camera_takephoto", 66, 66, drawTakePhoto});
     // The topic page, its order chooser and the topic picker.
     v.push_back({"camera_takephoto_red", kTakePhoto, kTakePhoto, drawTakePhotoRed});
     v.push_back({"topic_create_tip", kTipWidth, kTipHeight, drawTopicCreateTip});
@@ -1879,6 +2066,10 @@ const std::vector<Icon>& icons() {
     v.push_back({"topic_sort_hot", kSortMark, kSortMark, drawSortHot});
     v.push_back({"topic_sort_close", 20, 20, drawSortClose});
     v.push_back({"message_guess_yes", 16, 16, drawCheckYes});
+    // The messages tab: the verdict of a rejected guess and the push-help row's bell and chevron.
+    v.push_back({"message_guess_no", 16, 16, drawCheckNo});
+    v.push_back({"push_tip_icon", 18, 18, drawBannerSystem});
+    v.push_back({"cell_accessory_indicator_white", 8, 13, drawAccessoryWhite});
     v.push_back({"topic_header_button_follow", kTopicFollowWidth, kTopicFollowHeight,
                  [](cairo_t* cr) { drawTopicFollow(cr, kFollowGreen); }});
     v.push_back({"topic_header_button_followed", kTopicFollowWidth, kTopicFollowHeight,
@@ -1890,6 +2081,9 @@ const std::vector<Icon>& icons() {
       v.push_back({std::string("topic_detail_") + icon.name + "_selected", 20, 20,
                    [icon](cairo_t* cr) { markIn(cr, icon.mark, kAccent, 1, 1, 1); }});
     }
+    v.push_back({"discover_feature_overlay", 320, 130, drawDiscoverFeatureOverlay});
+    v.push_back({"discover_create_topic_icon", 14, 14, [](cairo_t* cr) { drawCreateTopicIcon(cr, kSecondary); }});
+    v.push_back({"discover_create_topic_icon_white", 14, 14, [](cairo_t* cr) { drawCreateTopicIcon(cr, kWhite); }});
     return v;
   }();
   return all;

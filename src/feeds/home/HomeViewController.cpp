@@ -17,12 +17,6 @@ namespace {
 
 void reportEvent(const char* name) { svc::AnalyticsReporter::shared()->event(name); }
 
-// The photo a publish notification carries, however its sender typed it; none without one.
-gfx::ImagePtr photoOf(const fnd::Notification& notification) {
-  if (auto photo = notification.objectAs<const gfx::Image>()) return photo;
-  return notification.objectAs<gfx::Image>();
-}
-
 }  // namespace
 
 HomeViewController::HomeViewController() {
@@ -190,7 +184,7 @@ void HomeViewController::photoUploadNotification(const fnd::Notification& notifi
 
   // One banner at a time: a new publish takes the place of the one followed before.
   auto self = std::static_pointer_cast<HomeViewController>(shared_from_this());
-  uploadBanner_ = PhotoUploadFollowing::follow(followView_, photoOf(notification), uploadBanner(),
+  uploadBanner_ = PhotoUploadFollowing::follow(followView_, PhotoUploadFollowing::photoOf(notification), uploadBanner(),
                                                [self](const std::shared_ptr<PictureModel>& picture) {
                                                  self->followView_->insertNewPictureModel(picture);
                                                });

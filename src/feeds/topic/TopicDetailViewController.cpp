@@ -23,12 +23,6 @@ constexpr double kTipGap = 4;
 constexpr double kTipRise = 10;
 constexpr double kTipDuration = 1.0;
 
-// The photo a publish notification carries, however its sender typed it; none without one.
-gfx::ImagePtr photoOf(const fnd::Notification& notification) {
-  if (auto photo = notification.objectAs<const gfx::Image>()) return photo;
-  return notification.objectAs<gfx::Image>();
-}
-
 }  // namespace
 
 TopicDetailViewController::TopicDetailViewController(std::shared_ptr<TopicModel> topicModel)
@@ -232,7 +226,7 @@ std::shared_ptr<PhotoUploadProgressView> TopicDetailViewController::uploadBanner
 
 void TopicDetailViewController::photoUploadNotification(const fnd::Notification& notification) {
   auto self = std::static_pointer_cast<TopicDetailViewController>(shared_from_this());
-  uploadBanner_ = PhotoUploadFollowing::follow(view(), photoOf(notification), uploadBanner(),
+  uploadBanner_ = PhotoUploadFollowing::follow(view(), PhotoUploadFollowing::photoOf(notification), uploadBanner(),
                                                [self](const std::shared_ptr<PictureModel>& picture) {
                                                  self->detailView_->insertNewPictureModel(picture);
                                                });

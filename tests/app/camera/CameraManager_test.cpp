@@ -153,6 +153,40 @@ TEST_F(CameraManagerTest, RetakeGoesBackToTheLivePictureAndFilterZero) {
   EXPECT_TRUE(samePixels(*manager->finfishImage(), *manager->rawImage()));
 }
 
+TEST_F(CameraManagerTest, AWaitForTheFilterPassEndsWithThePictureOfTheLatestSwitchOrARetake) {
+  makeCamera();
+  takeStill();
+  const auto raw = manager->rawImage();
+  ASSERT_TRUE(raw);
+  std::vector<bool> filtered;  // at each waiter: whether the photo read is the new filter's
+  auto record = [&] {
+    auto photo = manager->finfishImage();
+    filtered.push_back(photo && !samePixels(*photo, *raw));
+  };
+  // Nothing under way: at once (on the next turn).
+  manager->whenFilterPassEnds(record);
+  loop.runUntilIdle();
+  EXPECT_EQ(filtered, std::vector<bool>{false});
+
+  // Two switches in a row: the waiters go once the latest has been drawn.
+  manager->switchFilterWithType(4);
+  manager->whenFilterPassEnds(record);
+  manager->switchFilterWithType(5);
+  manager->whenFilterPassEnds(record);
+  EXPECT_EQ(filtered.size(), 1u);
+  loop.runUntilIdle();
+  EXPECT_EQ(filtered, (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(manager->filterType(), 5u);
+
+  // A retake while waiting lets the waiter go; there is no photo then.
+  manager->switchFilterWithType(6);
+  bool gone = false;
+  manager->whenFilterPassEnds([&] { gone = !manager->rawImage() && !manager->finfishImage(); });
+  manager->retakePhoto();
+  loop.runUntilIdle();
+  EXPECT_TRUE(gone);
+}
+
 TEST_F(CameraManagerTest, AFailedStillGoesBackToTheLivePictureAndTellsTheDelegate) {
   makeCamera();
   svc::StandInCamera::failNextStill();

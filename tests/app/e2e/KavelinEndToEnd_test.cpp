@@ -20,6 +20,7 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/value.h"
+#include "platform/graphics/bitmap_context.h"
 #include "platform/graphics/image.h"
 #include "tests/support/test_env.h"
 
@@ -101,6 +102,70 @@ class KavelinEndToEnd : public kvtest::TestEnvironment {
   }
 };
 
+// The pixel size of the largest image view of the dump ([0, 0] without one): the photo a screen
+// shows over its width.
+std::pair<int, int> largestImagePixels(const fnd::Value& dump) {
+  std::pair<int, int> best{0, 0};
+  double widest = 0;
+  eachView(dump, [&](const fnd::Value& v) {
+    if (v.value("hidden", false) || !v.contains("imagePixels")) return;
+    const double width = v["frame"][2].get<double>();
+    if (width > widest) {
+      widest = width;
+      best = {v["imagePixels"][0].get<int>(), v["imagePixels"][1].get<int>()};
+    }
+  });
+  return best;
+}
+
+// A new user's photo on its way to the publish form: the camera tab, a shot, a filter, a
+// watermark text, the pin step with the shopping kind, a search and a row. The snapshots stay
+// in <build>/e2e-out-camera.
+TEST_F(KavelinEndToEnd, AShotWithAFilterAndATextReachesThePublishFormWithItsGoods) {
+  const fs::path out = buildDir() / "e2e-out-camera";
+  fs::remove_all(out);
+  ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(), "--script",
+                 (kvtest::sourceDir() / "scripts/camera.script").string(), "--out", out.string()}),
+            0);
+  const fnd::Value live = readDump(out / "1-camera.json");
+  EXPECT_TRUE(showsText(live, "对准要记录的好物"));
+  EXPECT_EQ(countClass(live, "CameraToolView"), 1);
+  // The merged photo: three screen widths square at 375 points.
+  EXPECT_EQ(largestImagePixels(readDump(out / "4-pin.json")), std::make_pair(1125, 1125));
+  const fnd::Value form = readDump(out / "6-publish.json");
+  EXPECT_TRUE(showsText(form, "分享"));
+  EXPECT_TRUE(showsText(form, "好物：白色搪瓷杯"));
+  for (const char* png : {"1-camera.png", "2-filter.png", "3-watermark.png", "4-pin.png", "5-search.png", "6-publish.png"})
+    EXPECT_GT(fs::file_size(out / png), 1000u) << png;
+}
+
+// An album photo of 3000 x 4000 pixels, cropped at its top on a 320 x 568 screen, reaches the pin
+// step as 1280 x 1280. The snapshots stay in <build>/e2e-out-camera-album.
+TEST_F(KavelinEndToEnd, AnAlbumPhotoCroppedAtItsTopArrivesAs1280Square) {
+  const fs::path album = scratch("album");
+  auto bitmap = gfx::BitmapContext::create({3000, 4000}, 1, true);
+  bitmap->context().setFillColor(gfx::Color::rgb(220, 130, 40));
+  bitmap->context().fillRect({0, 0, 3000, 4000});
+  bitmap->context().setFillColor(gfx::Color::rgb(20, 30, 200));
+  bitmap->context().fillRect({0, 0, 3000, 500});
+  ASSERT_TRUE(bitmap->image()->writePNG(album / "IMG_0001.PNG").ok());
+  auto shipped = fnd::files::read(kvtest::bundleDir() / "settings.json");
+  ASSERT_TRUE(shipped.ok());
+  fnd::Value settings = fnd::Value::parse(*shipped);
+  settings["device"]["photoAlbum"] = album.string();
+  const fs::path file = scratch("settings") / "album.json";
+  ASSERT_TRUE(fnd::files::writeAtomically(file, settings.dump()).ok());
+
+  const fs::path out = buildDir() / "e2e-out-camera-album";
+  fs::remove_all(out);
+  ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(), "--screen",
+                 "320x568", "--settings", file.string(), "--script",
+                 (kvtest::sourceDir() / "scripts/camera-album.script").string(), "--out", out.string()}),
+            0);
+  EXPECT_TRUE(showsText(readDump(out / "3-photo.json"), "下一步")) << "a photo is present";
+  EXPECT_EQ(largestImagePixels(readDump(out / "4-pin.json")), std::make_pair(1280, 1280)) << "the merged photo";
+}
+
 TEST_F(KavelinEndToEnd, HeadlessTourThroughTheFiveTabs) {
   const fs::path program = buildDir() / "src/kavelin";
   ASSERT_TRUE(fs::exists(program)) << program;
@@ -118,15 +183,20 @@ TEST_F(KavelinEndToEnd, HeadlessTourThroughTheFiveTabs) {
   EXPECT_GT(countClass(home, "HomeTopicViewCell"), 0);
   EXPECT_TRUE(showsText(readDump(out / "1-home-picture.json"), "图片详情")) << "a card opened the pager";
   EXPECT_TRUE(showsText(readDump(out / "1-home-topic.json"), "我的杯子")) << "a tile opened its topic";
-  EXPECT_TRUE(showsText(readDump(out / "2-discover.json"), "发现"));
-  EXPECT_TRUE(showsText(readDump(out / "3-camera.json"), "相机正在建设中"));
+  const fnd::Value discover = readDump(out / "2-discover.json");
+  EXPECT_TRUE(showsText(discover, "精选专题") && showsText(discover, "今日专题"));
+  EXPECT_EQ(countClass(discover, "DiscoverFeatureHeaderView"), 1);
+  EXPECT_GT(countClass(discover, "DiscoverListViewCell"), 0);
+  const fnd::Value topics = readDump(out / "2-discover-topics.json");
+  EXPECT_TRUE(showsText(topics, "创建新话题") && showsText(topics, "关注"));
+  EXPECT_EQ(countClass(readDump(out / "3-camera.json"), "CameraContentView"), 1);
   for (const char* gated : {"4-messages.json", "5-profile.json"}) {
     SCOPED_TRACE(gated);
     const fnd::Value dump = readDump(out / gated);
     EXPECT_EQ(countClass(dump, "LoginPopView"), 1);
-    EXPECT_TRUE(showsText(dump, "发现"));  // the tab stays where it was
+    EXPECT_TRUE(showsText(dump, "最新话题"));  // the tab stays where it was
   }
-  for (const char* png : {"1-home.png", "1-home-timeline.png", "1-home-pulled.png", "1-home-top.png", "2-discover.png", "3-camera.png", "4-messages.png", "5-profile.png"}) {
+  for (const char* png : {"1-home.png", "1-home-timeline.png", "1-home-pulled.png", "1-home-top.png", "2-discover.png", "2-discover-topics.png", "3-camera.png", "4-messages.png", "5-profile.png"}) {
     EXPECT_GT(fs::file_size(out / png), 1000u) << png;
   }
 }
@@ -217,10 +287,10 @@ TEST_F(KavelinEndToEnd, ALaunchURLSaysWhatItOpened) {
     const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(),
                             "--script", script.string(), "--out", out.string(), "--launch-url", c.url},
                            log);
-    ASSERT_EQ(status, 0);
     auto read = fnd::files::read(log);
     ASSERT_TRUE(read.ok());
     const std::string& output = *read;
+    ASSERT_EQ(status, 0) << output;
     EXPECT_NE(output.find(c.said), std::string::npos) << output;
     EXPECT_EQ(output.find("did not open"), std::string::npos) << output;
     EXPECT_EQ(showsText(readDump(out / "launch.json"), "图片详情"), c.picturePage);
@@ -350,6 +420,108 @@ class KavelinProfileListsEndToEnd : public KavelinEndToEnd {
 TEST_F(KavelinProfileListsEndToEnd, FollowsFansFindUsersAndTheRankingAt320x568) { runListsScript(320, 568); }
 TEST_F(KavelinProfileListsEndToEnd, FollowsFansFindUsersAndTheRankingAt375x667) { runListsScript(375, 667); }
 
+// The messages tab as a person uses it, on each phone (scripts/messages.script): signed in
+// while notifications are refused, the push-help row heads the messages; a guess is answered
+// and a comment replied to (both kept by the server); rows open a picture, a profile and a
+// topic; the "动态" page shows the friends' activity. A second launch on the same home finds
+// new messages: the tab is marked until the user leaves it. The snapshots stay in
+// <build>/e2e-out-messages-<W>x<H>.
+class KavelinMessagesEndToEnd : public KavelinEndToEnd {
+ protected:
+  // The labels of `dump` showing `text` with no hidden view above them.
+  static int shown(const fnd::Value& view, const std::string& text) {
+    if (!view.is_object() || view.value("hidden", false)) return 0;
+    int n = view.value("class", "") == "Label" && view.value("text", "") == text;
+    for (const auto& child : view.value("children", fnd::Value::array())) n += shown(child, text);
+    return n;
+  }
+  // The image of the messages tab's button.
+  static std::string messagesTabImage(const fnd::Value& dump) {
+    std::string image;
+    eachView(dump, [&](const fnd::Value& v) {
+      if (v.value("image", "").starts_with("tabbar_message")) image = v.value("image", "");
+    });
+    return image;
+  }
+  void runMessagesScript(int width, int height) {
+    auto text = fnd::files::read(kvtest::sourceDir() / "scripts/messages.script");
+    ASSERT_TRUE(text.ok());
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const auto at = [](double x, double y) { return std::to_string(int(x)) + " " + std::to_string(int(y)); };
+    const std::string script = replacedAll(*text, {{"tap 262 642", "tap " + at(width * 0.7, height - 25)},
+                                                  {"tap 37 642", "tap " + at(width * 0.1, height - 25)}});
+    const fs::path file = scratch("script") / ("messages-" + size + ".script");
+    ASSERT_TRUE(fnd::files::writeAtomically(file, script).ok());
+    const fs::path out = buildDir() / ("e2e-out-messages-" + size);
+    fs::remove_all(out);
+    const fs::path home = returningHome();
+    ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", home.string(), "--screen", size,
+                   "--script", file.string(), "--out", out.string()}),
+              0);
+    std::printf("snapshots of the messages tab: %s\n", out.c_str());
+
+    const fnd::Value messages = readDump(out / "1-messages.json");
+    EXPECT_EQ(shown(messages, "没有收到评论和赞的提醒？点击这里设置"), 1);
+    EXPECT_GE(countClass(messages, "MessageTableViewCell"), 4);
+    EXPECT_EQ(shown(messages, "是"), 1);
+    EXPECT_EQ(shown(messages, "阿澈 猜了猜你的好物"), 1);
+    const fnd::Value answered = readDump(out / "2-guess-answered.json");
+    EXPECT_EQ(shown(answered, "是"), 0);
+    EXPECT_EQ(shown(answered, "Kavelin君已代你转达TA猜对了"), 1);
+    EXPECT_EQ(countClass(readDump(out / "4-replied.json"), "CommentPopView"), 0);
+    EXPECT_TRUE(showsText(readDump(out / "5-picture.json"), "图片 ID：10401"));
+    const fnd::Value profile = readDump(out / "6-profile.json");
+    EXPECT_EQ(countClass(profile, "ProfileHeaderView"), 1);
+    EXPECT_TRUE(showsText(profile, "阿澈"));
+    EXPECT_EQ(countClass(readDump(out / "7-topic.json"), "TopicDetailHeaderView"), 1);
+    const fnd::Value activity = readDump(out / "8-activity.json");
+    EXPECT_GE(countClass(activity, "HomeActivityViewCell"), 3);
+    EXPECT_TRUE(showsText(activity, "匿名 参与了话题 "));
+    for (const char* png : {"1-messages.png", "2-guess-answered.png", "3-sheet.png", "4-reply.png", "5-picture.png",
+                            "6-profile.png", "7-topic.png", "8-activity.png"})
+      EXPECT_GT(fs::file_size(out / png), 1000u) << png;
+
+    // The server kept the verdict and the reply.
+    auto state = fnd::files::read(home / "devserver-state.json");
+    ASSERT_TRUE(state.ok());
+    const fnd::Value store = fnd::Value::parse(*state);
+    std::string verdict, reply;
+    for (const auto& picture : store["pictures"]) {
+      for (const auto& guess : picture["guesses"])
+        if (guess["id"] == "909") verdict = guess["verdict"];
+      for (const auto& comment : picture["comments"])
+        if (comment["user"] == "10086" && picture["id"] == "10401") reply = comment["text"];
+    }
+    EXPECT_EQ(verdict, "right");
+    EXPECT_EQ(reply, "@夏天的风 谢谢你");
+
+    // Launched again, signed in: the poll finds new messages and marks the tab until it is left.
+    const fs::path again = scratch("script") / ("messages-again-" + size + ".script");
+    ASSERT_TRUE(fnd::files::writeAtomically(again, replacedAll(R"(wait 2
+idle
+dump 1-marked.json
+tap 262 642
+wait 1
+idle
+dump 2-opened.json
+tap 37 642
+wait 1
+idle
+dump 3-left.json
+)", {{"tap 262 642", "tap " + at(width * 0.7, height - 25)}, {"tap 37 642", "tap " + at(width * 0.1, height - 25)}})).ok());
+    const fs::path out2 = out / "again";
+    ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", home.string(), "--screen", size,
+                   "--script", again.string(), "--out", out2.string()}),
+              0);
+    EXPECT_EQ(messagesTabImage(readDump(out2 / "1-marked.json")), "tabbar_message_new_normal");
+    EXPECT_EQ(messagesTabImage(readDump(out2 / "2-opened.json")), "tabbar_message_new_selected");
+    EXPECT_EQ(messagesTabImage(readDump(out2 / "3-left.json")), "tabbar_message_normal");
+  }
+};
+
+TEST_F(KavelinMessagesEndToEnd, AnswersRepliesAndOpensFromRowsAt320x568) { runMessagesScript(320, 568); }
+TEST_F(KavelinMessagesEndToEnd, AnswersRepliesAndOpensFromRowsAt375x667) { runMessagesScript(375, 667); }
+
 TEST_F(KavelinEndToEnd, SignedInTheMessagesTabLeadsToTheNotificationsHelp) {
   const fs::path out = buildDir() / "e2e-out-help";  // the tour empties e2e-out as it starts
   fs::remove_all(out);
@@ -360,7 +532,7 @@ TEST_F(KavelinEndToEnd, SignedInTheMessagesTabLeadsToTheNotificationsHelp) {
   std::printf("snapshots of the help: %s\n", out.c_str());
 
   const fnd::Value messages = readDump(out / "1-messages.json");
-  EXPECT_EQ(countClass(messages, "PushHelpRow"), 1);
+  EXPECT_TRUE(showsText(messages, "没有收到评论和赞的提醒？点击这里设置"));
   for (const char* help : {"2-help.json", "3-help-still-refused.json"}) {
     SCOPED_TRACE(help);
     const fnd::Value dump = readDump(out / help);
@@ -454,8 +626,7 @@ TEST_F(KavelinEndToEnd, SignedInThroughTheCardWithWeiboOrAPhoneAccountTheMessage
     EXPECT_TRUE(showsText(card, "新浪微博登录"));
     const fnd::Value messages = readDump(out / r.lastDump);
     EXPECT_EQ(countClass(messages, "LoginPopView"), 0);
-    EXPECT_TRUE(showsText(messages, "消息列表正在建设中"));
-    EXPECT_GE(countClass(messages, "HomeActivityViewCell"), 1) << "the friends' activity of the signed-in user";
+    EXPECT_GE(countClass(messages, "MessageTableViewCell"), 1) << "the signed-in user's messages";
   }
   EXPECT_FALSE(showsText(readDump(buildDir() / "e2e-out-login-phone" / "1-card.json"), "微信登录"));
   const fnd::Value page = readDump(buildDir() / "e2e-out-login-phone" / "2-phone-page.json");
@@ -471,8 +642,8 @@ TEST_F(KavelinEndToEnd, AFailingScriptLineIsNamedAndFailsTheRun) {
   EXPECT_EQ(status, 1);
 }
 
-// Signed in through the Weibo stand-in, the messages tab shows the friends' activity of the
-// sample's 林小满 from the development server below the tab's note.
+// Signed in through the Weibo stand-in, the messages tab's "动态" page shows the friends'
+// activity of the sample's 林小满 from the development server.
 TEST_F(KavelinEndToEnd, SignedInTheMessagesTabShowsTheFriendsActivity) {
   const fs::path script = scratch("script") / "activity.script";
   ASSERT_TRUE(fnd::files::writeAtomically(script, R"(wait-for-text "跳过"
@@ -491,6 +662,9 @@ wait 2
 tap 262 642
 wait 1
 idle
+tap-text "动态"
+wait 1
+idle
 expect-text "匿名 参与了话题 "
 snapshot activity.png
 dump activity.json
@@ -500,7 +674,6 @@ dump activity.json
                           "--script", script.string(), "--out", out.string()});
   ASSERT_EQ(status, 0);
   const fnd::Value dump = readDump(out / "activity.json");
-  EXPECT_TRUE(showsText(dump, "消息列表正在建设中"));
   EXPECT_GE(countClass(dump, "HomeActivityViewCell"), 3);
   EXPECT_TRUE(showsText(dump, "40分前"));
 }

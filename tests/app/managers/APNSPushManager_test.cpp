@@ -220,7 +220,7 @@ TEST_F(APNSPushManagerTest, TypeSixOpensThePlainCameraAfterAMomentKeepingTheTopi
   EXPECT_TRUE(kv::GlobalManager::sharedManager()->isTakingPhoto());
 
   // Cancelling the camera ends the taking-photo state.
-  std::dynamic_pointer_cast<kv::CameraViewController>(wrapper->topViewController())->cancel();
+  std::dynamic_pointer_cast<kv::CameraViewController>(wrapper->topViewController())->cancelItemPressed();
   loop.runFor(1);
   EXPECT_FALSE(kv::GlobalManager::sharedManager()->isTakingPhoto());
   EXPECT_EQ(tabNavigation(0)->presentedViewController(), nullptr);

@@ -1,6 +1,5 @@
 // The stand-in screens of features still being built: they say what they were opened with, so
-// a person following a push or a link can see it arrived, and the camera's bar keeps to the
-// app's colours.
+// a person following a push or a link can see it arrived.
 #include <gtest/gtest.h>
 
 #include "Managers/GlobalManager/GlobalManager.h"
@@ -59,24 +58,6 @@ TEST_F(PlaceholderScreensTest, StandInScreensNameWhatTheyWereOpenedWith) {
     loop.runFor(1);
   }
 
-}
-
-TEST_F(PlaceholderScreensTest, TheCamerasCancelItemIsInTheAppsBodyTextColour) {
-  showTabs();
-  tabs->tapTab(2);
-  loop.runFor(1);
-  auto camera = std::dynamic_pointer_cast<ui::NavigationController>(tabs->presentedViewController());
-  ASSERT_NE(camera, nullptr);
-  window->layoutIfNeeded();
-  std::shared_ptr<ui::Button> cancel;
-  std::function<void(const ui::ViewPtr&)> find = [&](const ui::ViewPtr& view) {
-    if (auto button = std::dynamic_pointer_cast<ui::Button>(view); button && button->currentTitle() == "取消")
-      cancel = button;
-    for (const auto& child : view->subviews()) find(child);
-  };
-  find(camera->navigationBar());
-  ASSERT_NE(cancel, nullptr);
-  EXPECT_EQ(cancel->currentTitleColor(), gfx::Color::rgb(91, 77, 74));
 }
 
 }  // namespace

@@ -19,8 +19,6 @@ using fnd::Value;
 // away it is metres again, as the product's server does for people in other cities.
 constexpr double kNearMetres = 1000;
 constexpr double kSameCityMetres = 50'000;
-// Most pictures one suggested user carries.
-constexpr long kMostPictures = 20;
 
 // Whether "page", when given, is a whole number from 1; these lists refuse any other.
 bool pageIsValid(const Call& call) {
@@ -147,7 +145,7 @@ Answer recommend(Store& store, const Call& call) {
   std::optional<Position> here;
   auto latitude = coordinate(call, "latitude", 90), longitude = coordinate(call, "longitude", 180);
   if (latitude && longitude) here = Position{*latitude, *longitude};
-  const size_t pictureCount = static_cast<size_t>(std::clamp(call.number("pic_count").value_or(0), 0L, kMostPictures));
+  const size_t pictureCount = rowPictureCount(call);
 
   std::vector<const User*> users;
   for (const User& u : store.users())

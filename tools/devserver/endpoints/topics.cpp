@@ -81,6 +81,30 @@ Answer topicList(Store& store, const Call& call) {
   return answer(std::move(data));
 }
 
+Answer latestTopics(Store& store, const Call& call) {
+  if (call.has("type") && call.text("type") != "1") return refusal("不支持的类型");
+  std::vector<const Topic*> topics;
+  for (const Topic& t : store.topics())
+    if (t.review == "passed") topics.push_back(&t);
+  std::stable_sort(topics.begin(), topics.end(), [](const Topic* a, const Topic* b) { return a->created > b->created; });
+  const View view = call.view(store);
+  const size_t pictureCount = rowPictureCount(call);
+  const PageRange range = plainPage(call, topics.size());
+  fnd::Value list = fnd::Value::array();
+  for (size_t i = range.begin; i < range.end; ++i) {
+    fnd::Value row = topicBrief(view, *topics[i]);
+    fnd::Value pictures = fnd::Value::array();
+    // The store lists pictures newest first.
+    for (const Picture& p : store.pictures()) {
+      if (pictures.size() >= pictureCount) break;
+      if (p.topic == topics[i]->id && !p.hidden) pictures.push_back(picture(view, p, {.likers = 0, .comments = 0}));
+    }
+    row["pictures"] = std::move(pictures);
+    list.push_back(std::move(row));
+  }
+  return answer({{"theme_list", std::move(list)}, {"has_more", range.hasMore}});
+}
+
 }  // namespace devserver::topics
 
 namespace devserver::topics {

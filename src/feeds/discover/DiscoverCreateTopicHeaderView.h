@@ -1,0 +1,33 @@
+#pragma once
+// The one-line "创建新话题" button at the top of the latest-topics list: behind the login gate it
+// records the event "createTopic" and opens the create-topic card. Main thread only.
+#include <memory>
+
+#include "platform/ui/button.h"
+#include "platform/ui/collection_view_cell.h"
+
+namespace kv {
+
+class DiscoverCreateTopicHeaderView : public ui::CollectionReusableView {
+ public:
+  static constexpr char kReuseIdentifier[] = "DiscoverCreateTopicHeader";
+  static constexpr char kTitle[] = "创建新话题";
+  static constexpr char kIconImage[] = "discover_create_topic_icon";
+  static constexpr char kEvent[] = "createTopic";
+  static constexpr gfx::Color kTitleColor = gfx::Color::rgb(152, 144, 138);
+
+  // The lists make it the screen's width wide and 45 high.
+  explicit DiscoverCreateTopicHeaderView(const gfx::Rect& frame = {});
+  std::string className() const override { return "DiscoverCreateTopicHeaderView"; }
+
+  // Signed out: the login card and nothing else. Signed in: the event, then the card.
+  void createTopicHeaderPressed();
+
+  const std::shared_ptr<ui::Button>& button() const { return button_; }
+
+ private:
+  std::shared_ptr<ui::Button> button_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace kv

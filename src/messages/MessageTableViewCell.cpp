@@ -1,0 +1,319 @@
+#include "messages/MessageTableViewCell.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "Managers/AccountManager.h"
+#include "Managers/GlobalManager/GlobalManager.h"
+#include "base/NSAttributedString+Extensions.h"
+#include "base/NSString+Date.h"
+#include "base/NSString+Extensions.h"
+#include "base/NSURL+ImageSize.h"
+#include "base/UIButton+Styles.h"
+#include "base/UIView+RoundedCorners.h"
+#include "network/KVHTTPRequest.h"
+#include "network/KVResponse.h"
+#include "platform/graphics/image.h"
+#include "platform/ui/screen.h"
+#include "services/web_image/web_image_views.h"
+
+namespace kv {
+
+namespace {
+
+constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(226, 224, 220);
+constexpr gfx::Color kAccentColor = gfx::Color::rgb(187, 94, 78);
+constexpr gfx::Color kBodyColor = gfx::Color::rgb(91, 77, 74);
+constexpr gfx::Color kSecondaryColor = gfx::Color::rgb(152, 144, 138);
+constexpr gfx::Color kGuessNoColor = gfx::Color::rgb(180, 170, 163);
+constexpr double kTextFontSize = 14.5;
+constexpr double kTextTop = 20;
+// 20 above the text, 5 and 10 around the time, 15 below.
+constexpr double kTextFrame = 50;
+constexpr double kChipHeight = 15;
+constexpr double kChipFontSize = 10;
+constexpr double kGuessButtonWidth = 60, kGuessButtonHeight = 20;
+constexpr double kFollowWidth = 60, kFollowHeight = 20;
+// The thumbnail is asked for at this many pixels a side.
+constexpr int kThumbnailPixels = 70;
+
+double screenWidth() { return ui::Screen::main().bounds().size.width; }
+
+std::int64_t pinTypeOf(const MessageModel& message) { return message.pin ? message.pin->type : 0; }
+
+bool isTopicReview(std::int64_t kind) {
+  return kind == kMessageTopicPassed || kind == kMessageTopicRefused || kind == kMessageTopicWaiting;
+}
+
+std::string phraseOf(const MessageModel& message) {
+  switch (message.event_type) {
+    case kMessageLike: return "喜欢了你分享的好物";
+    case kMessageShare: return "分享了你的照片";
+    case kMessageComment: return "评论了你";
+    case kMessageFollow: return "关注了你";
+    case kMessageFeatured: return "把你分享的好物列为精选";
+    case kMessageTopicShared: return "分享了你的话题";
+    case kMessageTopicPassed: return "已成功通过审核";
+    case kMessageTopicRefused: return "暂未通过审核";
+    case kMessageTopicWaiting: return "正在审核当中";
+    case kMessageGuess:
+      if (pinTypeOf(message) == kPinGuessedRight) return "非常高兴地告诉你猜对了";
+      if (pinTypeOf(message) == kPinGuessedWrong) return "非常遗憾的告诉你猜错了";
+      return "猜了猜你的好物";
+    case kMessageGame: return "玩了你的游戏";
+    default: return "";
+  }
+}
+
+bool hasText(const Text& text) { return text && !text->empty(); }
+
+bool showsChips(const MessageModel& message) { return message.event_type == kMessageComment && !message.tags.empty(); }
+
+// Where `needle` first occurs in `haystack`, Latin letters compared in any case.
+size_t findIgnoringCase(const std::string& haystack, const std::string& needle) {
+  auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+  };
+  return lower(haystack).find(lower(needle));
+}
+
+}  // namespace
+
+gfx::AttributedString MessageDescriptionAttributedText(const MessageModel& message) {
+  const std::int64_t kind = message.event_type;
+  const std::string name = message.user ? message.user->username.value_or("") : "";
+  const std::string phrase = phraseOf(message);
+  std::string line, whole;
+  if (hasText(message.content)) {
+    if (isTopicReview(kind)) {
+      line = "\n#" + trimming(hasText(message.title) ? *message.title : *message.content);
+      whole = name + " 你创建的话题 " + line + " " + phrase;
+    } else {
+      line = "\n" + trimming(*message.content);
+      whole = name + " " + phrase + " " + line;
+    }
+  } else {
+    whole = name + " " + phrase;
+  }
+
+  gfx::TextAttributes attributes;
+  attributes.font = gfx::Font::systemFont(kTextFontSize);
+  attributes.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = 3, .lineBreakMode = gfx::LineBreakMode::CharWrap};
+  gfx::AttributedString text(whole, attributes);
+  const gfx::Color lineColor = isTopicReview(kind) ? kAccentColor : kBodyColor;
+  for (const auto& [part, color] : {std::pair{&name, kAccentColor}, {&phrase, kSecondaryColor}, {&line, lineColor}}) {
+    if (part->empty()) continue;
+    const size_t at = findIgnoringCase(whole, *part);
+    if (at == std::string::npos) continue;
+    gfx::TextAttributes colour;
+    colour.foregroundColor = color;
+    text.addAttributes(colour, {at, part->size()});
+  }
+  return text;
+}
+
+bool isRefusedAnswer(const AnswerObject& answer) {
+  const fnd::Value* json = answer.json();
+  if (!json || !json->is_object()) return false;
+  auto status = json->find("status");
+  return status != json->end() && !KVResponse::statusOf(*status);
+}
+
+// --- Measuring -------------------------------------------------------------------------------
+
+double MessageTableViewCell::textWidth(std::int64_t kind) {
+  return screenWidth() - 63 - (kind == kMessageFollow ? kFollowWidth : kAvatarSide) - 10;
+}
+
+double MessageTableViewCell::heighForCelltWithMessageModel(const MessageModel& message) {
+  const double w = textWidth(message.event_type);
+  double h = heightWithConstraints(MessageDescriptionAttributedText(message), {w, 3.4028234663852886e38}) + kTextFrame;
+  if (showsChips(message))
+    h += TagItemsDisplayView::heightForDisplayView(message.tags, w, kChipHeight, gfx::Font::systemFont(kChipFontSize)) + 10;
+  if (message.event_type == kMessageGuess && pinTypeOf(message) <= kPinRejected) h += kGuessRoom;
+  return static_cast<float>(std::max(h, kMinimumHeight));
+}
+
+// --- The row ---------------------------------------------------------------------------------
+
+MessageTableViewCell::MessageTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : ui::TableViewCell(style, std::move(reuseIdentifier)) {
+  setBackgroundColor(kBackgroundColor);
+  const double s = screenWidth();
+  std::weak_ptr<bool> alive = alive_;
+
+  avatarButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, kAvatarSide, kAvatarSide});
+  addRoundedCorners(*avatarButton_, kAvatarSide / 2, 3, gfx::Color::whiteColor());
+  avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive](ui::Control&) {
+    if (!alive.expired()) messageAvatarButtonPressed();
+  });
+
+  contentLabel_ = std::make_shared<ui::Label>();
+  contentLabel_->setNumberOfLines(0);
+
+  timeLabel_ = std::make_shared<ui::Label>();
+  timeLabel_->setFont(gfx::Font::systemFont(11));
+  timeLabel_->setTextColor(kSecondaryColor);
+
+  // A tap on the thumbnail is a tap on the row.
+  pictureView_ = std::make_shared<ui::ImageView>(gfx::Rect{0, 0, kAvatarSide, kAvatarSide});
+
+  followButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, kFollowWidth, kFollowHeight});
+  setupFollowButtonWithBackground(*followButton_);
+  followButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive](ui::Control&) {
+    if (!alive.expired()) messageFollowPressed();
+  });
+
+  auto answerButton = [this, alive](const char* title, gfx::Color background, int tag) {
+    auto button = std::make_shared<ui::Button>(gfx::Rect{0, 0, kGuessButtonWidth, kGuessButtonHeight});
+    button->setBackgroundColor(background);
+    addRoundedCorners(*button, kGuessButtonHeight / 2);
+    button->titleLabel()->setFont(gfx::Font::systemFont(kTextFontSize));
+    button->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
+    button->setTitle(title, ui::ControlStates::Normal);
+    button->setTag(tag);
+    button->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive, tag](ui::Control&) {
+      if (!alive.expired()) guessYesNoButtonPressed(tag);
+    });
+    return button;
+  };
+  guessYesButton_ = answerButton(kGuessYesTitle, kSecondaryColor, static_cast<int>(kPinConfirmed));
+  guessNoButton_ = answerButton(kGuessNoTitle, kGuessNoColor, static_cast<int>(kPinRejected));
+
+  guessResultButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, s - 63, kGuessButtonHeight});
+  guessResultButton_->setUserInteractionEnabled(false);
+  guessResultButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
+  guessResultButton_->titleLabel()->setFont(gfx::Font::systemFont(kTextFontSize));
+  guessResultButton_->setTitleColor(kSecondaryColor, ui::ControlStates::Normal);
+  guessResultButton_->setImage(gfx::Image::named("message_guess_no"), ui::ControlStates::Normal);
+  guessResultButton_->setTitle(kGuessWrongTitle, ui::ControlStates::Normal);
+  guessResultButton_->setImage(gfx::Image::named("message_guess_yes"), ui::ControlStates::Selected);
+  guessResultButton_->setTitle(kGuessRightTitle, ui::ControlStates::Selected);
+  guessResultButton_->setTitleEdgeInsets({0, 5, 0, 0});
+
+  tagDispalyView_ = std::make_shared<TagItemsDisplayView>(gfx::Rect{0, 0, s - 108, 0});
+  tagDispalyView_->setTagItemAction([](const std::shared_ptr<TagModel>& tag) {
+    if (!tag) return;
+    if (auto recommend = RecommendModelWithTag(*tag))
+      GlobalManager::sharedManager()->pushRecommendViewWithRecommendModel(recommend);
+  });
+
+  for (const ui::ViewPtr& view :
+       std::initializer_list<ui::ViewPtr>{avatarButton_, contentLabel_, timeLabel_, pictureView_, followButton_,
+                                          guessYesButton_, guessNoButton_, guessResultButton_, tagDispalyView_})
+    contentView()->addSubview(view);
+}
+
+void MessageTableViewCell::setMessage(std::shared_ptr<MessageModel> message) {
+  message_ = message ? std::move(message) : std::make_shared<MessageModel>();
+  const MessageModel& m = *message_;
+  const auto placeholder = gfx::Image::named("image_placeholder70");
+
+  svc::setImageWithURL(avatarButton_, imageURLWithAddress(m.user ? m.user->icon : Text()), ui::ControlStates::Normal,
+                       placeholder);
+
+  guessYesButton_->setHidden(true);
+  guessNoButton_->setHidden(true);
+  guessResultButton_->setHidden(true);
+
+  if (m.event_type == kMessageFollow) {
+    pictureView_->setHidden(true);
+    svc::cancelCurrentImageLoad(*pictureView_);
+    followButton_->setHidden(false);
+    followButton_->setSelected(m.user && m.user->followed);
+  } else {
+    followButton_->setHidden(true);
+    const bool thumbnail = m.pic && hasText(m.pic->src);
+    pictureView_->setHidden(!thumbnail);
+    if (thumbnail) {
+      svc::setImageWithURL(pictureView_, imageURLWithAddress(m.pic->src, kThumbnailPixels, kThumbnailPixels),
+                           placeholder);
+    } else {
+      svc::cancelCurrentImageLoad(*pictureView_);
+    }
+    if (m.event_type == kMessageGuess) {
+      const std::int64_t pin = pinTypeOf(m);
+      guessYesButton_->setHidden(pin != kPinWaiting);
+      guessNoButton_->setHidden(pin != kPinWaiting);
+      guessResultButton_->setHidden(pin != kPinConfirmed && pin != kPinRejected);
+      guessResultButton_->setSelected(pin == kPinConfirmed);
+    }
+  }
+
+  tagDispalyView_->setHidden(!showsChips(m));
+  if (showsChips(m)) tagDispalyView_->setTagsData(m.tags);
+
+  timeLabel_->setText(stringTimestamp(m.create_time.value_or("")));
+  contentLabel_->setAttributedText(MessageDescriptionAttributedText(m));
+  setNeedsLayout();
+}
+
+void MessageTableViewCell::layoutSubviews() {
+  ui::TableViewCell::layoutSubviews();
+  const double w = bounds().size.width, h = bounds().size.height;
+  const std::int64_t kind = message_ ? message_->event_type : 0;
+  avatarButton_->setFrame({10, 15, kAvatarSide, kAvatarSide});
+  followButton_->setFrame({w - 70, avatarButton_->frame().midY() - kFollowHeight / 2, kFollowWidth, kFollowHeight});
+  pictureView_->setFrame({w - 45, 10, kAvatarSide, kAvatarSide});
+
+  contentLabel_->setFrame({kContentX, kTextTop, textWidth(kind), 0});
+  contentLabel_->sizeToFit();
+  timeLabel_->sizeToFit();
+  double timeY = contentLabel_->frame().maxY() + 5;
+  if (!tagDispalyView_->isHidden()) {
+    tagDispalyView_->setFrame({{kContentX, contentLabel_->frame().maxY() + 5}, tagDispalyView_->frame().size});
+    timeY = tagDispalyView_->frame().maxY() + 10;
+  }
+  timeLabel_->setFrame({{kContentX, timeY}, timeLabel_->frame().size});
+
+  const double answerY = h - kGuessRoom;
+  guessYesButton_->setFrame({{kContentX, answerY}, guessYesButton_->frame().size});
+  guessNoButton_->setFrame({{guessYesButton_->frame().maxX() + 10, answerY}, guessNoButton_->frame().size});
+  guessResultButton_->setFrame({{kContentX, answerY}, guessResultButton_->frame().size});
+}
+
+// --- Actions ---------------------------------------------------------------------------------
+
+void MessageTableViewCell::messageAvatarButtonPressed() {
+  if (message_) GlobalManager::sharedManager()->pushProfileViewWithUserModel(message_->user);
+}
+
+void MessageTableViewCell::messageFollowPressed() {
+  if (!message_ || !message_->user) return;
+  auto global = GlobalManager::sharedManager();
+  if (message_->user->followed) global->unfollowUser(message_->user, followButton_, [](bool) {});
+  else global->followUser(message_->user, followButton_, [](bool) {});
+}
+
+void MessageTableViewCell::guessYesNoButtonPressed(int tag) {
+  if (!message_ || !message_->pin) return;
+  fnd::Value parameters = fnd::Value::object();
+  if (const auto& userData = AccountManager::sharedManager()->userData(); userData && userData->is_object())
+    parameters.update(*userData);
+  if (message_->pin->pinId) parameters["pin_id"] = *message_->pin->pinId;
+  parameters["type"] = tag == kPinConfirmed ? 1 : 0;
+
+  // The verdict shows at once; the list holds this same message, so it survives reuse.
+  std::shared_ptr<MessageModel> answered = message_;
+  answered->pin->type = tag;
+  setMessage(answered);
+
+  // A refused or failed answer puts the buttons back, on this row only while it still shows
+  // the message.
+  std::weak_ptr<ui::View> weakRow = weak_from_this();
+  auto restore = [weakRow, answered] {
+    if (answered->pin) answered->pin->type = kPinWaiting;
+    auto row = std::static_pointer_cast<MessageTableViewCell>(weakRow.lock());
+    if (row && row->message_ == answered) row->setMessage(answered);
+    GlobalManager::sharedManager()->showHUDWithText(kGuessFailedText, kFailureTextDuration);
+  };
+  KVHTTPRequest::manager()->postRequest(
+      "check_pin", parameters,
+      [restore](const AnswerObject& answer) {
+        if (isRefusedAnswer(answer)) restore();
+      },
+      [restore](const fnd::Error&) { restore(); });
+}
+
+}  // namespace kv

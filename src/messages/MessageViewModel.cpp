@@ -1,0 +1,232 @@
+#include "messages/MessageViewModel.h"
+
+#include "Managers/AccountManager.h"
+#include "Managers/GlobalManager/GlobalManager.h"
+#include "app/KVWebViewController.h"
+#include "messages/MessageTableViewCell.h"
+#include "models/ListModels.h"
+#include "onboarding/GameWebView.h"
+#include "picture/CommentPopView.h"
+#include "platform/foundation/dispatch_queue.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/window.h"
+#include "services/analytics/analytics_reporter.h"
+
+namespace kv {
+
+namespace {
+
+constexpr char kEndpoint[] = "user_event_list";
+
+fnd::Value signInParameters() {
+  fnd::Value parameters = fnd::Value::object();
+  auto account = AccountManager::sharedManager();
+  if (const auto& userData = account->userData(); account->isAlreadyLogged() && userData && userData->is_object())
+    parameters.update(*userData);
+  return parameters;
+}
+
+IndexPathList rowsFrom(int first, size_t count) {
+  IndexPathList paths;
+  for (size_t i = 0; i < count; ++i) paths.push_back(ui::IndexPath::forRow(first + static_cast<int>(i), 0));
+  return paths;
+}
+
+}  // namespace
+
+// --- Loading ---------------------------------------------------------------------------------
+
+void MessageViewModel::requestData() {
+  fnd::Value parameters = signInParameters();
+  parameters.update(pagingParameters(true));
+  parameters["type"] = "1";
+  const Asked asked{refreshType(), isLoadMore(), pageNum(), generation_};
+
+  if (!request_) {
+    request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kEndpoint, &MessageDataModel::classInfo()}});
+    request_->setTimeoutInterval(kTimeoutInterval);
+  }
+  std::weak_ptr<MessageViewModel> weak = weak_from_this();
+  request_->getRequest<MessageDataModel>(
+      kEndpoint, parameters,
+      [weak, asked](const std::shared_ptr<MessageDataModel>& page) {
+        if (auto self = weak.lock()) self->applyAnswer(asked, page->data, page->has_more);
+      },
+      [weak, asked](const fnd::Error& error) {
+        auto self = weak.lock();
+        if (self && asked.generation == self->generation_) self->applyFailure(error);
+      });
+}
+
+void MessageViewModel::applyAnswer(const Asked& asked, ModelList<MessageModel> messages, bool hasMore) {
+  if (asked.generation != generation_) return;
+  std::erase(messages, nullptr);
+  RowList& rows = dataSource();
+  if (messages.empty()) {
+    report(kListNothingNew);
+  } else if (asked.isLoadMore && asked.refreshType == kRefreshLoadMore) {
+    const int old = static_cast<int>(rows.size());
+    rows.insert(rows.end(), messages.begin(), messages.end());
+    report(kListInsertRows, rowsFrom(old, messages.size()));
+  } else if (!rows.empty() && asked.refreshType == kRefreshPullDown) {
+    std::erase_if(messages, [&](const std::shared_ptr<MessageModel>& message) {
+      return std::any_of(rows.begin(), rows.end(), [&](const ModelPtr& row) { return row && row->isEqual(*message); });
+    });
+    rows.insert(rows.begin(), messages.begin(), messages.end());
+    if (messages.empty()) report(kListNothingNew);
+    else report(kListInsertRows, rowsFrom(0, messages.size()));
+  } else {
+    rows.assign(messages.begin(), messages.end());
+    report(kListReload);
+  }
+  setIsLoadMore(hasMore);
+  if (hasMore) setPageNum(asked.pageNum + 1);
+  if (auto action = loadMoreEnabledAction()) action(hasMore);
+}
+
+void MessageViewModel::removeAllRows() {
+  ++generation_;
+  dataSource().clear();
+  setIsLoadMore(false);
+  setPageNum(1);
+}
+
+std::shared_ptr<MessageModel> MessageViewModel::messageAt(int row) const {
+  if (row < 0 || static_cast<size_t>(row) >= dataSource().size()) return nullptr;
+  return std::dynamic_pointer_cast<MessageModel>(dataSource()[row]);
+}
+
+// --- The table -------------------------------------------------------------------------------
+
+int MessageViewModel::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(dataSource().size()); }
+
+std::shared_ptr<ui::TableViewCell> MessageViewModel::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                           const ui::IndexPath& indexPath) {
+  auto cell = std::dynamic_pointer_cast<MessageTableViewCell>(
+      tableView.dequeueReusableCellWithIdentifier(MessageTableViewCell::kReuseIdentifier, indexPath));
+  if (cell) cell->setMessage(messageAt(indexPath.row));
+  return cell;
+}
+
+std::optional<double> MessageViewModel::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+  auto message = messageAt(indexPath.row);
+  return MessageTableViewCell::heighForCelltWithMessageModel(message ? *message : MessageModel());
+}
+
+std::optional<double> MessageViewModel::estimatedHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+  return kEstimatedRowHeight;
+}
+
+void MessageViewModel::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+  tableView.deselectRowAtIndexPath(indexPath, true);
+  auto message = messageAt(indexPath.row);
+  if (!message) return;
+  selectedMessage_ = message;
+  auto global = GlobalManager::sharedManager();
+  switch (message->event_type) {
+    case kMessageComment:
+      showCommentSheet();
+      return;
+    case kMessageFollow:
+      global->pushProfileViewWithUserModel(message->user);
+      return;
+    case 4:
+    case kMessageTopicRefused:
+    case kMessageTopicWaiting:
+    case 10:
+      return;
+    case kMessageTopicShared:
+    case kMessageTopicPassed:
+      if (!message->theme) return;
+      message->theme->owner = message->to_user;
+      global->pushTopicDetailViewWithTopicModel(message->theme);
+      return;
+    case kMessageGame:
+      openGameResult(*message);
+      return;
+    default:
+      global->pushPictureDetailViewWithPictureModel(message->pic);
+  }
+}
+
+void MessageViewModel::openGameResult(const MessageModel& message) {
+  auto url = gameResultURL(message);
+  auto current = GlobalManager::sharedManager()->currentViewController();
+  auto navigation = current ? current->navigationController() : nullptr;
+  if (!url || !navigation) return;
+  auto page = std::make_shared<KVWebViewController>(false);
+  page->setTitle(kGameResultTitle);
+  page->setURL(*url);
+  page->setHidesBottomBarWhenPushed(true);
+  navigation->pushViewController(page, true);
+}
+
+std::optional<fnd::URL> MessageViewModel::gameResultURL(const MessageModel& message) {
+  const Text picid = message.pic ? message.pic->picid : Text();
+  if (!picid || picid->empty()) return std::nullopt;
+  auto page = GameWebPage::bundled();
+  if (!page) return std::nullopt;
+  const std::string address = page->indexURL.absoluteString() + "#/profile/" +
+                              fnd::percentEncode(*picid, fnd::URLCharacterSet::queryValueAllowed());
+  auto url = fnd::URL::resolve(page->folderURL, address);
+  if (!url.ok()) return std::nullopt;
+  return *url;
+}
+
+// --- The comment sheet and the quick reply ---------------------------------------------------
+
+void MessageViewModel::showCommentSheet() {
+  auto sheet = std::make_shared<ui::ActionSheet>(std::nullopt, kCancelTitle, std::nullopt,
+                                                 std::vector<std::string>{kCommentListTitle, kReplyTitle});
+  sheet->setDelegate(shared_from_this());
+  sheet->showInView(GlobalManager::appWindow());
+}
+
+void MessageViewModel::clickedButtonAtIndex(ui::ActionSheet& actionSheet, int buttonIndex) {
+  if (buttonIndex == actionSheet.cancelButtonIndex() || !selectedMessage_) return;
+  if (buttonIndex == 0) {
+    GlobalManager::sharedManager()->pushPictureDetailViewWithPictureModel(selectedMessage_->pic);
+  } else if (buttonIndex == 1) {
+    auto self = shared_from_this();
+    fnd::DispatchQueue::main().after(kReplyDelay, [self] { self->showQuickReply(); });
+  }
+}
+
+void MessageViewModel::showQuickReply() {
+  if (!selectedMessage_) return;
+  svc::AnalyticsReporter::shared()->beginLogPageView(kQuickReplyPageName);
+  // The reply goes to the message the card was opened for, whatever is tapped meanwhile.
+  auto message = selectedMessage_;
+  const std::string name = message->user ? message->user->username.value_or("") : "";
+  auto card = CommentPopView::initWithReplyName(name);
+  card->show();
+  std::weak_ptr<MessageViewModel> weak = weak_from_this();
+  card->setSendCommentActionBlock([weak, message, name](const std::string& text) {
+    svc::AnalyticsReporter::shared()->endLogPageView(kQuickReplyPageName);
+    auto self = weak.lock();
+    if (!self) return;
+    self->selectedMessage_ = message;
+    self->sendCommentWithContent("@" + name + " " + text);
+  });
+}
+
+void MessageViewModel::sendCommentWithContent(const std::string& content) {
+  if (!selectedMessage_) return;
+  fnd::Value parameters = fnd::Value::object();
+  if (const auto& userData = AccountManager::sharedManager()->userData(); userData && userData->is_object())
+    parameters.update(*userData);
+  if (selectedMessage_->pic && selectedMessage_->pic->picid) parameters["picid"] = *selectedMessage_->pic->picid;
+  parameters["type"] = "2";
+  if (selectedMessage_->user && selectedMessage_->user->didudozed)
+    parameters["to_user"] = *selectedMessage_->user->didudozed;
+  parameters["content"] = content;
+  auto failed = [] { GlobalManager::sharedManager()->showHUDWithText(kReplyFailedText, kFailureTextDuration); };
+  KVHTTPRequest::manager()->postRequest(
+      "add_user_event", parameters,
+      [failed](const AnswerObject& answer) {
+        if (isRefusedAnswer(answer)) failed();
+      },
+      [failed](const fnd::Error&) { failed(); });
+}
+
+}  // namespace kv

@@ -1,0 +1,89 @@
+#pragma once
+// The message list's rows (MessageModel, newest first) and their loading from
+// "user_event_list": the first page, newer messages on a pull-down or the new-message notice
+// (put on top, those already listed dropped) and older ones on a load-more (appended), paged
+// by the rows' times. It serves the list's table as data source and delegate: a row tap opens
+// what the message is about by its kind; a comment's row offers its picture's comments or a
+// quick reply to its writer. Main thread only.
+#include <memory>
+#include <string>
+
+#include "base/BaseViewModel.h"
+#include "models/RecordModels.h"
+#include "network/KVHTTPRequest.h"
+#include "platform/ui/action_sheet.h"
+#include "platform/ui/table_view.h"
+
+namespace kv {
+
+class MessageViewModel : public BaseViewModel,
+                         public ui::TableViewDataSource,
+                         public ui::TableViewDelegate,
+                         public ui::ActionSheetDelegate,
+                         public std::enable_shared_from_this<MessageViewModel> {
+ public:
+  static constexpr double kTimeoutInterval = 20;
+  static constexpr double kEstimatedRowHeight = 65;
+  static constexpr char kCommentListTitle[] = "查看评论列表";
+  static constexpr char kReplyTitle[] = "回复评论";
+  static constexpr char kCancelTitle[] = "取消";
+  static constexpr char kGameResultTitle[] = "游戏结果";
+  static constexpr char kQuickReplyPageName[] = "快速评论view";
+  static constexpr char kReplyFailedText[] = "回复失败，请稍后再试";
+  static constexpr double kReplyDelay = 0.5;
+  static constexpr double kFailureTextDuration = 2.0;
+
+  // One GET of "user_event_list": the sign-in parameters when signed in, "page", "type" "1"
+  // and, for a pull-down or load-more with rows, "time" and "pull_type". Its answer is applied
+  // as what was asked, whatever loads started meanwhile: a load-more's rows are appended, a
+  // pull-down's new rows go on top, anything else replaces the list; the rows stay on failure.
+  void requestData() override;
+  // Empties the list, so that no answer asked for before lands in it; the next load starts
+  // afresh. The caller reloads the table.
+  void removeAllRows();
+
+  // The request object, made by the first request and kept; no cache window, so answers never
+  // come from the answer cache first.
+  const std::shared_ptr<KVHTTPRequest>& request() const { return request_; }
+  // The message of the row tapped last.
+  const std::shared_ptr<MessageModel>& selectedMessage() const { return selectedMessage_; }
+  std::shared_ptr<MessageModel> messageAt(int row) const;
+
+  // POSTs "add_user_event" (type "2") with `content` as a reply to the selected message's
+  // sender on its picture; a refusal or a failed request says so for 2 s, success says nothing.
+  void sendCommentWithContent(const std::string& content);
+  // The game-result page of a game message: the bundled quiz page at "#/profile/<picture id>",
+  // the id percent-encoded; none without a picture id or the bundled page.
+  static std::optional<fnd::URL> gameResultURL(const MessageModel& message);
+
+  int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+  std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                           const ui::IndexPath& indexPath) override;
+  std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+  std::optional<double> estimatedHeightForRowAtIndexPath(ui::TableView& tableView,
+                                                         const ui::IndexPath& indexPath) override;
+  void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+  // The comment sheet: 0 the picture's page (to read its comments), 1 the quick reply half a
+  // second later; cancel nothing.
+  void clickedButtonAtIndex(ui::ActionSheet& actionSheet, int buttonIndex) override;
+
+ private:
+  struct Asked {
+    long refreshType = kRefreshPlain;
+    bool isLoadMore = false;
+    long pageNum = 1;
+    long generation = 0;
+  };
+  void applyAnswer(const Asked& asked, ModelList<MessageModel> rows, bool hasMore);
+  void showCommentSheet();
+  void showQuickReply();
+  void openGameResult(const MessageModel& message);
+
+  std::shared_ptr<KVHTTPRequest> request_;
+  std::shared_ptr<MessageModel> selectedMessage_;
+  // Grows when the list is emptied; answers to requests of an earlier one are dropped.
+  long generation_ = 0;
+};
+
+}  // namespace kv

@@ -1,0 +1,83 @@
+// The camera screen as a person sees it: the live camera with its tool strip, shutter, album
+// thumbnail and tip; a shot with the filter menu and a filtered preview; the watermark panel
+// with the canvas and the text bar; the bar switch of a 480-point screen; the refused camera;
+// the album picker and the crop screen. The PNGs are kept in $KV_SNAPSHOT_DIR when set.
+#include <gtest/gtest.h>
+
+#include "camera/CropImageController.h"
+#include "services/album_picker/album_picker.h"
+#include "tests/app/camera/camera_screen_env.h"
+
+namespace {
+
+class CameraSnapshotTest : public kvtest::CameraScreenEnvironment {};
+
+TEST_F(CameraSnapshotTest, LiveShotFilterAndWatermark) {
+  albumWith({{600, 800}, {800, 800}});
+  openCamera(ui::ScreenModel::Phone375x667, false);
+  loop.runFor(1.6);  // the shutter open, the tip showing
+  loop.runUntilIdle();
+  ASSERT_TRUE(content().tipView());
+  EXPECT_TRUE(content().albumButton()->imageForState(ui::ControlStates::Normal)) << "the newest photo";
+  snapshot("camera-live");
+
+  loop.runFor(3);  // the tip gone
+  shoot();
+  ASSERT_TRUE(content().takePhotoFinish());
+  snapshot("camera-watermark");
+  content().segmentedControl()->setSelectedSegmentIndex(1);
+  content().segmentedControl()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  loop.runFor(0.5);
+  ASSERT_NO_FATAL_FAILURE(tapView(*content().filterContainerView()->listView()->cellForItemAtIndexPath(
+      ui::IndexPath::forItem(2, 0))));
+  loop.runUntilIdle();
+  loop.runFor(0.5);
+  EXPECT_EQ(content().selectedFilterType(), 2u);
+  snapshot("camera-filter");
+
+  content().segmentedControl()->setSelectedSegmentIndex(0);
+  content().segmentedControl()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  typeWatermark("早餐的咖啡杯");
+  snapshot("camera-watermark-text");
+  content().inputToolBar()->textField()->becomeFirstResponder();
+  loop.runFor(0.5);
+  snapshot("camera-text-bar");
+}
+
+TEST_F(CameraSnapshotTest, TheBarSwitchOfA480PointScreen) {
+  openCamera(ui::ScreenModel::Phone320x480);
+  snapshot("camera-small-live");
+  shoot();
+  snapshot("camera-small-photo");
+}
+
+TEST_F(CameraSnapshotTest, RefusedCamera) {
+  svc::StandInCamera::setAuthorizationStatus(svc::CameraAuthorizationStatus::Denied);
+  openCamera();
+  snapshot("camera-refused");
+}
+
+TEST_F(CameraSnapshotTest, AlbumPickerAndCropScreen) {
+  albumWith({{3000, 4000}, {800, 800}, {1200, 900}, {640, 640}, {900, 1600}});
+  openCamera();
+  tapView(*content().albumButton());
+  loop.runUntilIdle();
+  loop.runFor(1);
+  auto picker = std::dynamic_pointer_cast<ui::NavigationController>(camera->presentedViewController());
+  ASSERT_TRUE(picker);
+  snapshot("album-grid");
+  picker->popViewController(false);
+  loop.runFor(0.5);
+  snapshot("album-groups");
+  std::dynamic_pointer_cast<svc::AlbumPickerController>(picker->topViewController())->showGroup(0, false);
+  loop.runFor(0.5);
+  auto grid = std::dynamic_pointer_cast<svc::AlbumGridViewController>(picker->topViewController());
+  ASSERT_TRUE(grid);
+  ASSERT_NO_FATAL_FAILURE(tapView(*grid->gridView()->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0))));
+  loop.runUntilIdle();
+  loop.runFor(1);
+  ASSERT_TRUE(std::dynamic_pointer_cast<kv::CropImageController>(picker->topViewController()));
+  snapshot("crop");
+}
+
+}  // namespace
