@@ -125,12 +125,19 @@ std::optional<std::string> parse(int argc, char** argv, Options& options) {
   return std::nullopt;
 }
 
+// Where the object store takes files and serves each bucket ("{bucket}" for its name).
+struct StorageAddresses {
+  std::string uploadURL;
+  std::string bucketURL;
+};
+
 // The settings file the app runs with: the given (or bundled) one, with the server's scheme and
-// host replaced by `server`'s when one is given. Written into the sandbox, owner-only, since it
-// carries the signing secret.
+// host replaced by `server`'s when one is given, and the object store's addresses by `storage`'s.
+// Written into the sandbox, owner-only, since it carries the signing secret.
 fnd::Result<std::filesystem::path> effectiveSettings(const std::filesystem::path& home,
                                                      const std::filesystem::path& base,
-                                                     const std::optional<std::string>& server) {
+                                                     const std::optional<std::string>& server,
+                                                     const std::optional<StorageAddresses>& storage) {
   if (!server) return base;
   fnd::Value root = fnd::Value::object();
   if (auto text = fnd::files::read(base)) {
@@ -142,6 +149,10 @@ fnd::Result<std::filesystem::path> effectiveSettings(const std::filesystem::path
   if (url->port()) host += ":" + std::to_string(*url->port());
   root["server"]["scheme"] = url->scheme();
   root["server"]["host"] = host;
+  if (storage) {
+    root["storage"]["uploadURL"] = storage->uploadURL;
+    root["storage"]["bucketURL"] = storage->bucketURL;
+  }
   const std::filesystem::path folder = home / "tmp";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
@@ -214,6 +225,7 @@ int main(int argc, char** argv) {
   // The development server, unless another server was named. Its community lives as long as
   // the app's home: what one run wrote, the next run reads.
   std::unique_ptr<devserver::DevServer> server;
+  std::optional<StorageAddresses> storage;
   if (!options.server) {
     const fnd::Settings settings = fnd::Settings::load(baseSettings.string());
     if (!settings.error().empty()) return fail(settings.error());
@@ -238,8 +250,9 @@ int main(int argc, char** argv) {
     server = std::make_unique<devserver::DevServer>(std::move(serverOptions));
     if (auto started = server->start(); !started) return fail("development server: " + started.error().message);
     options.server = server->origin();
+    storage = StorageAddresses{server->storageUploadURL(), server->bucketURL("{bucket}")};
   }
-  auto settingsFile = effectiveSettings(options.home, baseSettings, options.server);
+  auto settingsFile = effectiveSettings(options.home, baseSettings, options.server, storage);
   if (!settingsFile) return fail(settingsFile.error().message);
   fnd::Environment::setUp({options.home, bundle, *settingsFile});
   if (!fnd::Settings::shared().error().empty()) return fail(fnd::Settings::shared().error());

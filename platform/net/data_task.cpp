@@ -60,6 +60,21 @@ void DataTask::setDownloadProgressHandler(TransferProgressHandler handler) {
   progressHandler_ = std::move(handler);
 }
 
+void DataTask::setUploadProgressHandler(TransferProgressHandler handler) {
+  std::lock_guard lock(mutex_);
+  uploadProgressHandler_ = std::move(handler);
+}
+
+void DataTask::reportUploadProgress(std::int64_t sent, std::int64_t total) {
+  TransferProgressHandler handler;
+  {
+    std::lock_guard lock(mutex_);
+    if (state_ != State::Running) return;
+    handler = uploadProgressHandler_;
+  }
+  if (handler) handler(sent, total);
+}
+
 void DataTask::reportProgress(std::int64_t received, std::int64_t expected) {
   TransferProgressHandler handler;
   {
@@ -140,11 +155,13 @@ void DataTask::deliver(Outcome outcome) {
     indicator_.reset();
   }
   // Released before the call returns to the caller's world, whatever the callbacks capture.
-  TransferProgressHandler progress;
+  TransferProgressHandler progress, uploadProgress;
   {
     std::lock_guard lock(mutex_);
     progress = std::move(progressHandler_);
     progressHandler_ = nullptr;
+    uploadProgress = std::move(uploadProgressHandler_);
+    uploadProgressHandler_ = nullptr;
   }
   DataTaskCompletion completion = std::move(completion_);
   completion_ = nullptr;

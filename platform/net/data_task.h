@@ -72,6 +72,8 @@ class DataTask : public std::enable_shared_from_this<DataTask> {
   // Sets the handler told as the answer's body arrives (see TransferProgressHandler); an empty
   // one stops the reports. It is released when the task completes. Any thread.
   void setDownloadProgressHandler(TransferProgressHandler handler);
+  // The same for the request body as it is sent: the bytes sent so far and the body's size.
+  void setUploadProgressHandler(TransferProgressHandler handler);
   // Whether the body goes to a file (a download task). Any thread.
   bool isDownload() const { return partialFile_.has_value(); }
 
@@ -102,6 +104,8 @@ class DataTask : public std::enable_shared_from_this<DataTask> {
   bool cancelRequested() const;
   // The transfer worker reports body bytes (download progress).
   void reportProgress(std::int64_t received, std::int64_t expected);
+  // The transfer worker reports request body bytes sent (upload progress).
+  void reportUploadProgress(std::int64_t sent, std::int64_t total);
   // Where a download task's body is written while it arrives; none for a data task.
   const std::optional<std::filesystem::path>& partialFile() const { return partialFile_; }
   // Ends the task with `outcome` (or as cancelled, if a cancel came first) and posts the
@@ -119,6 +123,7 @@ class DataTask : public std::enable_shared_from_this<DataTask> {
   State state_ = State::Suspended;
   fnd::URL currentURL_;
   TransferProgressHandler progressHandler_;
+  TransferProgressHandler uploadProgressHandler_;
 
   // Main thread only, or before the task is resumed.
   DataTaskCompletion completion_;

@@ -75,8 +75,8 @@ std::shared_ptr<DataTask> HTTPClient::downloadTask(URLRequest request, DataTaskC
                                     weak_from_this().lock(), fnd::Sandbox::tmp());
 }
 
-std::shared_ptr<DataTask> HTTPClient::send(fnd::Result<URLRequest> request,
-                                           DataTaskCompletion completion) {
+std::shared_ptr<DataTask> HTTPClient::send(fnd::Result<URLRequest> request, DataTaskCompletion completion,
+                                           TransferProgressHandler uploadProgress) {
   if (!request) {
     if (completion) {
       fnd::DispatchQueue::main().async([completion = std::move(completion), error = request.error()] {
@@ -88,8 +88,25 @@ std::shared_ptr<DataTask> HTTPClient::send(fnd::Result<URLRequest> request,
     return nullptr;
   }
   auto task = dataTask(std::move(*request), std::move(completion));
+  if (uploadProgress) task->setUploadProgressHandler(std::move(uploadProgress));
   task->resume();
   return task;
+}
+
+fnd::Result<URLRequest> HTTPClient::multipartRequest(std::string_view endpoint, const MultipartFormData& form) const {
+  auto url = urlForEndpoint(endpoint);
+  if (!url) return url.error();
+  URLRequest request;
+  request.method = "POST";
+  request.url = *url;
+  request.setHeader("Content-Type", form.contentType());
+  request.body = form.body();
+  return request;
+}
+
+std::shared_ptr<DataTask> HTTPClient::upload(std::string_view endpoint, const MultipartFormData& form,
+                                             TransferProgressHandler uploadProgress, DataTaskCompletion completion) {
+  return send(multipartRequest(endpoint, form), std::move(completion), std::move(uploadProgress));
 }
 
 std::shared_ptr<DataTask> HTTPClient::GET(std::string_view endpoint, const fnd::Value& parameters,

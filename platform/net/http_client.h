@@ -10,6 +10,7 @@
 #include "platform/foundation/url.h"
 #include "platform/foundation/value.h"
 #include "platform/net/data_task.h"
+#include "platform/net/multipart_form_data.h"
 #include "platform/net/response_serializer.h"
 #include "platform/net/url_request.h"
 
@@ -19,9 +20,9 @@ namespace net {
 // then every running task keeps it alive until its completion has run.
 //
 // Transfers run on a background worker; completions always run later, on the main thread, never
-// inside the call that started the task. Download tasks (the body into a file) share the
-// request building, the transfer worker and the main-thread delivery with data tasks; other
-// kinds (a multipart upload with progress) are meant to join the same way.
+// inside the call that started the task. Download tasks (the body into a file) and multipart
+// uploads share the request building, the transfer worker and the main-thread delivery with
+// data tasks.
 //
 // All methods: main thread, where the app makes its requests.
 class HTTPClient : public std::enable_shared_from_this<HTTPClient> {
@@ -68,6 +69,16 @@ class HTTPClient : public std::enable_shared_from_this<HTTPClient> {
   // file is removed and `location` is none. No response serializer reads the body.
   std::shared_ptr<DataTask> downloadTask(URLRequest request, DataTaskCompletion completion);
 
+  // A POST of `form` to `endpoint`: its body, with the Content-Type naming its boundary.
+  // Timeout 60 s. Fails (kURLErrorDomain / -1000) on a bad endpoint.
+  fnd::Result<URLRequest> multipartRequest(std::string_view endpoint, const MultipartFormData& form) const;
+  // Sends `form` as a multipart POST to `endpoint`; `uploadProgress` (may be empty) hears the
+  // body's bytes as they go out, on the transfer worker's thread. The answer is read by the
+  // current response serializer, as for a data task. Returns the running task; if the request
+  // cannot be made, returns null and the completion gets the error (on the main queue, later).
+  std::shared_ptr<DataTask> upload(std::string_view endpoint, const MultipartFormData& form,
+                                   TransferProgressHandler uploadProgress, DataTaskCompletion completion);
+
   // Sends a GET of `endpoint` with `parameters` as the query and the given timeout; returns the
   // running task. If the request cannot be made, returns null and the completion gets the error
   // (on the main queue, later).
@@ -81,7 +92,8 @@ class HTTPClient : public std::enable_shared_from_this<HTTPClient> {
                                  DataTaskCompletion completion);
 
  private:
-  std::shared_ptr<DataTask> send(fnd::Result<URLRequest> request, DataTaskCompletion completion);
+  std::shared_ptr<DataTask> send(fnd::Result<URLRequest> request, DataTaskCompletion completion,
+                                 TransferProgressHandler uploadProgress = {});
 
   std::optional<fnd::URL> baseURL_;
   std::shared_ptr<const ResponseSerializer> serializer_;

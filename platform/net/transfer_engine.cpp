@@ -127,13 +127,15 @@ struct TransferEngine::Transfer {
     return n;
   }
 
-  static int onProgress(void* user, curl_off_t total, curl_off_t down, curl_off_t, curl_off_t up) {
+  static int onProgress(void* user, curl_off_t total, curl_off_t down, curl_off_t upTotal, curl_off_t up) {
     auto* t = static_cast<Transfer*>(user);
     if (down != t->seenDown || up != t->seenUp) {
       const bool more = down > t->seenDown;
+      const bool sent = up > t->seenUp;
       t->seenDown = down;
       t->seenUp = up;
       t->lastActivity = realNow();
+      if (sent) t->task->reportUploadProgress(up, upTotal > 0 ? upTotal : -1);
       if (more) t->task->reportProgress(down, total > 0 ? total : -1);
     }
     return 0;

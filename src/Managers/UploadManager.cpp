@@ -1,9 +1,293 @@
 #include "Managers/UploadManager.h"
 
+#include <filesystem>
+
+#include "Managers/AccountManager.h"
+#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/GlobalManager/GlobalManager.h"
+#include "base/NSString+Extensions.h"
+#include "models/RecordModels.h"
+#include "network/KVHTTPRequest.h"
+#include "network/KVResponse.h"
+#include "platform/foundation/date.h"
+#include "platform/foundation/sandbox.h"
 #include "platform/foundation/singleton.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/text_input.h"
+#include "services/banner/notification_banner.h"
+#include "services/social/social_service.h"
+#include "share/ShareCard.h"
+#include "share/ShareContents.h"
 
 namespace kv {
 
+namespace {
+
+constexpr char kTokenEndpoint[] = "upload_token";
+constexpr char kPictureEndpoint[] = "upload_pic";
+constexpr char kGoodsEndpoint[] = "add_goods";
+
+std::string textOf(const fnd::Value& object, const char* key) {
+  if (!object.is_object()) return {};
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The sign-in parameters, as an object to add a request's own entries to.
+fnd::Value signInParameters() {
+  const auto& userData = AccountManager::sharedManager()->userData();
+  return userData && userData->is_object() ? *userData : fnd::Value::object();
+}
+
+bool createsTopic(const fnd::Value& photoData) {
+  auto type = photoData.find("type");
+  if (type == photoData.end()) return false;
+  return (type->is_number() && type->get<double>() == 1) || (type->is_string() && type->get<std::string>() == "1");
+}
+
+// The name of the topic the camera was opened for, when one was.
+std::optional<std::string> chosenTopicName() {
+  auto topic = fnd::UserDefaults::standard()->dictionaryForKey(UDKeyNameTopicData);
+  if (!topic) return std::nullopt;
+  auto name = topic->find("name");
+  if (name == topic->end() || !name->is_string()) return std::nullopt;
+  return name->get<std::string>();
+}
+
+}  // namespace
+
+// One publish: what it was started with, and how far it got.
+struct UploadManager::Run {
+  enum class Stage { Storing, StorageFailed, Submitting, RecordFailed, Accepted };
+
+  std::string filePath;
+  fnd::Value photoData;
+  std::optional<fnd::Value> goodsData;
+  std::vector<std::string> sharePlatforms;
+  // The topic named in the posts, as it was when the photo was handed over.
+  std::optional<std::string> topicName;
+  Stage stage = Stage::Storing;
+  // How its last attempt ended; none while one is on its way.
+  std::optional<bool> ended;
+  bool posted = false;
+  gfx::ImagePtr shareImage;
+};
+
 std::shared_ptr<UploadManager> UploadManager::sharedManager() { return fnd::Singleton<UploadManager>::get(); }
+
+UploadManager::UploadManager() : uploader_(fnd::Sandbox::caches() / "StorageUploadData") {}
+
+UploadManager::~UploadManager() = default;
+
+const std::shared_ptr<KVHTTPRequest>& UploadManager::request() {
+  if (!request_) {
+    request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kTokenEndpoint, &UploadTokenModel::classInfo()},
+                                                               {kPictureEndpoint, &PictureModel::classInfo()}});
+    request_->setTimeoutInterval(kTokenTimeout);
+    // A token is a write permission for one file: it never goes to disk, and a stale one is
+    // never handed out in place of a failed request.
+    request_->setUsesAnswerCache(false);
+  }
+  return request_;
+}
+
+void UploadManager::progress(float value) {
+  if (auto handler = progressHandler_) handler(value);
+}
+
+void UploadManager::uploadPhotoFile(const std::string& filePath, const std::optional<std::string>& bucketName,
+                                    FileCompletion completion) {
+  putFile(filePath, bucketName && !bucketName->empty() ? *bucketName : kPicturesBucket, std::move(completion));
+}
+
+void UploadManager::putFile(const std::string& filePath, const std::string& bucket, FileCompletion completion) {
+  const std::string key = std::filesystem::path(filePath).filename().string();
+  fnd::Value parameters = signInParameters();
+  parameters["bucket_name"] = bucket;
+  parameters["key"] = key;
+  std::weak_ptr<UploadManager> weak = weak_from_this();
+  auto fail = [completion](const fnd::Error&) {
+    if (completion) completion(false);
+  };
+  request()->getRequest(kTokenEndpoint, parameters, [weak, filePath, key, completion](const AnswerObject& answer) {
+    auto self = weak.lock();
+    auto model = answer.as<UploadTokenModel>();
+    if (!self || !model || !model->token || model->token->empty()) {
+      if (completion) completion(false);
+      return;
+    }
+    self->uploader_.putFile(
+        filePath, key, *model->token,
+        [weak](const std::string&, double percent) {
+          // The whole file is not the whole run: the record is still to come.
+          if (auto self = weak.lock()) self->progress(percent >= 1.0 ? 0.9f : static_cast<float>(percent));
+        },
+        [completion](const svc::StorageResponseInfo& info, const std::string&, const fnd::Value&) {
+          if (completion) completion(info.isOK());
+        });
+  }, fail);
+}
+
+void UploadManager::uploadSendPhotoFile(const std::string& filePath, fnd::Value photoData,
+                                        std::optional<fnd::Value> goodsData, std::vector<std::string> sharePlatforms) {
+  auto run = std::make_shared<Run>();
+  run->filePath = filePath;
+  run->photoData = photoData.is_object() ? std::move(photoData) : fnd::Value::object();
+  run->goodsData = std::move(goodsData);
+  run->sharePlatforms = std::move(sharePlatforms);
+  run->topicName = chosenTopicName();
+  run_ = run;
+  storeFile(run);
+}
+
+void UploadManager::storeFile(const std::shared_ptr<Run>& run) {
+  run->stage = Run::Stage::Storing;
+  run->ended.reset();
+  progress(0);
+  std::weak_ptr<UploadManager> weak = weak_from_this();
+  putFile(run->filePath, kPicturesBucket, [weak, run](bool stored) {
+    auto self = weak.lock();
+    if (!self) return;
+    run->stage = stored ? Run::Stage::Submitting : Run::Stage::StorageFailed;
+    if (self->isNewest(run)) self->uploadStorageFailure_ = !stored;
+    if (!stored) {
+      self->report(run, false);
+      return;
+    }
+    self->submitPhotoData(run);
+  });
+}
+
+void UploadManager::submitPhotoData(const std::shared_ptr<Run>& run) {
+  run->stage = Run::Stage::Submitting;
+  run->ended.reset();
+  fnd::Value parameters = signInParameters();
+  for (const auto& [name, value] : run->photoData.items()) parameters[name] = value;
+  std::weak_ptr<UploadManager> weak = weak_from_this();
+  request()->postRequest(
+      kPictureEndpoint, parameters,
+      [weak, run](const AnswerObject& answer) {
+        if (auto self = weak.lock()) self->recordAnswered(run, answer.as<KVResponse>());
+      },
+      [weak, run](const fnd::Error&) {
+        auto self = weak.lock();
+        if (!self) return;
+        run->stage = Run::Stage::RecordFailed;
+        self->report(run, false);
+      });
+}
+
+void UploadManager::recordAnswered(const std::shared_ptr<Run>& run, const std::shared_ptr<KVResponse>& answer) {
+  const bool topic = createsTopic(run->photoData);
+  const bool accepted = answer && answer->status && (!topic || answer->code == kTopicCreatedCode);
+  if (!accepted) {
+    run->stage = Run::Stage::RecordFailed;
+    if (!isNewest(run)) return;
+    report(run, false);
+    if (topic) {
+      const std::int64_t code = answer ? answer->code : 0;
+      std::optional<std::string> reason;
+      if (code == kTooFewPointsCode) reason = kTooFewPointsText;
+      else if (code == kTooOftenCode) reason = kTooOftenText;
+      svc::NotificationBanners::shared()->showNotificationWithTitle(
+          kTopicFailedTitle, reason, svc::NotificationBannerType::Warning, kTopicFailedDuration);
+    }
+    return;
+  }
+  run->stage = Run::Stage::Accepted;
+  if (isNewest(run)) progress(1);
+  shareImageWithUploadSuccess(run);
+  report(run, true);
+  if (run->goodsData) submitGoodsData(*run->goodsData);
+}
+
+void UploadManager::submitGoodsData(const fnd::Value& goodsData) {
+  fnd::Value parameters = fnd::Value::object();
+  if (goodsData.is_object())
+    for (const auto& [name, value] : goodsData.items())
+      if (!value.is_null()) parameters[name] = value;
+  const fnd::Value signIn = signInParameters();
+  for (const auto& [name, value] : signIn.items()) parameters[name] = value;
+  KVHTTPRequest::manager()->postRequest(kGoodsEndpoint, parameters, nullptr, nullptr);
+}
+
+void UploadManager::report(const std::shared_ptr<Run>& run, bool success) {
+  run->ended = success;
+  if (!isNewest(run)) return;
+  // A copy: the handler may install another while it runs.
+  if (auto handler = completedHandler_) handler(success);
+}
+
+void UploadManager::resumeUpload() {
+  auto run = run_;
+  if (!run) return;
+  if (run->stage == Run::Stage::StorageFailed) storeFile(run);
+  else if (run->stage == Run::Stage::RecordFailed) submitPhotoData(run);
+}
+
+std::string UploadManager::postContent(const std::string& desc, const std::optional<std::string>& topicName,
+                                       const std::string& link) {
+  const std::string tag = topicName ? "#" + *topicName + "#" : std::string(kAppTag);
+  const size_t tagUnits = ui::utf16Length(tag);
+  std::string text = desc;
+  if (ui::utf16Length(text) + tagUnits > kPostTextUnits) {
+    const size_t room = kPostTextUnits - 3 > tagUnits ? kPostTextUnits - 3 - tagUnits : 0;
+    text = characterPrefix(text, room) + "...";
+  }
+  return text + " " + tag + " " + link;
+}
+
+void UploadManager::shareImageWithUploadSuccess(const std::shared_ptr<Run>& run) {
+  if (run->posted || run->sharePlatforms.empty()) return;
+  run->posted = true;
+  auto global = GlobalManager::sharedManager();
+  const std::string link = global->baseURLString() + "/web/detail?picid=" + textOf(run->photoData, "picid");
+  auto social = svc::SocialService::shared();
+  for (const std::string& platform : run->sharePlatforms)
+    if (platform == svc::kPlatformQzone) social->setQzoneLink(link);
+  social->post(run->sharePlatforms, postContent(textOf(run->photoData, "desc"), run->topicName, link),
+               shareImageOf(*run), global->currentViewController(), nullptr);
+}
+
+gfx::ImagePtr UploadManager::shareImageOf(Run& run) const {
+  if (run.shareImage) return run.shareImage;
+  auto photo = gfx::Image::fromFile(run.filePath);
+  const std::string desc = trimming(textOf(run.photoData, "desc"));
+  run.shareImage = drawShareCard(photo ? *photo : nullptr, desc.empty() ? desc : "「" + desc + "」",
+                                 shareCardDateText(fnd::Date::now()), ui::Screen::main().scale(),
+                                 ShareCardLayout::kPublishedTextSize);
+  return run.shareImage;
+}
+
+gfx::ImagePtr UploadManager::shareImage() { return run_ ? shareImageOf(*run_) : nullptr; }
+
+std::shared_ptr<PictureModel> UploadManager::pictureModel() const {
+  if (!run_) return nullptr;
+  fnd::Value json = run_->photoData;
+  json.erase("theme");
+  json["src"] = svc::StorageUploader::publicAddress(kPicturesBucket) + "/" +
+                std::filesystem::path(run_->filePath).filename().string();
+  json["create_time"] = fnd::DateFormatter("yyyy-MM-dd HH:mm:ss").string(fnd::Date::now());
+  if (const auto& user = AccountManager::sharedManager()->userModel()) json["owner"] = user->toJSON();
+  auto picture = PictureModel::fromJSON(json);
+  return picture ? *picture : nullptr;
+}
+
+std::optional<bool> UploadManager::runEnded() const { return run_ ? run_->ended : std::nullopt; }
+
+std::optional<std::string> UploadManager::filePath() const {
+  return run_ ? std::optional(run_->filePath) : std::nullopt;
+}
+
+std::optional<fnd::Value> UploadManager::photoData() const {
+  return run_ ? std::optional(run_->photoData) : std::nullopt;
+}
+
+std::optional<fnd::Value> UploadManager::goodsData() const { return run_ ? run_->goodsData : std::nullopt; }
+
+std::vector<std::string> UploadManager::sharePlatforms() const {
+  return run_ ? run_->sharePlatforms : std::vector<std::string>();
+}
 
 }  // namespace kv

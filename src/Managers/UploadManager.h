@@ -1,45 +1,141 @@
 #pragma once
-// The app's one publishing pipeline. The feed screens that follow a publish install their
-// completion handler here, read the picture of the run to put it into their lists, and retry
-// a failed run from their upload banner; the success card reads the run's share card.
+// The app's one publishing pipeline. The publish form hands it the photo's JPEG file, the
+// picture record, the goods item and the platforms to post to, and closes; a run then asks the
+// server for a storage token, puts the file into the object store, submits the picture record
+// ("upload_pic") and, once the record is accepted, posts to the platforms and submits the goods
+// item ("add_goods"). The feed screens install the completion handler, read the picture of the
+// run to put it into their lists, and retry a failed run from their upload banner; the success
+// card reads the run's share card. The profile editor stores avatars and covers with the
+// single-file step alone.
 //
-// The pipeline itself (storage token, file upload, picture and goods records) is not built
-// yet: no publish run is ever stored, so there is no picture or share card to read and a retry
-// has nothing to repeat. Main thread only.
+// One run is followed at a time: a new publish takes the place of the one before, which still
+// ends with its own data (its file, record, posts and goods) but reports nothing; the picture,
+// the share card and a retry are always the newest run's. Main thread only; every handler runs
+// there.
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "models/CoreModels.h"
+#include "platform/foundation/value.h"
 #include "platform/graphics/image.h"
+#include "services/storage/storage_uploader.h"
 
 namespace kv {
 
-class UploadManager {
+class KVHTTPRequest;
+struct KVResponse;
+
+class UploadManager : public std::enable_shared_from_this<UploadManager> {
  public:
   // Told once per run (and once per retried run) whether it ended well.
   using CompletedHandler = std::function<void(bool success)>;
+  // Told how far a run has come: 0 at its start, the storage put's fraction (0.9 for the whole
+  // file), 1 once the record is accepted.
+  using ProgressHandler = std::function<void(float progress)>;
+  // Whether one file was stored.
+  using FileCompletion = std::function<void(bool success)>;
+
+  // The bucket of the pictures (avatars and covers have their own).
+  static constexpr char kPicturesBucket[] = "kavelin";
+  // The storage token request's timeout in seconds.
+  static constexpr double kTokenTimeout = 10.0;
+  // The code of an accepted "upload_pic" of a photo that creates a topic, and those of its
+  // refusals that name their reason.
+  static constexpr std::int64_t kTopicCreatedCode = 8;
+  static constexpr std::int64_t kTooFewPointsCode = 2;
+  static constexpr std::int64_t kTooOftenCode = 16;
+  // The refused topic photo's warning banner: its title, its subtitles by code, its time.
+  static constexpr char kTopicFailedTitle[] = "创建话题失败";
+  static constexpr char kTooFewPointsText[] = "积分不足";
+  static constexpr char kTooOftenText[] = "创建话题过于频繁";
+  static constexpr double kTopicFailedDuration = 1.5;
+  // The tag of posts outside a topic, and how long a post's text and tag may be together.
+  static constexpr char kAppTag[] = "@Zadareduvu";
+  static constexpr size_t kPostTextUnits = 130;
 
   // The one manager of the current environment, made on first use.
   static std::shared_ptr<UploadManager> sharedManager();
 
-  UploadManager() = default;
+  // Makes the storage client, with its record folder "StorageUploadData" in the caches.
+  UploadManager();
   UploadManager(const UploadManager&) = delete;
   UploadManager& operator=(const UploadManager&) = delete;
-  virtual ~UploadManager() = default;
+  virtual ~UploadManager();
 
   // The one handler slot: each install replaces the one before; it is not cleared by a call.
   const CompletedHandler& uploadCompeletedHandler() const { return completedHandler_; }
   void setUploadCompeletedHandler(CompletedHandler handler) { completedHandler_ = std::move(handler); }
+  const ProgressHandler& uploadProgressHandler() const { return progressHandler_; }
+  void setUploadProgressHandler(ProgressHandler handler) { progressHandler_ = std::move(handler); }
 
-  // Repeats the failed part of the stored run; nothing while no run is stored.
-  virtual void resumeUpload() {}
-  // A new record of the stored run's picture on every read; none while no run is stored.
-  virtual std::shared_ptr<PictureModel> pictureModel() const { return nullptr; }
-  // The stored run's share card; none while no run is stored.
-  virtual gfx::ImagePtr shareImage() { return nullptr; }
+  // Stores the file at `filePath` in `bucketName` (the pictures' bucket when none or empty)
+  // under its file name: a token from "upload_token" (signed in; never from the answer cache),
+  // then the put. `completion` gets YES when the store kept the file, NO when the token request
+  // failed, brought no token, or the put ended with a status other than 200. The publish run's
+  // state is left alone.
+  void uploadPhotoFile(const std::string& filePath, const std::optional<std::string>& bucketName,
+                       FileCompletion completion);
+
+  // Starts a publish run of the photo file with its record (`photoData`, an object), its goods
+  // item (none: no goods) and the platforms to post to; returns at once.
+  void uploadSendPhotoFile(const std::string& filePath, fnd::Value photoData, std::optional<fnd::Value> goodsData,
+                           std::vector<std::string> sharePlatforms);
+
+  // Repeats the failed part of the newest run: the whole run when its file was not stored,
+  // else the record (with the same picid). Nothing while no run failed, or one is on its way.
+  virtual void resumeUpload();
+  // A new record of the newest run's picture on every read: its record without "theme", with
+  // "src" the file's public address, "create_time" now and the signed-in user as "owner";
+  // none while no run was started.
+  virtual std::shared_ptr<PictureModel> pictureModel() const;
+  // The newest run's share card, drawn on the first read and kept for the run; none while no
+  // run was started.
+  virtual gfx::ImagePtr shareImage();
+
+  // How the newest run (or its retry) ended: none while it is on its way or before the first
+  // run. A feed that starts following after the camera has closed reads it, as a run may end
+  // before then.
+  std::optional<bool> runEnded() const;
+
+  // The newest run's file, record, goods item and platforms; none before the first run.
+  std::optional<std::string> filePath() const;
+  std::optional<fnd::Value> photoData() const;
+  std::optional<fnd::Value> goodsData() const;
+  std::vector<std::string> sharePlatforms() const;
+  // YES when the newest run's token request or put failed (a retry then starts over).
+  bool uploadStorageFailure() const { return uploadStorageFailure_; }
+
+  // The text posted to the platforms for a photo described by `desc`: the description cut (on
+  // a character boundary) to fit beside the tag in kPostTextUnits UTF-16 units, with "..." when
+  // cut; then the tag ("#<topic>#", or kAppTag without a topic) and `link`.
+  static std::string postContent(const std::string& desc, const std::optional<std::string>& topicName,
+                                 const std::string& link);
 
  private:
+  struct Run;
+
+  const std::shared_ptr<KVHTTPRequest>& request();
+  bool isNewest(const std::shared_ptr<Run>& run) const { return run == run_; }
+  // Token and put, reporting to `completion`.
+  void putFile(const std::string& filePath, const std::string& bucket, FileCompletion completion);
+  void storeFile(const std::shared_ptr<Run>& run);
+  void submitPhotoData(const std::shared_ptr<Run>& run);
+  void submitGoodsData(const fnd::Value& goodsData);
+  void recordAnswered(const std::shared_ptr<Run>& run, const std::shared_ptr<KVResponse>& answer);
+  void shareImageWithUploadSuccess(const std::shared_ptr<Run>& run);
+  gfx::ImagePtr shareImageOf(Run& run) const;
+  void report(const std::shared_ptr<Run>& run, bool success);
+  void progress(float value);
+
+  svc::StorageUploader uploader_;
+  std::shared_ptr<KVHTTPRequest> request_;
+  std::shared_ptr<Run> run_;
+  bool uploadStorageFailure_ = false;
   CompletedHandler completedHandler_;
+  ProgressHandler progressHandler_;
 };
 
 }  // namespace kv

@@ -95,7 +95,7 @@ std::shared_ptr<net::DataTask> KVHTTPSessionManager::GET(std::string_view endpoi
     return nullptr;
   }
   request->timeoutInterval = timeoutInterval_;
-  if (timeinFromCache_ >= 0) {
+  if (usesAnswerCache_ && timeinFromCache_ >= 0) {
     if (auto cached = freshAnswer(answerKey(request->url), timeinFromCache_)) {
       if (completion) completion(*cached, std::nullopt);
       return nullptr;
@@ -106,11 +106,11 @@ std::shared_ptr<net::DataTask> KVHTTPSessionManager::GET(std::string_view endpoi
 
 std::shared_ptr<net::DataTask> KVHTTPSessionManager::taskWithRequest(net::URLRequest request,
                                                                      Completion completion) {
-  std::string key = answerKey(request.url);
+  std::string key = usesAnswerCache_ ? answerKey(request.url) : std::string();
   auto wrapper = [completion = std::move(completion), key = std::move(key)](const net::DataTaskResult& result) {
     if (!completion) return;  // nobody to tell: nothing is stored either
     if (result.error) {
-      auto db = levelDB();
+      auto db = key.empty() ? nullptr : levelDB();
       if (auto stored = db ? storedAnswer(*db, key) : std::nullopt) {
         completion(*stored, std::nullopt);
         return;
@@ -127,7 +127,7 @@ std::shared_ptr<net::DataTask> KVHTTPSessionManager::taskWithRequest(net::URLReq
     if (envelope->status && !envelope->data.isNone()) {
       const AnswerObject data = envelope->data;
       completion(data, std::nullopt);
-      storeAnswer(key, data);
+      if (!key.empty()) storeAnswer(key, data);
       return;
     }
     completion(AnswerObject(envelope), serverError(envelope->message.value_or("status = false")));

@@ -48,6 +48,12 @@ class KVHTTPSessionManager : public net::HTTPClient {
   double timeinFromCache() const { return timeinFromCache_; }
   void setTimeinFromCache(double seconds) { timeinFromCache_ = seconds; }
 
+  // Whether GETs use the answer cache at all (YES by default). With NO a GET is never answered
+  // from it, its answer is never stored, and a failure is a failure: for answers that must not
+  // outlive their request (a write token).
+  bool usesAnswerCache() const { return usesAnswerCache_; }
+  void setUsesAnswerCache(bool uses) { usesAnswerCache_ = uses; }
+
   // The answer cache's database (`NetworkCacheManager`'s); null when it could not be opened.
   static std::shared_ptr<net::LevelDB> levelDB();
 
@@ -90,6 +96,7 @@ class KVHTTPSessionManager : public net::HTTPClient {
  private:
   double timeoutInterval_ = 30;
   double timeinFromCache_ = -1;
+  bool usesAnswerCache_ = true;
 };
 
 }  // namespace kv

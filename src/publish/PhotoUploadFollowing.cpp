@@ -52,7 +52,8 @@ std::shared_ptr<PhotoUploadProgressView> PhotoUploadFollowing::follow(
   banner->setUploadState(PhotoUploadProgressView::kUploading);
   banner->setProgressDuration(2 * unit, kBannerWaitEdge);
 
-  UploadManager::sharedManager()->setUploadCompeletedHandler(
+  auto manager = UploadManager::sharedManager();
+  manager->setUploadCompeletedHandler(
       [weakBanner, unit, finished = std::move(finished)](bool success) {
         // A banner the user cancelled (or a later publish replaced) follows nothing any more.
         auto banner = weakBanner.lock();
@@ -65,6 +66,10 @@ std::shared_ptr<PhotoUploadProgressView> PhotoUploadFollowing::follow(
           if (finished) finished();
         });
       });
+  // The run may have ended while the camera was closing, before anyone followed it.
+  if (auto ended = manager->runEnded()) {
+    if (auto handler = manager->uploadCompeletedHandler()) handler(*ended);
+  }
   return banner;
 }
 

@@ -20,9 +20,9 @@ gfx::Rect centred(gfx::Size size, double top) {
 
 }  // namespace
 
-gfx::AttributedString shareCardText(const std::string& text) {
+gfx::AttributedString shareCardText(const std::string& text, double textSize) {
   gfx::TextAttributes attributes;
-  attributes.font = gfx::Font::named(kCardFont, 12);
+  attributes.font = gfx::Font::named(kCardFont, textSize);
   attributes.foregroundColor = gfx::Color::rgb(152, 144, 138);
   attributes.paragraphStyle = gfx::ParagraphStyle{gfx::TextAlignment::Center, 3, gfx::LineBreakMode::TruncateMiddle};
   return gfx::AttributedString(text, attributes);
@@ -37,13 +37,14 @@ gfx::AttributedString shareCardDate(const std::string& date) {
 
 std::string shareCardDateText(const fnd::Date& date) { return fnd::DateFormatter("MMM dd, yyyy", "en").string(date); }
 
-ShareCardLayout shareCardLayout(const std::string& text, const std::string& date, gfx::Size logoSize) {
+ShareCardLayout shareCardLayout(const std::string& text, const std::string& date, gfx::Size logoSize,
+                                double textSize) {
   ShareCardLayout layout;
   const double side = ShareCardLayout::kWidth - 2 * ShareCardLayout::kInset;
   layout.photo = {ShareCardLayout::kInset, ShareCardLayout::kInset, side, side};
   double dateTop = layout.photo.maxY() + kTextGap;
   if (!text.empty()) {
-    const gfx::Size size = gfx::measureText(shareCardText(text), {ShareCardLayout::kWidth - 90, kNoLimit},
+    const gfx::Size size = gfx::measureText(shareCardText(text, textSize), {ShareCardLayout::kWidth - 90, kNoLimit},
                                             ShareCardLayout::kTextLines)
                                .integralSize();
     layout.text = centred(size, layout.photo.maxY() + kTextGap);
@@ -56,9 +57,9 @@ ShareCardLayout shareCardLayout(const std::string& text, const std::string& date
 }
 
 gfx::ImagePtr drawShareCard(const gfx::ImagePtr& photo, const std::string& text, const std::string& date,
-                            double scale) {
+                            double scale, double textSize) {
   const gfx::ImagePtr logo = gfx::Image::named("share_card_logo");
-  const ShareCardLayout layout = shareCardLayout(text, date, logo ? logo->size() : gfx::Size());
+  const ShareCardLayout layout = shareCardLayout(text, date, logo ? logo->size() : gfx::Size(), textSize);
   auto bitmap = gfx::BitmapContext::create(layout.size, scale, /*opaque=*/true);
   if (!bitmap) return nullptr;
   gfx::DrawingContext& context = bitmap->context();
@@ -68,7 +69,7 @@ gfx::ImagePtr drawShareCard(const gfx::ImagePtr& photo, const std::string& text,
     context.setInterpolationQuality(gfx::InterpolationQuality::High);
     context.drawImage(*photo, layout.photo);
   }
-  if (layout.text) context.drawText(shareCardText(text), *layout.text, ShareCardLayout::kTextLines);
+  if (layout.text) context.drawText(shareCardText(text, textSize), *layout.text, ShareCardLayout::kTextLines);
   context.drawText(shareCardDate(date), layout.date, 1);
   if (logo) context.drawImage(*logo, layout.logo);
   return bitmap->image();

@@ -132,17 +132,22 @@ ShareContent shareContentOf(const ShareSubject& subject, const std::shared_ptr<U
   return c;
 }
 
-std::string weiboPostText(const std::string& text) {
-  if (ui::utf16Length(text) < kWeiboLongText) return text;
-  // The cut falls on a code point (one unit earlier when unit 130 is the second half of a
+std::string characterPrefix(const std::string& text, size_t units) {
+  if (ui::utf16Length(text) <= units) return text;
+  // The cut falls on a code point (one unit earlier when unit `units` is the second half of a
   // surrogate pair), then moves back to the start of the character, as a person sees it, that
   // this code point belongs to.
-  std::optional<size_t> cut = ui::utf8Offset(text, kWeiboCutLength);
-  if (!cut) cut = ui::utf8Offset(text, kWeiboCutLength - 1);
+  std::optional<size_t> cut = ui::utf8Offset(text, units);
+  if (!cut) cut = ui::utf8Offset(text, units - 1);
   const auto lead = static_cast<unsigned char>(text[*cut]);
   const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
   const size_t start = gfx::previousCharacterBoundary(text, std::min(text.size(), *cut + length));
-  return text.substr(0, std::min(start, *cut)) + "...";
+  return text.substr(0, std::min(start, *cut));
+}
+
+std::string weiboPostText(const std::string& text) {
+  if (ui::utf16Length(text) < kWeiboLongText) return text;
+  return characterPrefix(text, kWeiboCutLength) + "...";
 }
 
 ShareImageSource shareImageSourceOf(const ShareSubject& subject, const std::shared_ptr<UserModel>& me,

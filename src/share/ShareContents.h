@@ -67,6 +67,11 @@ ShareContent shareContentOf(const ShareSubject& subject, const std::shared_ptr<U
 // "..."; a shorter one stays whole.
 std::string weiboPostText(const std::string& text);
 
+// The longest start of `text` of at most `units` UTF-16 units that ends between two
+// characters as a person sees them (never inside a surrogate pair or a cluster such as an emoji
+// with a skin tone); `text` itself when it is no longer.
+std::string characterPrefix(const std::string& text, size_t units);
+
 // Where the share image of a subject comes from.
 struct ShareImageSource {
   // The image cache key (a URL's absolute text) of the photo, when the image is a cached photo.

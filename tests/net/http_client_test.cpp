@@ -1,6 +1,8 @@
 #include "platform/net/http_client.h"
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -241,6 +243,52 @@ TEST_F(HTTPClientTest, ActivityIndicatorCountsEveryRequestUntilItsCompletion) {
   EXPECT_FALSE(indicator->visible());
   // Each completion already sees its own request counted off: 1 + 0.
   EXPECT_EQ(runningSeenInCompletions, 1);
+}
+
+TEST_F(HTTPClientTest, MultipartUploadArrivesPartByPartWithProgress) {
+  std::string fields, fileBytes, fileName, fileType;
+  kvtest::TestServer storage;
+  storage.routes().Post("/upload", [&](const httplib::Request& req, httplib::Response& res) {
+    for (const char* name : {"token", "key"}) fields += std::string(name) + "=" + req.get_file_value(name).content + ";";
+    const auto file = req.get_file_value("file");
+    fileBytes = file.content;
+    fileName = file.filename;
+    fileType = file.content_type;
+    res.set_content(R"({"ok": true})", "application/json");
+  });
+  // The file holds what a boundary line looks like, and a zero byte.
+  std::string bytes(200000, '\x7f');
+  bytes.replace(1000, 24, "\r\n------KavelinFormBound");
+  bytes[5] = '\0';
+  net::MultipartFormData form;
+  form.appendField("token", "t\"ok\"en");
+  form.appendField("key", "a.jpg");
+  form.appendFile("file", "a.jpg", "image/jpeg", bytes);
+
+  auto client = std::make_shared<HTTPClient>(*URL::parse(storage.url("/")));
+  std::vector<std::int64_t> sent;
+  std::int64_t total = 0;
+  std::mutex mutex;
+  Seen seen;
+  auto task = client->upload("upload", form, [&](std::int64_t n, std::int64_t of) {
+    std::lock_guard lock(mutex);
+    sent.push_back(n);
+    total = of;
+  }, record(seen));
+  ASSERT_NE(task, nullptr);
+  loop.runUntilIdle();
+
+  ASSERT_EQ(seen.calls, 1);
+  EXPECT_FALSE(seen.result.error);
+  EXPECT_EQ(seen.json(), (Value{{"ok", true}}));
+  EXPECT_EQ(fields, "token=t\"ok\"en;key=a.jpg;");
+  EXPECT_EQ(fileBytes, bytes);
+  EXPECT_EQ(fileName, "a.jpg");
+  EXPECT_EQ(fileType, "image/jpeg");
+  ASSERT_FALSE(sent.empty());
+  EXPECT_TRUE(std::is_sorted(sent.begin(), sent.end()));
+  EXPECT_EQ(sent.back(), total) << "the whole body went out";
+  EXPECT_EQ(total, static_cast<std::int64_t>(form.body().size()));
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "network/KVNetworkConfigManager.h"
+#include "platform/foundation/digest.h"
+#include "tools/devserver/buckets.h"
 #include "tools/devserver/endpoints.h"
 #include "tools/devserver/sample_data.h"
 #include "tools/devserver/store.h"
@@ -128,6 +130,25 @@ std::optional<std::string> readFile(const std::filesystem::path& file) {
   return buf.str();
 }
 
+// The bucket a request's Host names ("kavelin.localhost:8080"), or none.
+std::optional<std::string> bucketOfHost(const std::string& host) {
+  const std::string name = host.substr(0, host.find(':'));
+  constexpr std::string_view kSuffix = ".localhost";
+  if (!name.ends_with(kSuffix)) return std::nullopt;
+  std::string bucket = name.substr(0, name.size() - kSuffix.size());
+  return isBucket(bucket) ? std::optional(bucket) : std::nullopt;
+}
+
+ObservedRequest observed(const httplib::Request& req) {
+  ObservedRequest out{req.method, req.path, req.get_header_value("Host"), {}, -1};
+  for (const auto& [name, value] : req.params) out.parameters.emplace(name, value);
+  for (const auto& [name, part] : req.files) {
+    if (name == "file") out.fileSize = static_cast<long long>(part.content.size());
+    else out.parameters.emplace(name, part.content);
+  }
+  return out;
+}
+
 }  // namespace
 
 struct DevServer::Impl {
@@ -140,6 +161,8 @@ struct DevServer::Impl {
   mutable std::mutex storeMutex;
   std::optional<Store> store;
   std::uint64_t savedRevision = 0;
+  // The object store's files.
+  std::unique_ptr<BucketFiles> files;
 
   // Delays end early when the server stops.
   std::mutex stopMutex;
@@ -159,6 +182,10 @@ DevServer::DevServer(Options options) : options_(std::move(options)) {}
 DevServer::~DevServer() { stop(); }
 
 std::string DevServer::origin() const { return std::string("http://") + kHost + ":" + std::to_string(port_); }
+
+std::string DevServer::storageUploadURL() const { return origin() + kStorageUploadPath; }
+
+std::string DevServer::bucketURL(const std::string& bucket) const { return bucketOrigin(origin(), bucket); }
 
 fnd::Value DevServer::storeDocument() const {
   if (!impl_) return nullptr;
@@ -215,6 +242,12 @@ fnd::Status DevServer::start() {
     state->store = std::move(*sample);
   }
   state->savedRevision = state->store->revision();
+  std::filesystem::path filesFolder;
+  if (!options_.stateFile.empty()) {
+    filesFolder = options_.stateFile;
+    filesFolder += ".files";
+  }
+  state->files = std::make_unique<BucketFiles>(filesFolder);
 
   // Writing into a connection the app has already closed must not end the process.
   if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) return fnd::Error{"devserver", 5, "cannot ignore SIGPIPE"};
@@ -235,6 +268,7 @@ fnd::Status DevServer::start() {
         });
         return;
       }
+      case Fault::Kind::Answer: return sendEnvelope(res, 200, f.envelope);
       case Fault::Kind::Delay: {
         std::unique_lock lock(state->stopMutex);
         state->stopSignal.wait_for(lock, std::chrono::duration<double>(f.seconds), [state] { return state->stopping; });
@@ -329,8 +363,59 @@ fnd::Status DevServer::start() {
     res.set_header("Cache-Control", "no-store");
     res.set_content(page, "text/html; charset=utf-8");
   };
-  auto route = [this, api, served, wechat, site, phoneLogin](const httplib::Request& req, httplib::Response& res) {
+  // The object store's upload address: a multipart POST of "token", "key" and "file".
+  auto storageUpload = [this, state, fault](const httplib::Request& req, httplib::Response& res) {
+    const auto refuse = [&res](int status, const std::string& message) {
+      res.status = status;
+      res.set_content(fnd::Value{{"error", message}}.dump(), kJSONType);
+    };
+    if (auto f = options_.faults.take(kStorageUploadFault)) {
+      if (f->kind == Fault::Kind::Refuse) return refuse(401, f->message);
+      fault(req, res, *f);
+      if (f->kind != Fault::Kind::Delay) return;
+    }
+    if (!req.is_multipart_form_data() || !req.has_file("token") || !req.has_file("key") || !req.has_file("file"))
+      return refuse(400, "a token, a key and a file are needed");
+    const std::string token = req.get_file_value("token").content, key = req.get_file_value("key").content;
+    std::optional<Store::UploadGrant> grant;
+    {
+      std::lock_guard lock(state->storeMutex);
+      grant = state->store->uploadGrant(token);
+    }
+    if (!grant || grant->key != key || grant->expires < options_.clock())
+      return refuse(401, "the token does not allow this file");
+    const std::string& bytes = req.get_file_value("file").content;
+    if (bytes.size() > options_.storageLimit) return refuse(413, "the file is too large");
+    if (auto kept = state->files->put(grant->bucket, key, bytes); !kept) {
+      state->log(options_, kept.error().message);
+      return refuse(500, "the file could not be kept");
+    }
+    res.status = 200;
+    res.set_content(fnd::Value{{"key", key}, {"hash", fnd::sha1Hex(bytes)}}.dump(), kJSONType);
+  };
+  // A file of a bucket, asked for at "<bucket>.localhost".
+  auto bucketFile = [state](const httplib::Request& req, httplib::Response& res, const std::string& bucket) {
+    const std::string key = req.path.substr(1);
+    auto bytes = isPlainFileName(key) ? state->files->get(bucket, key) : std::nullopt;
+    if (!bytes) {
+      res.status = 404;
+      return res.set_content("no such file\n", "text/plain; charset=utf-8");
+    }
+    res.status = 200;
+    res.set_content(std::move(*bytes), contentTypeFor(key));
+  };
+  auto route = [this, api, served, wechat, site, phoneLogin, storageUpload, bucketFile](const httplib::Request& req,
+                                                                                      httplib::Response& res) {
+    if (options_.observe) options_.observe(observed(req));
     std::string_view path = req.path;
+    if (auto bucket = bucketOfHost(req.get_header_value("Host"))) {
+      if (req.method == "POST") {
+        res.status = 405;
+        return res.set_content("files are put through the upload address\n", "text/plain; charset=utf-8");
+      }
+      return bucketFile(req, res, *bucket);
+    }
+    if (req.method == "POST" && path == kStorageUploadPath) return storageUpload(req, res);
     if (path.starts_with("/api/")) return api(req, res, path.substr(5));
     if (const Endpoint* site = findSiteEndpoint(req.path)) return api(req, res, site->name, site);
     const bool get = req.method != "POST";
@@ -373,6 +458,8 @@ fnd::Status DevServer::start() {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
+  // Room for the largest photo and its form fields; the upload address refuses a larger file.
+  server.set_payload_max_length(options_.storageLimit + 64 * 1024);
   // An idle kept-alive connection holds a worker; keep that short so stop() is quick, and keep
   // enough workers that a screen loading a page of images in parallel never waits for one.
   server.set_keep_alive_timeout(1);

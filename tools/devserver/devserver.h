@@ -2,7 +2,9 @@
 // The development server: a small HTTP server on loopback that stands in for the product's
 // server. It checks every API request's signature, answers the API from one sample community
 // held in memory (store.h), which what the app writes changes, and serves the sample images and
-// the pages of the product's site.
+// the pages of the product's site. It also stands in for the cloud object store: files posted
+// to the upload address with a token of "upload_token" are kept, and each bucket is served at
+// "http://<bucket>.localhost:<port>/<key>".
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -11,8 +13,26 @@
 #include "platform/foundation/result.h"
 #include "platform/foundation/value.h"
 #include "tools/devserver/faults.h"
+#include "tools/devserver/sample_data.h"
 
 namespace devserver {
+
+// One request as it arrived, for a test that checks what the app sent.
+struct ObservedRequest {
+  std::string method;
+  std::string path;
+  std::string host;
+  // The query or form parameters, and the text parts of a multipart body.
+  Parameters parameters;
+  // The size of the uploaded file part "file"; -1 without one.
+  long long fileSize = -1;
+};
+
+// The endpoint name the fault plan gives the object store's upload address. A refusal there
+// answers 401, as a token the store does not take.
+inline constexpr char kStorageUploadFault[] = "storage/upload";
+// The path of the upload address.
+inline constexpr char kStorageUploadPath[] = "/storage/upload";
 
 class Store;
 
@@ -35,11 +55,17 @@ struct Options {
   std::filesystem::path packsDir = {};
   // Where the community is kept across runs: read at start when it exists, written (whole,
   // atomically) after every change. Empty: changes last as long as the server.
+  // The object store's files are then kept in the folder "<state file>.files".
   std::filesystem::path stateFile = {};
   // Faults to answer with; the server's faults() changes them later.
   FaultPlan faults = {};
   // Seconds since 1970 now; empty: the system clock. Times of new records come from it.
   std::function<double()> clock = {};
+  // The largest file the object store takes, in bytes; a larger one gets 413.
+  size_t storageLimit = 8 * 1024 * 1024;
+  // Told of every request before it is answered, values included (tests only: never a log);
+  // from the server's worker threads, maybe at once.
+  std::function<void(const ObservedRequest&)> observe = {};
 };
 
 // A server bound to 127.0.0.1 only. Requests are answered on its own threads; the object's
@@ -63,6 +89,10 @@ class DevServer {
   int port() const { return port_; }
   // "http://127.0.0.1:<port>", the origin the sample answers' links point at.
   std::string origin() const;
+  // The object store's upload address, and the address of `bucket`'s files
+  // ("http://<bucket>.localhost:<port>").
+  std::string storageUploadURL() const;
+  std::string bucketURL(const std::string& bucket) const;
 
   // Stops accepting, finishes the requests in progress and joins the background thread.
   // Does nothing when not running; safe to call more than once.

@@ -43,6 +43,9 @@ const std::vector<Endpoint>& endpoints() {
       {"article_list",      Method::Get,    false,  articles::list},
       {"watermark_list",    Method::Get,    false,  watermarks::library},
       {"mark_event",        Method::Post,   true,   watermarks::obtain},
+      {"upload_token",      Method::Get,    true,   publishing::uploadToken},
+      {"upload_pic",        Method::Post,   true,   publishing::uploadPicture},
+      {"add_goods",         Method::Post,   true,   publishing::addGoods},
   };
   return table;
 }

@@ -183,6 +183,26 @@ Answer library(Store&, const Call&);
 // no longer on sale, an unknown pack or another type: refused.
 Answer obtain(Store&, const Call&);
 }
+namespace publishing {
+// The codes of "upload_pic" for a photo that creates a topic: created, too few points (the
+// topic costs kTopicCost), a topic created too short a time before.
+constexpr int kTopicCreated = 8;
+constexpr int kTopicTooFewPoints = 2;
+constexpr int kTopicTooOften = 16;
+// "upload_token" (signed in): a token for putting the file "key" (a plain file name) into the bucket
+// "bucket_name" (isBucket), for an hour; anything else is refused.
+Answer uploadToken(Store&, const Call&);
+// "upload_pic": the signer's new picture "picid", its photo the file "<picid>.jpg" of the
+// pictures bucket, with "title", "desc", "location", "category", "latitude" and "longitude",
+// posted into the topic "theme"; with "type" "1" the photo creates a topic named by its title
+// (code kTopicCreated), which costs points. The same picture sent again is answered the same.
+Answer uploadPicture(Store&, const Call&);
+// "add_goods": the goods item the owner of "picid" pins on it at "position_x", "position_y"
+// (fractions of the photo's side): the store's goods "id", or a new one made of "title",
+// "category", "source", "buy_src", "desc", "latitude" and "longitude". It replaces the owner's
+// pin of that picture and closes it to guesses. Another user's picture is refused.
+Answer addGoods(Store&, const Call&);
+}
 namespace game {
 // The code of an answer that kept the quiz's answers.
 constexpr int kGameAnswerKept = 1003;

@@ -68,12 +68,12 @@ fnd::Result<FaultPlan> FaultPlan::fromJSON(const fnd::Value& list) {
     Fault fault;
     static const std::pair<const char*, Fault::Kind> kinds[] = {
         {"refuse", Fault::Kind::Refuse}, {"error", Fault::Kind::Error}, {"cut", Fault::Kind::CutShort},
-        {"delay", Fault::Kind::Delay},   {"drop", Fault::Kind::Drop}};
+        {"delay", Fault::Kind::Delay},   {"drop", Fault::Kind::Drop},         {"answer", Fault::Kind::Answer}};
     std::string kind = entry.value("fault", "");
     bool known = false;
     for (const auto& [name, k] : kinds)
       if (kind == name) fault.kind = k, known = true;
-    if (!known) return bad(i, "\"fault\" must be refuse, error, cut, delay or drop");
+    if (!known) return bad(i, "\"fault\" must be refuse, error, cut, delay, drop or answer");
     if (auto times = entry.find("times"); times != entry.end()) {
       if (times->is_string() && times->get<std::string>() == "always") fault.times = -1;
       else if (times->is_number_integer() && times->get<long>() != 0)
@@ -89,6 +89,11 @@ fnd::Result<FaultPlan> FaultPlan::fromJSON(const fnd::Value& list) {
       if (seconds == entry.end() || !seconds->is_number() || seconds->get<double>() < 0 || seconds->get<double>() > 60)
         return bad(i, "a delay needs \"seconds\" from 0 to 60");
       fault.seconds = seconds->get<double>();
+    }
+    if (fault.kind == Fault::Kind::Answer) {
+      auto envelope = entry.find("envelope");
+      if (envelope == entry.end()) return bad(i, "an answer needs its \"envelope\"");
+      fault.envelope = *envelope;
     }
     plan.add(endpoint->get<std::string>(), fault);
   }

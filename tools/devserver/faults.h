@@ -1,6 +1,7 @@
 #pragma once
 // Faults on demand: per endpoint, the next N requests (or every one) are answered with a
-// refusal, an HTTP 500, a body cut short, a delay or a dropped connection, so tests and
+// refusal, an HTTP 500, a body cut short, a delay, a dropped connection or an answer of the
+// plan's own (an empty token, a malformed envelope), so tests and
 // headless scripts can show how the app takes them. A fault other than a delay answers in place
 // of the endpoint: the store does not change.
 #include <filesystem>
@@ -21,12 +22,14 @@ struct Fault {
     CutShort,   // headers promise a body that stops half-way, then the connection closes
     Delay,      // the normal answer after `seconds`
     Drop,       // the connection closes before any answer
+    Answer,     // `envelope` as the answer, whatever it holds (HTTP 200)
   };
   Kind kind = Kind::Error;
   // How many requests it applies to; negative: every request from now on.
   int times = 1;
   std::string message = "服务器繁忙，请稍后再试";
   double seconds = 0;
+  fnd::Value envelope = nullptr;
 };
 
 // Thread-safe: tests change it while the server answers.
@@ -48,9 +51,10 @@ class FaultPlan {
   bool pending(const std::string& endpoint) const;
 
   // A plan from its JSON form, a list of
-  //   {"endpoint": "timeline", "fault": "refuse" | "error" | "cut" | "delay" | "drop",
+  //   {"endpoint": "timeline", "fault": "refuse" | "error" | "cut" | "delay" | "drop" | "answer",
   //    "times": 2 (optional, default 1; "always" or a negative number: every request),
-  //    "message": "..." (refuse), "seconds": 1.5 (delay, at most 60)}
+  //    "message": "..." (refuse), "seconds": 1.5 (delay, at most 60),
+  //    "envelope": any JSON (answer: sent as the body, as it is)}
   static fnd::Result<FaultPlan> fromJSON(const fnd::Value& list);
   static fnd::Result<FaultPlan> load(const std::filesystem::path& file);
 

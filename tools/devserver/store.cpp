@@ -1,5 +1,9 @@
 #include "tools/devserver/store.h"
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -670,6 +674,69 @@ std::string randomHex(int words) {
 
 }  // namespace
 
+std::string Store::newSigningKey() { return randomHex(8); }
+
+namespace {
+
+std::string hexOf(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out.push_back(kDigits[c >> 4]);
+    out.push_back(kDigits[c & 0xf]);
+  }
+  return out;
+}
+
+std::optional<std::string> bytesOfHex(std::string_view hex) {
+  if (hex.size() % 2) return std::nullopt;
+  const auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string out;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const int high = digit(hex[i]), low = digit(hex[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out.push_back(static_cast<char>(high * 16 + low));
+  }
+  return out;
+}
+
+std::string hmacHex(const std::string& key, const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(text.data()),
+       text.size(), digest, &size);
+  return hexOf(std::string_view(reinterpret_cast<const char*>(digest), size));
+}
+
+}  // namespace
+
+// A token is the policy's JSON in hex, ":", and the policy's signature.
+std::string Store::issueUploadToken(const UploadGrant& grant) const {
+  const std::string policy =
+      Value{{"bucket", grant.bucket}, {"key", grant.key}, {"deadline", grant.expires}}.dump();
+  return hexOf(policy) + ":" + hmacHex(uploadTokenKey_, policy);
+}
+
+std::optional<Store::UploadGrant> Store::uploadGrant(const std::string& token) const {
+  const size_t colon = token.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  auto policy = bytesOfHex(std::string_view(token).substr(0, colon));
+  if (!policy) return std::nullopt;
+  const std::string expected = hmacHex(uploadTokenKey_, *policy);
+  const std::string_view given = std::string_view(token).substr(colon + 1);
+  if (given.size() != expected.size() ||
+      CRYPTO_memcmp(given.data(), expected.data(), expected.size()) != 0)
+    return std::nullopt;
+  Value json = Value::parse(*policy, nullptr, false);
+  if (!json.is_object() || !json["bucket"].is_string() || !json["key"].is_string() || !json["deadline"].is_number())
+    return std::nullopt;
+  return UploadGrant{json["bucket"].get<std::string>(), json["key"].get<std::string>(), json["deadline"].get<double>()};
+}
+
 std::string Store::issuePhoneLoginToken(const std::string& userId) {
   const std::string token = "phone-" + randomHex(8);
   auto& waiting = phoneLoginTokens_[userId];
@@ -713,6 +780,18 @@ Picture& Store::addPicture(Picture picture) {
   touch();
   pictures_.insert(pictures_.begin(), std::move(picture));
   return pictures_.front();
+}
+
+Topic& Store::addTopic(Topic topic) {
+  touch();
+  topics_.push_back(std::move(topic));
+  return topics_.back();
+}
+
+Goods& Store::addGoods(Goods goods) {
+  touch();
+  goods_.push_back(std::move(goods));
+  return goods_.back();
 }
 
 Event& Store::addEvent(Event event) {

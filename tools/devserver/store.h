@@ -260,6 +260,19 @@ class Store {
   // Whether `token` was issued to `userId` by the page and not yet taken; taking it uses it up.
   bool takePhoneLoginToken(const std::string& userId, const std::string& token);
 
+  // The object store's upload tokens. A token grants putting the one file `key` into `bucket`
+  // until `expires`; it is signed with a key made when the store was loaded, so the tokens of an
+  // earlier run of the server are refused. Not part of the document.
+  struct UploadGrant {
+    std::string bucket;
+    std::string key;
+    Time expires = 0;
+  };
+  std::string issueUploadToken(const UploadGrant& grant) const;
+  // What `token` grants, when this store signed it; none for anything else. The caller checks
+  // the expiry.
+  std::optional<UploadGrant> uploadGrant(const std::string& token) const;
+
   std::vector<User>& users() { return users_; }
   const std::vector<User>& users() const { return users_; }
   // Pictures in the order they were posted, newest first.
@@ -282,6 +295,8 @@ class Store {
   User& addUser(User user);
   // Puts a new picture first, as the newest.
   Picture& addPicture(Picture picture);
+  Topic& addTopic(Topic topic);
+  Goods& addGoods(Goods goods);
   Event& addEvent(Event event);
   // A new invitation of `user` for `type` with a fresh, unguessable key.
   Invitation& addInvitation(const std::string& user, const std::string& type, Time at);
@@ -318,6 +333,8 @@ class Store {
   std::map<std::string, std::int64_t> lastIds_;
   std::uint64_t revision_ = 0;
   std::map<std::string, std::vector<std::string>> phoneLoginTokens_;  // by user id, oldest first
+  std::string uploadTokenKey_ = newSigningKey();
+  static std::string newSigningKey();
 };
 
 // "yyyy-MM-dd HH:mm:ss" in the server's local time zone, as the product writes times.

@@ -18,12 +18,49 @@ std::string coordinate(double value) {
 
 bool isViewer(const View& view, const std::string& userId) { return view.viewer && view.viewer->id == userId; }
 
+// How a record names a file kept in a bucket of the object store.
+constexpr std::string_view kStoredPrefix = "storage:";
+
 }  // namespace
+
+std::string trimmed(const std::string& text) {
+  const char* blanks = " \t\r\n";
+  size_t begin = text.find_first_not_of(blanks);
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
+}
+
+bool isBucket(const std::string& name) {
+  return std::any_of(std::begin(kBuckets), std::end(kBuckets), [&](const char* b) { return name == b; });
+}
+
+bool isPlainFileName(const std::string& key) {
+  if (key.empty() || key.size() > 128 || key.front() == '.') return false;
+  return std::all_of(key.begin(), key.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+  });
+}
+
+std::string storedFileName(const std::string& bucket, const std::string& key) {
+  return std::string(kStoredPrefix) + bucket + "/" + key;
+}
+
+std::string bucketOrigin(const std::string& origin, const std::string& bucket) {
+  const size_t scheme = origin.find("://");
+  const size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+  const size_t port = origin.find(':', hostStart);
+  return origin.substr(0, hostStart) + bucket + ".localhost" + (port == std::string::npos ? "" : origin.substr(port));
+}
 
 std::string imageAddress(const View& view, const std::string& file) {
   if (file.empty()) return "";
   // A new user's avatar may still be the address their social platform gave.
   if (file.starts_with("http://") || file.starts_with("https://")) return file;
+  if (file.starts_with(kStoredPrefix)) {
+    const std::string stored = file.substr(kStoredPrefix.size());
+    const size_t slash = stored.find('/');
+    if (slash != std::string::npos) return bucketOrigin(view.origin, stored.substr(0, slash)) + stored.substr(slash);
+  }
   return view.origin + "/images/" + file;
 }
 

@@ -23,8 +23,24 @@ constexpr int kTopicCost = 50;
 // Records per page of a paged list.
 constexpr size_t kPageSize = 20;
 
-// The address of an image file of the server, or "" for no file.
+// The address of an image file of the server, or "" for no file. A file kept in a bucket of the
+// object store is named "storage:<bucket>/<key>" (storedFileName).
 std::string imageAddress(const View& view, const std::string& file);
+
+// `text` without blanks and line breaks at either end.
+std::string trimmed(const std::string& text);
+
+// The buckets of the object store the server stands in for: pictures, avatars, covers.
+inline constexpr const char* kBuckets[] = {"kavelin", "kavelin-ic", "kavelin-bg"};
+bool isBucket(const std::string& name);
+// Whether `key` may name a file of a bucket: 1 to 128 ASCII letters, digits, ".", "_" and "-",
+// not beginning with ".". Nothing else (no folders, no escapes) is a key.
+bool isPlainFileName(const std::string& key);
+// The name a record gives the file `key` of `bucket`.
+std::string storedFileName(const std::string& bucket, const std::string& key);
+// Where `bucket` is served: the server's origin with the host "<bucket>.localhost", which
+// resolves to the loopback ("http://kavelin.localhost:8080" for "http://127.0.0.1:8080").
+std::string bucketOrigin(const std::string& origin, const std::string& bucket);
 
 // A link of a record: one that starts with "/" is a page of the server's own site ("/shop/item?
 // id=g101"), written with its origin; any other as it stands.

@@ -1545,6 +1545,25 @@ void drawTouchFocus(cairo_t* cr) {
   strokeWith(cr, rgb(236, 192, 84), 1.2);
 }
 
+// --- the publish form ---
+
+// The topic row's mark: a white "#" for an 18-point square.
+void drawHashMark(cairo_t* cr) {
+  cairo_move_to(cr, 7.0, 2.5);
+  cairo_line_to(cr, 5.6, 15.5);
+  cairo_move_to(cr, 12.4, 2.5);
+  cairo_line_to(cr, 11.0, 15.5);
+  cairo_move_to(cr, 3.0, 6.8);
+  cairo_line_to(cr, 15.5, 6.8);
+  cairo_move_to(cr, 2.5, 11.2);
+  cairo_line_to(cr, 15.0, 11.2);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  strokeWith(cr, kWhite, 1.8);
+}
+
+// The form's platform toggles, 20 points: the platform's mark in a light grey, or in its colour
+// once chosen.
+constexpr double kSendToggle = 20;
 
 // The shutter halves over the live square, in the 320-point design (the camera scales them by
 // the screen width / 320): each covers half the square in the camera's dark brown, with a
@@ -2013,6 +2032,21 @@ const std::vector<Icon>& icons() {
     v.push_back({"profile_header_menu_line_bg", kProfileWidth, 40, drawProfileMenuBar});
     v.push_back({"profile_default_cover", kProfileWidth, kCoverHeight, drawDefaultCover});
     v.push_back({"camera_touch_focus", 70, 70, drawTouchFocus});
+    v.push_back({"send_photo_pin", 20, 20, [](cairo_t* cr) { markIn(cr, drawBannerPin, kAccent, 1, 1, 1); }});
+    v.push_back({"send_photo_topic", 20, 20, [](cairo_t* cr) { markIn(cr, drawHashMark, kAccent, 1, 1, 1); }});
+    struct SendToggle {
+      const char* name;
+      void (*mark)(cairo_t*);
+      RGB color;
+    };
+    for (const SendToggle& t : {SendToggle{"weibo", drawLoginMarkSina, kWeiboRed},
+                                SendToggle{"qzone", drawStarMark, kQzoneYellow}}) {
+      const double scale = kSendToggle / kLoginMark;
+      v.push_back({std::string("send_photo_") + t.name, kSendToggle, kSendToggle,
+                   [t, scale](cairo_t* cr) { markIn(cr, t.mark, kLightBorder, 0, 0, scale); }});
+      v.push_back({std::string("send_photo_") + t.name + "_selected", kSendToggle, kSendToggle,
+                   [t, scale](cairo_t* cr) { markIn(cr, t.mark, t.color, 0, 0, scale); }});
+    }
     // The camera screen: shutter halves and grid (320-point design), tool strip, shutter.
     v.push_back({"camera_overlay_up", kOverlayWidth, kOverlayHeight, [](cairo_t* cr) { drawShutterHalf(cr, true); }});
     v.push_back({"camera_overlay_down", kOverlayWidth, kOverlayHeight, [](cairo_t* cr) { drawShutterHalf(cr, false); }});

@@ -134,9 +134,31 @@ TEST_F(KavelinEndToEnd, AShotWithAFilterAndATextReachesThePublishFormWithItsGood
   EXPECT_EQ(largestImagePixels(readDump(out / "4-pin.json")), std::make_pair(1125, 1125));
   const fnd::Value form = readDump(out / "6-publish.json");
   EXPECT_TRUE(showsText(form, "分享"));
-  EXPECT_TRUE(showsText(form, "好物：白色搪瓷杯"));
+  EXPECT_TRUE(showsText(form, "白色搪瓷杯")) << "on the goods row";
   for (const char* png : {"1-camera.png", "2-filter.png", "3-watermark.png", "4-pin.png", "5-search.png", "6-publish.png"})
     EXPECT_GT(fs::file_size(out / png), 1000u) << png;
+}
+
+// 林小满 publishes from the camera tab; the first storage put fails, the banner's retry stores
+// the photo and the picture comes first in the following timeline with the success card. The
+// snapshots stay in <build>/e2e-out-publish.
+TEST_F(KavelinEndToEnd, APublishThatFailsOnceIsRetriedIntoTheTimeline) {
+  const fs::path faults = scratch("faults") / "faults.json";
+  ASSERT_TRUE(fnd::files::writeAtomically(faults, R"([{"endpoint": "storage/upload", "fault": "error"}])").ok());
+  const fs::path out = buildDir() / "e2e-out-publish";
+  fs::remove_all(out);
+  ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(), "--faults",
+                 faults.string(), "--script", (kvtest::sourceDir() / "scripts/publish.script").string(), "--out",
+                 out.string()}),
+            0);
+  EXPECT_TRUE(showsText(readDump(out / "1-form.json"), "早餐的咖啡杯，第一次用"));
+  const fnd::Value failed = readDump(out / "2-failed.json");
+  EXPECT_EQ(countClass(failed, "PhotoUploadProgressView"), 1);
+  EXPECT_TRUE(showsText(failed, "上传失败"));
+  const fnd::Value published = readDump(out / "3-published.json");
+  EXPECT_EQ(countClass(published, "PhotoUploadProgressView"), 0);
+  EXPECT_EQ(countClass(published, "SendPhotoSuccessView"), 1);
+  EXPECT_TRUE(showsText(published, "早餐的咖啡杯，第一次用")) << "the new picture's card";
 }
 
 // An album photo of 3000 x 4000 pixels, cropped at its top on a 320 x 568 screen, reaches the pin

@@ -74,7 +74,7 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
           std::lock_guard lock(log->mutex);
           log->lines.push_back(line);
         },
-        .imagesDir = imagesDir(), .clock = serverClock()});
+        .imagesDir = imagesDir(), .clock = serverClock(), .observe = requestObserver()});
     ASSERT_TRUE(server->start().ok());
     useSiteRoot(server->port());
   }
@@ -91,6 +91,8 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
   }
   // The server's clock: the system's, unless a fixture sets its own.
   virtual std::function<double()> serverClock() { return {}; }
+  // Told of each request the server takes: none, unless a fixture watches what the app sends.
+  virtual std::function<void(const devserver::ObservedRequest&)> requestObserver() { return {}; }
   // The images the server serves: the pictures drawn here (kPictureColours), unless a fixture
   // wants the sample community's own (kvtest::devServerImages()).
   virtual std::filesystem::path imagesDir() {

@@ -14,14 +14,6 @@ constexpr int kLikePoints = 1;
 constexpr int kCommentPoints = 2;
 constexpr int kSharePoints = 2;
 
-// Trims blanks and line breaks at both ends.
-std::string trimmed(const std::string& text) {
-  const char* blanks = " \t\r\n";
-  size_t begin = text.find_first_not_of(blanks);
-  if (begin == std::string::npos) return "";
-  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
-}
-
 size_t clamped(const Call& call, const std::string& name, long fallback, long most) {
   auto n = call.number(name);
   return static_cast<size_t>(std::clamp(n.value_or(fallback), 0L, most));

@@ -1,0 +1,164 @@
+// Publishing over loopback: upload tokens bound to bucket, key and expiry; the object store's
+// upload address taking only the file its token names (and no larger than the limit) and
+// serving it under "<bucket>.localhost"; a new picture with its goods item in the profile and
+// topic lists; a photo that creates a topic, its cost and its refusals.
+#include "tests/devserver/devserver_fixture.h"
+#include "tools/devserver/store.h"
+
+namespace {
+
+using fnd::Value;
+using kvtest::DevServerTest;
+
+constexpr char kMe[] = "10086";
+
+class PublishingTest : public DevServerTest {
+ protected:
+  // A token for `key` of `bucket`, or "" when refused.
+  std::string token(const std::string& bucket, const std::string& key) {
+    const Value envelope = api("upload_token", signedInAs(kMe, {{"bucket_name", bucket}, {"key", key}}));
+    return envelope["status"] == true ? envelope["data"]["token"].get<std::string>() : "";
+  }
+  // The status of a multipart put to the upload address.
+  int put(const std::string& token, const std::string& key, const std::string& bytes) {
+    httplib::MultipartFormDataItems form = {
+        {"token", token, "", ""}, {"key", key, "", ""}, {"file", bytes, key, "application/octet-stream"}};
+    auto res = client_->Post(devserver::kStorageUploadPath, form);
+    return res ? res->status : 0;
+  }
+  // A file of a bucket as its public address serves it: status and body.
+  std::pair<int, std::string> fetch(const std::string& bucket, const std::string& key) {
+    auto res = client_->Get(("/" + key).c_str(),
+                            {{"Host", bucket + ".localhost:" + std::to_string(server_->port())}});
+    return res ? std::pair(res->status, res->body) : std::pair(0, std::string());
+  }
+  Value picture(const std::string& picid, const Value& more = Value::object()) {
+    Value parameters = signedInAs(kMe, {{"picid", picid}, {"title", ""}, {"desc", "窗边的一杯拿铁"},
+                                        {"location", "杭州"}, {"category", 2}, {"type", 0}});
+    for (const auto& [name, value] : more.items()) parameters[name] = value;
+    return api("upload_pic", parameters, true);
+  }
+
+  double now = kvtest::kTestEpoch;
+};
+
+TEST_F(PublishingTest, TokensBindBucketKeyAndTimeAndTheStoreKeepsOnlyWhatTheyAllow) {
+  auto o = options();
+  o.clock = [this] { return now; };
+  o.storageLimit = 1000;
+  start(std::move(o));
+
+  struct Refused {
+    const char* what;
+    Value parameters;
+  };
+  for (const Refused& r : std::vector<Refused>{
+           {"an unknown bucket", signedInAs(kMe, {{"bucket_name", "other"}, {"key", "a.jpg"}})},
+           {"a key with a folder", signedInAs(kMe, {{"bucket_name", "kavelin"}, {"key", "x/a.jpg"}})},
+           {"a key leaving the bucket", signedInAs(kMe, {{"bucket_name", "kavelin"}, {"key", "../a.jpg"}})},
+           {"no key", signedInAs(kMe, {{"bucket_name", "kavelin"}})},
+           {"signed out", {{"bucket_name", "kavelin"}, {"key", "a.jpg"}}}}) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(api("upload_token", r.parameters)["status"], false);
+  }
+
+  const std::string good = token("kavelin", "a.jpg");
+  ASSERT_FALSE(good.empty());
+  std::string tampered = good;
+  tampered.back() = tampered.back() == '0' ? '1' : '0';
+  EXPECT_EQ(put(good, "b.jpg", "photo"), 401) << "the token names another file";
+  EXPECT_EQ(put(tampered, "a.jpg", "photo"), 401);
+  EXPECT_EQ(put("not a token", "a.jpg", "photo"), 401);
+  EXPECT_EQ(put(good, "a.jpg", std::string(1001, 'x')), 413);
+  EXPECT_EQ(fetch("kavelin", "a.jpg").first, 404) << "nothing refused was kept";
+
+  EXPECT_EQ(put(good, "a.jpg", std::string("ph\0to", 5)), 200);
+  EXPECT_EQ(fetch("kavelin", "a.jpg"), std::pair(200, std::string("ph\0to", 5)));
+  EXPECT_EQ(fetch("kavelin-ic", "a.jpg").first, 404) << "each bucket has its own files";
+  EXPECT_EQ(client_->Post("/a.jpg", {{"Host", "kavelin.localhost"}}, "x", "text/plain")->status, 405);
+
+  const std::string avatar = token("kavelin-ic", "me.png");
+  now += 3601;
+  EXPECT_EQ(put(avatar, "me.png", "old"), 401) << "an hour later the token is spent";
+
+  // The fault plan stands for a store that takes nothing, and for a token that is empty.
+  server_->faults().add(devserver::kStorageUploadFault, {.kind = devserver::Fault::Kind::Refuse});
+  EXPECT_EQ(put(token("kavelin", "c.jpg"), "c.jpg", "photo"), 401);
+  server_->faults().add("upload_token", {.kind = devserver::Fault::Kind::Answer,
+                                         .envelope = {{"status", true}, {"data", {{"token", ""}}}}});
+  EXPECT_EQ(token("kavelin", "c.jpg"), "");
+}
+
+TEST_F(PublishingTest, ANewPictureAndItsGoodsShowInTheProfileAndTheTopic) {
+  start();
+  const Value answer = picture("p1", {{"theme", "301"}, {"latitude", "30.25"}, {"longitude", "120.16"}});
+  ASSERT_EQ(answer["status"], true) << answer.dump();
+  EXPECT_FALSE(answer.contains("code") && answer["code"] == 8);
+  const std::string src = "http://kavelin.localhost:" + std::to_string(server_->port()) + "/p1.jpg";
+  EXPECT_EQ(answer["data"]["src"], src);
+  EXPECT_EQ(answer["data"]["can_pin"], 2) << "open for guesses until the goods come";
+
+  const Value goods = signedInAs(kMe, {{"picid", "p1"}, {"title", " 燕麦拿铁 "}, {"category", 2},
+                                       {"source", "街角咖啡"}, {"position_x", 0.5}, {"position_y", 0.25}});
+  ASSERT_EQ(api("add_goods", goods, true)["status"], true);
+  Value moved = goods;
+  moved["position_x"] = 0.75;
+  ASSERT_EQ(api("add_goods", moved, true)["status"], true) << "sent again, the pin moves";
+
+  const Value mine = api("user_timeline", signedInAs(kMe, {{"page", 1}}))["data"]["pictures"][0];
+  EXPECT_EQ(mine["picid"], "p1");
+  EXPECT_EQ(mine["desc"], "窗边的一杯拿铁");
+  EXPECT_EQ(mine["latitude"], "30.250000");
+  EXPECT_EQ(mine["can_pin"], 0);
+  ASSERT_EQ(mine["goods_list"].size(), 1u);
+  EXPECT_EQ(mine["goods_list"][0]["title"], "燕麦拿铁");
+  EXPECT_EQ(mine["goods_list"][0]["position_x"], 0.75);
+  EXPECT_EQ(api("theme_detail", {{"theme", "301"}, {"page", 1}})["data"]["pictures"][0]["picid"], "p1");
+
+  // The same record again (its answer was lost) is answered as before, adding nothing.
+  const size_t count = api("user_timeline", signedInAs(kMe, {{"page", 1}}))["data"]["pictures"].size();
+  EXPECT_EQ(picture("p1")["data"]["picid"], "p1");
+  EXPECT_EQ(api("user_timeline", signedInAs(kMe, {{"page", 1}}))["data"]["pictures"].size(), count);
+
+  struct Refused {
+    const char* what;
+    std::string endpoint;
+    Value parameters;
+  };
+  for (const Refused& r : std::vector<Refused>{
+           {"a picid that is a path", "upload_pic", signedInAs(kMe, {{"picid", "../p2"}})},
+           {"a picid taken by another", "upload_pic", signedInAs("20001", {{"picid", "p1"}})},
+           {"a closed or unknown topic", "upload_pic", signedInAs(kMe, {{"picid", "p3"}, {"theme", "999"}})},
+           {"goods on another's picture", "add_goods", signedInAs("20001", {{"picid", "p1"}, {"title", "x"},
+                                                                          {"position_x", 0.1}, {"position_y", 0.1}})},
+           {"goods off the photo", "add_goods", signedInAs(kMe, {{"picid", "p1"}, {"title", "x"},
+                                                               {"position_x", 1.5}, {"position_y", 0.1}})},
+           {"goods without a title", "add_goods", signedInAs(kMe, {{"picid", "p1"}, {"title", " "},
+                                                                 {"position_x", 0.1}, {"position_y", 0.1}})}}) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(api(r.endpoint, r.parameters, true)["status"], false);
+  }
+}
+
+TEST_F(PublishingTest, APhotoThatCreatesATopicCostsPointsAndComesOnceInTenMinutes) {
+  auto o = options();
+  o.clock = [this] { return now; };
+  start(std::move(o));
+  const Value created = picture("t1", {{"type", 1}, {"title", "窗边咖啡"}});
+  ASSERT_EQ(created["status"], true) << created.dump();
+  EXPECT_EQ(created["code"], 8);
+  EXPECT_EQ(created["data"]["theme"]["theme_name"], "窗边咖啡");
+  EXPECT_EQ(api("user_data", signedInAs(kMe))["data"]["point"], 70);
+
+  const Value again = picture("t2", {{"type", 1}, {"title", "午后甜点"}});
+  EXPECT_EQ(again["status"], false);
+  EXPECT_EQ(again["code"], 16);
+  now += 601;
+  server_->changeStore([](devserver::Store& store) { store.user(kMe)->points = 49; });
+  const Value poor = picture("t3", {{"type", 1}, {"title", "午后甜点"}});
+  EXPECT_EQ(poor["status"], false);
+  EXPECT_EQ(poor["code"], 2);
+  EXPECT_EQ(api("user_timeline", signedInAs(kMe, {{"page", 1}}))["data"]["pictures"][0]["picid"], "t1");
+}
+
+}  // namespace
