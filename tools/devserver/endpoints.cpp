@@ -30,6 +30,7 @@ const std::vector<Endpoint>& endpoints() {
       {"theme_detail",      Method::Get,    false,  topics::topicDetail},
       {"user_msg_notify",   Method::Get,    false,  messages::newCounts},
       {"tag_list",          Method::Get,    false,  tags::catalogue},
+      {"tag/picture",       Method::Post,   true,   tags::tagPicture},
       {"search",            Method::Get,    false,  search::search},
       {"recommend",         Method::Get,    false,  search::recommend},
       {"kavelin_search",    Method::Get,    false,  search::goods},
@@ -77,9 +78,9 @@ Answer refusal(const std::string& message) { return {200, failureEnvelope(messag
 
 Answer answer(fnd::Value data, const std::string& message) { return {200, success(std::move(data), message)}; }
 
-PageRange plainPage(const Call& call, size_t count) {
-  size_t begin = std::min(count, (call.page() - 1) * kPageSize);
-  size_t end = std::min(count, begin + kPageSize);
+PageRange plainPage(const Call& call, size_t count, size_t pageSize) {
+  size_t begin = std::min(count, (call.page() - 1) * pageSize);
+  size_t end = std::min(count, begin + pageSize);
   return {begin, end, end < count};
 }
 
