@@ -103,6 +103,10 @@ void PictureDetailViewModel::requestData() {
       });
 }
 
+void PictureDetailViewModel::applyAnswer(bool earlierPage, long page, const PictureDetailModel& answer) {
+  applyAnswer(PageRequest{earlierPage, page}, answer);
+}
+
 void PictureDetailViewModel::applyAnswer(const PageRequest& asked, const PictureDetailModel& answer) {
   if (answer.pictureModel) setPictureModel(answer.pictureModel);
   if (!answer.recommends.empty()) recommendSouce_ = answer.recommends;

@@ -78,6 +78,9 @@ class PictureDetailViewModel : public BaseViewModel,
   void requestData() override;
   // The comments header's load-earlier button.
   void commentLoadMorePressed();
+  // Applies one "comment_list" answer as the load it was sent as: page `page`, the first or an
+  // earlier one. The picture and the groups it carries replace those shown.
+  void applyAnswer(bool earlierPage, long page, const PictureDetailModel& answer);
 
   // Adds the signed-in user's comment `text` to `userModel` (none: the picture's owner) at once:
   // the count goes up, the row is appended (kind 2, section 1 reloaded), `startBlock` gets its
