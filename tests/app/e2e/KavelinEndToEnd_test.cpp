@@ -765,7 +765,7 @@ class PicturePagesEndToEnd : public KavelinEndToEnd {
 
     // A fresh home, nobody signed in, the same server.
     std::string again = "wait 1\nidle\ndump 1-again.json\n";
-    for (int i = 0; i < 6; ++i) again += "drag 160 " + std::to_string(height - 80) + " 160 100 0.3\nwait 1\n";
+    for (int i = 0; i < 6; ++i) again += "drag 160 " + std::to_string(height - 80) + " 160 100 0.3\nwait 0.5\n";
     again += "drag 160 150 160 350 1.5\nwait 1.5\nidle\nexpect-text \"茶壶真好看\"\nexpect-text \"@一只橘子 我也想要\"\nsnapshot 2-again.png\n";
     const fs::path againFile = scratch("script") / ("picture-again-" + size + ".script");
     ASSERT_TRUE(fnd::files::writeAtomically(againFile, again).ok());
