@@ -1,18 +1,83 @@
 #include "picture/PictureDetailViewController.h"
 
+#include "feeds/recommend/RecommendViewController.h"
+#include "feeds/topic/TopicDetailViewController.h"
+#include "picture/PictureDetailPageViewController.h"
+#include "platform/graphics/image.h"
+#include "platform/ui/navigation_controller.h"
+#include "services/analytics/analytics_reporter.h"
+
 namespace kv {
 
-namespace {
-constexpr char kTitle[] = "图片详情";
-constexpr char kNote[] = "图片详情正在建设中";
-}  // namespace
+PictureDetailViewController::PictureDetailViewController(Text pictureId, Text topicId)
+    : pictureId_(std::move(pictureId)), topicId_(std::move(topicId)) {}
 
-PictureDetailViewController::PictureDetailViewController(Text pictureId)
-    : PlaceholderViewController(kTitle, kNote, idLine("图片", pictureId)), pictureId_(std::move(pictureId)) {}
+PictureDetailViewController::PictureDetailViewController(std::shared_ptr<PictureModel> pictureModel, Text topicId)
+    : pictureId_(pictureModel ? pictureModel->picid : Text()),
+      pictureModel_(std::move(pictureModel)),
+      topicId_(std::move(topicId)) {}
 
-PictureDetailViewController::PictureDetailViewController(std::shared_ptr<PictureModel> pictureModel)
-    : PlaceholderViewController(kTitle, kNote, idLine("图片", pictureModel ? pictureModel->picid : Text())),
-      pictureId_(pictureModel ? pictureModel->picid : Text()),
-      pictureModel_(std::move(pictureModel)) {}
+void PictureDetailViewController::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+  setLeftBackItem();
+  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  setRightItemWithImage(gfx::Image::named("timeline_tool_more"), [weak] {
+    if (auto self = std::static_pointer_cast<PictureDetailViewController>(weak.lock())) self->detailMoreButtonPressed();
+  });
+  setTitle(kTitle);
+  contentView_ = PictureDetailContentView::create(view()->bounds(), pictureId_, topicId_);
+  view()->addSubview(contentView_);
+  handlePictureDetailViewRecommendCellSelectAction();
+}
+
+void PictureDetailViewController::viewWillAppear(bool animated) {
+  BaseViewController::viewWillAppear(animated);
+  svc::AnalyticsReporter::shared()->beginLogPageView(kPageView);
+}
+
+void PictureDetailViewController::viewWillDisappear(bool animated) {
+  BaseViewController::viewWillDisappear(animated);
+  svc::AnalyticsReporter::shared()->endLogPageView(kPageView);
+}
+
+void PictureDetailViewController::backItemPressed(ui::Control* sender) {
+  BaseViewController::backItemPressed(sender);
+  endEditing(true);
+}
+
+void PictureDetailViewController::detailMoreButtonPressed() {
+  if (contentView_) contentView_->pictureDetailShare();
+}
+
+void PictureDetailViewController::endEditing(bool) {
+  if (contentView_) contentView_->endEditing(true);
+}
+
+void PictureDetailViewController::handlePictureDetailViewRecommendCellSelectAction() {
+  if (!contentView_) return;
+  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  contentView_->setDidSelectCellAction([weak](const ui::IndexPath& indexPath, const RowList& rows) {
+    auto self = std::static_pointer_cast<PictureDetailViewController>(weak.lock());
+    auto navigation = self ? self->navigationController() : nullptr;
+    if (!navigation) return;
+    const int row = indexPath.item();
+    if (row < 0 || static_cast<size_t>(row) >= rows.size()) return;
+    ui::ViewControllerPtr next;
+    if (indexPath.section == PictureDetailViewModel::kRecommendSection) {
+      auto group = std::dynamic_pointer_cast<RecommendModel>(rows[static_cast<size_t>(row)]);
+      if (!group) return;
+      if (group->type == 0) next = std::make_shared<TopicDetailViewController>(group->keyword);
+      else next = std::make_shared<RecommendViewController>(group);
+    } else if (indexPath.section == PictureDetailViewModel::kRecommendPictureSection) {
+      ModelList<PictureModel> pictures;
+      for (const auto& entry : rows)
+        if (auto picture = std::dynamic_pointer_cast<PictureModel>(entry)) pictures.push_back(picture);
+      next = std::make_shared<PictureDetailPageViewController>(std::move(pictures), row, self->topicId_);
+    }
+    if (!next) return;
+    next->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(next, true);
+  });
+}
 
 }  // namespace kv

@@ -57,6 +57,10 @@ const std::map<std::string, PointSize>& expectedImages() {
       {"message_icon_follow", {18, 18}}, {"message_icon_pin", {18, 18}},     {"message_icon_game", {18, 18}},
       {"message_icon_system", {18, 18}}, {"message_icon_score", {18, 18}},   {"message_icon_warning", {18, 18}},
       {"picture_detail_toolbar_pinned", {16, 16}},
+      // The picture page's tool bar.
+      {"picture_detail_toolbar_comment", {16, 16}}, {"picture_detail_toolbar_tag", {16, 16}},
+      {"picture_detail_toolbar_like", {16, 16}},    {"picture_detail_toolbar_liked", {16, 16}},
+      {"picture_detail_toolbar_pin", {16, 16}},
       {"timeline_button_follow", {34, 34}}, {"timeline_button_followed", {34, 34}},
       {"timeline_button_pin", {34, 34}},    {"timeline_button_pinned", {34, 34}},
       {"timeline_button_like", {34, 34}},   {"timeline_button_liked", {34, 34}},

@@ -53,7 +53,7 @@ TEST_F(DevServerTest, ALikeAndACommentShowInTheNextReadsAndTheOwnersCounts) {
   EXPECT_EQ(after["like_user_list"].size(), 11u);
   EXPECT_EQ(detail["comment_list"][0]["content"], "真好看！") << "newest comment first, trimmed";
   EXPECT_EQ(detail["comment_list"][0]["user"]["didudozed"], kVisitor);
-  EXPECT_FALSE(detail["comment_list"][0].contains("to_user")) << "a plain comment";
+  EXPECT_EQ(detail["comment_list"][0]["to_user"]["didudozed"], kOwner) << "a plain comment, to the owner as sent";
 
   // The feeds: the same picture anywhere it shows, liked for the liker and not for others.
   Value inTimeline = pictureIn(api("timeline", Value::object())["data"]["pictures"], kPicture);

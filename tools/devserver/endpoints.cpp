@@ -33,6 +33,7 @@ const std::vector<Endpoint>& endpoints() {
       {"user_event_list",   Method::Get,    true,   messages::eventList},
       {"check_pin",         Method::Post,   true,   messages::checkPin},
       {"tag_list",          Method::Get,    false,  tags::catalogue},
+      {"tag/picture",       Method::Post,   true,   tags::tagPicture},
       {"search",            Method::Get,    false,  search::search},
       {"recommend",         Method::Get,    false,  search::recommend},
       {"kavelin_search",    Method::Get,    false,  search::goods},
@@ -88,9 +89,9 @@ Answer refusal(const std::string& message) { return {200, failureEnvelope(messag
 
 Answer answer(fnd::Value data, const std::string& message) { return {200, success(std::move(data), message)}; }
 
-PageRange plainPage(const Call& call, size_t count) {
-  size_t begin = std::min(count, (call.page() - 1) * kPageSize);
-  size_t end = std::min(count, begin + kPageSize);
+PageRange plainPage(const Call& call, size_t count, size_t pageSize) {
+  size_t begin = std::min(count, (call.page() - 1) * pageSize);
+  size_t end = std::min(count, begin + pageSize);
   return {begin, end, end < count};
 }
 

@@ -65,14 +65,20 @@ struct PageRange {
   bool hasMore = false;
 };
 PageRange timePage(const Call& call, size_t count, const std::function<Time(size_t)>& timeOf);
-// Page "page" of `count` records in order.
-PageRange plainPage(const Call& call, size_t count);
+// Page "page" of `count` records in order, `pageSize` a page.
+PageRange plainPage(const Call& call, size_t count, size_t pageSize = kPageSize);
 
 // The areas' handlers.
 namespace feeds {
 Answer timeline(Store&, const Call&);
 }
 namespace pictures {
+// Comments per page of a picture's page.
+constexpr size_t kCommentPageSize = 10;
+// "comment_list": the picture "picid" as the signer sees it ("like_count" likers), page "page"
+// of its comments (kCommentPageSize, newest first) with "has_more", and up to three groups of
+// pictures like it ("pic_count" each): its topic's (type 0), its most given tag's (type 5) and
+// the most liked of the rest (type 2).
 Answer commentList(Store&, const Call&);
 Answer addUserEvent(Store&, const Call&);
 Answer collectPicture(Store&, const Call&);
@@ -134,6 +140,14 @@ Answer checkPin(Store&, const Call&);
 }
 namespace tags {
 Answer catalogue(Store&, const Call&);
+// The codes of an accepted "tag/picture": the tags were given, or giving them would pass the
+// signer's kTagsPerPerson on that picture (nothing given).
+constexpr int kTagsGiven = 24;
+constexpr int kTooManyTags = 22;
+// "tag/picture": the signer gives the picture "picid" the tags "tags" (ids joined by ","); a
+// tag the signer gave it before counts once. Unknown tags, none, or a picture that is not
+// there are refused.
+Answer tagPicture(Store&, const Call&);
 }
 namespace search {
 Answer search(Store&, const Call&);

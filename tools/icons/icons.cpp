@@ -680,6 +680,19 @@ void drawPinned(cairo_t* cr) {
   clearFill(cr);
 }
 
+// The guess mark of a picture open for guesses: the pin over a short base line, where it goes in.
+void drawOpenPin(cairo_t* cr) {
+  cairo_save(cr);
+  cairo_translate(cr, 8.0, 6.8);
+  cairo_scale(cr, 0.85, 0.85);
+  cairo_translate(cr, -8.0, -8.0);
+  drawPinned(cr);
+  cairo_restore(cr);
+  cairo_move_to(cr, 3.0, 15.2);
+  cairo_line_to(cr, 13.0, 15.2);
+  strokeWith(cr, kAccent, 1.2);
+}
+
 // --- the picture card and its tool row ---
 
 // A white mark (drawn for an 18-point square, as the banner's) in `color`: drawn apart and
@@ -1960,6 +1973,17 @@ const std::vector<Icon>& icons() {
     v.push_back({"timeline_tool_comment", kToolIcon, kToolIcon, [](cairo_t* cr) { drawToolMark(cr, drawBannerComment, kSecondary); }});
     v.push_back({"timeline_tool_tag", kToolIcon, kToolIcon, [](cairo_t* cr) { drawToolMark(cr, drawBannerTag, kSecondary); }});
     v.push_back({"timeline_tool_more", 22, kToolIcon, drawToolMore});
+    // The picture page's tool bar: comment, tags and like in the secondary colour (like in the
+    // accent once liked); the guess mark on a base line while the picture is open for guesses.
+    v.push_back({"picture_detail_toolbar_comment", kToolIcon, kToolIcon,
+                 [](cairo_t* cr) { drawToolMark(cr, drawBannerComment, kSecondary); }});
+    v.push_back({"picture_detail_toolbar_tag", kToolIcon, kToolIcon,
+                 [](cairo_t* cr) { drawToolMark(cr, drawBannerTag, kSecondary); }});
+    v.push_back({"picture_detail_toolbar_like", kToolIcon, kToolIcon,
+                 [](cairo_t* cr) { drawToolMark(cr, drawBannerLike, kSecondary); }});
+    v.push_back({"picture_detail_toolbar_liked", kToolIcon, kToolIcon,
+                 [](cairo_t* cr) { drawToolMark(cr, drawBannerLike, kAccent); }});
+    v.push_back({"picture_detail_toolbar_pin", 16, 16, drawOpenPin});
     v.push_back({"pin_card_bg", 36, 40, drawPinCardBackground});
     v.push_back({"pin_card_red", 12, 12, drawPinCardRed});
     v.push_back({"nav_more", 24, 20, drawNavMore});

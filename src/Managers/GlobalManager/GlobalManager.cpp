@@ -159,7 +159,7 @@ void GlobalManager::pushPictureDetailViewWithDataSource(const ModelList<PictureM
 
 void GlobalManager::pushPictureDetailViewWithDataSource(const ModelList<PictureModel>& dataSource,
                                                         std::int64_t index, const Text& topicId) {
-  if (dataSource.empty()) return;
+  if (index < 0 || index >= static_cast<std::int64_t>(dataSource.size())) return;
   pushOnCurrentNavigation(std::make_shared<PictureDetailPageViewController>(dataSource, index, topicId));
 }
 

@@ -83,7 +83,8 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
   void pushPictureDetailViewWithPictureId(const Text& pictureId);
   // Nothing for a null model.
   void pushPictureDetailViewWithPictureModel(const std::shared_ptr<PictureModel>& pictureModel);
-  // The pager over `dataSource` from `index` (outside any topic); nothing for an empty list.
+  // The pager over `dataSource` from `index` (outside any topic); nothing for an index outside
+  // the list (an empty list among them).
   void pushPictureDetailViewWithDataSource(const ModelList<PictureModel>& dataSource, std::int64_t index);
   void pushPictureDetailViewWithDataSource(const ModelList<PictureModel>& dataSource, std::int64_t index,
                                            const Text& topicId);

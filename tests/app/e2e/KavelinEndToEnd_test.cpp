@@ -22,6 +22,7 @@
 #include "platform/foundation/value.h"
 #include "platform/graphics/bitmap_context.h"
 #include "platform/graphics/image.h"
+#include "tests/support/dev_server.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -203,7 +204,7 @@ TEST_F(KavelinEndToEnd, HeadlessTourThroughTheFiveTabs) {
   EXPECT_EQ(countClass(home, "TabBarButton"), 5);
   EXPECT_TRUE(showsText(home, "话题") && showsText(home, "关注") && showsText(home, "精选推荐"));
   EXPECT_GT(countClass(home, "HomeTopicViewCell"), 0);
-  EXPECT_TRUE(showsText(readDump(out / "1-home-picture.json"), "图片详情")) << "a card opened the pager";
+  EXPECT_TRUE(showsText(readDump(out / "1-home-picture.json"), "好物详情")) << "a card opened the pager";
   EXPECT_TRUE(showsText(readDump(out / "1-home-topic.json"), "我的杯子")) << "a tile opened its topic";
   const fnd::Value discover = readDump(out / "2-discover.json");
   EXPECT_TRUE(showsText(discover, "精选专题") && showsText(discover, "今日专题"));
@@ -315,7 +316,7 @@ TEST_F(KavelinEndToEnd, ALaunchURLSaysWhatItOpened) {
     ASSERT_EQ(status, 0) << output;
     EXPECT_NE(output.find(c.said), std::string::npos) << output;
     EXPECT_EQ(output.find("did not open"), std::string::npos) << output;
-    EXPECT_EQ(showsText(readDump(out / "launch.json"), "图片详情"), c.picturePage);
+    EXPECT_EQ(showsText(readDump(out / "launch.json"), "好物详情"), c.picturePage);
   }
 }
 
@@ -883,9 +884,12 @@ class GoodsPageEndToEnd : public KavelinEndToEnd {
     EXPECT_EQ(countClass(list, "TimelineGridCell"), 0);
     EXPECT_TRUE(showsText(readDump(out / "3-second-page.json"), "最后一趟搬家，也是它装的。"));
     const fnd::Value pager = readDump(out / "4-pager.json");
-    EXPECT_TRUE(showsText(pager, "图片详情"));
-    EXPECT_TRUE(showsText(pager, "图片 ID：10722\n第 23 张，共 25 张")) << "the pager holds both pages";
-    for (const char* png : {"1-grid.png", "2-list.png", "3-second-page.png", "4-pager.png"})
+    EXPECT_TRUE(showsText(pager, "好物详情"));
+    EXPECT_TRUE(showsText(pager, "什么都装得下。")) << "the tapped picture of the second page";
+    EXPECT_EQ(countClass(pager, "PictureDetailToolBar"), 1);
+    EXPECT_TRUE(showsText(readDump(out / "5-swiped.json"), "周末出门就背它，水杯、雨伞、一本书都放得下，肩带也不勒。"))
+        << "swiped on to the next picture";
+    for (const char* png : {"1-grid.png", "2-list.png", "3-second-page.png", "4-pager.png", "5-swiped.png"})
       EXPECT_GT(fs::file_size(out / png), 1000u) << png;
   }
 };
@@ -893,5 +897,85 @@ class GoodsPageEndToEnd : public KavelinEndToEnd {
 TEST_F(GoodsPageEndToEnd, ByItsLinkOnTheSmallPhone) { runGoodsScript(320, 568); }
 TEST_F(GoodsPageEndToEnd, ByItsLinkOnTheMiddlePhone) { runGoodsScript(375, 667); }
 TEST_F(GoodsPageEndToEnd, ByItsLinkOnTheLargePhone) { runGoodsScript(414, 736); }
+
+// A picture's page on each phone, the program pointed with --server at a development server
+// started on its own: scripts/picture.script (written for 375 x 667; the tool bar's buttons sit
+// at an eighth, three eighths, five eighths and seven eighths of the width, 25 points above the
+// bottom) signs in through the login card, comments, replies, likes, gives two tags, sees each
+// notice and pulls down; then a second run on a fresh home against the same server finds all of
+// it. The snapshots stay in <build>/e2e-out-picture-<W>x<H>.
+class PicturePagesEndToEnd : public KavelinEndToEnd {
+ protected:
+  // The texts of the tool bar's buttons in a dump, left to right.
+  static std::vector<std::string> toolBarTitles(const fnd::Value& dump) {
+    std::vector<std::string> out;
+    eachView(dump, [&](const fnd::Value& v) {
+      if (v.value("class", "") != "PictureDetailToolBar") return;
+      for (const auto& child : v.value("children", fnd::Value::array()))
+        if (child.value("class", "") == "Button" && child.contains("text") && child["text"].is_string())
+          out.push_back(child["text"]);
+    });
+    return out;
+  }
+
+  void runPictureScripts(int width, int height) {
+    auto server = kvtest::startDevServer();
+    auto text = fnd::files::read(kvtest::sourceDir() / "scripts/picture.script");
+    ASSERT_TRUE(text.ok());
+    const std::string y = std::to_string(height - 25);
+    auto at = [&](int eighths) { return "tap " + std::to_string(width * eighths / 8) + " " + y; };
+    const std::string script =
+        replacedAll(*text, {{"tap 47 642", at(1)},
+                            {"tap 140 642", at(3)},
+                            {"tap 234 642", at(5)},
+                            {"tap 328 642", at(7)},
+                            {"drag 187 600 187 100", "drag 160 " + std::to_string(height - 80) + " 160 100"}});
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const fs::path file = scratch("script") / ("picture-" + size + ".script");
+    ASSERT_TRUE(fnd::files::writeAtomically(file, script).ok());
+    const fs::path out = buildDir() / ("e2e-out-picture-" + size);
+    fs::remove_all(out);
+    auto runOn = [&](const fs::path& script, const fs::path& folder) {
+      const fs::path log = scratch("log") / "output.txt";
+      const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--screen", size, "--server",
+                              server->origin(), "--home", returningHome().string(), "--launch-url",
+                              "kavelin://picid/10410", "--script", script.string(), "--out", folder.string()},
+                             log);
+      auto output = fnd::files::read(log);
+      EXPECT_EQ(status, 0) << (output ? *output : std::string());
+      return status == 0;
+    };
+    ASSERT_TRUE(runOn(file, out));
+    std::printf("snapshots of the picture page: %s\n", out.c_str());
+
+    EXPECT_EQ(toolBarTitles(readDump(out / "1-detail.json")), (std::vector<std::string>{"25", "0", "0"}));
+    EXPECT_TRUE(showsText(readDump(out / "3-commented.json"), "茶壶真好看"));
+    EXPECT_EQ(toolBarTitles(readDump(out / "5-liked.json")), (std::vector<std::string>{"27", "0", "1"}));
+    EXPECT_EQ(toolBarTitles(readDump(out / "8-pulled.json")), (std::vector<std::string>{"27", "2", "1"}))
+        << "after the pull-down, as the server keeps them";
+    for (const char* png : {"1-detail.png", "2-card.png", "3-commented.png", "4-replied.png", "5-liked.png",
+                            "6-tag-input.png", "7-tagged.png", "8-pulled.png", "9-pulled-bottom.png",
+                            "10-private-goods.png"})
+      EXPECT_GT(fs::file_size(out / png), 1000u) << png;
+
+    // A fresh home, nobody signed in, the same server.
+    std::string again = "wait 1\nidle\ndump 1-again.json\n";
+    for (int i = 0; i < 6; ++i) again += "drag 160 " + std::to_string(height - 80) + " 160 100 0.3\nwait 0.5\n";
+    again += "drag 160 150 160 350 1.5\nwait 1.5\nidle\nexpect-text \"茶壶真好看\"\nexpect-text \"@一只橘子 我也想要\"\nsnapshot 2-again.png\n";
+    const fs::path againFile = scratch("script") / ("picture-again-" + size + ".script");
+    ASSERT_TRUE(fnd::files::writeAtomically(againFile, again).ok());
+    const fs::path againOut = buildDir() / ("e2e-out-picture-" + size + "-again");
+    fs::remove_all(againOut);
+    fs::remove_all(scratch("home"));
+    ASSERT_TRUE(runOn(againFile, againOut));
+    const fnd::Value fresh = readDump(againOut / "1-again.json");
+    EXPECT_EQ(toolBarTitles(fresh), (std::vector<std::string>{"27", "2", "1"}));
+    EXPECT_TRUE(showsText(fresh, "好用") || showsText(fresh, "1人喜欢了：")) << "the tags and the like stayed";
+  }
+};
+
+TEST_F(PicturePagesEndToEnd, OnTheSmallestPhone) { runPictureScripts(320, 480); }
+TEST_F(PicturePagesEndToEnd, OnTheMiddlePhone) { runPictureScripts(375, 667); }
+TEST_F(PicturePagesEndToEnd, OnTheLargePhone) { runPictureScripts(414, 736); }
 
 }  // namespace

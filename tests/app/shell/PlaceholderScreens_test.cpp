@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Managers/GlobalManager/GlobalManager.h"
+#include "pin/PicturePinViewController.h"
 #include "platform/render/window_renderer.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_bar.h"
@@ -30,16 +31,14 @@ class PlaceholderScreensTest : public kvtest::ManagersTestEnvironment {
 TEST_F(PlaceholderScreensTest, StandInScreensNameWhatTheyWereOpenedWith) {
   showTabs();
   auto global = kv::GlobalManager::sharedManager();
-  auto link = [global](const char* text) { return [global, text] { global->handleSchemeWithUrl(*fnd::URL::parse(text)); }; };
   struct Case {
     const char* how;
     std::function<void()> open;
     std::string shown;
   };
   const Case cases[] = {
-      {"picture link", link("kavelin://picid/123"), "图片 ID：123"},
-      {"pager from a list", [global] { global->pushPictureDetailViewWithDataSource({picture("5"), picture("6")}, 1); },
-       "图片 ID：6\n第 2 张，共 2 张"},
+      {"guess screen", [global] { global->pushOnCurrentNavigation(std::make_shared<kv::PicturePinViewController>(picture("6"))); },
+       "图片 ID：6"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);

@@ -19,17 +19,19 @@ size_t clamped(const Call& call, const std::string& name, long fallback, long mo
   return static_cast<size_t>(std::clamp(n.value_or(fallback), 0L, most));
 }
 
-// More pictures like this one: the rest of its topic, and the pictures sharing its most given
-// tag, each the newest first.
+// More pictures like this one: the rest of its topic and the pictures sharing its most given
+// tag, each the newest first, and the most liked of all the others.
 Value recommendations(const View& view, const Picture& shown, size_t perGroup) {
   const Store& store = view.store;
   Value groups = Value::array();
-  auto group = [&](Value head, auto belongs) {
+  auto group = [&](Value head, auto belongs, std::vector<const Picture*> order = {}) {
+    if (order.empty())
+      for (const Picture& p : store.pictures()) order.push_back(&p);
     Value pictures = Value::array();
     size_t found = 0;
-    for (const Picture& p : store.pictures()) {
-      if (p.hidden || p.id == shown.id || !belongs(p)) continue;
-      if (found++ < perGroup) pictures.push_back(picture(view, p, {.comments = 0}));
+    for (const Picture* p : order) {
+      if (p->hidden || p->id == shown.id || !belongs(*p)) continue;
+      if (found++ < perGroup) pictures.push_back(picture(view, *p, {.comments = 0}));
     }
     if (pictures.empty()) return;
     head["pictures"] = std::move(pictures);
@@ -48,6 +50,11 @@ Value recommendations(const View& view, const Picture& shown, size_t perGroup) {
             [&](const Picture& p) {
               return std::any_of(p.tags.begin(), p.tags.end(), [&](const TagMark& m) { return m.tag == tag->id; });
             });
+  std::vector<const Picture*> liked;
+  for (const Picture& p : store.pictures()) liked.push_back(&p);
+  std::stable_sort(liked.begin(), liked.end(),
+                   [](const Picture* a, const Picture* b) { return a->likes.size() > b->likes.size(); });
+  group({{"type", 2}}, [](const Picture& p) { return !p.likes.empty(); }, std::move(liked));
   return groups;
 }
 
@@ -58,7 +65,6 @@ Picture* shownPicture(Store& store, const Call& call) {
 
 }  // namespace
 
-// A picture with one page of its comments (newest first) and pictures like it.
 Answer commentList(Store& store, const Call& call) {
   Picture* p = shownPicture(store, call);
   if (!p) return refusal("照片不存在或已删除");
@@ -67,7 +73,7 @@ Answer commentList(Store& store, const Call& call) {
     store.touch();
   }
   View view = call.view(store);
-  PageRange range = plainPage(call, p->comments.size());
+  PageRange range = plainPage(call, p->comments.size(), kCommentPageSize);
   Value comments = Value::array();
   for (size_t i = range.begin; i < range.end; ++i)
     comments.push_back(comment(view, *p, p->comments[p->comments.size() - 1 - i]));
@@ -122,10 +128,11 @@ Answer addUserEvent(Store& store, const Call& call) {
     std::string text = trimmed(call.text("content"));
     if (text.empty()) return refusal("评论内容不能为空");
     if (text.size() > 2000) return refusal("评论太长了");
-    // A reply names its addressee; a plain comment goes to the picture's owner.
+    // The addressee is kept as sent (the owner for a plain comment, oneself for a reply to one's
+    // own comment); without one the comment goes to the picture's owner.
     const User* to = store.user(call.text("to_user"));
     std::string toId = to ? to->id : p->owner;
-    Comment c{store.newId("comment"), me.id, to && to->id != p->owner ? to->id : "", text, call.now};
+    Comment c{store.newId("comment"), me.id, to ? to->id : "", text, call.now};
     p->comments.push_back(c);
     store.addEvent({.kind = "comment", .actor = me.id, .target = toId, .picture = p->id, .text = text, .at = call.now});
     me.points += kCommentPoints;

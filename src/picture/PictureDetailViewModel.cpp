@@ -1,0 +1,359 @@
+#include "picture/PictureDetailViewModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Managers/AccountManager.h"
+#include "Managers/GlobalManager/GlobalManager.h"
+#include "base/MessageBannerView.h"
+#include "base/NSString+Date.h"
+#include "network/KVResponse.h"
+#include "picture/CommentPopView.h"
+#include "picture/PictureDetailCommentViewCell.h"
+#include "picture/PictureDetailHeaderViewCell.h"
+#include "picture/PictureDetailRecommendViewCell.h"
+#include "platform/foundation/date.h"
+#include "platform/ui/screen.h"
+
+namespace kv {
+
+namespace {
+
+double screenWidth() { return ui::Screen::main().bounds().width(); }
+
+bool sameHeight(double height, double expected) {
+  return std::fabs(height - expected) < std::numeric_limits<double>::epsilon();
+}
+
+// A copy of the sign-in parameters; an empty record when nobody is signed in.
+fnd::Value signInParameters() {
+  fnd::Value parameters = fnd::Value::object();
+  auto account = AccountManager::sharedManager();
+  if (const auto& userData = account->userData(); account->isAlreadyLogged() && userData && userData->is_object())
+    parameters.update(*userData);
+  return parameters;
+}
+
+std::shared_ptr<KVHTTPRequest> postRequestFor(const char* path) {
+  return std::make_shared<KVHTTPRequest>(ModelClassTable{{path, &KVResponse::classInfo()}});
+}
+
+}  // namespace
+
+void showPictureScoreNotice(const std::string& text) {
+  MessageBannerView::bannerWithImage(gfx::Image::named("message_icon_score"), text,
+                                     PictureDetailViewModel::kNoticeDelay)
+      ->show();
+}
+
+PictureDetailViewModel::PictureDetailViewModel(Text pictureId, Text topicId)
+    : pictureId_(std::move(pictureId)), topicId_(std::move(topicId)) {}
+
+void PictureDetailViewModel::setPictureModel(std::shared_ptr<PictureModel> picture) {
+  auto old = std::move(pictureModel_);
+  pictureModel_ = std::move(picture);
+  if (auto observer = pictureModelObserver_) observer(pictureModel_, old);
+}
+
+std::shared_ptr<CommentModel> PictureDetailViewModel::commentAt(int row) const {
+  if (row < 0 || static_cast<size_t>(row) >= dataSource().size()) return nullptr;
+  return std::dynamic_pointer_cast<CommentModel>(dataSource()[static_cast<size_t>(row)]);
+}
+
+std::string PictureDetailViewModel::likeCountForScreen() {
+  const double height = ui::Screen::main().bounds().height();
+  if (sameHeight(height, 667)) return "11";
+  if (sameHeight(height, 736)) return "12";
+  return "9";
+}
+
+fnd::Value PictureDetailViewModel::requestParameters() {
+  if (!isLoadMore()) setPageNum(1);
+  fnd::Value parameters = signInParameters();
+  parameters["page"] = pageNum();
+  parameters["picid"] = pictureId_.value_or("");
+  if (topicId_) parameters["theme"] = *topicId_;
+  parameters["pic_count"] = "5";
+  parameters["like_count"] = likeCountForScreen();
+  return parameters;
+}
+
+void PictureDetailViewModel::requestData() {
+  const fnd::Value parameters = requestParameters();
+  if (!request_) {
+    request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kEndpoint, &PictureDetailModel::classInfo()}});
+    request_->setTimeoutInterval(kTimeoutInterval);
+    request_->setTimeinFromCache(kCacheWindow);
+  }
+  const PageRequest sent = pageRequest();
+  if (refetch_ && !sent.isLoadMore) {
+    // A load that was in flight during the user's change may have stored the page since.
+    request_->removeCacheWithRequest(kEndpoint, parameters);
+    refetch_ = false;
+  }
+  std::weak_ptr<PictureDetailViewModel> weak = weak_from_this();
+  request_->getRequest<PictureDetailModel>(
+      kEndpoint, parameters,
+      [weak, sent](const std::shared_ptr<PictureDetailModel>& answer) {
+        if (auto self = weak.lock()) self->applyAnswer(sent, *answer);
+      },
+      [weak](const fnd::Error& error) {
+        if (auto self = weak.lock()) self->applyFailure(error);
+      });
+}
+
+void PictureDetailViewModel::applyAnswer(bool earlierPage, long page, const PictureDetailModel& answer) {
+  applyAnswer(PageRequest{earlierPage, page}, answer);
+}
+
+void PictureDetailViewModel::applyAnswer(const PageRequest& asked, const PictureDetailModel& answer) {
+  if (answer.pictureModel) setPictureModel(answer.pictureModel);
+  if (!answer.recommends.empty()) recommendSouce_ = answer.recommends;
+
+  ModelList<CommentModel> page;
+  for (const auto& comment : answer.comments)
+    if (comment) page.push_back(comment);
+  if (page.empty()) {
+    // The paging stays: an empty earlier page keeps the load-earlier button.
+    report(!pictureModel_ && recommendSouce_.empty() ? kListNothingNew : kListReload);
+    return;
+  }
+  std::reverse(page.begin(), page.end());
+  auto& rows = dataSource();
+  if (asked.isLoadMore) {
+    IndexPathList paths;
+    for (size_t i = 0; i < page.size(); ++i) {
+      rows.insert(rows.begin() + static_cast<long>(std::min(i, rows.size())), page[i]);
+      paths.push_back(ui::IndexPath::forItem(static_cast<int>(i), kCommentSection));
+    }
+    setNextPage(asked, answer.has_more);
+    report(kListInsertRowsReloadSections, paths, SectionSet{{kCommentSection}});
+    return;
+  }
+  rows.assign(page.begin(), page.end());
+  setNextPage(asked, answer.has_more);
+  report(kListReload);
+}
+
+void PictureDetailViewModel::setNextPage(const PageRequest& asked, bool hasMore) {
+  setIsLoadMore(hasMore);
+  setPageNum(hasMore ? asked.pageNum + 1 : asked.pageNum);
+}
+
+void PictureDetailViewModel::commentLoadMorePressed() { requestData(); }
+
+void PictureDetailViewModel::forgetStoredPicture() {
+  refetch_ = true;
+  if (!request_) return;
+  // The first page as any later load of this list would ask for it.
+  const bool loadMore = isLoadMore();
+  const long page = pageNum();
+  setIsLoadMore(false);
+  const fnd::Value parameters = requestParameters();
+  setIsLoadMore(loadMore);
+  setPageNum(page);
+  request_->removeCacheWithRequest(kEndpoint, parameters);
+}
+
+void PictureDetailViewModel::sendComment(const std::string& text, std::shared_ptr<UserModel> userModel,
+                                         StartBlock startBlock, Completion completion) {
+  if (!userModel && pictureModel_) userModel = pictureModel_->owner;
+  if (pictureModel_) ++pictureModel_->commentCount;
+
+  fnd::Value json = {{"picid", pictureId_.value_or("")},
+                     {"content", text},
+                     {"create_time", dateFormatter().string(fnd::Date::now())}};
+  auto mapped = CommentModel::fromJSON(json);
+  auto comment = mapped.ok() ? mapped.value() : std::make_shared<CommentModel>();
+  comment->user = AccountManager::sharedManager()->userModel();
+  comment->to_user = userModel;
+  dataSource().push_back(comment);
+  const auto path = ui::IndexPath::forItem(static_cast<int>(dataSource().size()) - 1, kCommentSection);
+  report(kListInsertRowsReloadSections, {path}, SectionSet{{kCommentSection}});
+  if (startBlock) startBlock(path);
+  forgetStoredPicture();
+
+  fnd::Value parameters = signInParameters();
+  parameters["picid"] = pictureId_.value_or("");
+  parameters["type"] = "2";
+  parameters["to_user"] = userModel && userModel->didudozed ? *userModel->didudozed : "";
+  parameters["content"] = text;
+  postRequestFor(kCommentEndpoint)->postRequest<KVResponse>(
+      kCommentEndpoint, parameters,
+      [completion](const std::shared_ptr<KVResponse>& answer) {
+        if (completion) completion(answer->status);
+      },
+      [completion](const fnd::Error&) {
+        if (completion) completion(false);
+      });
+}
+
+void PictureDetailViewModel::sendTag(const Text& ids, const ModelList<TagModel>& tags, Completion completion) {
+  // The picture takes the list with the tags just given, so they stay in its cloud.
+  if (pictureModel_) pictureModel_->tags = tags;
+  if (!ids || ids->empty()) return;
+  forgetStoredPicture();
+
+  fnd::Value parameters = signInParameters();
+  parameters["picid"] = pictureId_.value_or("");
+  parameters["tags"] = *ids;
+  std::weak_ptr<PictureDetailViewModel> weak = weak_from_this();
+  const size_t entries = tags.size();
+  postRequestFor("/tag/*")->postRequest<KVResponse>(
+      kTagEndpoint, parameters,
+      [weak, entries, completion](const std::shared_ptr<KVResponse>& answer) {
+        if (!answer->status) {
+          if (completion) completion(false);
+          return;
+        }
+        if (answer->code == kTagsAccepted) {
+          auto self = weak.lock();
+          if (self && self->pictureModel_ && self->pictureModel_->can_tag_count == static_cast<std::int64_t>(entries))
+            self->pictureModel_->can_tag_count = 0;
+          if (completion) completion(true);
+        } else if (answer->code == kTagLimitReached) {
+          GlobalManager::sharedManager()->showHUDWithText(kTagLimitText, kTagLimitDuration);
+          if (completion) completion(false);
+        }
+      },
+      [completion](const fnd::Error&) {
+        if (completion) completion(false);
+      });
+}
+
+// --- The collection view ---------------------------------------------------------------------
+
+int PictureDetailViewModel::numberOfItemsInSection(ui::CollectionView&, int section) {
+  switch (section) {
+    case kPictureSection:
+      return pictureModel_ ? 1 : 0;
+    case kCommentSection:
+      return static_cast<int>(dataSource().size());
+    case kRecommendSection:
+      return static_cast<int>(recommendSouce_.size());
+    default:
+      return 0;
+  }
+}
+
+std::shared_ptr<ui::CollectionViewCell> PictureDetailViewModel::cellForItemAtIndexPath(
+    ui::CollectionView& collectionView, const ui::IndexPath& indexPath) {
+  const int item = indexPath.item();
+  if (indexPath.section == kPictureSection) {
+    auto cell = collectionView.dequeueReusableCellWithReuseIdentifier<PictureDetailHeaderViewCell>(kHeaderCellIdentifier,
+                                                                                                  indexPath);
+    if (cell) cell->setPicture(pictureModel_);
+    return cell;
+  }
+  if (indexPath.section == kCommentSection) {
+    auto cell = collectionView.dequeueReusableCellWithReuseIdentifier<PictureDetailCommentViewCell>(
+        kCommentCellIdentifier, indexPath);
+    if (!cell) return cell;
+    cell->setComment(commentAt(item));
+    cell->setShowSeparatorLine(item + 1 < static_cast<int>(dataSource().size()));
+    return cell;
+  }
+  auto cell = collectionView.dequeueReusableCellWithReuseIdentifier<PictureDetailRecommendViewCell>(
+      kRecommendCellIdentifier, indexPath);
+  if (!cell) return cell;
+  const bool inRange = item >= 0 && static_cast<size_t>(item) < recommendSouce_.size();
+  cell->setRecommend(inRange ? recommendSouce_[static_cast<size_t>(item)] : nullptr);
+  std::weak_ptr<PictureDetailViewModel> weak = weak_from_this();
+  cell->setPictureItemAtIndexAction([weak](std::int64_t index, const ModelList<PictureModel>& pictures) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (auto action = self->didSelectItemAtIndexPathAction())
+      action(ui::IndexPath::forItem(static_cast<int>(index), kRecommendPictureSection),
+             RowList(pictures.begin(), pictures.end()));
+  });
+  return cell;
+}
+
+std::shared_ptr<ui::CollectionReusableView> PictureDetailViewModel::viewForSupplementaryElementOfKind(
+    ui::CollectionView& collectionView, std::string_view kind, const ui::IndexPath& indexPath) {
+  if (kind != ui::CollectionElementKindSectionHeader || indexPath.section != kCommentSection) return nullptr;
+  auto header = std::dynamic_pointer_cast<PictureDetailCommentHeaderView>(
+      collectionView.dequeueReusableSupplementaryViewOfKind(kind, kCommentHeaderIdentifier, indexPath));
+  if (!header) return header;
+  header->setHasMore(isLoadMore());
+  header->setCommentCount(pictureModel_ ? pictureModel_->commentCount : 0);
+  std::weak_ptr<PictureDetailViewModel> weak = weak_from_this();
+  auto button = header->commentCountButton();
+  button->removeActions(this, ui::ControlEvent::TouchUpInside);
+  button->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+    if (auto self = weak.lock()) self->commentLoadMorePressed();
+  });
+  return header;
+}
+
+void PictureDetailViewModel::didSelectItemAtIndexPath(ui::CollectionView& collectionView,
+                                                      const ui::IndexPath& indexPath) {
+  if (indexPath.section == kRecommendSection) {
+    if (auto action = didSelectItemAtIndexPathAction())
+      action(indexPath, RowList(recommendSouce_.begin(), recommendSouce_.end()));
+    return;
+  }
+  if (indexPath.section != kCommentSection) return;
+  auto comment = commentAt(indexPath.item());
+  if (!comment || !AccountManager::checkForLoginWithSheet()) return;
+  replyToComment(comment, collectionView);
+}
+
+void PictureDetailViewModel::replyToComment(const std::shared_ptr<CommentModel>& comment,
+                                            ui::CollectionView& collectionView) {
+  const Text author = comment->user ? comment->user->username : Text();
+  const auto& me = AccountManager::sharedManager()->userModel();
+  // One's own comment opens a plain comment pop-up; the text still names oneself.
+  const bool own = me && author && me->username == author;
+  auto pop = CommentPopView::initWithReplyName(own ? std::nullopt : author);
+  std::weak_ptr<PictureDetailViewModel> weak = weak_from_this();
+  std::weak_ptr<ui::View> list = collectionView.shared_from_this();
+  auto addressee = comment->user;
+  pop->setSendCommentActionBlock([weak, list, author, addressee](const std::string& text) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->sendComment(
+        "@" + author.value_or("") + " " + text, addressee,
+        [list](const ui::IndexPath& path) {
+          if (auto collection = std::dynamic_pointer_cast<ui::CollectionView>(list.lock()))
+            collection->scrollToItemAtIndexPath(path, ui::CollectionViewScrollPosition::Bottom, true);
+        },
+        [](bool success) {
+          if (success) showPictureScoreNotice(kCommentNotice);
+        });
+  });
+  pop->show();
+}
+
+std::optional<gfx::Size> PictureDetailViewModel::sizeForItemAtIndexPath(ui::CollectionView&,
+                                                                        ui::CollectionViewFlowLayout&,
+                                                                        const ui::IndexPath& indexPath) {
+  const double W = screenWidth();
+  switch (indexPath.section) {
+    case kPictureSection:
+      return gfx::Size{W, pictureModel_ ? PictureDetailHeaderViewCell::heighForCelltWithPictureModel(*pictureModel_) : 0};
+    case kCommentSection: {
+      auto comment = commentAt(indexPath.item());
+      return gfx::Size{W, PictureDetailCommentViewCell::heighForCelltWithCommentModel(comment ? *comment : CommentModel())};
+    }
+    default:
+      return gfx::Size{W, kRecommendRowHeight};
+  }
+}
+
+std::optional<gfx::EdgeInsets> PictureDetailViewModel::insetForSectionAtIndex(ui::CollectionView&,
+                                                                             ui::CollectionViewFlowLayout&,
+                                                                             int section) {
+  if (section == kPictureSection) return gfx::EdgeInsets{0, 0, 0, 0};
+  return gfx::EdgeInsets{0, 0, kSectionBottom, 0};
+}
+
+std::optional<gfx::Size> PictureDetailViewModel::referenceSizeForHeaderInSection(ui::CollectionView&,
+                                                                                ui::CollectionViewFlowLayout&,
+                                                                                int section) {
+  if (section == kCommentSection && !dataSource().empty()) return gfx::Size{screenWidth(), kCommentHeaderHeight};
+  return gfx::Size{0, 0};
+}
+
+}  // namespace kv

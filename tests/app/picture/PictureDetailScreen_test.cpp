@@ -1,0 +1,376 @@
+// The picture's detail screen and pager over the development server's sample: the tool bar's
+// states and titles, like (once, and signed out), tags at the limit, each guess case, a guess
+// finished while two pages live, the first comment's scroll, what the related pictures open, and
+// the pager's ends, its current page after swipes and the topic every page sends.
+#include <gtest/gtest.h>
+
+#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/ShareManager.h"
+#include "account/LoginPopView.h"
+#include "base/MessageBannerView.h"
+#include "feeds/recommend/RecommendViewController.h"
+#include "feeds/topic/TopicDetailViewController.h"
+#include "picture/CommentPopView.h"
+#include "picture/PictureDetailPageViewController.h"
+#include "picture/PictureDetailViewController.h"
+#include "pin/PicturePinViewController.h"
+#include "platform/automation/driver.h"
+#include "platform/foundation/notification_center.h"
+#include "services/banner/notification_banner.h"
+#include "services/hud/progress_hud.h"
+#include "share/ShareActionSheet.h"
+#include "share/ShareTypes.h"
+#include "tags/TagInputView.h"
+#include "tests/app/account/account_test_env.h"
+#include "tests/app/feeds/timeline_cards_env.h"
+
+namespace {
+
+using kv::PictureDetailPageViewController;
+using kv::PictureDetailToolBar;
+using kv::PictureDetailViewController;
+using kvtest::findViewOfClass;
+
+class PictureDetailScreenTest : public kvtest::TimelineCardsEnvironment {
+ protected:
+  // The detail screen of `picid` (in `topic`), pushed onto the home tab and loaded.
+  std::shared_ptr<PictureDetailViewController> open(const std::string& picid, kv::Text topic = std::nullopt) {
+    if (!window) showTabs();
+    kv::GlobalManager::sharedManager()->pushOnCurrentNavigation(
+        std::make_shared<PictureDetailViewController>(kv::Text(picid), std::move(topic)));
+    settle();
+    return std::dynamic_pointer_cast<PictureDetailViewController>(homeNavigation()->topViewController());
+  }
+  void settle() {
+    loop.runFor(1);
+    loop.runUntilIdle();
+    window->layoutIfNeeded();
+  }
+  static std::shared_ptr<kv::PictureModel> shown(const PictureDetailViewController& page) {
+    return page.contentView()->pictureViewModel()->pictureModel();
+  }
+  static void press(const std::shared_ptr<ui::Button>& button) {
+    button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  }
+  template <class V>
+  int count(const ui::ViewPtr& root) {
+    int n = std::dynamic_pointer_cast<V>(root) ? 1 : 0;
+    for (const auto& child : root->subviews()) n += count<V>(child);
+    return n;
+  }
+  std::shared_ptr<kv::MessageBannerView> banner() { return findViewOfClass<kv::MessageBannerView>(window); }
+  std::shared_ptr<svc::ProgressHUD> hud() { return findViewOfClass<svc::ProgressHUD>(window); }
+};
+
+TEST_F(PictureDetailScreenTest, TheToolBarWaitsForTheRecordThenShowsItsCountsAndStates) {
+  signIn();
+  showTabs();
+  struct Case {
+    const char* picid;
+    std::vector<std::string> titles;  // comment, tags, likes
+    bool liked, open;
+  };
+  // 10086 liked 10404 and not 10410; 10410 is open for guesses.
+  const Case cases[] = {{"10410", {"25", "0", "0"}, false, true},
+                        {"10404", {"2", "0", "11"}, true, false},
+                        {"10600", {"0", "0", "0"}, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picid);
+    auto page = std::make_shared<PictureDetailViewController>(kv::Text(c.picid));
+    page->view();
+    auto bar = page->contentView()->toolBar();
+    const std::vector<std::shared_ptr<ui::Button>> buttons = {bar->commentButton(), bar->tagButton(), bar->likeButton(),
+                                                              bar->pinButton()};
+    for (const auto& b : buttons) EXPECT_FALSE(b->isEnabled()) << "nothing to press before the record";
+    EXPECT_EQ(bar->frame(), gfx::Rect(0, 667 - 49, 375, 49));
+    loop.runUntilIdle();
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      EXPECT_TRUE(buttons[i]->isEnabled());
+      EXPECT_EQ(buttons[i]->tag(), 1000 + static_cast<int>(i));
+      EXPECT_EQ(buttons[i]->frame(), gfx::Rect(i * 375.0 / 4, 0, 375.0 / 4, 49));
+    }
+    EXPECT_EQ(bar->commentButton()->currentTitle(), c.titles[0]);
+    EXPECT_EQ(bar->tagButton()->currentTitle(), c.titles[1]);
+    EXPECT_EQ(bar->likeButton()->currentTitle(), c.titles[2]);
+    EXPECT_EQ(bar->likeButton()->isSelected(), c.liked);
+    EXPECT_EQ(bar->pinButton()->isSelected(), c.open);
+    EXPECT_EQ(bar->commentButton()->titleEdgeInsets().left, 5);
+    EXPECT_EQ(page->contentView()->collectionView()->contentInset(), (gfx::EdgeInsets{64, 0, 49, 0}));
+  }
+}
+
+TEST_F(PictureDetailScreenTest, ALikeIsSentOnceAndEarnsItsNotice) {
+  signIn();
+  auto page = open("10410");
+  ASSERT_NE(page, nullptr);
+  auto like = page->contentView()->toolBar()->likeButton();
+  press(like);
+  EXPECT_TRUE(like->isSelected());
+  EXPECT_EQ(like->currentTitle(), "1");
+  EXPECT_EQ(shown(*page)->like_user_list.front()->didudozed, "10086") << "the signed-in user leads the likers";
+  loop.runFor(0.7);
+  loop.runUntilIdle();
+  ASSERT_NE(banner(), nullptr);
+  EXPECT_EQ(banner()->text(), "点赞成功, 获得1积分");
+  loop.runFor(5);
+
+  press(like);
+  EXPECT_EQ(like->transform(), gfx::AffineTransform::scale(1.5, 1.5)) << "the second press still pops";
+  loop.runFor(1);
+  loop.runUntilIdle();
+  EXPECT_EQ(like->transform(), gfx::AffineTransform::identity());
+  EXPECT_EQ(like->currentTitle(), "1");
+  EXPECT_EQ(banner(), nullptr);
+  EXPECT_EQ(parameterNamesAfterStop("add_user_event").size(), 1u) << "one like sent";
+}
+
+TEST_F(PictureDetailScreenTest, ALikeSignedOutShowsTheLoginCardOnce) {
+  auto page = open("10410");
+  ASSERT_NE(page, nullptr);
+  auto like = page->contentView()->toolBar()->likeButton();
+  press(like);
+  loop.runFor(1);
+  EXPECT_EQ(count<kv::LoginPopView>(window), 1);
+  EXPECT_FALSE(like->isSelected());
+  EXPECT_EQ(like->currentTitle(), "0");
+  EXPECT_FALSE(shown(*page)->has_liked);
+  EXPECT_TRUE(parameterNamesAfterStop("add_user_event").empty());
+}
+
+TEST_F(PictureDetailScreenTest, TagsOpenTheInputUntilTheLimitThenTheCloudAndANotice) {
+  signIn();
+  auto page = open("10401");  // a picture with tags
+  ASSERT_NE(page, nullptr);
+  auto bar = page->contentView()->toolBar();
+  press(bar->tagButton());
+  settle();
+  EXPECT_NE(findViewOfClass<kv::TagInputView>(window), nullptr);
+  page->endEditing(true);
+  settle();
+  EXPECT_EQ(findViewOfClass<kv::TagInputView>(window), nullptr) << "ending editing closes the input";
+
+  shown(*page)->can_tag_count = 0;
+  press(bar->tagButton());
+  loop.runFor(0.5);
+  EXPECT_EQ(findViewOfClass<kv::TagInputView>(window), nullptr);
+  ASSERT_NE(hud(), nullptr);
+  EXPECT_EQ(hud()->labelText(), "一位Kavelin最多打5个标签哦");
+  auto header = page->contentView()->headerCell();
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->scrollView()->contentOffset().x, header->bounds().width()) << "on the tag cloud";
+}
+
+TEST_F(PictureDetailScreenTest, EachGuessCase) {
+  signIn();
+  const gfx::Color amber = gfx::Color::rgb(246, 189, 51).withAlpha(0.9);
+  // 10410 open, 10422 awaiting review, 10404 closed with goods, 10600 closed without.
+  {
+    auto page = open("10410");
+    press(page->contentView()->toolBar()->pinButton());
+    settle();
+    auto guess = std::dynamic_pointer_cast<kv::PicturePinViewController>(homeNavigation()->topViewController());
+    ASSERT_NE(guess, nullptr);
+    EXPECT_EQ(guess->pictureModel(), shown(*page));
+    EXPECT_TRUE(guess->hidesBottomBarWhenPushed());
+  }
+  for (const auto& [picid, text] : {std::pair<const char*, const char*>{"10422", "这件好物正在等待审核，猜猜别的好物吧"},
+                                    {"10600", "该Kavelin已把这个物品列为私家好物"}}) {
+    SCOPED_TRACE(picid);
+    auto page = open(picid);
+    press(page->contentView()->toolBar()->pinButton());
+    loop.runFor(0.7);
+    ASSERT_NE(banner(), nullptr);
+    EXPECT_EQ(banner()->text(), text);
+    EXPECT_EQ(banner()->backgroundColor(), amber);
+    loop.runFor(5);
+  }
+  auto page = open("10404");
+  auto header = page->contentView()->headerCell();
+  ASSERT_NE(header, nullptr);
+  const bool before = header->pinButton()->isHidden();
+  press(page->contentView()->toolBar()->pinButton());
+  EXPECT_EQ(header->pinButton()->isHidden(), !before);
+  press(page->contentView()->toolBar()->pinButton());
+  EXPECT_EQ(header->pinButton()->isHidden(), before);
+  loop.runFor(1);
+  EXPECT_EQ(banner(), nullptr);
+}
+
+TEST_F(PictureDetailScreenTest, AGuessFinishedIsTakenOnlyByItsOwnPicturesScreenOnce) {
+  signIn();
+  auto a = open("10410");
+  auto b = open("10404");
+  ASSERT_TRUE(a && b);
+  auto otherRecord = shown(*b);
+  auto guessed = kv::PictureModel::fromJSON(shown(*a)->toJSON()).value();
+  guessed->canPin = 1;
+  fnd::NotificationCenter::defaultCenter()->post(kv::notificationPicturePinFinished, guessed);
+  EXPECT_EQ(shown(*a), guessed);
+  EXPECT_FALSE(a->contentView()->toolBar()->pinButton()->isSelected());
+  EXPECT_EQ(shown(*b), otherRecord);
+  auto banners = svc::NotificationBanners::shared();
+  EXPECT_FALSE(banners->isNotificationActive()) << "the notice comes 0.3 s later";
+  loop.runFor(0.35);
+  ASSERT_TRUE(banners->isNotificationActive());
+  EXPECT_EQ(banners->activeBanner()->title(), "成功发起猜物请求，获得3积分");
+  EXPECT_EQ(banners->activeBanner()->subtitle(), "你的请求将由好物主人审核哦");
+  EXPECT_EQ(banners->queuedCount(), 0u);
+
+  // One's own picture takes the record without a notice; anything but a picture is ignored.
+  loop.runFor(10);
+  auto own = open("10422");
+  auto ownRecord = kv::PictureModel::fromJSON(shown(*own)->toJSON()).value();
+  fnd::NotificationCenter::defaultCenter()->post(kv::notificationPicturePinFinished, ownRecord);
+  fnd::NotificationCenter::defaultCenter()->post(kv::notificationPicturePinFinished,
+                                                            std::make_shared<kv::TagModel>());
+  loop.runFor(1);
+  EXPECT_EQ(shown(*own), ownRecord);
+  EXPECT_FALSE(banners->isNotificationActive());
+}
+
+TEST_F(PictureDetailScreenTest, TheFirstCommentScrollsBelowTheList) {
+  ui::Screen::main().select(ui::ScreenModel::Phone320x480);
+  signIn();
+  auto page = open("10600");
+  ASSERT_NE(page, nullptr);
+  auto collection = page->contentView()->collectionView();
+  EXPECT_EQ(collection->numberOfItemsInSection(1), 0);
+  press(page->contentView()->toolBar()->commentButton());
+  auto pop = findViewOfClass<kv::CommentPopView>(window);
+  ASSERT_NE(pop, nullptr);
+  EXPECT_FALSE(pop->isReply());
+  pop->sendCommentActionBlock()("第一条评论");
+  pop->removeFromSuperview();
+  settle();
+  EXPECT_EQ(collection->numberOfItemsInSection(1), 1);
+  EXPECT_NE(collection->supplementaryViewForElementKind(ui::CollectionElementKindSectionHeader, ui::IndexPath::forItem(0, 1)),
+            nullptr)
+      << "the header with the count came with the row";
+  const double H = collection->bounds().height();
+  const double most = collection->contentSize().height + 49 - H;
+  EXPECT_DOUBLE_EQ(collection->contentOffset().y, std::min(most, 60.0)) << "(0, H, W, 60) in view";
+  ASSERT_NE(banner(), nullptr);
+  EXPECT_EQ(banner()->text(), "评论成功, 获得2积分");
+}
+
+TEST_F(PictureDetailScreenTest, TheRelatedPicturesOpenTheirScreensInThisTopic) {
+  auto page = open("10410", kv::Text("308"));
+  ASSERT_NE(page, nullptr);
+  auto select = page->contentView()->didSelectCellAction();
+  ASSERT_TRUE(select);
+  auto group = [](std::int64_t type, const char* keyword) {
+    auto g = std::make_shared<kv::RecommendModel>();
+    g->type = type;
+    g->keyword = keyword;
+    return g;
+  };
+  select(ui::IndexPath::forItem(0, 2), {group(0, "309"), group(5, "101")});
+  auto topic = std::dynamic_pointer_cast<kv::TopicDetailViewController>(takePushedScreen());
+  ASSERT_NE(topic, nullptr);
+  EXPECT_EQ(topic->topicId(), "309");
+  page = open("10410", kv::Text("308"));
+  page->contentView()->didSelectCellAction()(ui::IndexPath::forItem(1, 2), {group(0, "309"), group(5, "101")});
+  auto related = std::dynamic_pointer_cast<kv::RecommendViewController>(takePushedScreen());
+  ASSERT_NE(related, nullptr);
+  EXPECT_EQ(related->recommendModel()->keyword, "101");
+
+  page = open("10410", kv::Text("308"));
+  const auto pictures = readPictures("timeline", fnd::Value::object());
+  page->contentView()->didSelectCellAction()(ui::IndexPath::forItem(2, 3), kv::RowList(pictures.begin(), pictures.end()));
+  auto pager = std::dynamic_pointer_cast<PictureDetailPageViewController>(takePushedScreen());
+  ASSERT_NE(pager, nullptr);
+  EXPECT_EQ(pager->index(), 2);
+  EXPECT_EQ(pager->dataSource(), pictures);
+  EXPECT_EQ(pager->topicId(), "308") << "the pager keeps the topic of the screen it came from";
+}
+
+class PicturePagerTest : public PictureDetailScreenTest {
+ protected:
+  std::shared_ptr<PictureDetailPageViewController> openPager(const kv::ModelList<kv::PictureModel>& pictures,
+                                                             std::int64_t at, kv::Text topic = std::nullopt) {
+    if (!window) showTabs();
+    kv::GlobalManager::sharedManager()->pushPictureDetailViewWithDataSource(pictures, at, topic);
+    settle();
+    return std::dynamic_pointer_cast<PictureDetailPageViewController>(homeNavigation()->topViewController());
+  }
+  void swipe(bool forward) {
+    automation::Driver driver(window);
+    // Along the owner row, below the photo's own pager.
+    const double y = 560;
+    ASSERT_TRUE((forward ? driver.drag({{300, y}, {150, y + 5}}, 0.1, 6) : driver.drag({{80, y}, {230, y + 5}}, 0.1, 6)).ok());
+    settle();
+  }
+  static kv::Text onScreen(const PictureDetailPageViewController& pager) {
+    auto page = std::dynamic_pointer_cast<PictureDetailViewController>(pager.pageViewController()->viewControllers().front());
+    return page ? page->pictureId() : kv::Text("none");
+  }
+};
+
+TEST_F(PicturePagerTest, TheEndsAndAOnePicturePager) {
+  const auto pictures = readPictures("timeline", fnd::Value::object());
+  ASSERT_GE(pictures.size(), 10u);
+  auto pager = openPager({pictures[0], pictures[1], pictures[2]}, 0);
+  ASSERT_NE(pager, nullptr);
+  EXPECT_EQ(pager->title(), "好物详情");
+  auto first = pager->currentViewController();
+  EXPECT_EQ(pager->viewControllerBeforeViewController(*pager->pageViewController(), *first), nullptr);
+  auto second = pager->viewControllerAfterViewController(*pager->pageViewController(), *first);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(std::static_pointer_cast<PictureDetailViewController>(second)->pictureId(), pictures[1]->picid);
+  auto last = pager->viewControllerAtIndex(2);
+  EXPECT_EQ(pager->viewControllerAfterViewController(*pager->pageViewController(), *last), nullptr);
+  EXPECT_EQ(pager->viewControllerAtIndex(3), nullptr);
+
+  // One picture twice: each page still knows its own place.
+  pager = openPager({pictures[0], pictures[0]}, 1);
+  EXPECT_EQ(pager->viewControllerAfterViewController(*pager->pageViewController(), *pager->currentViewController()),
+            nullptr);
+  ASSERT_NE(pager->viewControllerBeforeViewController(*pager->pageViewController(), *pager->currentViewController()),
+            nullptr);
+
+  pager = openPager({pictures[4]}, 0);
+  swipe(true);
+  swipe(false);
+  EXPECT_EQ(onScreen(*pager), pictures[4]->picid) << "nowhere to go";
+  EXPECT_EQ(pager->currentViewController()->pictureId(), pictures[4]->picid);
+
+  // No pager for a start outside the list.
+  const size_t screens = homeNavigation()->viewControllers().size();
+  kv::GlobalManager::sharedManager()->pushPictureDetailViewWithDataSource({pictures[0], pictures[1]}, 2);
+  kv::GlobalManager::sharedManager()->pushPictureDetailViewWithDataSource({pictures[0], pictures[1]}, -1);
+  kv::GlobalManager::sharedManager()->pushPictureDetailViewWithDataSource({}, 0);
+  settle();
+  EXPECT_EQ(homeNavigation()->viewControllers().size(), screens);
+}
+
+TEST_F(PicturePagerTest, TheMoreButtonSharesThePageOnScreenAndEveryPageSendsTheTopic) {
+  signIn();
+  const auto pictures = readPictures("timeline", fnd::Value::object());
+  ASSERT_GE(pictures.size(), 10u);
+  const kv::ModelList<kv::PictureModel> ten(pictures.begin(), pictures.begin() + 10);
+  auto pager = openPager(ten, 3, kv::Text("301"));
+  ASSERT_NE(pager, nullptr);
+  EXPECT_EQ(pager->currentViewController()->pictureId(), ten[3]->picid) << "just opened";
+  swipe(true);
+  EXPECT_EQ(onScreen(*pager), ten[4]->picid);
+  EXPECT_EQ(pager->currentViewController()->pictureId(), ten[4]->picid);
+  swipe(false);
+  EXPECT_EQ(onScreen(*pager), ten[3]->picid);
+  EXPECT_EQ(pager->currentViewController()->pictureId(), ten[3]->picid) << "never a neighbour built ahead";
+
+  pager->detailMoreButtonPressed();
+  settle();
+  auto sheet = findViewOfClass<kv::ShareActionSheet>(window);
+  ASSERT_NE(sheet, nullptr);
+  kvtest::tap(kvtest::findView(sheet, kv::ShareActionSheet::itemIdentifier(kv::ShareItemTypeCollect)));
+  settle();
+  ASSERT_NE(kv::ShareManager::sharedManager()->sharePicture(), nullptr);
+  EXPECT_EQ(kv::ShareManager::sharedManager()->sharePicture()->picid, ten[3]->picid);
+
+  const auto loads = parameterNamesAfterStop("comment_list");
+  ASSERT_GE(loads.size(), 3u) << "pages 3, 4 and their neighbours";
+  for (const auto& names : loads) EXPECT_TRUE(names.count("theme")) << "every page sends the topic";
+}
+
+}  // namespace
