@@ -492,7 +492,9 @@ class KavelinMessagesEndToEnd : public KavelinEndToEnd {
     EXPECT_EQ(shown(answered, "是"), 0);
     EXPECT_EQ(shown(answered, "Kavelin君已代你转达TA猜对了"), 1);
     EXPECT_EQ(countClass(readDump(out / "4-replied.json"), "CommentPopView"), 0);
-    EXPECT_TRUE(showsText(readDump(out / "5-picture.json"), "图片 ID：10401"));
+    const fnd::Value picture = readDump(out / "5-picture.json");
+    EXPECT_TRUE(showsText(picture, "好物详情"));
+    EXPECT_EQ(countClass(picture, "PictureDetailToolBar"), 1);
     const fnd::Value profile = readDump(out / "6-profile.json");
     EXPECT_EQ(countClass(profile, "ProfileHeaderView"), 1);
     EXPECT_TRUE(showsText(profile, "阿澈"));
