@@ -85,6 +85,13 @@ TEST_F(DevServerTest, RelatedContentOfAWordOrAnUnknownKeyword) {
     EXPECT_NE(text.find("帆布"), std::string::npos) << p["picid"];
   }
 
+  // A personal tag: the people who carry it, no pictures.
+  const Value personal = api("related_pics", {{"keyword", "402"}, {"type", 5}, {"page", 1}})["data"];
+  EXPECT_EQ(idsOf(personal["users"], "didudozed"), (std::vector<std::string>{"10086", "20006", "20007"}));
+  EXPECT_TRUE(personal["pictures"].empty());
+  const Value mine = api("related_pics", signedInAs("10086", {{"keyword", "402"}, {"type", 5}}))["data"];
+  EXPECT_EQ(idsOf(mine["users"], "didudozed"), (std::vector<std::string>{"20006", "20007"})) << "never oneself";
+
   for (const Value& parameters : {Value{{"keyword", "没有人用的词"}, {"page", 1}}, Value{{"page", 1}},
                                   Value{{"keyword", "999"}, {"type", 5}, {"page", 1}}}) {
     const Value empty = api("related_pics", parameters);

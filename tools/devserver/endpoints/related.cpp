@@ -33,7 +33,8 @@ bool carriesTag(const Picture& p, const std::string& tagId) {
 }
 
 // A tag: the pictures given it (newest first); the topics holding at least two of them and the
-// people who gave it or posted a picture carrying it at least twice, the most first.
+// people who gave it or posted a picture carrying it at least twice, or carry it among their
+// personal tags, the most first.
 Related byTag(const Store& store, const std::string& tagId) {
   Related out;
   std::map<std::string, int> perTopic, perUser;
@@ -50,8 +51,10 @@ Related byTag(const Store& store, const std::string& tagId) {
   for (const Topic& t : store.topics())
     if (t.review == "passed" && perTopic.count(t.id)) topics.emplace_back(&t, perTopic[t.id]);
   std::vector<std::pair<const User*, int>> users;
-  for (const User& u : store.users())
+  for (const User& u : store.users()) {
+    if (std::find(u.tags.begin(), u.tags.end(), tagId) != u.tags.end()) perUser[u.id] += kLeastUses;
     if (perUser.count(u.id)) users.emplace_back(&u, perUser[u.id]);
+  }
   out.topics = mostUsed(topics);
   out.users = mostUsed(users);
   return out;
@@ -94,7 +97,10 @@ Value picturesWhere(const View& view, size_t count, Belongs belongs) {
 
 Answer relatedPictures(Store& store, const Call& call) {
   const std::string keyword = call.text("keyword");
-  const Related related = store.tag(keyword) ? byTag(store, keyword) : byWord(store, keyword);
+  Related related = store.tag(keyword) ? byTag(store, keyword) : byWord(store, keyword);
+  // Nobody is recommended to themselves.
+  if (call.signer)
+    std::erase_if(related.users, [&](const User* u) { return u->id == call.signer->id; });
   const View view = call.view(store);
   const size_t page = call.page();
   const size_t pictureCount = rowPictureCount(call);
