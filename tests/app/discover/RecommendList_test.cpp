@@ -10,7 +10,7 @@
 #include "feeds/recommend/RecommendSectionViewCell.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/screen.h"
-#include "tests/app/account/account_test_env.h"
+#include "tests/app/discover/discover_test_env.h"
 
 namespace {
 
@@ -38,14 +38,6 @@ Value users(std::initializer_list<const char*> ids) {
 }
 RecordingServer::Reply ok(const Value& data) { return RecordingServer::json({{"status", true}, {"data", data}}); }
 
-std::shared_ptr<kv::RecommendModel> tagModel() {
-  kv::TagModel tag;
-  tag.tid = "504";
-  tag.name = "性价比高";
-  tag.type = 0;
-  return kv::RecommendModelWithTag(tag);
-}
-
 struct Report {
   long kind;
   kv::IndexPathList paths;
@@ -66,7 +58,7 @@ class RecommendListTest : public kvtest::AccountTestEnvironment {
     });
   }
   // The list on the window, its first page in.
-  void open(std::shared_ptr<kv::RecommendModel> recommend = tagModel()) {
+  void open(std::shared_ptr<kv::RecommendModel> recommend = kvtest::relatedTagModel()) {
     list = RecommendListView::create(gfx::Rect(0, 0, 375, 667), std::move(recommend));
     root->view()->addSubview(list);
     auto model = list->viewModel();
@@ -138,10 +130,10 @@ TEST_F(RecommendListTest, AsksForTheKeywordItsTypeAndTagTypeSignedInAndOut) {
     Params expected;
   };
   const std::vector<Case> cases = {
-      {"tag", tagModel(), false,
+      {"tag", kvtest::relatedTagModel(), false,
        {{"page", "1"}, {"keyword", "504"}, {"type", "5"}, {"pic_count", "5"}, {"tag_type", "0"}}},
       {"group without a tag type", group, false, {{"page", "1"}, {"keyword", "搪瓷杯"}, {"type", "3"}, {"pic_count", "5"}}},
-      {"tag, signed in", tagModel(), true,
+      {"tag, signed in", kvtest::relatedTagModel(), true,
        {{"page", "1"}, {"keyword", "504"}, {"type", "5"}, {"pic_count", "5"}, {"tag_type", "0"}}},
   };
   serve({ok({{"pictures", pictures(1, 2)}})});

@@ -21,14 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using kv::RecommendViewController;
 
-std::shared_ptr<kv::RecommendModel> tag504() {
-  kv::TagModel tag;
-  tag.tid = "504";
-  tag.name = "性价比高";
-  tag.type = 0;
-  return kv::RecommendModelWithTag(tag);
-}
-
 std::shared_ptr<kv::RecommendModel> word(const std::string& keyword) {
   return kv::RecommendModel::fromJSON({{"type", 3}, {"keyword", keyword}, {"title", keyword}}).value();
 }
@@ -87,7 +79,7 @@ TEST_F(RecommendScreenTest, SizesOverTheScreenHeights) {
     window.reset();
     const double W = ui::Screen::main().bounds().width();
     SCOPED_TRACE(W);
-    auto screen = open(tag504());
+    auto screen = open(kvtest::relatedTagModel());
     ASSERT_NE(screen, nullptr);
     auto model = screen->listView()->recommendViewModel();
     ASSERT_EQ(model->topicData().size(), 2u);
@@ -130,7 +122,7 @@ TEST_F(RecommendScreenTest, SizesOverTheScreenHeights) {
 }
 
 TEST_F(RecommendScreenTest, TitlePageViewAndWhereTapsLead) {
-  auto screen = open(tag504());
+  auto screen = open(kvtest::relatedTagModel());
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->title(), "性价比高");
   const auto analytics = newAnalytics();
@@ -172,7 +164,7 @@ TEST_F(RecommendScreenTest, Snapshots) {
                                 ui::ScreenModel::Phone414x736}) {
     ui::Screen::main().select(model);
     window.reset();
-    ASSERT_NE(open(tag504()), nullptr);
+    ASSERT_NE(open(kvtest::relatedTagModel()), nullptr);
     snapshot("related-tag");
     homeNavigation()->popToRootViewController(false);
     loop.runFor(1);

@@ -114,26 +114,20 @@ Answer relatedPictures(Store& store, const Call& call) {
 
   // The first page always names the topics and people (an empty list: there are none); a later
   // page only when it brings more of them.
-  const auto topics = slice(related.topics, page, kTopicsPerPage);
-  if (page == 1 || !topics.empty()) {
-    Value rows = Value::array();
-    for (const Topic* t : topics) {
-      Value row = topicBrief(view, *t);
-      row["pictures"] = picturesWhere(view, pictureCount, [&](const Picture& p) { return p.topic == t->id; });
-      rows.push_back(std::move(row));
+  auto rows = [&](const char* key, const auto& records, auto render, auto belongs) {
+    if (page != 1 && records.empty()) return;
+    Value out = Value::array();
+    for (const auto* record : records) {
+      Value row = render(*record);
+      row["pictures"] = picturesWhere(view, pictureCount, [&](const Picture& p) { return belongs(p, *record); });
+      out.push_back(std::move(row));
     }
-    data["themes"] = std::move(rows);
-  }
-  const auto users = slice(related.users, page, kUsersPerPage);
-  if (page == 1 || !users.empty()) {
-    Value rows = Value::array();
-    for (const User* u : users) {
-      Value row = userRow(view, *u);
-      row["pictures"] = picturesWhere(view, pictureCount, [&](const Picture& p) { return p.owner == u->id; });
-      rows.push_back(std::move(row));
-    }
-    data["users"] = std::move(rows);
-  }
+    data[key] = std::move(out);
+  };
+  rows("themes", slice(related.topics, page, kTopicsPerPage), [&](const Topic& t) { return topicBrief(view, t); },
+       [](const Picture& p, const Topic& t) { return p.topic == t.id; });
+  rows("users", slice(related.users, page, kUsersPerPage), [&](const User& u) { return userRow(view, u); },
+       [](const Picture& p, const User& u) { return p.owner == u.id; });
   return answer(std::move(data));
 }
 
