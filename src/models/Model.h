@@ -17,6 +17,7 @@
 //   double                        numbers, decimal strings, booleans as 0 / 1
 //   std::shared_ptr<T>            one nested record of model class T
 //   ModelList<T>                  a list of records of model class T, element by element
+//   std::optional<ModelList<T>>   the same, none when the key is absent or holds no list
 //   std::vector<std::string>      a list of texts, element by element
 //
 // Mapping rules: unknown keys are dropped; an absent key leaves the default (none, empty, 0,
@@ -323,6 +324,31 @@ struct ValueTransformer<ModelList<T>> {
     out.clear();
     out.reserve(v.size());
     for (const auto& element : v) out.push_back(element ? element->copy() : nullptr);
+  }
+};
+
+// A list of records that may be absent: none when the key is absent, null or not a list (so a
+// reader can tell "no list sent" from "an empty list sent"); otherwise as ModelList<T>.
+template <class T>
+struct ValueTransformer<std::optional<ModelList<T>>> {
+  using List = ValueTransformer<ModelList<T>>;
+  static constexpr FieldKind kind = FieldKind::List;
+  static const ModelClass& elementClass() { return T::classInfo(); }
+  static fnd::Status read(std::optional<ModelList<T>>& out, const fnd::Value& v, const Field& f, int depth) {
+    out.reset();
+    if (!v.is_array()) return {};
+    out.emplace();
+    return List::read(*out, v, f, depth);
+  }
+  static fnd::Value write(const std::optional<ModelList<T>>& v) { return v ? List::write(*v) : fnd::Value(); }
+  static bool equal(const std::optional<ModelList<T>>& a, const std::optional<ModelList<T>>& b) {
+    return a.has_value() == b.has_value() && (!a || List::equal(*a, *b));
+  }
+  static void copy(std::optional<ModelList<T>>& out, const std::optional<ModelList<T>>& v) {
+    out.reset();
+    if (!v) return;
+    out.emplace();
+    List::copy(*out, *v);
   }
 };
 

@@ -37,8 +37,9 @@ struct RecommendModel : ModelBase<RecommendModel> {
   std::int64_t type = 0;  // 0 a topic's block, 2 no title line, other values a keyword's
   Text keyword;
   Text title;
-  ModelList<UserModel> users;
-  ModelList<TopicModel> topics;  // "themes"
+  // None when the block names no users or topics (a later page that brings no others).
+  std::optional<ModelList<UserModel>> users;
+  std::optional<ModelList<TopicModel>> topics;  // "themes"
   ModelList<PictureModel> pictures;
   Text tag_type;
 

@@ -443,7 +443,8 @@ TEST(ListWrappers, FeedsAndGroups) {
   ASSERT_TRUE(detail->pictureModel);
   EXPECT_EQ(detail->pictureModel->owner->didudozed, "10086");
   ASSERT_EQ(detail->recommends.size(), 1u);
-  EXPECT_EQ(detail->recommends[0]->topics.size(), 1u);
+  ASSERT_TRUE(detail->recommends[0]->topics);
+  EXPECT_EQ(detail->recommends[0]->topics->size(), 1u);
   EXPECT_TRUE(detail->recommends[0]->has_more);
   Value noPicture = fixture("picture_detail.json");
   noPicture.erase("pic_data");
@@ -456,8 +457,16 @@ TEST(ListWrappers, FeedsAndGroups) {
 
 TEST(RecordModels, KeysAndShapesTheFeaturesRelyOn) {
   // Related content: topics come only from "themes"; features build blocks from texts.
-  EXPECT_EQ(mapped<kv::RecommendModel>({{"themes", {{{"id", "1"}}}}})->topics.size(), 1u);
-  EXPECT_TRUE(mapped<kv::RecommendModel>({{"topics", {{{"id", "1"}}}}})->topics.empty());
+  // A list sent (even empty) is told apart from none, also through an archive.
+  auto related = mapped<kv::RecommendModel>({{"themes", {{{"id", "1"}}}}, {"users", Value::array()}});
+  ASSERT_TRUE(related->topics && related->users);
+  EXPECT_EQ(related->topics->size(), 1u);
+  EXPECT_TRUE(related->users->empty());
+  auto kept = kv::RecommendModel::fromJSON(related->toJSON());
+  ASSERT_TRUE(kept.ok());
+  EXPECT_EQ(*kept.value(), *related);
+  EXPECT_FALSE(mapped<kv::RecommendModel>({{"topics", {{{"id", "1"}}}}})->topics);
+  EXPECT_FALSE(mapped<kv::RecommendModel>({{"users", "none"}})->users);
   auto block = mapped<kv::RecommendModel>(
       {{"type", "5"}, {"keyword", 3}, {"title", "想吃"}, {"tag_type", 1}});
   EXPECT_EQ(block->type, 5);

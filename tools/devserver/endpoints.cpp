@@ -42,6 +42,7 @@ const std::vector<Endpoint>& endpoints() {
       {"confirm_action",    Method::Post,   true,   invites::confirmAction},
       {"article_detail",    Method::Get,    false,  articles::detail},
       {"article_list",      Method::Get,    false,  articles::list},
+      {"related_pics",      Method::Get,    false,  related::relatedPictures},
       {"watermark_list",    Method::Get,    false,  watermarks::library},
       {"mark_event",        Method::Post,   true,   watermarks::obtain},
       {"upload_token",      Method::Get,    true,   publishing::uploadToken},

@@ -175,6 +175,22 @@ constexpr size_t kArticlePageSize = 4;
 // (0 when absent or not a number).
 constexpr long kMostRowPictures = 20;
 size_t rowPictureCount(const Call& call);
+namespace related {
+// "related_pics": what relates to "keyword", a tag id or a word, page "page" at a time. A tag's
+// pictures are those given it, its topics those holding at least kLeastUses of them, its people
+// those who gave it or posted a picture carrying it at least kLeastUses times or carry it among
+// their personal tags (the most first); a word's are the pictures, topics and people whose
+// title, name or description holds it. Each page carries kPicturesPerPage pictures (newest
+// first) with "has_more", and as "themes" and "users" the page's share of the topics
+// (kTopicsPerPage) and people (kUsersPerPage, never the signer), each with up to "pic_count" of
+// their pictures; the first page always has both lists, a later one only those it brings more
+// of. An unknown keyword answers empty lists.
+Answer relatedPictures(Store&, const Call&);
+constexpr int kLeastUses = 2;
+constexpr size_t kPicturesPerPage = 8;
+constexpr size_t kTopicsPerPage = 2;
+constexpr size_t kUsersPerPage = 3;
+}
 namespace invites {
 // A fresh key for the signer's invitation link of "type" ("0" WeChat chat, "1" WeChat moments,
 // "2" Weibo): data {"i_key"}.

@@ -1,10 +1,25 @@
 #include "feeds/recommend/RecommendViewController.h"
 
+#include "services/analytics/analytics_reporter.h"
+
 namespace kv {
 
-RecommendViewController::RecommendViewController(std::shared_ptr<RecommendModel> recommendModel)
-    : PlaceholderViewController(recommendModel && recommendModel->title ? *recommendModel->title : "相关推荐",
-                                "相关推荐正在建设中"),
-      recommendModel_(std::move(recommendModel)) {}
+void RecommendViewController::viewDidLoad() {
+  BaseViewController::viewDidLoad();
+  setLeftBackItem();
+  if (recommendModel_) setTitle(recommendModel_->title.value_or(""));
+  listView_ = RecommendListView::create(view()->bounds(), recommendModel_);
+  view()->addSubview(listView_);
+}
+
+void RecommendViewController::viewWillAppear(bool animated) {
+  BaseViewController::viewWillAppear(animated);
+  svc::AnalyticsReporter::shared()->beginLogPageView(kPageView);
+}
+
+void RecommendViewController::viewWillDisappear(bool animated) {
+  BaseViewController::viewWillDisappear(animated);
+  svc::AnalyticsReporter::shared()->endLogPageView(kPageView);
+}
 
 }  // namespace kv

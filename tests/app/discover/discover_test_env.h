@@ -16,6 +16,15 @@
 
 namespace kvtest {
 
+// The related-content block a tap on a tag opens: the sample's picture tag 504 "性价比高".
+inline std::shared_ptr<kv::RecommendModel> relatedTagModel() {
+  kv::TagModel tag;
+  tag.tid = "504";
+  tag.name = "性价比高";
+  tag.type = 0;
+  return kv::RecommendModelWithTag(tag);
+}
+
 class DiscoverEnvironment : public TimelineCardsEnvironment {
  protected:
   // The shell with the discover tab selected and its lists loaded.
