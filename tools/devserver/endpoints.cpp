@@ -21,6 +21,7 @@ const std::vector<Endpoint>& endpoints() {
       {"user_timeline",     Method::Get,    false,  users::pictures},
       {"user_pin_list",     Method::Get,    false,  users::pins},
       {"rs_action",         Method::Post,   true,   users::relationship},
+      {"user_update",       Method::Post,   true,   users::updateProfile},
       {"user_fdlist",       Method::Get,    false,  users::followList},
       {"rank_list",         Method::Get,    false,  users::rankList},
       {"account_status",    Method::Get,    true,   users::accountStatus},

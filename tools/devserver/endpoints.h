@@ -93,6 +93,10 @@ Answer userData(Store&, const Call&);
 Answer pictures(Store&, const Call&);
 Answer pins(Store&, const Call&);
 Answer relationship(Store&, const Call&);
+// "user_update": the signer's "username" (code 5 when another user has it, 6 when empty),
+// "desc", "tags" (ids of personal tags joined by ","), "icon" and "background" (addresses of
+// files in the avatar and cover buckets of this server's store); code 3 and the profile.
+Answer updateProfile(Store&, const Call&);
 // "user_fdlist": the follows ("type" 0) or fans (1) of "to_user" (or the signer), latest
 // follow first, twenty a page with "has_more".
 Answer followList(Store&, const Call&);
