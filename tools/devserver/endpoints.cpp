@@ -91,6 +91,11 @@ Answer refusal(const std::string& message) { return {200, failureEnvelope(messag
 
 Answer answer(fnd::Value data, const std::string& message) { return {200, success(std::move(data), message)}; }
 
+Answer withCode(Answer answer, int code) {
+  answer.envelope["code"] = code;
+  return answer;
+}
+
 PageRange plainPage(const Call& call, size_t count, size_t pageSize) {
   size_t begin = std::min(count, (call.page() - 1) * pageSize);
   size_t end = std::min(count, begin + pageSize);

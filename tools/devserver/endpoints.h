@@ -55,6 +55,8 @@ const Endpoint* findSiteEndpoint(const std::string& path);
 Answer refusal(const std::string& message);
 // A success envelope (HTTP 200) carrying `data`, or none.
 Answer answer(fnd::Value data = nullptr, const std::string& message = "");
+// `answer` with the envelope's "code" set, as endpoints that answer in codes do.
+Answer withCode(Answer answer, int code);
 
 // One page of `items` (newest first) chosen by the time-ordered feeds' convention: with
 // "time" and "pull_type" "1" the records older than that time, with "pull_type" "0" the

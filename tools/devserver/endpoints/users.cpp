@@ -99,11 +99,6 @@ constexpr int kProfileUpdated = 3;
 constexpr int kNameTaken = 5;
 constexpr int kNameEmpty = 6;
 
-Answer withCode(Answer answer, int code) {
-  answer.envelope["code"] = code;
-  return answer;
-}
-
 }  // namespace
 
 // POST: a login, or with "accountAction" "logout" the end of a session. GET: a profile, the
