@@ -981,3 +981,32 @@ TEST_F(PicturePagesEndToEnd, OnTheMiddlePhone) { runPictureScripts(375, 667); }
 TEST_F(PicturePagesEndToEnd, OnTheLargePhone) { runPictureScripts(414, 736); }
 
 }  // namespace
+
+// Signed in, the own profile's edit item opens the editor; the name, introduction and tags are
+// changed, an album photo becomes the avatar and a camera still the cover, each cut square and
+// put into the development server's store; saved, the own profile shows the new fields and the
+// pictures loaded from their storage addresses. The snapshots stay in <build>/e2e-out-profile-edit.
+TEST_F(KavelinEndToEnd, TheProfileEditorChangesTheOwnProfile) {
+  const fs::path home = returningHome();
+  const fs::path out = buildDir() / "e2e-out-profile-edit";
+  fs::remove_all(out);
+  ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", home.string(), "--script",
+                 (kvtest::sourceDir() / "scripts/profile-edit.script").string(), "--out", out.string()}),
+            0);
+  std::printf("snapshots of the profile editor: %s\n", out.c_str());
+
+  // What the store keeps for 林小满: the files put into the avatars' and covers' buckets.
+  const fnd::Value state = readDump(home / "devserver-state.json");
+  fnd::Value me;
+  for (const auto& user : state.value("users", fnd::Value::array()))
+    if (user.value("id", "") == "10086") me = user;
+  ASSERT_TRUE(me.is_object()) << state.dump().substr(0, 300);
+  EXPECT_TRUE(me.value("avatar", "").starts_with("storage:kavelin-ic/")) << me.dump();
+
+  const fnd::Value after = readDump(out / "9-own-after.json");
+  bool avatar = false;
+  eachView(after, [&](const fnd::Value& v) {
+    if (v.contains("imagePixels") && v["imagePixels"] == fnd::Value{300, 300}) avatar = true;
+  });
+  EXPECT_TRUE(avatar) << "the 300 x 300 avatar from the store";
+}
