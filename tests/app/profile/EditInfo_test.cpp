@@ -11,6 +11,8 @@
 #include "profile/EditInfoViewController.h"
 #include "services/hud/progress_hud.h"
 #include "services/photo_library/stand_in_photo_library.h"
+#include "services/web_image/web_image_manager.h"
+#include "base/NSURL+ImageSize.h"
 #include "tests/app/account/account_test_env.h"
 #include "tests/app/profile/edit_info_env.h"
 
@@ -163,6 +165,13 @@ TEST_F(EditInfoTest, SavingSendsEachPicturesOwnUploadAndAnnouncesTheChange) {
       loop.runFor(2);
     }
     observed();
+    // The account's pictures as the form loaded them, cached under their addresses.
+    auto cache = svc::WebImageManager::sharedManager()->imageCache();
+    const auto me = kv::AccountManager::sharedManager()->userModel();
+    const std::string oldIcon = kv::imageURLWithAddress(me->icon)->absoluteString();
+    const std::string oldCover = kv::imageURLWithAddress(me->background)->absoluteString();
+    EXPECT_NE(cache->imageFromMemoryCacheForKey(oldIcon), nullptr);
+    EXPECT_NE(cache->imageFromMemoryCacheForKey(oldCover), nullptr);
     std::optional<fnd::Value> notice;
     auto token = fnd::NotificationCenter::defaultCenter()->addObserver(
         kv::NotificationUpdateUserModel, [&](const fnd::Notification& n) {
@@ -186,6 +195,10 @@ TEST_F(EditInfoTest, SavingSendsEachPicturesOwnUploadAndAnnouncesTheChange) {
     ASSERT_TRUE(notice.has_value());
     EXPECT_EQ(notice->size(), c.sent.size());
     for (const auto& key : c.sent) EXPECT_EQ((*notice)[key], param(saves[0], key));
+    // A replaced picture's cached copy is dropped; the other stays.
+    const bool icon = notice->contains("icon"), cover = notice->contains("background");
+    EXPECT_EQ(cache->imageFromMemoryCacheForKey(oldIcon) == nullptr, icon);
+    EXPECT_EQ(cache->imageFromMemoryCacheForKey(oldCover) == nullptr, cover);
     loop.runFor(0.9);
     EXPECT_EQ(profileTab()->topViewController(), editor) << "still there before a second";
     loop.runFor(0.2);
