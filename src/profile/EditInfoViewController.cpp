@@ -15,8 +15,10 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/ui/action_sheet.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
+#include "services/camera/camera_service.h"
 #include "services/hud/progress_hud.h"
 #include "services/photo_library/photo_library.h"
 #include "services/web_image/web_image_manager.h"
@@ -142,7 +144,9 @@ void EditInfoViewController::editInfoItemAction(long item) {
 void EditInfoViewController::pushWriteInfo(int index) {
   auto navigation = navigationController();
   if (!navigation) return;
-  (void)index;  // WRITEINFO-PENDING
+  auto editor = std::make_shared<WriteInfoViewController>(index, contentView_->userModel());
+  editor->setDelegate(std::static_pointer_cast<WriteInfoViewControllerDelegate>(weakSelf().lock()));
+  (void)navigation->pushViewController(editor, true);
 }
 
 void EditInfoViewController::showSelectPhotoSheetWithTitle(const std::string& title) {
@@ -158,6 +162,8 @@ void EditInfoViewController::showSelectPhotoSheetWithTitle(const std::string& ti
 void EditInfoViewController::actionSheetClickedButtonWithTitle(const std::string& title) {
   if (title == kAlbumTitle) {
     selectPhotoFromAlbum();
+  } else if (title == kCameraTitle) {
+    takePhotoWithCamera();
   } else if (title == kSaveTitle) {
     editSaveButtonPressed();
   } else if (title == kLeaveTitle) {
@@ -212,6 +218,34 @@ void EditInfoViewController::albumPickerDidSelectAsset(svc::AlbumPickerControlle
 
 void EditInfoViewController::albumPickerDidCancel(svc::AlbumPickerController& picker) {
   if (auto navigation = picker.navigationController()) (void)navigation->dismissViewController(true);
+}
+
+void EditInfoViewController::takePhotoWithCamera() {
+  if (!svc::CameraStillPickerController::isCameraAvailable()) {
+    std::make_shared<ui::AlertView>(kNoCameraTitle, kNoCameraMessage, std::string(kNoCameraButton))->show();
+    return;
+  }
+  const auto status = svc::CameraService::shared()->authorizationStatus();
+  if (status == svc::CameraAuthorizationStatus::Restricted || status == svc::CameraAuthorizationStatus::Denied) return;
+  auto navigation = navigationController();
+  if (!navigation) return;
+  auto picker = std::make_shared<svc::CameraStillPickerController>();
+  picker->setDelegate(std::static_pointer_cast<svc::CameraStillPickerDelegate>(weakSelf().lock()));
+  (void)navigation->presentViewController(picker, true);
+}
+
+void EditInfoViewController::cameraStillPicker(svc::CameraStillPickerController& picker, const gfx::ImagePtr& image) {
+  auto weak = weakSelf();
+  // The crop screen comes once the picker has gone: only one screen is presented at a time.
+  gfx::ImagePtr upright = image ? fixOrientation(image) : nullptr;
+  const bool dismissing = picker.dismissViewController(true, [weak, upright] {
+    if (auto self = weak.lock()) self->showCropScreen(upright, nullptr);
+  });
+  if (!dismissing) showCropScreen(upright, nullptr);
+}
+
+void EditInfoViewController::cameraStillPickerDidCancel(svc::CameraStillPickerController& picker) {
+  (void)picker.dismissViewController(true);
 }
 
 void EditInfoViewController::showCropScreen(const gfx::ImagePtr& image,

@@ -17,11 +17,13 @@
 #include "profile/EditInfoDraft.h"
 #include "profile/WriteInfoViewController.h"
 #include "services/album_picker/album_picker.h"
+#include "services/camera_picker/camera_still_picker.h"
 
 namespace kv {
 
 class EditInfoViewController : public BaseViewController,
                                public svc::AlbumPickerDelegate,
+                               public svc::CameraStillPickerDelegate,
                                public CropImageControllerDelegate,
                                public WriteInfoViewControllerDelegate {
  public:
@@ -37,6 +39,9 @@ class EditInfoViewController : public BaseViewController,
   static constexpr char kUploadedText[] = "图片上传成功";
   static constexpr char kUploadFailedText[] = "图片上传失败";
   static constexpr char kSavingText[] = "保存中...";
+  static constexpr char kNoCameraTitle[] = "提示";
+  static constexpr char kNoCameraMessage[] = "您的设备不支持摄像功能";
+  static constexpr char kNoCameraButton[] = "确定";
   static constexpr double kMessageDuration = 2;
   static constexpr double kPopDelay = 1;
   static constexpr double kJPEGQuality = 0.7;
@@ -75,6 +80,14 @@ class EditInfoViewController : public BaseViewController,
   void selectPhotoFromAlbum();
   void albumPickerDidSelectAsset(svc::AlbumPickerController& picker, const svc::PhotoAssetPtr& asset) override;
   void albumPickerDidCancel(svc::AlbumPickerController& picker) override;
+
+  // The camera road: the alert on a phone without a camera, nothing while the camera is closed
+  // to the app, else the still picker over the navigation controller.
+  void takePhotoWithCamera();
+  // The accepted still, upright: the picker goes, then the crop screen comes as the root of a
+  // navigation controller of its own.
+  void cameraStillPicker(svc::CameraStillPickerController& picker, const gfx::ImagePtr& image) override;
+  void cameraStillPickerDidCancel(svc::CameraStillPickerController& picker) override;
 
   // The cut square: scaled for its picture, shown on the form, written and stored.
   void cropViewController(CropImageController& controller, const gfx::ImagePtr& image) override;

@@ -8,6 +8,8 @@
 
 #include "Managers/GlobalManager/AppConstants.h"
 #include "platform/ui/action_sheet.h"
+#include "platform/ui/alert_view.h"
+#include "services/camera_picker/camera_still_picker.h"
 #include "profile/EditInfoViewController.h"
 #include "services/hud/progress_hud.h"
 #include "services/photo_library/stand_in_photo_library.h"
@@ -288,6 +290,189 @@ TEST_F(EditInfoTest, Snapshots) {
     window->layoutIfNeeded();
     snapshotWindow("edit-info-pulled-" + name + ".png");
   }
+}
+
+TEST_F(EditInfoTest, FieldChangesHandedBackAreShownAndSaved) {
+  struct Case {
+    const char* what;
+    long item;
+    std::function<void(kv::WriteInfoViewController&)> edit;
+    const char* key;
+    std::string sent;
+    std::function<void(EditInfoContentView&)> shown;
+  };
+  const Case cases[] = {
+      {"name", EditInfoContentView::kItemName, [](auto& f) { f.textfield()->setText("小满的杯子"); }, "username",
+       "小满的杯子", [](EditInfoContentView& form) { EXPECT_EQ(form.nameLabel()->text(), "小满的杯子"); }},
+      {"introduction emptied", EditInfoContentView::kItemIntro, [](auto& f) { f.textView()->setText(""); }, "desc", "",
+       [](EditInfoContentView& form) { EXPECT_EQ(form.introLabel()->text(), "暂无简介"); }},
+      {"one tag", EditInfoContentView::kItemTags,
+       [](auto& f) {
+         f.clickTagItemDelete(2);
+         f.clickTagItemDelete(1);
+       },
+       "tags", "405", [](EditInfoContentView& form) { EXPECT_EQ(form.tagDisplayView()->tagsData().size(), 1u); }},
+      // After the one above was saved.
+      {"three tags", EditInfoContentView::kItemTags,
+       [](auto& f) {
+         f.tagItemSelected(tag("408", "摄影"));
+         f.tagItemSelected(tag("401", "手作"));
+       },
+       "tags", "405,408,401", [](EditInfoContentView& form) { EXPECT_EQ(form.tagDisplayView()->tagsData().size(), 3u); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    auto field = openField(editor, c.item);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->index(), c.item - EditInfoContentView::kItemName);
+    c.edit(*field);
+    finishField(field);
+    ASSERT_EQ(profileTab()->topViewController(), editor);
+    c.shown(*editor->contentView());
+    EXPECT_TRUE(editor->isNotSave());
+    observed();
+    std::optional<fnd::Value> notice;
+    auto token = fnd::NotificationCenter::defaultCenter()->addObserver(
+        kv::NotificationUpdateUserModel, [&](const fnd::Notification& n) {
+          if (auto* fields = std::any_cast<fnd::Value>(&n.object)) notice = *fields;
+        });
+    save(editor);
+    EXPECT_FALSE(editor->isNotSave());
+    const auto saves = observed("/api/user_update");
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(param(saves[0], c.key), c.sent);
+    for (const char* other : {"username", "desc", "tags", "icon", "background"})
+      if (std::string(other) != c.key) EXPECT_EQ(param(saves[0], other), "<none>") << other;
+    EXPECT_EQ(overlayText(*editor), "修改资料成功");
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_EQ(notice->size(), 1u);
+    if (std::string(c.key) == "tags") {
+      std::string ids;
+      for (const auto& t : (*notice)["tags"]) ids += (ids.empty() ? "" : ",") + t.value("id", "");
+      EXPECT_EQ(ids, c.sent) << "tag records in their server form";
+    } else {
+      EXPECT_EQ((*notice)[c.key], c.sent);
+    }
+    loop.runFor(2);
+  }
+  // The own profile took the last change.
+  EXPECT_EQ(kv::AccountManager::sharedManager()->userModel()->tags.size(), 3u);
+  EXPECT_EQ(kv::AccountManager::sharedManager()->userModel()->username, "小满的杯子");
+}
+
+TEST_F(EditInfoTest, AFieldHandedBackUnchangedShowsTheAccountsValueAgain) {
+  auto editor = openEditor();
+  auto field = openField(editor, EditInfoContentView::kItemName);
+  field->textfield()->setText("小满2");
+  finishField(field);
+  EXPECT_EQ(editor->contentView()->nameLabel()->text(), "小满2");
+  // Opened again (the pending name is dropped) and emptied: nothing is pending for the name,
+  // and the form says so.
+  field = openField(editor, EditInfoContentView::kItemName);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->textfield()->text(), "小满2") << "the editor opens on the value shown";
+  field->textfield()->setText("");
+  finishField(field);
+  EXPECT_EQ(editor->contentView()->nameLabel()->text(), "林小满");
+  EXPECT_FALSE(editor->draft().updateUsername);
+  observed();
+  save(editor);
+  const auto saves = observed("/api/user_update");
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(param(saves[0], "username"), "<none>");
+}
+
+TEST_F(EditInfoTest, BackWithAnUnsavedFieldAsksFirst) {
+  struct Case {
+    const char* choice;   // the sheet's button
+    bool leaves;
+    bool saves;
+  };
+  const Case cases[] = {{"取消", false, false}, {"不保存", true, false}, {"保存修改", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice);
+    auto editor = openEditor();
+    auto field = openField(editor, EditInfoContentView::kItemIntro);
+    field->textView()->setText("周末去旧货摊");
+    finishField(field);
+    observed();
+    editor->backItemPressed(nullptr);
+    auto sheet = findSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->title().has_value());
+    EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->destructiveButtonIndex()), "不保存");
+    EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->firstOtherButtonIndex()), "保存修改");
+    EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->cancelButtonIndex()), "取消");
+    ASSERT_TRUE(takeSheet(true, c.choice));
+    loop.runUntilIdle();
+    loop.runFor(1.5);
+    EXPECT_EQ(profileTab()->topViewController() != editor, c.leaves);
+    const auto saves = observed("/api/user_update");
+    EXPECT_EQ(saves.size(), c.saves ? 1u : 0u);
+    if (c.saves && !saves.empty()) EXPECT_EQ(param(saves[0], "desc"), "周末去旧货摊");
+  }
+}
+
+TEST_F(EditInfoTest, TheCameraRoad) {
+  auto editor = openEditor();
+  const auto takePhoto = [&] {
+    editor->editInfoItemAction(EditInfoContentView::kItemCover);
+    EXPECT_TRUE(takeSheet(true, "拍照"));
+    loop.runFor(1);
+  };
+  // No camera described: the alert.
+  takePhoto();
+  auto alert = kvtest::findViewOfClass<ui::AlertView>(window);
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->title(), "提示");
+  EXPECT_EQ(alert->message(), "您的设备不支持摄像功能");
+  EXPECT_EQ(alert->buttonTitleAtIndex(0), "确定");
+  EXPECT_EQ(profileTab()->presentedViewController(), nullptr);
+  alert->clickButtonAtIndex(0);
+  loop.runFor(1);
+
+  // A camera the app may not use: nothing.
+  restartWithCamera({{"authorization", "denied"}});
+  editor = openEditor();
+  takePhoto();
+  EXPECT_EQ(kvtest::findViewOfClass<ui::AlertView>(window), nullptr);
+  EXPECT_EQ(profileTab()->presentedViewController(), nullptr);
+
+  // Allowed: the still picker over the navigation controller; its still goes to the crop
+  // screen, presented as the root of a navigation controller once the picker has gone.
+  restartWithCamera({{"authorization", "authorized"}});
+  editor = openEditor();
+  takePhoto();
+  auto picker = std::dynamic_pointer_cast<svc::CameraStillPickerController>(profileTab()->presentedViewController());
+  ASSERT_NE(picker, nullptr);
+  picker->cancel();
+  loop.runFor(1);
+  EXPECT_EQ(profileTab()->presentedViewController(), nullptr) << "cancel closes the picker";
+  takePhoto();
+  picker = std::dynamic_pointer_cast<svc::CameraStillPickerController>(profileTab()->presentedViewController());
+  ASSERT_NE(picker, nullptr);
+  picker->takePicture();
+  loop.runUntilIdle();
+  picker->usePhoto();
+  loop.runFor(1);
+  auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(profileTab()->presentedViewController());
+  ASSERT_NE(navigation, nullptr);
+  ASSERT_EQ(navigation->viewControllers().size(), 1u);
+  auto crop = std::dynamic_pointer_cast<kv::CropImageController>(navigation->viewControllers().front());
+  ASSERT_NE(crop, nullptr);
+  EXPECT_EQ(crop->cropSize(), (gfx::Size{375, 375}));
+  observed();
+  crop->doneButtonPressed();
+  loop.runUntilIdle();
+  loop.runFor(1);
+  EXPECT_EQ(profileTab()->presentedViewController(), nullptr);
+  EXPECT_EQ(pixels(editor->contentView()->coverView()->image()), std::make_pair(640, 640));
+  const auto tokens = observed("/api/upload_token");
+  ASSERT_EQ(tokens.size(), 1u);
+  EXPECT_EQ(param(tokens[0], "bucket_name"), "kavelin-bg");
+  EXPECT_TRUE(editor->draft().uploadedAddress(Picture::Cover));
 }
 
 }  // namespace

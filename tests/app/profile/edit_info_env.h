@@ -17,6 +17,7 @@
 #include "platform/ui/action_sheet.h"
 #include "profile/EditInfoViewController.h"
 #include "profile/ProfileViewController.h"
+#include "profile/WriteInfoViewController.h"
 #include "services/album_picker/album_picker.h"
 #include "services/hud/progress_hud.h"
 #include "tests/app/account/account_test_env.h"
@@ -155,6 +156,43 @@ class EditInfoTestEnvironment : public PublishTestEnvironment {
     ASSERT_TRUE(shot.ok());
     snapshotImage(*shot, name);
   }
+  // The field editor row `item` pushed, on top of the stack; null when another screen is.
+  std::shared_ptr<kv::WriteInfoViewController> openField(const std::shared_ptr<kv::EditInfoViewController>& editor,
+                                                         long item) {
+    editor->editInfoItemAction(item);
+    loop.runFor(1);
+    return std::dynamic_pointer_cast<kv::WriteInfoViewController>(profileTab()->topViewController());
+  }
+  // "完成" on the field editor, which hands its result to the profile editor and goes.
+  void finishField(const std::shared_ptr<kv::WriteInfoViewController>& field) {
+    field->doneBarButtonItemPressed();
+    loop.runFor(1);
+  }
+  // The profile editor saved, the answer in, the overlay showing it.
+  void save(const std::shared_ptr<kv::EditInfoViewController>& editor) {
+    editor->saveButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    loop.runUntilIdle();
+  }
+  // The same world again with the phone's camera described as `camera` ("device.camera").
+  void restartWithCamera(const fnd::Value& camera) {
+    auto text = fnd::files::read(home() / "settings.json");
+    ASSERT_TRUE(text.ok());
+    fnd::Value settings = fnd::Value::parse(*text);
+    settings["device"]["camera"] = camera;
+    ASSERT_TRUE(fnd::files::writeAtomically(home() / "settings.json", settings.dump()).ok());
+    window.reset();
+    restart();
+    signIn();
+    showTabs();
+    loop.runUntilIdle();
+  }
+  static std::shared_ptr<kv::TagModel> tag(const std::string& id, const std::string& name) {
+    auto t = std::make_shared<kv::TagModel>();
+    t->tid = id;
+    t->name = name;
+    return t;
+  }
+
   // Whether the store serves `key` from `bucket` at its public address.
   bool storedIn(const std::string& bucket, const std::string& key) {
     httplib::Client client("127.0.0.1", server->port());
