@@ -56,7 +56,7 @@ void finishOverlay(ui::View& view, const std::string& text, double delay) {
   hud->hide(true, delay);
 }
 
-// The picture a cached copy of `address` was kept as no longer stands for the account.
+// Drops the cached copy of the picture at `address`: it no longer stands for the account.
 void dropCachedPicture(const Text& address) {
   if (auto url = imageURLWithAddress(address))
     svc::WebImageManager::sharedManager()->imageCache()->removeImageForKey(svc::WebImageManager::cacheKeyForURL(*url));
