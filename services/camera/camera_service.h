@@ -109,6 +109,9 @@ class CameraService {
 
   // Every camera, back first. Any thread.
   virtual std::vector<std::shared_ptr<CaptureDevice>> devices() = 0;
+  // Whether the phone has a camera to take pictures with (what a system picker offers the
+  // camera by). Any thread.
+  virtual bool hasCamera() { return !devices().empty(); }
   // The camera at `position`, or null. Any thread.
   std::shared_ptr<CaptureDevice> device(CaptureDevicePosition position);
 

@@ -85,6 +85,8 @@ StandInCamera::StandInCamera() {
   if (auto fps = settings.value("device.camera.framesPerSecond"); fps && fps->is_number() && fps->get<double>() > 0)
     framesPerSecond_ = std::min(fps->get<double>(), 120.0);
   picturesFolder_ = settings.text("device.camera.pictures", "");
+  const auto described = settings.value("device.camera");
+  described_ = described && described->is_object();
 }
 
 CameraAuthorizationStatus StandInCamera::authorizationStatus() {

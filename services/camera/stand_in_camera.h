@@ -7,12 +7,15 @@
 //    "back":  {"flash": true,  "focusPoint": true,  "exposurePoint": true},
 //    "front": {"flash": false, "focusPoint": false, "exposurePoint": true}}
 //
-// (the defaults shown; an unknown authorization counts as not determined). Without "pictures"
-// the cameras see a drawn scene of goods on a table with a warm light drifting across it;
-// with it, the folder's image files in name order (undecodable ones skipped; none left: the
-// scene), each for kPictureSeconds of the clock in turn. The front camera's preview is mirrored
-// as a phone mirrors it. Preview frames are 750 x 1000; a still is a JPEG of 4032 x 3024 stored
-// landscape and tagged to show upright in portrait, as a phone's sensor gives it.
+// (the defaults shown; an unknown authorization counts as not determined). Settings without a
+// "device.camera" object describe a phone without a camera as far as `hasCamera` goes (the
+// system picker offers none); sessions opened on it anyway still see the default cameras.
+// Without "pictures" the cameras see a drawn scene of goods on a table with a warm light
+// drifting across it; with it, the folder's image files in name order (undecodable ones
+// skipped; none left: the scene), each for kPictureSeconds of the clock in turn. The front
+// camera's preview is mirrored as a phone mirrors it. Preview frames are 750 x 1000; a still is
+// a JPEG of 4032 x 3024 stored landscape and tagged to show upright in portrait, as a phone's
+// sensor gives it.
 //
 // The permission, a still that fails and a refused configuration lock can be set per
 // environment, as a person does in the phone's settings or as tests need (the automation
@@ -43,6 +46,8 @@ class StandInCamera : public CameraService {
   // Recorded as "requestAccess". A not-determined permission is granted (the user allows it).
   void requestAccess(std::function<void(bool granted)> completion) override;
   std::vector<std::shared_ptr<CaptureDevice>> devices() override { return devices_; }
+  // Whether the settings describe a camera ("device.camera" is an object).
+  bool hasCamera() override { return described_; }
   double framesPerSecond() override { return framesPerSecond_; }
   gfx::ImagePtr previewFrame(const CaptureDevice& device, double time) override;
   // Recorded as "stillPhoto".
@@ -66,6 +71,7 @@ class StandInCamera : public CameraService {
   StandInCallRecord record_{"camera"};
   std::vector<std::shared_ptr<CaptureDevice>> devices_;
   double framesPerSecond_ = 30;
+  bool described_ = false;
   std::string picturesFolder_;
   std::mutex mutex_;
   std::optional<std::vector<gfx::ImagePtr>> pictures_;

@@ -227,3 +227,63 @@ TEST_F(ListsTest, TheChartsRankByPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// The profile editor's save: each field kept for the signer and shown by the next read; a
+// refused update (name taken or empty, a tag outside the personal catalogue, a picture not in
+// the server's own avatar or cover bucket) changes nothing, whatever else it carried.
+TEST_F(DevServerTest, AProfileUpdateKeepsEveryFieldOrNone) {
+  start();
+  const std::string port = std::to_string(server_->port());
+  const std::string avatar = "http://kavelin-ic.localhost:" + port + "/abc-ic.jpg";
+  const std::string cover = "http://kavelin-bg.localhost:" + port + "/abc-bg.jpg";
+  const Value before = api("user_data", signedInAs(kMe))["data"];
+
+  struct Refused {
+    const char* what;
+    Value parameters;
+    int code;  // 0: no code, status false
+  };
+  const Refused refused[] = {
+      {"another's name", {{"username", " Mika "}, {"desc", "新简介"}}, 5},
+      {"an empty name", {{"username", "  "}, {"desc", "新简介"}}, 6},
+      {"a picture tag", {{"tags", "401,101"}}, 0},
+      {"an unknown tag", {{"tags", "401,abc"}}, 0},
+      {"an empty tag list", {{"tags", ""}}, 0},
+      {"an avatar elsewhere", {{"icon", "http://example.com/abc-ic.jpg"}, {"desc", "新简介"}}, 0},
+      {"an avatar in the cover bucket", {{"icon", cover}}, 0},
+      {"a key with a folder", {{"background", cover + "/../x.jpg"}}, 0},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.what);
+    const Value envelope = api("user_update", signedInAs(kMe, r.parameters), true);
+    EXPECT_EQ(envelope["status"], false);
+    if (r.code) {
+      EXPECT_EQ(envelope["code"], r.code);
+    }
+    EXPECT_EQ(api("user_data", signedInAs(kMe))["data"], before);
+  }
+  EXPECT_EQ(api("user_update", {{"username", "新名字"}}, true)["status"], false) << "signed out";
+
+  const Value envelope = api("user_update",
+                             signedInAs(kMe, {{"username", " 小满 "}, {"desc", "喜欢 咖啡"}, {"tags", "405,402,405"},
+                                              {"icon", avatar}, {"background", cover}}),
+                             true);
+  EXPECT_EQ(envelope["status"], true);
+  EXPECT_EQ(envelope["code"], 3);
+  const Value me = api("user_data", signedInAs(kMe))["data"];
+  EXPECT_EQ(envelope["data"], me);
+  EXPECT_EQ(me["username"], "小满");
+  EXPECT_EQ(me["desc"], "喜欢 咖啡");
+  EXPECT_EQ(me["icon"], avatar);
+  EXPECT_EQ(me["background"], cover);
+  ASSERT_EQ(me["tags"].size(), 2u) << "a repeated tag counts once";
+  EXPECT_EQ(me["tags"][0]["id"], "405");
+  EXPECT_EQ(me["tags"][1]["id"], "402");
+  // One's own name again is no clash; fields not sent stay.
+  EXPECT_EQ(api("user_update", signedInAs(kMe, {{"username", "小满"}}), true)["code"], 3);
+  EXPECT_EQ(api("user_data", signedInAs(kMe))["data"]["icon"], avatar);
+}
+
+}  // namespace

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "platform/foundation/run_loop.h"
-#include "platform/graphics/bitmap_context.h"
 #include "services/camera/capture_session.h"
+#include "tests/services/picture_fixtures.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -29,13 +29,7 @@ class CameraTest : public kvtest::TestEnvironment {
   // file that is no picture.
   std::filesystem::path bandsFolder() {
     const auto folder = scratch("pictures");
-    auto bitmap = gfx::BitmapContext::create({300, 400}, 1, true);
-    const gfx::Color colours[] = {gfx::Color::rgb(220, 30, 30), gfx::Color::rgb(30, 200, 30), gfx::Color::rgb(30, 30, 220)};
-    for (int i = 0; i < 3; ++i) {
-      bitmap->context().setFillColor(colours[i]);
-      bitmap->context().fillRect({0, 400.0 * i / 3, 300, 400.0 / 3 + 1});
-    }
-    EXPECT_TRUE(bitmap->image()->writePNG(folder / "b-bands.png").ok());
+    EXPECT_TRUE(kvtest::bandsImage()->writePNG(folder / "b-bands.png").ok());
     std::ofstream(folder / "a-broken.jpg") << "not a picture";
     return folder;
   }

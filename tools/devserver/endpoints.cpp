@@ -21,6 +21,7 @@ const std::vector<Endpoint>& endpoints() {
       {"user_timeline",     Method::Get,    false,  users::pictures},
       {"user_pin_list",     Method::Get,    false,  users::pins},
       {"rs_action",         Method::Post,   true,   users::relationship},
+      {"user_update",       Method::Post,   true,   users::updateProfile},
       {"user_fdlist",       Method::Get,    false,  users::followList},
       {"rank_list",         Method::Get,    false,  users::rankList},
       {"account_status",    Method::Get,    true,   users::accountStatus},
@@ -89,6 +90,11 @@ size_t rowPictureCount(const Call& call) {
 Answer refusal(const std::string& message) { return {200, failureEnvelope(message)}; }
 
 Answer answer(fnd::Value data, const std::string& message) { return {200, success(std::move(data), message)}; }
+
+Answer withCode(Answer answer, int code) {
+  answer.envelope["code"] = code;
+  return answer;
+}
 
 PageRange plainPage(const Call& call, size_t count, size_t pageSize) {
   size_t begin = std::min(count, (call.page() - 1) * pageSize);

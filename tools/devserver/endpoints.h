@@ -55,6 +55,8 @@ const Endpoint* findSiteEndpoint(const std::string& path);
 Answer refusal(const std::string& message);
 // A success envelope (HTTP 200) carrying `data`, or none.
 Answer answer(fnd::Value data = nullptr, const std::string& message = "");
+// `answer` with the envelope's "code" set, as endpoints that answer in codes do.
+Answer withCode(Answer answer, int code);
 
 // One page of `items` (newest first) chosen by the time-ordered feeds' convention: with
 // "time" and "pull_type" "1" the records older than that time, with "pull_type" "0" the
@@ -93,6 +95,10 @@ Answer userData(Store&, const Call&);
 Answer pictures(Store&, const Call&);
 Answer pins(Store&, const Call&);
 Answer relationship(Store&, const Call&);
+// "user_update": the signer's "username" (code 5 when another user has it, 6 when empty),
+// "desc", "tags" (ids of personal tags joined by ","), "icon" and "background" (addresses of
+// files in the avatar and cover buckets of this server's store); code 3 and the profile.
+Answer updateProfile(Store&, const Call&);
 // "user_fdlist": the follows ("type" 0) or fans (1) of "to_user" (or the signer), latest
 // follow first, twenty a page with "has_more".
 Answer followList(Store&, const Call&);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -981,3 +982,48 @@ TEST_F(PicturePagesEndToEnd, OnTheMiddlePhone) { runPictureScripts(375, 667); }
 TEST_F(PicturePagesEndToEnd, OnTheLargePhone) { runPictureScripts(414, 736); }
 
 }  // namespace
+
+// Signed in, the own profile's edit item opens the editor; the name, introduction and tags are
+// changed, an album photo becomes the avatar and a camera still the cover, each cut square and
+// put into the development server's store; saved, the own profile shows the new fields and the
+// pictures loaded from their storage addresses. The snapshots stay in <build>/e2e-out-profile-edit.
+TEST_F(KavelinEndToEnd, TheProfileEditorChangesTheOwnProfile) {
+  auto shipped = fnd::files::read(kvtest::bundleDir() / "settings.json");
+  ASSERT_TRUE(shipped.ok());
+  fnd::Value settings = fnd::Value::parse(*shipped);
+  settings["device"]["camera"] = {{"authorization", "authorized"}};
+  const fs::path file = scratch("settings") / "camera.json";
+  ASSERT_TRUE(fnd::files::writeAtomically(file, settings.dump()).ok());
+  const fs::path home = returningHome();
+  const fs::path out = buildDir() / "e2e-out-profile-edit";
+  fs::remove_all(out);
+  ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", home.string(), "--settings",
+                 file.string(), "--script", (kvtest::sourceDir() / "scripts/profile-edit.script").string(), "--out",
+                 out.string()}),
+            0);
+  std::printf("snapshots of the profile editor: %s\n", out.c_str());
+
+  // What the store keeps for 林小满: the files put into the avatars' and covers' buckets.
+  const fnd::Value state = readDump(home / "devserver-state.json");
+  fnd::Value me;
+  for (const auto& user : state.value("users", fnd::Value::array()))
+    if (user.value("id", "") == "10086") me = user;
+  ASSERT_TRUE(me.is_object());
+  EXPECT_EQ(me.value("name", ""), "小满的杯子");
+  EXPECT_EQ(me.value("bio", ""), "周末去旧货摊淘杯子");
+  EXPECT_EQ(me["tags"], (fnd::Value{"405", "402", "408", "401"}));
+  EXPECT_TRUE(me.value("avatar", "").starts_with("storage:kavelin-ic/")) << me.dump();
+  EXPECT_TRUE(me.value("cover", "").starts_with("storage:kavelin-bg/")) << me.dump();
+
+  // The own profile shows them, the pictures as stored: the 300 x 300 avatar, the 640 x 640
+  // cover.
+  const fnd::Value after = readDump(out / "11-own-after.json");
+  EXPECT_TRUE(showsText(after, "小满的杯子"));
+  EXPECT_TRUE(showsText(after, "极简"));
+  std::set<std::pair<int, int>> pictures;
+  eachView(after, [&](const fnd::Value& v) {
+    if (v.contains("imagePixels")) pictures.insert({v["imagePixels"][0].get<int>(), v["imagePixels"][1].get<int>()});
+  });
+  EXPECT_TRUE(pictures.count({300, 300})) << "the avatar";
+  EXPECT_TRUE(pictures.count({640, 640})) << "the cover";
+}

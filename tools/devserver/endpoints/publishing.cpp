@@ -25,11 +25,6 @@ std::optional<double> decimal(const Call& call, const std::string& name) {
   return n;
 }
 
-Answer withCode(Answer answer, int code) {
-  answer.envelope["code"] = code;
-  return answer;
-}
-
 }  // namespace
 
 Answer uploadToken(Store& store, const Call& call) {

@@ -1,5 +1,6 @@
 // Accounts, profiles and who follows whom.
 #include <algorithm>
+#include <tuple>
 
 #include "platform/foundation/url.h"
 #include "tools/devserver/endpoints.h"
@@ -81,6 +82,22 @@ struct Collected {
 Answer coded(bool status, const char* code, const std::string& message) {
   return {200, {{"status", status}, {"code", code}, {"message", message}}};
 }
+
+// The stored name of a picture address the app sends back after putting the file into
+// `bucket` of this server's object store ("http://<bucket>.localhost:<port>/<key>"), or none
+// for any other address: a profile shows only files of the server's own store.
+std::optional<std::string> storedPicture(const Call& call, const std::string& address, const std::string& bucket) {
+  const std::string prefix = bucketOrigin(call.origin, bucket) + "/";
+  if (!address.starts_with(prefix)) return std::nullopt;
+  const std::string key = address.substr(prefix.size());
+  if (!isPlainFileName(key)) return std::nullopt;
+  return storedFileName(bucket, key);
+}
+
+// The codes of "user_update".
+constexpr int kProfileUpdated = 3;
+constexpr int kNameTaken = 5;
+constexpr int kNameEmpty = 6;
 
 }  // namespace
 
@@ -316,6 +333,50 @@ std::string phoneLoginPage(Store& store, const std::string& origin) {
          "a.broken { background: #98908a; }\np { margin: 0 0 12px; }\n.note { font-size: 14px; color: #98908a; }\n"
          "</style>\n</head>\n<body>\n" +
          links + "<p class=\"note\">开发服务器的示例手机号账号，无需验证码。</p>\n</body>\n</html>\n";
+}
+
+}  // namespace devserver::users
+
+namespace devserver::users {
+
+// The signer's profile fields that came: every one is checked before any is kept, so a refused
+// update changes nothing.
+Answer updateProfile(Store& store, const Call& call) {
+  User& me = *store.user(call.signer->id);
+  std::optional<std::string> name, bio, avatar, cover;
+  std::optional<std::vector<std::string>> tags;
+  if (call.has("username")) {
+    name = trimmed(call.text("username"));
+    if (name->empty()) return withCode(refusal("用户名不能为空"), kNameEmpty);
+    for (const User& u : store.users())
+      if (u.id != me.id && u.name == *name) return withCode(refusal("用户名已存在"), kNameTaken);
+  }
+  if (call.has("desc")) bio = call.text("desc");
+  if (call.has("tags")) {
+    tags.emplace();
+    const std::string list = call.text("tags");
+    for (size_t begin = 0, end = 0; begin <= list.size(); begin = end + 1) {
+      end = std::min(list.find(',', begin), list.size());
+      const std::string id = list.substr(begin, end - begin);
+      const bool personal = std::any_of(store.userTagGroups().begin(), store.userTagGroups().end(), [&](const TagGroup& g) {
+        return std::any_of(g.tags.begin(), g.tags.end(), [&](const Tag& t) { return t.id == id; });
+      });
+      if (!personal) return refusal("标签不存在");
+      if (std::find(tags->begin(), tags->end(), id) == tags->end()) tags->push_back(id);
+    }
+  }
+  for (auto [key, bucket, field] : {std::tuple{"icon", "kavelin-ic", &avatar}, {"background", "kavelin-bg", &cover}}) {
+    if (!call.has(key)) continue;
+    *field = storedPicture(call, call.text(key), bucket);
+    if (!*field) return refusal("图片地址无效");
+  }
+  if (name) me.name = *name;
+  if (bio) me.bio = *bio;
+  if (tags) me.tags = *tags;
+  if (avatar) me.avatar = *avatar;
+  if (cover) me.cover = *cover;
+  store.touch();
+  return withCode(answer(userProfile(call.view(store), me), "修改成功"), kProfileUpdated);
 }
 
 }  // namespace devserver::users
