@@ -344,7 +344,9 @@ TEST_F(EditInfoTest, FieldChangesHandedBackAreShownAndSaved) {
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(param(saves[0], c.key), c.sent);
     for (const char* other : {"username", "desc", "tags", "icon", "background"})
-      if (std::string(other) != c.key) EXPECT_EQ(param(saves[0], other), "<none>") << other;
+      if (std::string(other) != c.key) {
+        EXPECT_EQ(param(saves[0], other), "<none>") << other;
+      }
     EXPECT_EQ(overlayText(*editor), "修改资料成功");
     ASSERT_TRUE(notice.has_value());
     EXPECT_EQ(notice->size(), 1u);
@@ -411,7 +413,9 @@ TEST_F(EditInfoTest, BackWithAnUnsavedFieldAsksFirst) {
     EXPECT_EQ(profileTab()->topViewController() != editor, c.leaves);
     const auto saves = observed("/api/user_update");
     EXPECT_EQ(saves.size(), c.saves ? 1u : 0u);
-    if (c.saves && !saves.empty()) EXPECT_EQ(param(saves[0], "desc"), "周末去旧货摊");
+    if (c.saves && !saves.empty()) {
+      EXPECT_EQ(param(saves[0], "desc"), "周末去旧货摊");
+    }
   }
 }
 
