@@ -452,6 +452,11 @@ void AccountManager::commitLogin(const fnd::Value& parameters, const std::string
 
 // --- Logout --------------------------------------------------------------------------------------
 
+fnd::Value AccountManager::signInParameters() const {
+  if (isAlreadyLogged_ && userData_ && userData_->is_object()) return *userData_;
+  return fnd::Value::object();
+}
+
 void AccountManager::logoutWithCompletion(Completion completion) {
   logoutCompletionBlock_ = std::move(completion);
   isAccountBinding_ = false;

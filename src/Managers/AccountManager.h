@@ -95,6 +95,9 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   // The sign-in parameters of the signed-in user (AccountSessionParameters); none when nobody
   // is signed in. Callers copy the entries into their own request parameters.
   const std::optional<fnd::Value>& userData() const { return userData_; }
+  // A copy of userData to merge into a request's parameters while a session is active; an empty
+  // object otherwise (also once the logout has begun, so nothing goes out signed in after it).
+  fnd::Value signInParameters() const;
   // YES when the login in progress, or the last one, was the quiet re-login at launch.
   bool isAutoLogin() const { return isAutoLogin_; }
   // YES while a bind attempt is in progress; every login, quiet re-login and logout ends it.

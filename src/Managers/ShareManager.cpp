@@ -35,12 +35,6 @@ constexpr double kQzoneImageQuality = 0.5;
 
 bool hasText(const Text& value) { return value && !value->empty(); }
 
-// The sign-in parameters, copied into a new object for a request's own fields.
-fnd::Value signInParameters() {
-  const auto& userData = AccountManager::sharedManager()->userData();
-  return userData && userData->is_object() ? *userData : fnd::Value::object();
-}
-
 std::shared_ptr<UserModel> signedInUser() { return AccountManager::sharedManager()->userModel(); }
 
 ui::ViewControllerPtr currentScreen() { return GlobalManager::sharedManager()->currentViewController(); }
@@ -255,7 +249,7 @@ void ShareManager::handleCollectPicture() {
   if (!AccountManager::checkForLoginWithSheet()) return;
   if (!sharePicture_) return;
   if (sharePicture_->has_collected) return showText(kAlreadyCollected);
-  fnd::Value parameters = signInParameters();
+  fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   if (sharePicture_->picid) parameters["picid"] = *sharePicture_->picid;
   parameters["type"] = "1";
   if (!request_) request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{"/collect/*", &KVResponse::classInfo()}});
@@ -296,7 +290,7 @@ void ShareManager::confirmDelete() {
 void ShareManager::clickedButtonAtIndex(ui::ActionSheet& actionSheet, int buttonIndex) {
   if (buttonIndex != actionSheet.destructiveButtonIndex() || !sharePicture_) return;
   auto picture = sharePicture_;
-  fnd::Value parameters = signInParameters();
+  fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   if (picture->picid) parameters["picid"] = *picture->picid;
   // The picture leaves the lists and its screen only once the server has taken it away.
   KVHTTPRequest::manager()->postRequest(
@@ -314,7 +308,7 @@ void ShareManager::clickedButtonAtIndex(ui::ActionSheet& actionSheet, int button
 }
 
 void ShareManager::sendEventWithShareSuccess() {
-  fnd::Value parameters = signInParameters();
+  fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   std::shared_ptr<UserModel> owner;
   if (sheetType_ == ShareSheetTypePicture && sharePicture_) {
     parameters["type"] = "1";

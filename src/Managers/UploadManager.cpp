@@ -35,12 +35,6 @@ std::string textOf(const fnd::Value& object, const char* key) {
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-// The sign-in parameters, as an object to add a request's own entries to.
-fnd::Value signInParameters() {
-  const auto& userData = AccountManager::sharedManager()->userData();
-  return userData && userData->is_object() ? *userData : fnd::Value::object();
-}
-
 bool createsTopic(const fnd::Value& photoData) {
   auto type = photoData.find("type");
   if (type == photoData.end()) return false;
@@ -104,7 +98,7 @@ void UploadManager::uploadPhotoFile(const std::string& filePath, const std::opti
 
 void UploadManager::putFile(const std::string& filePath, const std::string& bucket, FileCompletion completion) {
   const std::string key = std::filesystem::path(filePath).filename().string();
-  fnd::Value parameters = signInParameters();
+  fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   parameters["bucket_name"] = bucket;
   parameters["key"] = key;
   std::weak_ptr<UploadManager> weak = weak_from_this();
@@ -164,7 +158,7 @@ void UploadManager::storeFile(const std::shared_ptr<Run>& run) {
 void UploadManager::submitPhotoData(const std::shared_ptr<Run>& run) {
   run->stage = Run::Stage::Submitting;
   run->ended.reset();
-  fnd::Value parameters = signInParameters();
+  fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   for (const auto& [name, value] : run->photoData.items()) parameters[name] = value;
   std::weak_ptr<UploadManager> weak = weak_from_this();
   request()->postRequest(
@@ -209,7 +203,7 @@ void UploadManager::submitGoodsData(const fnd::Value& goodsData) {
   if (goodsData.is_object())
     for (const auto& [name, value] : goodsData.items())
       if (!value.is_null()) parameters[name] = value;
-  const fnd::Value signIn = signInParameters();
+  const fnd::Value signIn = AccountManager::sharedManager()->signInParameters();
   for (const auto& [name, value] : signIn.items()) parameters[name] = value;
   KVHTTPRequest::manager()->postRequest(kGoodsEndpoint, parameters, nullptr, nullptr);
 }

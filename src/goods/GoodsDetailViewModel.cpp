@@ -33,8 +33,7 @@ void GoodsDetailViewModel::requestData() {
   if (!isLoadMore()) setPageNum(1);
   fnd::Value parameters = fnd::Value::object();
   auto account = AccountManager::sharedManager();
-  if (const auto& userData = account->userData(); account->isAlreadyLogged() && userData && userData->is_object())
-    parameters.update(*userData);
+  parameters.update(account->signInParameters());
   parameters["page"] = pageNum();
   parameters["picid"] = pictureId_.value_or("");
   if (!request_) {

@@ -289,8 +289,7 @@ void MessageTableViewCell::messageFollowPressed() {
 void MessageTableViewCell::guessYesNoButtonPressed(int tag) {
   if (!message_ || !message_->pin) return;
   fnd::Value parameters = fnd::Value::object();
-  if (const auto& userData = AccountManager::sharedManager()->userData(); userData && userData->is_object())
-    parameters.update(*userData);
+  parameters.update(AccountManager::sharedManager()->signInParameters());
   if (message_->pin->pinId) parameters["pin_id"] = *message_->pin->pinId;
   parameters["type"] = tag == kPinConfirmed ? 1 : 0;
 

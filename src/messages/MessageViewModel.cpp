@@ -18,14 +18,6 @@ namespace {
 
 constexpr char kEndpoint[] = "user_event_list";
 
-fnd::Value signInParameters() {
-  fnd::Value parameters = fnd::Value::object();
-  auto account = AccountManager::sharedManager();
-  if (const auto& userData = account->userData(); account->isAlreadyLogged() && userData && userData->is_object())
-    parameters.update(*userData);
-  return parameters;
-}
-
 IndexPathList rowsFrom(int first, size_t count) {
   IndexPathList paths;
   for (size_t i = 0; i < count; ++i) paths.push_back(ui::IndexPath::forRow(first + static_cast<int>(i), 0));
@@ -37,7 +29,7 @@ IndexPathList rowsFrom(int first, size_t count) {
 // --- Loading ---------------------------------------------------------------------------------
 
 void MessageViewModel::requestData() {
-  fnd::Value parameters = signInParameters();
+  fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   parameters.update(pagingParameters(true));
   parameters["type"] = "1";
   const Asked asked{refreshType(), isLoadMore(), pageNum(), generation_};
@@ -213,8 +205,7 @@ void MessageViewModel::showQuickReply() {
 void MessageViewModel::sendCommentWithContent(const std::string& content) {
   if (!selectedMessage_) return;
   fnd::Value parameters = fnd::Value::object();
-  if (const auto& userData = AccountManager::sharedManager()->userData(); userData && userData->is_object())
-    parameters.update(*userData);
+  parameters.update(AccountManager::sharedManager()->signInParameters());
   if (selectedMessage_->pic && selectedMessage_->pic->picid) parameters["picid"] = *selectedMessage_->pic->picid;
   parameters["type"] = "2";
   if (selectedMessage_->user && selectedMessage_->user->didudozed)

@@ -26,15 +26,6 @@ bool sameHeight(double height, double expected) {
   return std::fabs(height - expected) < std::numeric_limits<double>::epsilon();
 }
 
-// A copy of the sign-in parameters; an empty record when nobody is signed in.
-fnd::Value signInParameters() {
-  fnd::Value parameters = fnd::Value::object();
-  auto account = AccountManager::sharedManager();
-  if (const auto& userData = account->userData(); account->isAlreadyLogged() && userData && userData->is_object())
-    parameters.update(*userData);
-  return parameters;
-}
-
 std::shared_ptr<KVHTTPRequest> postRequestFor(const char* path) {
   return std::make_shared<KVHTTPRequest>(ModelClassTable{{path, &KVResponse::classInfo()}});
 }
@@ -70,7 +61,7 @@ std::string PictureDetailViewModel::likeCountForScreen() {
 
 fnd::Value PictureDetailViewModel::requestParameters() {
   if (!isLoadMore()) setPageNum(1);
-  fnd::Value parameters = signInParameters();
+  fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   parameters["page"] = pageNum();
   parameters["picid"] = pictureId_.value_or("");
   if (topicId_) parameters["theme"] = *topicId_;
@@ -174,7 +165,7 @@ void PictureDetailViewModel::sendComment(const std::string& text, std::shared_pt
   if (startBlock) startBlock(path);
   forgetStoredPicture();
 
-  fnd::Value parameters = signInParameters();
+  fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   parameters["picid"] = pictureId_.value_or("");
   parameters["type"] = "2";
   parameters["to_user"] = userModel && userModel->didudozed ? *userModel->didudozed : "";
@@ -195,7 +186,7 @@ void PictureDetailViewModel::sendTag(const Text& ids, const ModelList<TagModel>&
   if (!ids || ids->empty()) return;
   forgetStoredPicture();
 
-  fnd::Value parameters = signInParameters();
+  fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   parameters["picid"] = pictureId_.value_or("");
   parameters["tags"] = *ids;
   std::weak_ptr<PictureDetailViewModel> weak = weak_from_this();

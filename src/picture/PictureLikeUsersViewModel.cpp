@@ -18,8 +18,7 @@ constexpr long kUserRow = 1;
 void PictureLikeUsersViewModel::requestData() {
   if (!isLoadMore()) setPageNum(1);
   fnd::Value parameters = fnd::Value::object();
-  if (const auto& userData = AccountManager::sharedManager()->userData(); userData && userData->is_object())
-    parameters.update(*userData);
+  parameters.update(AccountManager::sharedManager()->signInParameters());
   parameters["page"] = pageNum();
   parameters["picid"] = pictureId_.value_or("");
   if (!request_) {

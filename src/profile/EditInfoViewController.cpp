@@ -35,11 +35,6 @@ constexpr double kBarsHeight = 20 + 44;
 
 using Picture = EditInfoDraft::Picture;
 
-fnd::Value signInParameters() {
-  const auto& userData = AccountManager::sharedManager()->userData();
-  return userData && userData->is_object() ? *userData : fnd::Value::object();
-}
-
 std::shared_ptr<svc::ProgressHUD> showOverlay(ui::View& view, const std::string& text) {
   auto hud = svc::ProgressHUD::showHUDAddedTo(view, true);
   hud->setRemoveFromSuperViewOnHide(true);
@@ -341,7 +336,7 @@ void EditInfoViewController::editSaveButtonPressed() {
   showOverlay(*view(), kSavingText);
   auto weak = weakSelf();
   KVHTTPRequest::manager()->postRequest(
-      kSaveEndpoint, draft_.saveParameters(signInParameters()),
+      kSaveEndpoint, draft_.saveParameters(AccountManager::sharedManager()->signInParameters()),
       [weak](const AnswerObject& answer) {
         if (auto self = weak.lock()) self->saveAnswered(answerCode(answer));
       },

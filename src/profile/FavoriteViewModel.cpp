@@ -10,14 +10,6 @@
 
 namespace kv {
 
-namespace {
-
-fnd::Value signInParameters() {
-  return AccountManager::sharedManager()->userData().value_or(fnd::Value::object());
-}
-
-}  // namespace
-
 void FavoriteViewModel::ensureRequest() {
   if (request_) return;
   request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{"/collect/*", &FavoriteModel::classInfo()}});
@@ -26,7 +18,7 @@ void FavoriteViewModel::ensureRequest() {
 }
 
 void FavoriteViewModel::requestData() {
-  fnd::Value parameters = signInParameters();
+  fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   parameters.update(pagingParameters(false));
   ensureRequest();
   const bool loadMore = isLoadMore();
@@ -98,7 +90,7 @@ void FavoriteViewModel::commitEditingStyle(ui::TableView&, ui::TableViewCellEdit
                                            const ui::IndexPath& indexPath) {
   auto picture = pictureAt(indexPath.row);
   if (style != ui::TableViewCellEditingStyle::Delete || indexPath.section != 0 || !picture) return;
-  fnd::Value parameters = signInParameters();
+  fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   parameters["picid"] = picture->picid.value_or("");
   parameters["type"] = "0";
 

@@ -49,8 +49,7 @@ bool ProfileViewModel::isOtherUsersProfile() const {
 fnd::Value ProfileViewModel::parameters() const {
   fnd::Value parameters = fnd::Value::object();
   const auto account = AccountManager::sharedManager();
-  if (const auto& userData = account->userData(); account->isAlreadyLogged() && userData && userData->is_object())
-    parameters.update(*userData);
+  parameters.update(account->signInParameters());
   if (isOtherUsersProfile()) parameters["get_didudozed"] = *userModel_->didudozed;
   return parameters;
 }

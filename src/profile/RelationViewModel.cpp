@@ -12,7 +12,7 @@ RelationViewModel::RelationViewModel(Text didudozEd, long relationType)
     : didudozEd_(std::move(didudozEd)), relationType_(relationType) {}
 
 void RelationViewModel::requestData() {
-  fnd::Value parameters = AccountManager::sharedManager()->userData().value_or(fnd::Value::object());
+  fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   parameters.update(pagingParameters(false));
   parameters["type"] = relationType_;
   if (didudozEd_ && !didudozEd_->empty()) parameters["to_user"] = *didudozEd_;

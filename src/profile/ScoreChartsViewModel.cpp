@@ -13,8 +13,7 @@ ScoreChartsViewModel::ScoreChartsViewModel(long chartsType) : chartsType_(charts
 void ScoreChartsViewModel::requestData() {
   fnd::Value parameters = fnd::Value::object();
   auto account = AccountManager::sharedManager();
-  if (const auto& userData = account->userData(); account->isAlreadyLogged() && userData && userData->is_object())
-    parameters.update(*userData);
+  parameters.update(account->signInParameters());
   parameters.update(pagingParameters(false));
   parameters["type"] = chartsType_;
 

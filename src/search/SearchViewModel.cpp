@@ -70,9 +70,7 @@ void SearchViewModel::requestData() {
   }
   fnd::Value parameters = pagingParameters(false);
   auto account = AccountManager::sharedManager();
-  if (account->isAlreadyLogged() && account->userData()) {
-    for (const auto& [key, value] : account->userData()->items()) parameters[key] = value;
-  }
+  parameters.update(account->signInParameters());
 
   if (!request_) {
     request_ = std::make_shared<KVHTTPRequest>();

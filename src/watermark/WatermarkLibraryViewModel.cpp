@@ -22,7 +22,7 @@ constexpr gfx::Color kHeaderTitleColor = gfx::Color::rgb(152, 144, 138);
 WatermarkLibraryViewModel::WatermarkLibraryViewModel(long libraryType) : libraryType_(libraryType) {}
 
 void WatermarkLibraryViewModel::requestData() {
-  fnd::Value parameters = AccountManager::sharedManager()->userData().value_or(fnd::Value::object());
+  fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   const fnd::Value paging = pagingParameters(false);
   for (const auto& [key, value] : paging.items()) parameters[key] = value;
   parameters["type"] = libraryType_;

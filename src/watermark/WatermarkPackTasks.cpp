@@ -65,7 +65,7 @@ void WatermarkPackTasks::obtain(const std::shared_ptr<WatermarkLibraryModel>& pa
   const std::uint64_t run = pack ? begin(pack->objectId) : 0;
   if (!run) return;
   const std::string packId = *pack->objectId;
-  fnd::Value parameters = AccountManager::sharedManager()->userData().value_or(fnd::Value::object());
+  fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   parameters["type"] = "0";
   parameters["mark"] = packId;
   if (!request_) request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kObtainEndpoint, &KVResponse::classInfo()}});

@@ -38,14 +38,6 @@ constexpr char kLinkScheme[] = "kavelin://";
 
 bool hasText(const Text& text) { return text && !text->empty(); }
 
-// The sign-in parameters as a fresh object to add a request's own parameters to.
-fnd::Value signInParameters() {
-  fnd::Value parameters = fnd::Value::object();
-  if (const auto& userData = AccountManager::sharedManager()->userData(); userData && userData->is_object())
-    parameters.update(*userData);
-  return parameters;
-}
-
 // The "status" of a raw answer, read as the envelope reads it; no answer object is NO.
 bool answerStatus(const AnswerObject& object) {
   const fnd::Value* json = object.json();
@@ -219,7 +211,7 @@ void GlobalManager::likeForPicture(const std::shared_ptr<PictureModel>& picture,
     if (completion) completion(false);
     return;
   }
-  fnd::Value parameters = signInParameters();
+  fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   parameters["type"] = "0";
   if (picture->picid) parameters["picid"] = *picture->picid;
   if (picture->owner && picture->owner->didudozed) parameters["to_user"] = *picture->owner->didudozed;
@@ -325,7 +317,7 @@ void GlobalManager::handleFollowUser(const std::shared_ptr<UserModel>& user,
     if (completion) completion(false);
     return;
   }
-  fnd::Value parameters = signInParameters();
+  fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   parameters["type"] = isUnfollow ? "0" : "1";
   if (user->didudozed) parameters["to_user"] = *user->didudozed;
   sendFollowAction(
@@ -348,7 +340,7 @@ void GlobalManager::handleFollowTopic(const std::shared_ptr<TopicModel>& topic,
     if (completion) completion(false);
     return;
   }
-  fnd::Value parameters = signInParameters();
+  fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   parameters["type"] = isUnfollow ? "0" : "1";
   if (topic->tid) parameters["theme"] = *topic->tid;
   sendFollowAction("theme_action", std::move(parameters), followButton, isUnfollow,
@@ -381,7 +373,7 @@ void GlobalManager::requestNewMessage() {
   std::weak_ptr<GlobalManager> weak = weak_from_this();
   auto task = std::make_shared<std::weak_ptr<net::DataTask>>();
   *task = reuqest_->getRequest<MessageNewCountModel>(
-      "user_msg_notify", signInParameters(),
+      "user_msg_notify", AccountManager::sharedManager()->signInParameters(),
       [weak, task](const std::shared_ptr<MessageNewCountModel>& counts) {
         // Counts are news only when they come from the server now: a stored answer would stand
         // in for every failed poll and announce messages long read. The answer is stored after

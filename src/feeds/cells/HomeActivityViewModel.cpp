@@ -20,8 +20,7 @@ std::shared_ptr<ActivityModel> activityAt(const RowList& rows, const ui::IndexPa
 void HomeActivityViewModel::requestData() {
   fnd::Value parameters = pagingParameters(true);
   auto account = AccountManager::sharedManager();
-  if (const auto& userData = account->userData(); account->isAlreadyLogged() && userData && userData->is_object())
-    parameters.update(*userData);
+  parameters.update(account->signInParameters());
   parameters["pic_count"] = "5";
 
   if (!request_) {

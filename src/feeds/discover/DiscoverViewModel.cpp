@@ -58,8 +58,7 @@ void DiscoverViewModel::requestData() {
   if (!isLoadMore()) setPageNum(1);
   fnd::Value parameters = fnd::Value::object();
   auto account = AccountManager::sharedManager();
-  if (const auto& userData = account->userData(); account->isAlreadyLogged() && userData && userData->is_object())
-    parameters.update(*userData);
+  parameters.update(account->signInParameters());
   parameters["page"] = pageNum();
   parameters["pic_count"] = kPictureCount;
   if (viewType_ == kDiscoverTopics) parameters["type"] = "1";

@@ -67,7 +67,7 @@ void FeatureDetailsView::requestData() {
   if (!request_)
     request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{"article_detail", &FeatureDetailModel::classInfo()}});
   fnd::Value parameters = fnd::Value::object();
-  if (const auto& signIn = AccountManager::sharedManager()->userData()) parameters.update(*signIn);
+  parameters.update(AccountManager::sharedManager()->signInParameters());
   parameters["article"] = *articleId_;
   auto self = std::static_pointer_cast<FeatureDetailsView>(shared_from_this());
   request_->getRequest<FeatureDetailModel>(

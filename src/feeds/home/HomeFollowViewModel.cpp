@@ -16,8 +16,7 @@ constexpr char kEndpoint[] = "timeline";
 void HomeFollowViewModel::requestData() {
   fnd::Value parameters = pagingParameters(true);
   auto account = AccountManager::sharedManager();
-  if (const auto& userData = account->userData(); account->isAlreadyLogged() && userData && userData->is_object())
-    parameters.update(*userData);
+  parameters.update(account->signInParameters());
 
   if (!request_) {
     request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kEndpoint, &TimelineModel::classInfo()}});

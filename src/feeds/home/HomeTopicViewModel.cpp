@@ -47,8 +47,7 @@ void HomeTopicViewModel::requestData() {
   }
   fnd::Value parameters = fnd::Value::object();
   auto account = AccountManager::sharedManager();
-  if (const auto& userData = account->userData(); account->isAlreadyLogged() && userData && userData->is_object())
-    parameters.update(*userData);
+  parameters.update(account->signInParameters());
   parameters["page"] = pageNum();
   parameters["type"] = topicType_;
 

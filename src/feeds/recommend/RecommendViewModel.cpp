@@ -30,8 +30,7 @@ void RecommendViewModel::requestData() {
   if (!isLoadMore()) setPageNum(1);
   fnd::Value parameters = fnd::Value::object();
   auto account = AccountManager::sharedManager();
-  if (const auto& userData = account->userData(); account->isAlreadyLogged() && userData && userData->is_object())
-    parameters.update(*userData);
+  parameters.update(account->signInParameters());
   parameters["page"] = pageNum();
   if (recommend_->keyword) parameters["keyword"] = *recommend_->keyword;
   parameters["type"] = recommend_->type;

@@ -35,8 +35,7 @@ void TopicDetailViewModel::requestData() {
   const bool timeOrdered = topicNumber(topicId_) != 2 && sortType_ == kSortTime;
   fnd::Value parameters = fnd::Value::object();
   auto account = AccountManager::sharedManager();
-  if (const auto& userData = account->userData(); account->isAlreadyLogged() && userData && userData->is_object())
-    parameters.update(*userData);
+  parameters.update(account->signInParameters());
   parameters.update(pagingParameters(timeOrdered));
   if (sortType_ == kSortTime) parameters["order_type"] = "0";
   if (sortType_ == kSortHot) parameters["order_type"] = "1";

@@ -33,8 +33,7 @@ std::shared_ptr<TopicModel> TopicSearchViewModel::topicAt(int index) const {
 void TopicSearchViewModel::requestData() {
   fnd::Value parameters = pagingParameters(false);
   auto account = AccountManager::sharedManager();
-  if (const auto& userData = account->userData(); account->isAlreadyLogged() && userData && userData->is_object())
-    parameters.update(*userData);
+  parameters.update(account->signInParameters());
   parameters["type"] = "theme";
   parameters["query_type"] = "0";
   if (keywords_) parameters["keyword"] = *keywords_;
