@@ -4,6 +4,7 @@
 
 #include "base/UIScreen+Size.h"
 #include "pin/GoodsKind.h"
+#include "pin/PinMotion.h"
 #include "platform/foundation/string_transform.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/pan_gesture_recognizer.h"
@@ -20,9 +21,6 @@ constexpr double kModifyHeight = 44;
 constexpr double kModifyFromBottom = 88;  // the "修改" button's top, from the view's bottom
 constexpr double kPickedBand = 160;       // the tip after a pick centres in this band
 constexpr double kLineSpacing = 6;
-constexpr double kSquash = 0.8;
-constexpr double kSquashDuration = 0.05;
-constexpr double kRestoreDuration = 0.1;
 // The badge is sized by its background and a title of three spaces.
 constexpr char kBadgeSizingTitle[] = "   ";
 
@@ -199,51 +197,25 @@ void PinPhotoContentView::handleTapGestureRecognizer(ui::GestureRecognizer& reco
   pinFinishedButton_->setCenter(p);
   pinPosition_ = p;
 
-  auto pin = pinButton_;
-  pin->setHidden(false);
-  pin->setCenter({p.x, p.y - kDropHeight});
   std::weak_ptr<bool> alive = alive_;
-  auto landed = [this, alive, pin](bool) {
+  dropPin(pinButton_, p, [this, alive] {
     // The first drop since the view was built or reset presses the pin, which opens the search.
     if (alive.expired()) return;
-    if (pinButtonClickTimes_ == 0) pin->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    if (pinButtonClickTimes_ == 0) pinButton_->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     ++pinButtonClickTimes_;
-  };
-  ui::View::animate(
-      kDropDuration, 0, ui::AnimationOption::CurveLinear, [pin, p] { pin->setCenter(p); },
-      [pin, landed](bool finished) {
-        // A drop cut short by another one neither squashes nor counts.
-        if (!finished) return;
-        ui::View::animate(
-            kSquashDuration,
-            [pin] {
-              // The height shrinks about the centre; the shift keeps the pin's foot where it was.
-              const double height = pin->bounds().height();
-              pin->setTransform(gfx::AffineTransform::translation(0, height / 10).scaled(1, kSquash));
-            },
-            [pin, landed](bool) {
-              ui::View::animate(
-                  kRestoreDuration, [pin] { pin->setTransform(gfx::AffineTransform::identity()); }, landed);
-            });
-      });
+  });
 }
 
 void PinPhotoContentView::handlePanGestureRecognizer(ui::GestureRecognizer& recognizer) {
   auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
-  const auto state = recognizer.state();
-  if (!pan || (state != ui::GestureRecognizer::State::Changed && state != ui::GestureRecognizer::State::Ended)) return;
+  if (!pan || !isPinMove(recognizer)) return;
   auto dragged = recognizer.view();
   if (!dragged) return;
 
   const gfx::Point translation = pan->translationInView(this);
-  gfx::Point c{dragged->center().x + translation.x, dragged->center().y + translation.y};
-  const gfx::Size size = dragged->bounds().size;
-  const gfx::Size photo = imageView_->bounds().size;
   // The whole button stays on the photo.
-  if (c.x - size.width / 2 < 0) c.x = size.width / 2;
-  else if (c.x + size.width / 2 > photo.width) c.x = photo.width - size.width / 2;
-  if (c.y - size.height / 2 < 0) c.y = size.height / 2;
-  else if (c.y + size.height / 2 > photo.height) c.y = photo.height - size.height / 2;
+  const gfx::Point c = clampedPinCentre({dragged->center().x + translation.x, dragged->center().y + translation.y},
+                                        dragged->bounds().size, imageView_->bounds().size);
 
   dragged->setCenter(c);
   pinButton_->setCenter(c);

@@ -27,9 +27,6 @@ class PinPhotoContentView : public ui::View {
   static constexpr gfx::Color kTipColor = gfx::Color::rgb(180, 170, 163);
   static constexpr gfx::Color kBadgeLetterColor = gfx::Color::rgb(91, 77, 74);
   static constexpr gfx::Color kHairlineColor = gfx::Color::rgb(40, 30, 28);
-  // How far above the tapped point a dropped pin starts, and how long it falls.
-  static constexpr double kDropHeight = 80;
-  static constexpr double kDropDuration = 0.3;
 
   // The tip before a pick and the first line of the tip after one, for goods kind `kind`.
   static std::string tipText(long kind);

@@ -1,0 +1,83 @@
+#pragma once
+// The content of the guess-the-goods screen: the guessed picture's square photo under the
+// navigation bar, the badge the guesser drags to the goods, a tip naming the owner (and, once an
+// item is picked, its title) and "嗯，提交" along the bottom. It tells its screen of badge taps
+// and of the submission through PinActionEvent and is told when an item was picked. No
+// networking. Main thread only.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "models/CoreModels.h"
+#include "platform/graphics/attributed_string.h"
+#include "platform/graphics/image.h"
+#include "platform/ui/button.h"
+#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
+#include "platform/ui/view.h"
+
+namespace kv {
+
+class PicturePinView : public ui::View {
+ public:
+  // `submit` false: the badge was tapped; true: "嗯，提交". The point is the badge's centre in
+  // the photo's points.
+  using PinActionEvent = std::function<void(bool submit, gfx::Point point)>;
+
+  static constexpr gfx::Color kDarkTextColor = gfx::Color::rgb(91, 77, 74);
+  static constexpr gfx::Color kTipGreyColor = gfx::Color::rgb(152, 144, 138);
+  static constexpr double kPhotoTop = 64;
+  static constexpr double kSubmitHeight = 44;
+
+  // The photo of `picture` as the picture page showed it (twice the screen width square), read
+  // from the image downloader's disk cache only; null when not cached.
+  static gfx::ImagePtr cachedPhoto(const PictureModel& picture);
+  // The tip: "<owner>\n照片中分享的好物是", then a line with the title in curly quotes, or an
+  // empty line without a title.
+  static gfx::AttributedString tipText(const Text& ownerName, const std::string& title);
+
+  PicturePinView(const gfx::Rect& frame, std::shared_ptr<PictureModel> pictureModel);
+  ~PicturePinView() override;
+  std::string className() const override { return "PicturePinView"; }
+
+  const std::shared_ptr<PictureModel>& pictureModel() const { return pictureModel_; }
+  const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
+  const std::shared_ptr<ui::Button>& pinButton() const { return pinButton_; }
+  const std::shared_ptr<ui::Button>& pinFinishedButton() const { return pinFinishedButton_; }
+  const std::shared_ptr<ui::Label>& tipLabel() const { return tipLabel_; }
+  const std::shared_ptr<ui::Button>& modifyButton() const { return modifyButton_; }
+  long pinButtonClickTimes() const { return pinButtonClickTimes_; }
+  gfx::Point pinPosition() const { return pinPosition_; }
+
+  const PinActionEvent& pinActionEvent() const { return pinActionEvent_; }
+  void setPinActionEvent(PinActionEvent action) { pinActionEvent_ = std::move(action); }
+
+  // A goods item titled `title` was picked: the badge with its initial where it stands,
+  // "嗯，提交", and the title quoted in the tip.
+  void handlePinSelectedCompletion(const Text& title);
+
+  // A single tap on the photo while the badge is hidden drops the unplaced pin there.
+  void handleTapGestureRecognizer(ui::GestureRecognizer& recognizer);
+  // A drag of the pin or the badge moves both, kept inside the photo (changed and ended only).
+  void handlePanGestureRecognizer(ui::GestureRecognizer& recognizer);
+  void pinButtonPressed(ui::Control& sender);
+  void modifyButtonPressed(ui::Control& sender);
+
+ private:
+  void placeTip(double gapUnderPhoto);
+  void reportPinAction(bool submit, gfx::Point point);
+
+  std::shared_ptr<PictureModel> pictureModel_;
+  std::shared_ptr<ui::ImageView> imageView_;
+  std::shared_ptr<ui::Button> pinButton_;
+  std::shared_ptr<ui::Button> pinFinishedButton_;
+  std::shared_ptr<ui::Label> tipLabel_;
+  std::shared_ptr<ui::Button> modifyButton_;
+  long pinButtonClickTimes_ = 0;
+  gfx::Point pinPosition_;
+  PinActionEvent pinActionEvent_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace kv
