@@ -1,0 +1,92 @@
+// The guess-the-goods screen: where a guess's position goes, and how its overlays come and go
+// on the navigation controller's view.
+#include <gtest/gtest.h>
+
+#include "pin/PhotoCategoryView.h"
+#include "pin/PicturePinViewController.h"
+#include "platform/ui/navigation_controller.h"
+#include "tests/app/pin/pin_test_env.h"
+
+namespace {
+
+TEST(GuessPositionTest, HundredthsOfTheScreenWidthHalvesAwayFromZero) {
+  struct Case {
+    double coordinate, width;
+    const char* sent;
+  };
+  for (const Case& c : {Case{187.5, 375, "0.5"}, Case{120, 375, "0.32"}, Case{100, 375, "0.27"}, Case{8, 320, "0.03"},
+                        Case{0, 375, "0.0"}, Case{375, 375, "1.0"}}) {
+    SCOPED_TRACE(c.coordinate);
+    EXPECT_EQ(fnd::Value(kv::PicturePinViewController::roundedPosition(c.coordinate, c.width)).dump(), c.sent);
+  }
+}
+
+class GuessScreenTest : public kvtest::PinTestEnvironment {
+ protected:
+  std::shared_ptr<ui::NavigationController> navigation;
+
+  std::shared_ptr<kv::PicturePinViewController> open(std::int64_t category) {
+    auto picture = std::make_shared<kv::PictureModel>();
+    picture->picid = "10482";
+    picture->category = category;
+    picture->canPin = 2;
+    picture->owner = std::make_shared<kv::UserModel>();
+    picture->owner->username = "小麦";
+    navigation = ui::NavigationController::withRootViewController(std::make_shared<ui::ViewController>());
+    window->setRootViewController(navigation);
+    auto screen = std::make_shared<kv::PicturePinViewController>(picture);
+    navigation->pushViewController(screen, false);
+    loop.runFor(0.5);
+    return screen;
+  }
+  // Overlays the screen put on the navigation controller's view.
+  size_t overlays() const {
+    size_t n = 0;
+    for (const auto& v : navigation->view()->subviews())
+      if (std::dynamic_pointer_cast<kv::PicturePinSearchView>(v) || std::dynamic_pointer_cast<kv::PhotoCategoryView>(v)) ++n;
+    return n;
+  }
+};
+
+TEST_F(GuessScreenTest, KindZeroOpensTheSearchANegativeKindTheChooserFirst) {
+  auto direct = open(0);
+  EXPECT_EQ(direct->categoryView(), nullptr);
+  EXPECT_EQ(direct->goodsType(), 0);
+  EXPECT_EQ(overlays(), 1u);
+
+  auto chooser = open(-1);
+  ASSERT_NE(chooser->categoryView(), nullptr);
+  ASSERT_NE(chooser->categoryView()->textLabel(), nullptr);
+  EXPECT_EQ(chooser->categoryView()->textLabel()->text(), "小麦\n照片中分享的是");
+  EXPECT_EQ(overlays(), 2u);
+  chooser->categoryView()->usefulButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  loop.runFor(0.5);
+  EXPECT_EQ(chooser->goodsType(), 2);
+  EXPECT_EQ(chooser->pinSearchView()->goodsType(), 2) << "the next search asks for shopping";
+}
+
+TEST_F(GuessScreenTest, EveryExitLeavesNothingOnTheNavigationView) {
+  struct Case {
+    const char* how;
+    std::int64_t category;
+    std::function<void(kv::PicturePinViewController&)> leave;
+  };
+  const Case cases[] = {
+      {"search back without a chooser", 0,
+       [](kv::PicturePinViewController& s) { s.pinSearchView()->backButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside); }},
+      {"chooser back", -1,
+       [](kv::PicturePinViewController& s) { s.categoryView()->backButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside); }},
+      {"the back item", 0, [](kv::PicturePinViewController& s) { s.backItemPressed(nullptr); }},
+      {"a pop from elsewhere", -1, [this](kv::PicturePinViewController&) { navigation->popViewController(true); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    auto screen = open(c.category);
+    c.leave(*screen);
+    loop.runFor(1);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_EQ(overlays(), 0u);
+  }
+}
+
+}  // namespace
