@@ -89,4 +89,18 @@ TEST_F(GuessScreenTest, EveryExitLeavesNothingOnTheNavigationView) {
   }
 }
 
+TEST_F(GuessScreenTest, SnapshotsOfTheChooserTheIntroAndThePlacedBadge) {
+  auto screen = open(-1);
+  window->layoutIfNeeded();
+  snapshot("guess-chooser.png");
+  screen->categoryView()->edibleButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  loop.runFor(1);
+  snapshot("guess-intro.png");
+  screen->pinSearchView()->setHidden(true);
+  screen->picturePinView()->handlePinSelectedCompletion(std::string("lamy 钢笔"));
+  loop.runFor(0.5);
+  EXPECT_EQ(screen->picturePinView()->pinFinishedButton()->titleForState(ui::ControlStates::Normal), std::optional<std::string>("L"));
+  snapshot("guess-placed.png");
+}
+
 }  // namespace
