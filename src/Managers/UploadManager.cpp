@@ -1,5 +1,6 @@
 #include "Managers/UploadManager.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Managers/AccountManager.h"
@@ -120,8 +121,9 @@ void UploadManager::putFile(const std::string& filePath, const std::string& buck
     self->uploader_.putFile(
         filePath, key, *model->token,
         [weak](const std::string&, double percent) {
-          // The whole file is not the whole run: the record is still to come.
-          if (auto self = weak.lock()) self->progress(percent >= 1.0 ? 0.9f : static_cast<float>(percent));
+          // The whole file is not the whole run: the record is still to come, so the file fills
+          // the first nine tenths (scaled, so the bar never moves back as the file ends).
+          if (auto self = weak.lock()) self->progress(static_cast<float>(std::clamp(percent, 0.0, 1.0) * 0.9));
         },
         [completion](const svc::StorageResponseInfo& info, const std::string&, const fnd::Value&) {
           if (completion) completion(info.isOK());

@@ -103,13 +103,9 @@ void GoodsDetailViewModel::didSelectItemAtIndexPath(ui::CollectionView&, const u
 
 std::optional<gfx::Size> GoodsDetailViewModel::sizeForItemAtIndexPath(ui::CollectionView&, ui::CollectionViewFlowLayout&,
                                                                       const ui::IndexPath& indexPath) {
-  const double W = screenWidth();
-  if (styleType_ == kGoodsDetailStyleList) {
-    auto picture = pictureAt(indexPath.item());
-    return gfx::Size{W - 20, TimelineViewCell::heighForCelltWithPictureModel(picture ? *picture : PictureModel())};
-  }
-  const double side = (W - 30) / 2;
-  return gfx::Size{side, side + TimelineGridCell::kTextHeight};
+  if (styleType_ != kGoodsDetailStyleList) return TimelineGridCell::itemSize();
+  auto picture = pictureAt(indexPath.item());
+  return gfx::Size{screenWidth() - 20, TimelineViewCell::heighForCelltWithPictureModel(picture ? *picture : PictureModel())};
 }
 
 std::optional<gfx::EdgeInsets> GoodsDetailViewModel::insetForSectionAtIndex(ui::CollectionView&,
