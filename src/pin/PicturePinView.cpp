@@ -29,9 +29,13 @@ gfx::TextAttributes fontAndColor(double size, gfx::Color color) {
 
 }  // namespace
 
-gfx::ImagePtr PicturePinView::cachedPhoto(const PictureModel& picture) {
+std::optional<fnd::URL> PicturePinView::photoURL(const PictureModel& picture) {
   const int side = static_cast<int>(ui::Screen::main().bounds().width()) * 2;
-  const auto url = imageURLWithAddress(picture.src, side, side);
+  return imageURLWithAddress(picture.src, side, side);
+}
+
+gfx::ImagePtr PicturePinView::cachedPhoto(const PictureModel& picture) {
+  const auto url = photoURL(picture);
   if (!url) return nullptr;
   return svc::ImageCache::sharedImageCache()->imageFromDiskCacheForKey(svc::WebImageManager::cacheKeyForURL(*url));
 }

@@ -6,9 +6,11 @@
 // networking. Main thread only.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "models/CoreModels.h"
+#include "platform/foundation/url.h"
 #include "platform/graphics/attributed_string.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/button.h"
@@ -30,8 +32,10 @@ class PicturePinView : public ui::View {
   static constexpr double kPhotoTop = 64;
   static constexpr double kSubmitHeight = 44;
 
-  // The photo of `picture` as the picture page showed it (twice the screen width square), read
-  // from the image downloader's disk cache only; null when not cached.
+  // The address of the photo of `picture` as the picture page showed it: twice the screen width
+  // square ("?imageView/1/w/750/h/750" on a 375-point screen); none without a usable "src".
+  static std::optional<fnd::URL> photoURL(const PictureModel& picture);
+  // That photo, read from the image downloader's disk cache only; null when not cached.
   static gfx::ImagePtr cachedPhoto(const PictureModel& picture);
   // The tip: "<owner>\n照片中分享的好物是", then a line with the title in curly quotes, or an
   // empty line without a title.

@@ -65,7 +65,10 @@ double PicturePinViewController::roundedPosition(double coordinate, double scree
 PicturePinViewController::PicturePinViewController(std::shared_ptr<PictureModel> pictureModel)
     : pictureModel_(std::move(pictureModel)) {}
 
-PicturePinViewController::~PicturePinViewController() { removeOverlays(); }
+PicturePinViewController::~PicturePinViewController() {
+  if (photoLoad_) photoLoad_->cancel();
+  removeOverlays();
+}
 
 std::weak_ptr<PicturePinViewController> PicturePinViewController::weakSelf() {
   return std::static_pointer_cast<PicturePinViewController>(shared_from_this());
@@ -88,7 +91,8 @@ void PicturePinViewController::viewDidLoad() {
 
   picturePinView_ = std::make_shared<PicturePinView>(view()->bounds(), pictureModel_);
   view()->addSubview(picturePinView_);
-  image_ = pictureModel_ ? PicturePinView::cachedPhoto(*pictureModel_) : nullptr;
+  // The pin view has read the photo from the disk cache.
+  image_ = picturePinView_->imageView()->image();
 
   auto navigation = navigationController();
   pinSearchView_ = PicturePinSearchView::create(image_, owner);
@@ -119,6 +123,37 @@ void PicturePinViewController::viewDidLoad() {
   picturePinView_->setPinActionEvent([weak](bool submit, gfx::Point point) {
     if (auto self = weak.lock()) self->pinAction(submit, point);
   });
+  if (!image_) loadPhoto();
+}
+
+void PicturePinViewController::loadPhoto() {
+  const auto url = pictureModel_ ? PicturePinView::photoURL(*pictureModel_) : std::nullopt;
+  if (!url) return;
+  // Not cached (the picture page may not have finished showing it): fetch the same copy, so
+  // the photo and the overlays' backdrops appear when it comes instead of staying empty.
+  auto weak = weakSelf();
+  photoLoad_ = svc::WebImageManager::sharedManager()->downloadImageWithURL(
+      url, svc::WebImageOption::None, nullptr,
+      [weak](const gfx::ImagePtr& image, const std::optional<fnd::Error>&, svc::ImageCacheType,
+             const std::optional<fnd::URL>&) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->photoLoad_.reset();
+        if (image) self->showPhoto(image);
+      });
+}
+
+void PicturePinViewController::showPhoto(const gfx::ImagePtr& image) {
+  image_ = image;
+  picturePinView_->imageView()->setImage(image);
+  if (pinSearchView_) {
+    pinSearchView_->backgroundView()->setImage(image);
+    pinSearchView_->blurView()->setSourceImage(image);
+  }
+  if (categoryView_) {
+    categoryView_->backgroundView()->setImage(image);
+    categoryView_->blurView()->setSourceImage(image);
+  }
 }
 
 void PicturePinViewController::viewWillAppear(bool animated) {
@@ -216,7 +251,10 @@ void PicturePinViewController::submit(gfx::Point point) {
   svc::AnalyticsReporter::shared()->event("finishPin");
   submitting_ = true;
   picturePinView_->modifyButton()->setEnabled(false);
-  if (auto navigation = navigationController()) progress_ = svc::ProgressHUD::showHUDAddedTo(*navigation->view(), true);
+  if (auto navigation = navigationController()) {
+    progress_ = svc::ProgressHUD::showHUDAddedTo(*navigation->view(), true);
+    progress_->setRemoveFromSuperViewOnHide(true);
+  }
 
   auto weak = weakSelf();
   KVHTTPRequest::manager()->postRequest(
@@ -231,7 +269,7 @@ void PicturePinViewController::submit(gfx::Point point) {
 
 void PicturePinViewController::submissionAnswered(const AnswerObject* answer) {
   submitting_ = false;
-  if (auto hud = std::dynamic_pointer_cast<svc::ProgressHUD>(progress_)) hud->hide(true);
+  if (progress_) progress_->hide(true);
   progress_.reset();
   if (!accepted(answer)) {
     picturePinView_->modifyButton()->setEnabled(true);

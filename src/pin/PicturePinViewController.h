@@ -16,6 +16,8 @@
 #include "pin/PicturePinView.h"
 #include "platform/foundation/value.h"
 #include "platform/graphics/image.h"
+#include "services/hud/progress_hud.h"
+#include "services/web_image/web_image_manager.h"
 
 namespace kv {
 
@@ -35,6 +37,8 @@ class PicturePinViewController : public BaseViewController {
   std::string className() const override { return "PicturePinViewController"; }
 
   const std::shared_ptr<PictureModel>& pictureModel() const { return pictureModel_; }
+  // The photo: from the image downloader's disk cache when the view loads, else once the
+  // downloader has brought it (null until then, and when it cannot).
   const gfx::ImagePtr& image() const { return image_; }
   const std::shared_ptr<PicturePinView>& picturePinView() const { return picturePinView_; }
   const std::shared_ptr<PicturePinSearchView>& pinSearchView() const { return pinSearchView_; }
@@ -67,6 +71,8 @@ class PicturePinViewController : public BaseViewController {
   void pinAction(bool submit, gfx::Point point);
   void submissionAnswered(const AnswerObject* answer);
   void removeOverlays();
+  void loadPhoto();
+  void showPhoto(const gfx::ImagePtr& image);
 
   std::shared_ptr<PictureModel> pictureModel_;
   gfx::ImagePtr image_;
@@ -77,7 +83,8 @@ class PicturePinViewController : public BaseViewController {
   std::shared_ptr<GoodsModel> selectedGoodsModel_;
   bool alreadyPinPitcure_ = false;
   bool submitting_ = false;
-  std::shared_ptr<ui::View> progress_;
+  std::shared_ptr<svc::ProgressHUD> progress_;
+  std::shared_ptr<svc::WebImageOperation> photoLoad_;
 };
 
 }  // namespace kv
