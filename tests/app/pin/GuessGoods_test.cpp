@@ -39,6 +39,16 @@ class GuessScreenTest : public kvtest::PinTestEnvironment {
     loop.runFor(0.5);
     return screen;
   }
+  // A row of a page of the server's search picked, as a tap on the list does.
+  void pickRow(kv::PicturePinViewController& screen) {
+    answerSearch([](const Request&) { return goodsPage(3); });
+    auto search = screen.pinSearchView();
+    search->requestWithKeywords("好物");
+    loop.runUntilIdle();
+    ASSERT_FALSE(search->goodsViewModel()->dataSource().empty());
+    search->didSelectCellAction()(ui::IndexPath::forRow(0, 0), search->goodsViewModel()->dataSource());
+    loop.runFor(0.5);
+  }
   // Overlays the screen put on the navigation controller's view.
   size_t overlays() const {
     size_t n = 0;
@@ -53,6 +63,11 @@ TEST_F(GuessScreenTest, KindZeroOpensTheSearchANegativeKindTheChooserFirst) {
   EXPECT_EQ(direct->categoryView(), nullptr);
   EXPECT_EQ(direct->goodsType(), 0);
   EXPECT_EQ(overlays(), 1u);
+  pickRow(*direct);
+  const fnd::Value sent = direct->submissionParameters({187.5, 120});
+  EXPECT_EQ(sent["category"], 0) << "a given kind, sent as it is";
+  EXPECT_EQ(sent["position_x"].dump(), "0.5");
+  EXPECT_EQ(sent["position_y"].dump(), "0.32") << "over the width";
 
   auto chooser = open(-1);
   ASSERT_NE(chooser->categoryView(), nullptr);
@@ -78,6 +93,23 @@ TEST_F(GuessScreenTest, EveryExitLeavesNothingOnTheNavigationView) {
        [](kv::PicturePinViewController& s) { s.categoryView()->backButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside); }},
       {"the back item", 0, [](kv::PicturePinViewController& s) { s.backItemPressed(nullptr); }},
       {"a pop from elsewhere", -1, [this](kv::PicturePinViewController&) { navigation->popViewController(true); }},
+      {"search back to the chooser, then its back", -1,
+       [this](kv::PicturePinViewController& s) {
+         s.categoryView()->usefulButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+         loop.runFor(0.5);
+         s.pinSearchView()->backButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+         EXPECT_EQ(overlays(), 2u);
+         EXPECT_TRUE(s.pinSearchView()->isHidden());
+         EXPECT_FALSE(s.categoryView()->isHidden());
+         EXPECT_EQ(s.categoryView()->alpha(), 1) << "shown again";
+         EXPECT_EQ(navigation->topViewController().get(), &s);
+         s.categoryView()->backButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+       }},
+      {"an edge swipe after a pick", 0,
+       [this](kv::PicturePinViewController& s) {
+         pickRow(s);
+         drag({2, 300}, {340, 300});
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
@@ -87,6 +119,38 @@ TEST_F(GuessScreenTest, EveryExitLeavesNothingOnTheNavigationView) {
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
     EXPECT_EQ(overlays(), 0u);
   }
+}
+
+// Cancel keeps the search until a pick; the badge reopens it. The status bar follows: light over
+// the overlays, default over the photo.
+TEST_F(GuessScreenTest, CancelBeforeAPickKeepsTheSearchAfterOneShowsTheBadge) {
+  auto screen = open(0);
+  auto search = screen->pinSearchView();
+  EXPECT_EQ(window->statusBarStyle(), ui::StatusBarStyle::LightContent);
+  search->showSearchTableView();
+  loop.runFor(0.5);
+  search->cancelButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  loop.runFor(0.5);
+  EXPECT_FALSE(search->isHidden()) << "nothing picked yet";
+  EXPECT_FALSE(search->textField()->isFirstResponder());
+  EXPECT_EQ(window->statusBarStyle(), ui::StatusBarStyle::LightContent);
+
+  pickRow(*screen);
+  EXPECT_TRUE(search->isHidden());
+  EXPECT_TRUE(screen->alreadyPinPitcure());
+  EXPECT_EQ(window->statusBarStyle(), ui::StatusBarStyle::Default);
+  const auto badge = screen->picturePinView()->pinFinishedButton();
+  badge->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  loop.runFor(0.5);
+  EXPECT_FALSE(search->isHidden());
+  EXPECT_TRUE(search->textField()->isFirstResponder());
+  EXPECT_EQ(window->statusBarStyle(), ui::StatusBarStyle::LightContent);
+  search->cancelButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  loop.runFor(0.5);
+  EXPECT_TRUE(search->isHidden()) << "back to the photo";
+  EXPECT_FALSE(badge->isHidden());
+  EXPECT_EQ(window->statusBarStyle(), ui::StatusBarStyle::Default);
+  EXPECT_EQ(overlays(), 1u);
 }
 
 TEST_F(GuessScreenTest, SnapshotsOfTheChooserTheIntroAndThePlacedBadge) {
