@@ -1,6 +1,6 @@
 #include "pin/PhotoCategoryView.h"
 
-#include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "base/UIScreen+Size.h"
@@ -16,35 +16,16 @@ namespace {
 constexpr double kStatusBarGap = 20;
 constexpr double kBackX = 16;
 constexpr double kBackTouchGrowth = 20;
-constexpr double kPromptMargin = 20;  // at each side of the prompt
 constexpr double kButtonsUnderPrompt = 20;
-constexpr double kShowFade = 0.3;
-constexpr double kShowDelay = 0.1;
-constexpr double kRaiseDelay = 0.2;
+constexpr double kRaiseDelay = 0.2;  // the parts rise this long after a plain show
 constexpr double kHideFade = 0.2;
-
-gfx::AttributedString promptText(const std::string& text) {
-  gfx::ParagraphStyle paragraph;
-  paragraph.lineSpacing = isSmallScreen() ? 7 : 6;
-  paragraph.alignment = gfx::TextAlignment::Center;
-  gfx::TextAttributes attributes;
-  attributes.font = gfx::Font::systemFont(15);
-  attributes.foregroundColor = gfx::Color::whiteColor();
-  attributes.paragraphStyle = paragraph;
-  return gfx::AttributedString(text, attributes);
-}
 
 }  // namespace
 
 PhotoCategoryView::PhotoCategoryView(const gfx::Rect& frame, gfx::ImagePtr image, Text text, bool showNavbar)
     : View(frame), text_(std::move(text)), showNavbar_(showNavbar) {
   setBackgroundColor(kBackgroundColor);
-  backgroundView_ = std::make_shared<ui::ImageView>(bounds());
-  backgroundView_->setContentMode(gfx::ContentMode::ScaleAspectFill);
-  backgroundView_->setImage(image);
-  addSubview(backgroundView_);
-  blurView_ = makePhotoBackdrop(bounds(), image);
-  addSubview(blurView_);
+  std::tie(backgroundView_, blurView_) = addPhotoBackdrop(*this, image);
 
   const double width = blurView_->bounds().width();
   const double height = blurView_->bounds().height();
@@ -81,13 +62,10 @@ PhotoCategoryView::PhotoCategoryView(const gfx::Rect& frame, gfx::ImagePtr image
   const double lineBottom = line_->frame().maxY();
 
   if (text_ && !text_->empty()) {
-    textLabel_ = std::make_shared<ui::Label>();
-    textLabel_->setNumberOfLines(0);
-    textLabel_->setTextAlignment(gfx::TextAlignment::Center);
-    textLabel_->setAttributedText(promptText(*text_));
-    const gfx::Size fit = textLabel_->sizeThatFits({0, 0});
-    const double labelWidth = std::min(fit.width, width - 2 * kPromptMargin);
-    textLabel_->setFrame({(width - labelWidth) / 2, lineBottom + (small ? 20 : 50), labelWidth, fit.height});
+    textLabel_ = makeOverlayPrompt(*text_, gfx::Font::systemFont(15), width);
+    gfx::Rect prompt = textLabel_->frame();
+    prompt.origin.y = lineBottom + (small ? 20 : 50);
+    textLabel_->setFrame(prompt);
     blurView_->addSubview(textLabel_);
   }
 
@@ -119,27 +97,9 @@ PhotoCategoryView::PhotoCategoryView(const gfx::Rect& frame, gfx::ImagePtr image
 PhotoCategoryView::~PhotoCategoryView() = default;
 
 void PhotoCategoryView::startShowWithAnimated(bool animated) {
-  setHidden(false);
   std::vector<ui::ViewPtr> parts = {usefulButton_, edibleButton_, otherButton_};
   if (textLabel_) parts.push_back(textLabel_);
-  for (const auto& part : parts) part->setAlpha(0);
-  auto raise = [parts] {
-    ui::View::animate(kShowFade, kRaiseDelay, ui::AnimationOption::None, [parts] {
-      for (const auto& part : parts) part->setAlpha(1);
-    });
-  };
-  if (!animated) {
-    raise();
-    return;
-  }
-  setAlpha(0);
-  std::weak_ptr<ui::View> weak = weak_from_this();
-  ui::View::animate(
-      kShowFade, kShowDelay, ui::AnimationOption::None,
-      [weak] {
-        if (auto self = weak.lock()) self->setAlpha(1);
-      },
-      [raise](bool) { raise(); });
+  showOverlay(*this, parts, animated, kRaiseDelay);
 }
 
 void PhotoCategoryView::hiddenWithAnimated(bool animated, bool remove) {

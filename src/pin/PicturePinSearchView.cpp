@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "base/UIScrollView+EmptyData.h"
+#include "pin/GoodsSearchView.h"
 #include "pin/GoodsSearchViewCell.h"
-#include "pin/PhotoBackdrop.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/text_layout.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/screen.h"
-#include "services/refresh/refresh_footer.h"
 
 namespace kv {
 
@@ -82,31 +82,8 @@ void PicturePinSearchView::build(gfx::ImagePtr backgroundImage, Text ownerName) 
   auto self = std::static_pointer_cast<PicturePinSearchView>(shared_from_this());
   std::weak_ptr<PicturePinSearchView> weak = self;
 
-  // The list under the bar.
-  auto table = tableView();
-  table->setFrame({0, kTopBarBottom, width, screen.height() - kTopBarBottom});
-  table->setBackgroundColor(gfx::Color::clear());
-  table->setDataSource(model);
-  table->setDelegate(model);
-  table->setRowHeight(kRowHeight);
-  table->setSeparatorColor(gfx::Color::white(1, 0.3));
-  showRequsetLoadingAnimating();
-  addRefreshWithType(1, false);
-  if (auto loading = loadingBackgroundView(*table)) {
-    loading->setActivityIndicatorViewStyle(ui::ActivityIndicatorStyle::White);
-    gfx::Point centre = loading->loadingView()->center();
-    centre.y -= kTopBarBottom;
-    loading->loadingView()->setCenter(centre);
-  }
-  if (auto footer = svc::refreshFooter(*table)) footer->setActivityIndicatorViewStyle(ui::ActivityIndicatorStyle::White);
-
-  // The photo behind it all.
-  backgroundView_ = std::make_shared<ui::ImageView>(bounds());
-  backgroundView_->setContentMode(gfx::ContentMode::ScaleAspectFill);
-  backgroundView_->setImage(backgroundImage);
-  insertSubviewBelow(backgroundView_, table.get());
-  blurView_ = makePhotoBackdrop(bounds(), backgroundImage);
-  insertSubviewBelow(blurView_, table.get());
+  // The list under the bar, the photo behind it all.
+  std::tie(backgroundView_, blurView_) = installGoodsResultList(*this, model, backgroundImage, false);
   auto line = std::make_shared<ui::View>(gfx::Rect{0, kTopBarBottom, width, 0.5});
   line->setBackgroundColor(gfx::Color::white(1, 0.3));
   addSubview(line);

@@ -42,7 +42,6 @@ class PicturePinSearchView : public BaseListView, public ui::TextFieldDelegate {
   using ButtonAction = std::function<void()>;
 
   static constexpr double kTopBarBottom = 64;
-  static constexpr double kRowHeight = 55;
   static constexpr double kFieldHeight = 34;
   static constexpr double kFieldX = 32.5;
   static constexpr double kCancelWidth = 60;

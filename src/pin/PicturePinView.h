@@ -10,6 +10,7 @@
 #include <string>
 
 #include "models/CoreModels.h"
+#include "pin/PinnedPhotoView.h"
 #include "platform/foundation/url.h"
 #include "platform/graphics/attributed_string.h"
 #include "platform/graphics/image.h"
@@ -21,7 +22,7 @@
 
 namespace kv {
 
-class PicturePinView : public ui::View {
+class PicturePinView : public PinnedPhotoView {
  public:
   // `submit` false: the badge was tapped; true: "嗯，提交". The point is the badge's centre in
   // the photo's points.
@@ -46,13 +47,8 @@ class PicturePinView : public ui::View {
   std::string className() const override { return "PicturePinView"; }
 
   const std::shared_ptr<PictureModel>& pictureModel() const { return pictureModel_; }
-  const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
-  const std::shared_ptr<ui::Button>& pinButton() const { return pinButton_; }
-  const std::shared_ptr<ui::Button>& pinFinishedButton() const { return pinFinishedButton_; }
   const std::shared_ptr<ui::Label>& tipLabel() const { return tipLabel_; }
   const std::shared_ptr<ui::Button>& modifyButton() const { return modifyButton_; }
-  long pinButtonClickTimes() const { return pinButtonClickTimes_; }
-  gfx::Point pinPosition() const { return pinPosition_; }
 
   const PinActionEvent& pinActionEvent() const { return pinActionEvent_; }
   void setPinActionEvent(PinActionEvent action) { pinActionEvent_ = std::move(action); }
@@ -61,11 +57,8 @@ class PicturePinView : public ui::View {
   // "嗯，提交", and the title quoted in the tip.
   void handlePinSelectedCompletion(const Text& title);
 
-  // A single tap on the photo while the badge is hidden drops the unplaced pin there.
-  void handleTapGestureRecognizer(ui::GestureRecognizer& recognizer);
-  // A drag of the pin or the badge moves both, kept inside the photo (changed and ended only).
-  void handlePanGestureRecognizer(ui::GestureRecognizer& recognizer);
-  void pinButtonPressed(ui::Control& sender);
+  // The badge tapped (the guess screen reopens the search).
+  void pinButtonPressed(ui::Control& sender) override;
   void modifyButtonPressed(ui::Control& sender);
 
  private:
@@ -73,15 +66,9 @@ class PicturePinView : public ui::View {
   void reportPinAction(bool submit, gfx::Point point);
 
   std::shared_ptr<PictureModel> pictureModel_;
-  std::shared_ptr<ui::ImageView> imageView_;
-  std::shared_ptr<ui::Button> pinButton_;
-  std::shared_ptr<ui::Button> pinFinishedButton_;
   std::shared_ptr<ui::Label> tipLabel_;
   std::shared_ptr<ui::Button> modifyButton_;
-  long pinButtonClickTimes_ = 0;
-  gfx::Point pinPosition_;
   PinActionEvent pinActionEvent_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace kv

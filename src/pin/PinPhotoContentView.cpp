@@ -4,25 +4,20 @@
 
 #include "base/UIScreen+Size.h"
 #include "pin/GoodsKind.h"
-#include "pin/PinMotion.h"
 #include "platform/foundation/string_transform.h"
 #include "platform/graphics/font.h"
-#include "platform/ui/pan_gesture_recognizer.h"
 #include "platform/ui/screen.h"
-#include "platform/ui/tap_gesture_recognizer.h"
 
 namespace kv {
 
 namespace {
 
 constexpr double kTipMargin = 25;        // at each side of the tip
-constexpr double kPinTouchMargin = 20;   // the pin and the badge take touches this far around
+constexpr double kPinTouchMargin = 20;   // the badge takes touches this far around, as the pin does
 constexpr double kModifyHeight = 44;
 constexpr double kModifyFromBottom = 88;  // the "修改" button's top, from the view's bottom
 constexpr double kPickedBand = 160;       // the tip after a pick centres in this band
 constexpr double kLineSpacing = 6;
-// The badge is sized by its background and a title of three spaces.
-constexpr char kBadgeSizingTitle[] = "   ";
 
 gfx::TextAttributes tipAttributes() {
   gfx::ParagraphStyle paragraph;
@@ -72,56 +67,15 @@ std::string PinPhotoContentView::badgeInitial(const Text& title) {
 }
 
 PinPhotoContentView::PinPhotoContentView(const gfx::Rect& frame, gfx::ImagePtr image, long goodsType)
-    : View(frame), goodsType_(goodsType), pinTipText_(tipText(goodsType)) {
+    : PinnedPhotoView(frame, {0, 0, frame.width(), frame.width()}, std::move(image), kPinTouchMargin),
+      goodsType_(goodsType),
+      pinTipText_(tipText(goodsType)) {
   const double screenWidth = ui::Screen::main().bounds().width();
   pinPosition_ = {screenWidth / 2, screenWidth / 2};
   const double width = bounds().width();
   const double height = bounds().height();
   const bool small = isSmallScreen();
   std::weak_ptr<bool> alive = alive_;
-
-  imageView_ = std::make_shared<ui::ImageView>(gfx::Rect{0, 0, width, width});
-  imageView_->setImage(std::move(image));
-  imageView_->setUserInteractionEnabled(true);
-  imageView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this, alive](ui::GestureRecognizer& r) {
-    if (!alive.expired()) handleTapGestureRecognizer(r);
-  }));
-  addSubview(imageView_);
-
-  auto pressed = [this, alive](ui::Control& sender) {
-    if (!alive.expired()) pinButtonPressed(sender);
-  };
-  auto draggable = [&](ui::Button& button) {
-    button.setHitTestEdgeInsets({-kPinTouchMargin, -kPinTouchMargin, -kPinTouchMargin, -kPinTouchMargin});
-    button.addAction(this, ui::ControlEvent::TouchUpInside, pressed);
-    auto pan = std::make_shared<ui::PanGestureRecognizer>([this, alive](ui::GestureRecognizer& r) {
-      if (!alive.expired()) handlePanGestureRecognizer(r);
-    });
-    pan->setMinimumNumberOfTouches(1);
-    pan->setMaximumNumberOfTouches(1);
-    button.addGestureRecognizer(pan);
-    button.setHidden(true);
-  };
-
-  pinButton_ = std::make_shared<ui::Button>();
-  pinButton_->setImage(gfx::Image::named("photo_pin_icon_nofinish"), ui::ControlStates::Normal);
-  pinButton_->sizeToFit();
-  draggable(*pinButton_);
-  imageView_->addSubview(pinButton_);
-
-  pinFinishedButton_ = std::make_shared<ui::Button>();
-  pinFinishedButton_->setBackgroundImage(gfx::Image::named("photo_pin_icon_finished"), ui::ControlStates::Normal);
-  pinFinishedButton_->setTitle(kBadgeSizingTitle, ui::ControlStates::Normal);
-  pinFinishedButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Right);
-  pinFinishedButton_->setContentVerticalAlignment(ui::ContentVerticalAlignment::Top);
-  pinFinishedButton_->setTitleEdgeInsets({26, 0, 0, 28});
-  pinFinishedButton_->titleLabel()->setFont(gfx::Font::systemFont(15));
-  pinFinishedButton_->setTitleColor(kBadgeLetterColor, ui::ControlStates::Normal);
-  pinFinishedButton_->setAdjustsImageWhenHighlighted(false);
-  pinFinishedButton_->sizeToFit();
-  pinFinishedButton_->setCenter({width / 2, width / 2});
-  draggable(*pinFinishedButton_);
-  imageView_->addSubview(pinFinishedButton_);
 
   tipImageView_ = std::make_shared<ui::ImageView>(gfx::Image::named("photo_addPin_mark"));
   const gfx::Size mark = tipImageView_->frame().size;
@@ -189,39 +143,6 @@ void PinPhotoContentView::resetPinView() {
   modifyButton_->setHidden(true);
   tipImageView_->setHidden(false);
   showTip();
-}
-
-void PinPhotoContentView::handleTapGestureRecognizer(ui::GestureRecognizer& recognizer) {
-  if (recognizer.state() != ui::GestureRecognizer::State::Recognized || !pinFinishedButton_->isHidden()) return;
-  const gfx::Point p = recognizer.locationInView(imageView_.get());
-  pinFinishedButton_->setCenter(p);
-  pinPosition_ = p;
-
-  std::weak_ptr<bool> alive = alive_;
-  dropPin(pinButton_, p, [this, alive] {
-    // The first drop since the view was built or reset presses the pin, which opens the search.
-    if (alive.expired()) return;
-    if (pinButtonClickTimes_ == 0) pinButton_->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-    ++pinButtonClickTimes_;
-  });
-}
-
-void PinPhotoContentView::handlePanGestureRecognizer(ui::GestureRecognizer& recognizer) {
-  auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
-  if (!pan || !isPinMove(recognizer)) return;
-  auto dragged = recognizer.view();
-  if (!dragged) return;
-
-  const gfx::Point translation = pan->translationInView(this);
-  // The whole button stays on the photo.
-  const gfx::Point c = clampedPinCentre({dragged->center().x + translation.x, dragged->center().y + translation.y},
-                                        dragged->bounds().size, imageView_->bounds().size);
-
-  dragged->setCenter(c);
-  pinButton_->setCenter(c);
-  pinFinishedButton_->setCenter(c);
-  pinPosition_ = c;
-  pan->setTranslation({0, 0}, this);
 }
 
 void PinPhotoContentView::reportPinAction(gfx::Point point) {
