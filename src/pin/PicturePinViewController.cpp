@@ -43,6 +43,16 @@ std::string refusalText(const AnswerObject* answer) {
   return PicturePinViewController::kFailureText;
 }
 
+// Tells the picture page (and any other) that `picture` now has a guess waiting for review.
+void announceGuess(const std::shared_ptr<PictureModel>& picture) {
+  if (!picture) return;
+  fnd::Value json = picture->toJSON();
+  if (!json.is_object()) return;
+  json["can_pin"] = "1";
+  if (auto guessed = PictureModel::fromJSON(json))
+    fnd::NotificationCenter::defaultCenter()->post(notificationPicturePinFinished, guessed.value());
+}
+
 bool accepted(const AnswerObject* answer) {
   const fnd::Value* json = answer ? answer->json() : nullptr;
   if (!json || !json->is_object()) return false;
@@ -259,7 +269,10 @@ void PicturePinViewController::submit(gfx::Point point) {
   auto weak = weakSelf();
   KVHTTPRequest::manager()->postRequest(
       kEndpoint, submissionParameters(point),
-      [weak](const AnswerObject& answer) {
+      [weak, picture = pictureModel_](const AnswerObject& answer) {
+        // Only once the server holds the guess does the picture page learn of it, even when the
+        // screen has been left meanwhile.
+        if (accepted(&answer)) announceGuess(picture);
         if (auto self = weak.lock()) self->submissionAnswered(&answer);
       },
       [weak](const fnd::Error&) {
@@ -271,22 +284,16 @@ void PicturePinViewController::submissionAnswered(const AnswerObject* answer) {
   submitting_ = false;
   if (progress_) progress_->hide(true);
   progress_.reset();
+  // Left meanwhile (the back item, a swipe): nothing more to show or to pop.
+  auto navigation = navigationController();
+  if (!navigation || navigation->topViewController().get() != this) return;
   if (!accepted(answer)) {
     picturePinView_->modifyButton()->setEnabled(true);
     GlobalManager::sharedManager()->showHUDWithText(refusalText(answer), 1.5);
     return;
   }
-  // The picture page learns of the guess only once the server holds it.
-  if (pictureModel_) {
-    fnd::Value json = pictureModel_->toJSON();
-    if (json.is_object()) {
-      json["can_pin"] = "1";
-      if (auto guessed = PictureModel::fromJSON(json))
-        fnd::NotificationCenter::defaultCenter()->post(notificationPicturePinFinished, guessed.value());
-    }
-  }
   removeOverlays();
-  if (auto navigation = navigationController()) navigation->popViewController(true);
+  navigation->popViewController(true);
 }
 
 void PicturePinViewController::backItemPressed(ui::Control*) {

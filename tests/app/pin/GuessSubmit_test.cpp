@@ -235,6 +235,22 @@ TEST_F(GuessSubmitTest, ARefusalOrAFailureSaysWhyAndKeepsEverything) {
   }
 }
 
+// Back while the answer is on its way: the server takes the guess, the page learns of it, and
+// the late answer pops nothing more.
+TEST_F(GuessSubmitTest, AGuessTakenAfterTheScreenWasLeftStillReachesThePage) {
+  openGuess("10482");
+  pickFirstRow("耳机", "头戴式耳机");
+  pressSubmit();
+  screen->backItemPressed(nullptr);
+  screen.reset();
+  loop.runUntilIdle();
+  loop.runFor(1);
+  EXPECT_EQ(guessesByMe("10482"), 1u);
+  ASSERT_EQ(notified.size(), 1u);
+  EXPECT_EQ(shownOnPage()->canPin, 1);
+  EXPECT_EQ(homeNavigation()->topViewController(), page);
+}
+
 // The photo comes from the image cache under the copy the picture page showed (twice the screen
 // width square); when the cache lacks it, the downloader fetches that copy for the photo and the
 // backdrops.
