@@ -1,5 +1,7 @@
 #include "pin/GoodsSearchView.h"
 
+#include <tuple>
+
 #include "base/SearchPanel.h"
 #include "base/UIScrollView+EmptyData.h"
 #include "pin/GoodsKind.h"
@@ -51,31 +53,8 @@ void GoodsSearchView::build(gfx::ImagePtr backgroundImage, long goodsType) {
   });
 
   auto table = tableView();
-  table->setFrame({0, kTopBarBottom, width, screen.height() - kTopBarBottom});
-  table->setBackgroundColor(gfx::Color::clear());
-  table->setDataSource(model);
-  table->setDelegate(model);
-  table->setRowHeight(kRowHeight);
-  table->setSeparatorColor(gfx::Color::white(1, 0.3));
-
-  showRequsetLoadingAnimating();
-  if (auto loading = loadingBackgroundView(*table)) {
-    loading->setActivityIndicatorViewStyle(ui::ActivityIndicatorStyle::White);
-    // The spinner sits in the middle of the screen rather than of the list under the bar.
-    gfx::Point centre = loading->loadingView()->center();
-    centre.y -= kTopBarBottom;
-    loading->loadingView()->setCenter(centre);
-  }
-  addRefreshWithType(1, goodsType == kGoodsKindDining);
-  if (auto footer = svc::refreshFooter(*table)) footer->setActivityIndicatorViewStyle(ui::ActivityIndicatorStyle::White);
-
-  backgroundView_ = std::make_shared<ui::ImageView>(bounds());
-  backgroundView_->setContentMode(gfx::ContentMode::ScaleAspectFill);
-  backgroundView_->setImage(backgroundImage);
-  insertSubviewBelow(backgroundView_, table.get());
-
-  blurView_ = makePhotoBackdrop(bounds(), backgroundImage);
-  insertSubviewBelow(blurView_, table.get());
+  std::tie(backgroundView_, blurView_) =
+      installGoodsResultList(*this, model, backgroundImage, goodsType == kGoodsKindDining);
 
   searchBar_ = makeSearchPanelBar(width, gfx::Color::black().withAlpha(0.2));
   searchBar_->setDelegate(std::static_pointer_cast<GoodsSearchView>(shared_from_this()));
@@ -126,6 +105,32 @@ void GoodsSearchView::searchBarCancelButtonClicked(KVSearchBar& bar) {
 
 void GoodsSearchView::willBeginDraggingChanged(bool dragging) {
   if (dragging && searchBar_->textField()->isFirstResponder()) searchBar_->resignFirstResponderWithShowCancelButton(true);
+}
+
+std::pair<std::shared_ptr<ui::ImageView>, std::shared_ptr<svc::BlurView>> installGoodsResultList(
+    BaseListView& view, const std::shared_ptr<GoodsSearchViewModel>& model, const gfx::ImagePtr& backgroundImage,
+    bool startRequest) {
+  const gfx::Rect screen = ui::Screen::main().bounds();
+  auto table = view.tableView();
+  table->setFrame({0, kTopBarBottom, screen.width(), screen.height() - kTopBarBottom});
+  table->setBackgroundColor(gfx::Color::clear());
+  table->setDataSource(model);
+  table->setDelegate(model);
+  table->setRowHeight(GoodsSearchView::kRowHeight);
+  table->setSeparatorColor(gfx::Color::white(1, 0.3));
+
+  view.showRequsetLoadingAnimating();
+  if (auto loading = loadingBackgroundView(*table)) {
+    loading->setActivityIndicatorViewStyle(ui::ActivityIndicatorStyle::White);
+    // The spinner sits in the middle of the screen rather than of the list under the bar.
+    gfx::Point centre = loading->loadingView()->center();
+    centre.y -= kTopBarBottom;
+    loading->loadingView()->setCenter(centre);
+  }
+  view.addRefreshWithType(1, startRequest);
+  if (auto footer = svc::refreshFooter(*table)) footer->setActivityIndicatorViewStyle(ui::ActivityIndicatorStyle::White);
+
+  return addPhotoBackdrop(view, backgroundImage, table.get());
 }
 
 }  // namespace kv

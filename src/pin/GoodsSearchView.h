@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/BaseListView.h"
@@ -81,5 +82,14 @@ class GoodsSearchView : public BaseListView, public KVSearchBarDelegate {
   SelectAction selectAction_;
   fnd::ObserverToken draggingObservation_;
 };
+
+// The goods search's result list as the search overlays show it, on `view` built over the main
+// screen: the table under the 64-point bar, clear, rows 55 high, separators white at 30%, the
+// loading background with its white spinner in the middle of the screen rather than of the
+// list, load-more (`startRequest` as addRefreshWithType's) with a white spinner; under it the
+// photo, aspect-filled, and its blurred, darkened backdrop, handed back in that order.
+std::pair<std::shared_ptr<ui::ImageView>, std::shared_ptr<svc::BlurView>> installGoodsResultList(
+    BaseListView& view, const std::shared_ptr<GoodsSearchViewModel>& model, const gfx::ImagePtr& backgroundImage,
+    bool startRequest);
 
 }  // namespace kv

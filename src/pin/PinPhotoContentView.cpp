@@ -6,25 +6,18 @@
 #include "pin/GoodsKind.h"
 #include "platform/foundation/string_transform.h"
 #include "platform/graphics/font.h"
-#include "platform/ui/pan_gesture_recognizer.h"
 #include "platform/ui/screen.h"
-#include "platform/ui/tap_gesture_recognizer.h"
 
 namespace kv {
 
 namespace {
 
 constexpr double kTipMargin = 25;        // at each side of the tip
-constexpr double kPinTouchMargin = 20;   // the pin and the badge take touches this far around
+constexpr double kPinTouchMargin = 20;   // the badge takes touches this far around, as the pin does
 constexpr double kModifyHeight = 44;
 constexpr double kModifyFromBottom = 88;  // the "修改" button's top, from the view's bottom
 constexpr double kPickedBand = 160;       // the tip after a pick centres in this band
 constexpr double kLineSpacing = 6;
-constexpr double kSquash = 0.8;
-constexpr double kSquashDuration = 0.05;
-constexpr double kRestoreDuration = 0.1;
-// The badge is sized by its background and a title of three spaces.
-constexpr char kBadgeSizingTitle[] = "   ";
 
 gfx::TextAttributes tipAttributes() {
   gfx::ParagraphStyle paragraph;
@@ -74,56 +67,15 @@ std::string PinPhotoContentView::badgeInitial(const Text& title) {
 }
 
 PinPhotoContentView::PinPhotoContentView(const gfx::Rect& frame, gfx::ImagePtr image, long goodsType)
-    : View(frame), goodsType_(goodsType), pinTipText_(tipText(goodsType)) {
+    : PinnedPhotoView(frame, {0, 0, frame.width(), frame.width()}, std::move(image), kPinTouchMargin),
+      goodsType_(goodsType),
+      pinTipText_(tipText(goodsType)) {
   const double screenWidth = ui::Screen::main().bounds().width();
   pinPosition_ = {screenWidth / 2, screenWidth / 2};
   const double width = bounds().width();
   const double height = bounds().height();
   const bool small = isSmallScreen();
   std::weak_ptr<bool> alive = alive_;
-
-  imageView_ = std::make_shared<ui::ImageView>(gfx::Rect{0, 0, width, width});
-  imageView_->setImage(std::move(image));
-  imageView_->setUserInteractionEnabled(true);
-  imageView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this, alive](ui::GestureRecognizer& r) {
-    if (!alive.expired()) handleTapGestureRecognizer(r);
-  }));
-  addSubview(imageView_);
-
-  auto pressed = [this, alive](ui::Control& sender) {
-    if (!alive.expired()) pinButtonPressed(sender);
-  };
-  auto draggable = [&](ui::Button& button) {
-    button.setHitTestEdgeInsets({-kPinTouchMargin, -kPinTouchMargin, -kPinTouchMargin, -kPinTouchMargin});
-    button.addAction(this, ui::ControlEvent::TouchUpInside, pressed);
-    auto pan = std::make_shared<ui::PanGestureRecognizer>([this, alive](ui::GestureRecognizer& r) {
-      if (!alive.expired()) handlePanGestureRecognizer(r);
-    });
-    pan->setMinimumNumberOfTouches(1);
-    pan->setMaximumNumberOfTouches(1);
-    button.addGestureRecognizer(pan);
-    button.setHidden(true);
-  };
-
-  pinButton_ = std::make_shared<ui::Button>();
-  pinButton_->setImage(gfx::Image::named("photo_pin_icon_nofinish"), ui::ControlStates::Normal);
-  pinButton_->sizeToFit();
-  draggable(*pinButton_);
-  imageView_->addSubview(pinButton_);
-
-  pinFinishedButton_ = std::make_shared<ui::Button>();
-  pinFinishedButton_->setBackgroundImage(gfx::Image::named("photo_pin_icon_finished"), ui::ControlStates::Normal);
-  pinFinishedButton_->setTitle(kBadgeSizingTitle, ui::ControlStates::Normal);
-  pinFinishedButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Right);
-  pinFinishedButton_->setContentVerticalAlignment(ui::ContentVerticalAlignment::Top);
-  pinFinishedButton_->setTitleEdgeInsets({26, 0, 0, 28});
-  pinFinishedButton_->titleLabel()->setFont(gfx::Font::systemFont(15));
-  pinFinishedButton_->setTitleColor(kBadgeLetterColor, ui::ControlStates::Normal);
-  pinFinishedButton_->setAdjustsImageWhenHighlighted(false);
-  pinFinishedButton_->sizeToFit();
-  pinFinishedButton_->setCenter({width / 2, width / 2});
-  draggable(*pinFinishedButton_);
-  imageView_->addSubview(pinFinishedButton_);
 
   tipImageView_ = std::make_shared<ui::ImageView>(gfx::Image::named("photo_addPin_mark"));
   const gfx::Size mark = tipImageView_->frame().size;
@@ -191,65 +143,6 @@ void PinPhotoContentView::resetPinView() {
   modifyButton_->setHidden(true);
   tipImageView_->setHidden(false);
   showTip();
-}
-
-void PinPhotoContentView::handleTapGestureRecognizer(ui::GestureRecognizer& recognizer) {
-  if (recognizer.state() != ui::GestureRecognizer::State::Recognized || !pinFinishedButton_->isHidden()) return;
-  const gfx::Point p = recognizer.locationInView(imageView_.get());
-  pinFinishedButton_->setCenter(p);
-  pinPosition_ = p;
-
-  auto pin = pinButton_;
-  pin->setHidden(false);
-  pin->setCenter({p.x, p.y - kDropHeight});
-  std::weak_ptr<bool> alive = alive_;
-  auto landed = [this, alive, pin](bool) {
-    // The first drop since the view was built or reset presses the pin, which opens the search.
-    if (alive.expired()) return;
-    if (pinButtonClickTimes_ == 0) pin->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-    ++pinButtonClickTimes_;
-  };
-  ui::View::animate(
-      kDropDuration, 0, ui::AnimationOption::CurveLinear, [pin, p] { pin->setCenter(p); },
-      [pin, landed](bool finished) {
-        // A drop cut short by another one neither squashes nor counts.
-        if (!finished) return;
-        ui::View::animate(
-            kSquashDuration,
-            [pin] {
-              // The height shrinks about the centre; the shift keeps the pin's foot where it was.
-              const double height = pin->bounds().height();
-              pin->setTransform(gfx::AffineTransform::translation(0, height / 10).scaled(1, kSquash));
-            },
-            [pin, landed](bool) {
-              ui::View::animate(
-                  kRestoreDuration, [pin] { pin->setTransform(gfx::AffineTransform::identity()); }, landed);
-            });
-      });
-}
-
-void PinPhotoContentView::handlePanGestureRecognizer(ui::GestureRecognizer& recognizer) {
-  auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
-  const auto state = recognizer.state();
-  if (!pan || (state != ui::GestureRecognizer::State::Changed && state != ui::GestureRecognizer::State::Ended)) return;
-  auto dragged = recognizer.view();
-  if (!dragged) return;
-
-  const gfx::Point translation = pan->translationInView(this);
-  gfx::Point c{dragged->center().x + translation.x, dragged->center().y + translation.y};
-  const gfx::Size size = dragged->bounds().size;
-  const gfx::Size photo = imageView_->bounds().size;
-  // The whole button stays on the photo.
-  if (c.x - size.width / 2 < 0) c.x = size.width / 2;
-  else if (c.x + size.width / 2 > photo.width) c.x = photo.width - size.width / 2;
-  if (c.y - size.height / 2 < 0) c.y = size.height / 2;
-  else if (c.y + size.height / 2 > photo.height) c.y = photo.height - size.height / 2;
-
-  dragged->setCenter(c);
-  pinButton_->setCenter(c);
-  pinFinishedButton_->setCenter(c);
-  pinPosition_ = c;
-  pan->setTranslation({0, 0}, this);
 }
 
 void PinPhotoContentView::reportPinAction(gfx::Point point) {

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "models/Model.h"
+#include "pin/PinMotion.h"
+#include "pin/PinnedPhotoView.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
@@ -19,17 +21,14 @@
 
 namespace kv {
 
-class PinPhotoContentView : public ui::View {
+class PinPhotoContentView : public PinnedPhotoView {
  public:
   // Told the centre of the tapped pin or badge, in the photo's points.
   using PinActionEvent = std::function<void(gfx::Point point)>;
 
   static constexpr gfx::Color kTipColor = gfx::Color::rgb(180, 170, 163);
-  static constexpr gfx::Color kBadgeLetterColor = gfx::Color::rgb(91, 77, 74);
+  static constexpr gfx::Color kBadgeLetterColor = kPinBadgeLetterColor;
   static constexpr gfx::Color kHairlineColor = gfx::Color::rgb(40, 30, 28);
-  // How far above the tapped point a dropped pin starts, and how long it falls.
-  static constexpr double kDropHeight = 80;
-  static constexpr double kDropDuration = 0.3;
 
   // The tip before a pick and the first line of the tip after one, for goods kind `kind`.
   static std::string tipText(long kind);
@@ -49,16 +48,9 @@ class PinPhotoContentView : public ui::View {
   void setGoodsType(long goodsType);
   const std::string& pinTipText() const { return pinTipText_; }
 
-  const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
-  const std::shared_ptr<ui::Button>& pinButton() const { return pinButton_; }
-  const std::shared_ptr<ui::Button>& pinFinishedButton() const { return pinFinishedButton_; }
   const std::shared_ptr<ui::ImageView>& tipImageView() const { return tipImageView_; }
   const std::shared_ptr<ui::Label>& tipLabel() const { return tipLabel_; }
   const std::shared_ptr<ui::Button>& modifyButton() const { return modifyButton_; }
-  // Drops since the view was built or last reset; only the first opens the search by itself.
-  long pinButtonClickTimes() const { return pinButtonClickTimes_; }
-  // The pin point in the photo's points, origin at its top-left corner.
-  gfx::Point pinPosition() const { return pinPosition_; }
 
   const PinActionEvent& pinActionEvent() const { return pinActionEvent_; }
   void setPinActionEvent(PinActionEvent action) { pinActionEvent_ = std::move(action); }
@@ -71,15 +63,8 @@ class PinPhotoContentView : public ui::View {
   // point stays.
   void resetPinView();
 
-  // A single tap on the photo while no badge shows drops the pin there: it falls from 80 points
-  // above, lands with a squash and, on the first drop since the view was built or reset, is
-  // pressed as if tapped.
-  void handleTapGestureRecognizer(ui::GestureRecognizer& recognizer);
-  // A drag of the pin or the badge moves both, kept inside the photo, and the pin point with
-  // them (changed and ended moves only).
-  void handlePanGestureRecognizer(ui::GestureRecognizer& recognizer);
   // PinActionEvent with the sender's centre, or for "修改" the badge's; nothing when unset.
-  void pinButtonPressed(ui::Control& sender);
+  void pinButtonPressed(ui::Control& sender) override;
   void modifyButtonPressed(ui::Control& sender);
 
  private:
@@ -92,16 +77,10 @@ class PinPhotoContentView : public ui::View {
 
   long goodsType_;
   std::string pinTipText_;
-  std::shared_ptr<ui::ImageView> imageView_;
-  std::shared_ptr<ui::Button> pinButton_;
-  std::shared_ptr<ui::Button> pinFinishedButton_;
   std::shared_ptr<ui::ImageView> tipImageView_;
   std::shared_ptr<ui::Label> tipLabel_;
   std::shared_ptr<ui::Button> modifyButton_;
-  long pinButtonClickTimes_ = 0;
-  gfx::Point pinPosition_;
   PinActionEvent pinActionEvent_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace kv

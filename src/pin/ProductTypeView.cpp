@@ -1,6 +1,6 @@
 #include "pin/ProductTypeView.h"
 
-#include <algorithm>
+#include <tuple>
 
 #include "base/UIScreen+Size.h"
 #include "pin/GoodsKind.h"
@@ -14,22 +14,10 @@ namespace {
 constexpr double kButtonGap = 15;       // between the two buttons
 constexpr double kAboveMiddle = 7;      // from the upper button's bottom to the middle
 constexpr double kPromptGap = 20;       // from the prompt's bottom to the upper button
-constexpr double kPromptMargin = 20;    // at each side of the prompt
 constexpr double kIconTop = 20;
 constexpr double kTitleUnderIcon = 5;
 constexpr gfx::Color kUsefulColor = gfx::Color::rgb(148, 185, 104);
 constexpr gfx::Color kEdibleColor = gfx::Color::rgb(246, 200, 90);
-
-gfx::AttributedString promptText(const std::string& text) {
-  gfx::ParagraphStyle paragraph;
-  paragraph.lineSpacing = isSmallScreen() ? 7 : 6;
-  paragraph.alignment = gfx::TextAlignment::Center;
-  gfx::TextAttributes attributes;
-  attributes.font = gfx::Font::boldSystemFont(20);
-  attributes.foregroundColor = gfx::Color::whiteColor();
-  attributes.paragraphStyle = paragraph;
-  return gfx::AttributedString(text, attributes);
-}
 
 }  // namespace
 
@@ -57,12 +45,7 @@ std::shared_ptr<ui::Button> ProductTypeView::categoryButtonWithTitle(const std::
 ProductTypeView::ProductTypeView(const gfx::Rect& frame, gfx::ImagePtr image, Text text)
     : View(frame), text_(std::move(text)) {
   setBackgroundColor(kBackgroundColor);
-  backgroundView_ = std::make_shared<ui::ImageView>(bounds());
-  backgroundView_->setContentMode(gfx::ContentMode::ScaleAspectFill);
-  backgroundView_->setImage(image);
-  addSubview(backgroundView_);
-  blurView_ = makePhotoBackdrop(bounds(), image);
-  addSubview(blurView_);
+  std::tie(backgroundView_, blurView_) = addPhotoBackdrop(*this, image);
 
   const double width = blurView_->bounds().width();
   const double height = bounds().height();
@@ -85,43 +68,19 @@ ProductTypeView::ProductTypeView(const gfx::Rect& frame, gfx::ImagePtr image, Te
   blurView_->addSubview(edibleButton_);
 
   if (text_ && !text_->empty()) {
-    textLabel_ = std::make_shared<ui::Label>();
-    textLabel_->setNumberOfLines(0);
-    textLabel_->setTextAlignment(gfx::TextAlignment::Center);
-    textLabel_->setAttributedText(promptText(*text_));
-    const gfx::Size fit = textLabel_->sizeThatFits({0, 0});
-    // The width is limited in single precision, as on the phone.
-    const double labelWidth =
-        static_cast<double>(std::min(static_cast<float>(fit.width), static_cast<float>(width - 2 * kPromptMargin)));
-    textLabel_->setFrame({(width - labelWidth) / 2, usefulButton_->frame().minY() - fit.height - kPromptGap, labelWidth,
-                          fit.height});
+    textLabel_ = makeOverlayPrompt(*text_, gfx::Font::boldSystemFont(20), width);
+    gfx::Rect prompt = textLabel_->frame();
+    prompt.origin.y = usefulButton_->frame().minY() - prompt.height() - kPromptGap;
+    textLabel_->setFrame(prompt);
     blurView_->addSubview(textLabel_);
   }
   setHidden(true);
 }
 
 void ProductTypeView::startShowWithAnimated(bool animated) {
-  setHidden(false);
   std::vector<ui::ViewPtr> parts = {usefulButton_, edibleButton_};
   if (textLabel_) parts.push_back(textLabel_);
-  for (const auto& part : parts) part->setAlpha(0);
-  auto raise = [parts](double delay) {
-    ui::View::animate(kFadeDuration, delay, ui::AnimationOption::None, [parts] {
-      for (const auto& part : parts) part->setAlpha(1);
-    });
-  };
-  if (!animated) {
-    raise(0.7);
-    return;
-  }
-  setAlpha(0);
-  std::weak_ptr<ui::View> weak = weak_from_this();
-  ui::View::animate(
-      kFadeDuration, 0.1, ui::AnimationOption::None,
-      [weak] {
-        if (auto self = weak.lock()) self->setAlpha(1);
-      },
-      [raise](bool) { raise(0.2); });
+  showOverlay(*this, parts, animated, 0.7);
 }
 
 void ProductTypeView::hiddenWithAnimated(bool animated, bool remove) {

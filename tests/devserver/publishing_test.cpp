@@ -129,7 +129,7 @@ TEST_F(PublishingTest, ANewPictureAndItsGoodsShowInTheProfileAndTheTopic) {
            {"a picid that is a path", "upload_pic", signedInAs(kMe, {{"picid", "../p2"}})},
            {"a picid taken by another", "upload_pic", signedInAs("20001", {{"picid", "p1"}})},
            {"a closed or unknown topic", "upload_pic", signedInAs(kMe, {{"picid", "p3"}, {"theme", "999"}})},
-           {"goods on another's picture", "add_goods", signedInAs("20001", {{"picid", "p1"}, {"title", "x"},
+           {"goods on another's closed picture", "add_goods", signedInAs("20001", {{"picid", "p1"}, {"title", "x"},
                                                                           {"position_x", 0.1}, {"position_y", 0.1}})},
            {"goods off the photo", "add_goods", signedInAs(kMe, {{"picid", "p1"}, {"title", "x"},
                                                                {"position_x", 1.5}, {"position_y", 0.1}})},
@@ -138,6 +138,36 @@ TEST_F(PublishingTest, ANewPictureAndItsGoodsShowInTheProfileAndTheTopic) {
     SCOPED_TRACE(r.what);
     EXPECT_EQ(api(r.endpoint, r.parameters, true)["status"], false);
   }
+}
+
+TEST_F(PublishingTest, AGuessOnAnOpenPictureWaitsForItsOwnerAndClosesItToOthers) {
+  start();
+  // 10482 belongs to 20016 and is open for guesses.
+  const Value guess = signedInAs(kMe, {{"picid", "10482"}, {"title", "帆布包"}, {"category", 2},
+                                       {"position_x", 0.27}, {"position_y", 0.32}});
+  const Value taken = api("add_goods", guess, true);
+  ASSERT_EQ(taken["status"], true) << taken.dump();
+  EXPECT_EQ(taken["data"]["title"], "帆布包");
+  server_->changeStore([](devserver::Store& store) {
+    const devserver::Picture* p = store.picture("10482");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->guessing, "review");
+    ASSERT_FALSE(p->guesses.empty());
+    const devserver::Guess& g = p->guesses.back();
+    EXPECT_EQ(g.user, kMe);
+    EXPECT_EQ(g.verdict, "waiting");
+    EXPECT_DOUBLE_EQ(g.x, 0.27);
+    EXPECT_DOUBLE_EQ(g.y, 0.32);
+    EXPECT_TRUE(p->pins.empty()) << "a guess is no pin of the owner's";
+  });
+
+  const Value again = api("add_goods", signedInAs("20001", guess), true);
+  EXPECT_EQ(again["status"], false) << "under review, the picture takes no other guess";
+  Value unknown = guess;
+  unknown["picid"] = "99999";
+  const Value missing = api("add_goods", unknown, true);
+  EXPECT_EQ(missing["status"], false);
+  EXPECT_FALSE(missing["message"].get<std::string>().empty());
 }
 
 TEST_F(PublishingTest, APhotoThatCreatesATopicCostsPointsAndComesOnceInTenMinutes) {

@@ -236,7 +236,9 @@ Answer uploadPicture(Store&, const Call&);
 // "add_goods": the goods item the owner of "picid" pins on it at "position_x", "position_y"
 // (fractions of the photo's side): the store's goods "id", or a new one made of "title",
 // "category", "source", "buy_src", "desc", "latitude" and "longitude". It replaces the owner's
-// pin of that picture and closes it to guesses. Another user's picture is refused.
+// pin of that picture and closes it to guesses. On another user's picture open for guesses it
+// records the signer's guess, waiting for the owner, and puts the picture under review; a
+// picture not open for guesses is refused.
 Answer addGoods(Store&, const Call&);
 }
 namespace game {

@@ -25,6 +25,7 @@
 #include "platform/graphics/image.h"
 #include "tests/support/dev_server.h"
 #include "tests/support/test_env.h"
+#include "tools/devserver/store.h"
 
 namespace {
 
@@ -980,6 +981,63 @@ class PicturePagesEndToEnd : public KavelinEndToEnd {
 TEST_F(PicturePagesEndToEnd, OnTheSmallestPhone) { runPictureScripts(320, 480); }
 TEST_F(PicturePagesEndToEnd, OnTheMiddlePhone) { runPictureScripts(375, 667); }
 TEST_F(PicturePagesEndToEnd, OnTheLargePhone) { runPictureScripts(414, 736); }
+
+// A new user guesses the goods of 10482 (open for guesses, no goods kind) against a server
+// started here that refuses the first "add_goods": scripts/guess.script (written for 375 x 667;
+// the tab bar's buttons at 0.2 and 0.7 of the width and the tool bar's guess button at seven
+// eighths, 25 points above the bottom) signs in, chooses "用的", searches, picks and submits
+// twice. The snapshots stay in <build>/e2e-out-guess-<W>x<H>.
+class GuessEndToEnd : public KavelinEndToEnd {
+ protected:
+  void runGuessScript(int width, int height) {
+    auto server = kvtest::startDevServer();
+    server->faults().add("add_goods", {.kind = devserver::Fault::Kind::Refuse, .message = "服务器维护中"});
+    auto text = fnd::files::read(kvtest::sourceDir() / "scripts/guess.script");
+    ASSERT_TRUE(text.ok());
+    auto at = [&](double x, double y) { return std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)); };
+    const double bottom = height - 25;
+    const std::string script = replacedAll(*text, {{"tap 262 642", "tap " + at(width * 0.7, bottom)},
+                                                   {"tap 75 642", "tap " + at(width * 0.2, bottom)},
+                                                   {"tap 328 642", "tap " + at(width * 7 / 8, bottom)},
+                                                   {"tap 187 322", "tap " + at(width / 2, 322)}});
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const fs::path file = scratch("script") / ("guess-" + size + ".script");
+    ASSERT_TRUE(fnd::files::writeAtomically(file, script).ok());
+    const fs::path out = buildDir() / ("e2e-out-guess-" + size);
+    fs::remove_all(out);
+    const fs::path log = scratch("log") / "output.txt";
+    const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--screen", size, "--server",
+                            server->origin(), "--home", scratch("home").string(), "--script", file.string(), "--out",
+                            out.string()},
+                           log);
+    auto output = fnd::files::read(log);
+    ASSERT_EQ(status, 0) << (output ? *output : std::string());
+    std::printf("snapshots of the guess: %s\n", out.c_str());
+
+    EXPECT_EQ(countClass(readDump(out / "1-chooser.json"), "PhotoCategoryView"), 1);
+    EXPECT_TRUE(showsText(readDump(out / "1-chooser.json"), "Coco\n照片中分享的是"));
+    EXPECT_TRUE(showsText(readDump(out / "4-placed.json"), "Coco\n照片中分享的好物是\n“头戴式耳机”"));
+    const fnd::Value refused = readDump(out / "5-refused.json");
+    EXPECT_EQ(countClass(refused, "PicturePinView"), 1) << "the screen stays";
+    EXPECT_TRUE(showsText(refused, "嗯，提交"));
+    const fnd::Value pending = readDump(out / "6-pending.json");
+    for (const char* gone : {"PicturePinView", "PicturePinSearchView", "PhotoCategoryView"})
+      EXPECT_EQ(countClass(pending, gone), 0) << gone;
+    server->changeStore([](devserver::Store& store) {
+      const devserver::Picture* picture = store.picture("10482");
+      ASSERT_NE(picture, nullptr);
+      EXPECT_EQ(picture->guessing, "review");
+      ASSERT_EQ(picture->guesses.size(), 1u) << "the refused try left nothing";
+      EXPECT_EQ(picture->guesses[0].user, "10086");
+      EXPECT_EQ(store.goods(picture->guesses[0].goods)->title, "头戴式耳机");
+    });
+    for (const char* png : {"1-chooser.png", "2-intro.png", "3-results.png", "4-placed.png", "5-refused.png", "6-pending.png"})
+      EXPECT_GT(fs::file_size(out / png), 1000u) << png;
+  }
+};
+
+TEST_F(GuessEndToEnd, OnTheSmallestPhone) { runGuessScript(320, 480); }
+TEST_F(GuessEndToEnd, OnTheMiddlePhone) { runGuessScript(375, 667); }
 
 }  // namespace
 

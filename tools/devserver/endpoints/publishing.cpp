@@ -94,34 +94,51 @@ Answer uploadPicture(Store& store, const Call& call) {
   return createsTopic ? withCode(std::move(done), kTopicCreated) : done;
 }
 
+namespace {
+
+// The goods item "id" names, else a new one made of the request's fields.
+const Goods& goodsOfCall(Store& store, const Call& call, const std::string& title) {
+  if (const Goods* known = store.goods(call.text("id"))) return *known;
+  Goods made;
+  made.id = "g" + store.newId("goods");
+  made.title = title;
+  made.kind = call.has("category") ? call.text("category") : call.text("type");
+  made.source = call.text("source");
+  made.buy = call.text("buy_src");
+  made.text = call.text("desc");
+  auto latitude = decimal(call, "latitude"), longitude = decimal(call, "longitude");
+  if (latitude && longitude) made.position = Position{*latitude, *longitude};
+  made.added = call.now;
+  return store.addGoods(std::move(made));
+}
+
+}  // namespace
+
 Answer addGoods(Store& store, const Call& call) {
   Picture* p = store.picture(call.text("picid"));
   if (!p || p->hidden) return refusal("照片不存在或已删除");
-  if (p->owner != call.signer->id) return refusal("只能给自己的照片添加好物");
+  const bool guess = p->owner != call.signer->id;
+  // Another user's photo takes a guess only while its owner leaves it open for one.
+  if (guess && p->guessing != "open") return refusal("这张照片现在不能猜");
   const std::string title = trimmed(call.text("title"));
   if (title.empty()) return refusal("好物名称不能为空");
   auto x = decimal(call, "position_x"), y = decimal(call, "position_y");
   if (!x || !y || *x < 0 || *x > 1 || *y < 0 || *y > 1) return refusal("好物的位置不在照片上");
 
-  const Goods* goods = store.goods(call.text("id"));
-  if (!goods) {
-    Goods made;
-    made.id = "g" + store.newId("goods");
-    made.title = title;
-    made.kind = call.has("category") ? call.text("category") : call.text("type");
-    made.source = call.text("source");
-    made.buy = call.text("buy_src");
-    made.text = call.text("desc");
-    auto latitude = decimal(call, "latitude"), longitude = decimal(call, "longitude");
-    if (latitude && longitude) made.position = Position{*latitude, *longitude};
-    made.added = call.now;
-    goods = &store.addGoods(std::move(made));
+  const Goods& goods = goodsOfCall(store, call, title);
+  if (guess) {
+    // The guess waits for the owner's verdict; meanwhile the photo takes no other.
+    p->guesses.push_back(Guess{store.newId("guess"), call.signer->id, goods.id, *x, *y, "waiting", call.now, 0});
+    p->guessing = "review";
+    store.touch();
+    Pin at{goods.id, *x, *y};
+    return answer(devserver::goods(call.view(store), goods, p, &at));
   }
   // The owner pins one goods item on a photo: sending it again moves it, never adds a second.
-  p->pins = {Pin{goods->id, *x, *y}};
+  p->pins = {Pin{goods.id, *x, *y}};
   p->guessing = "closed";
   store.touch();
-  return answer(devserver::goods(call.view(store), *goods, p, &p->pins.front()));
+  return answer(devserver::goods(call.view(store), goods, p, &p->pins.front()));
 }
 
 }  // namespace devserver::publishing

@@ -1,0 +1,313 @@
+// A guess sent from the picture page to the development server: what "add_goods" receives, the
+// picture page told only once the server holds the guess, and every kind of failure keeping the
+// screen, the item and the badge; the photo taken from the image cache, or fetched when absent.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "Managers/AccountManager.h"
+
+#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/GlobalManager/GlobalManager.h"
+#include "picture/PictureDetailViewController.h"
+#include "pin/PicturePinViewController.h"
+#include "platform/automation/driver.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/ui/navigation_controller.h"
+#include "services/analytics/stand_in_analytics_reporter.h"
+#include "services/banner/notification_banner.h"
+#include "services/hud/progress_hud.h"
+#include "services/web_image/image_cache.h"
+#include "tests/app/account/account_test_env.h"
+#include "tests/app/feeds/timeline_cards_env.h"
+#include "tools/devserver/store.h"
+
+namespace {
+
+using kv::PicturePinViewController;
+using Kind = devserver::Fault::Kind;
+
+class GuessSubmitTest : public kvtest::TimelineCardsEnvironment {
+ protected:
+  struct Sent {
+    std::mutex mutex;
+    std::vector<devserver::Parameters> bodies;
+  };
+
+  std::function<void(const devserver::ObservedRequest&)> requestObserver() override {
+    return [sent = sent_](const devserver::ObservedRequest& r) {
+      if (r.path != "/api/add_goods") return;
+      std::lock_guard lock(sent->mutex);
+      sent->bodies.push_back(r.parameters);
+    };
+  }
+  std::vector<devserver::Parameters> addGoodsBodies() {
+    std::lock_guard lock(sent_->mutex);
+    return sent_->bodies;
+  }
+
+  void SetUp() override {
+    TimelineCardsEnvironment::SetUp();
+    finished = fnd::NotificationCenter::defaultCenter()->addObserver(
+        kv::notificationPicturePinFinished, [this](const fnd::Notification& n) {
+          notified.push_back(n.objectAs<kv::PictureModel>());
+        });
+  }
+
+  void settle() {
+    loop.runFor(1);
+    loop.runUntilIdle();
+    window->layoutIfNeeded();
+  }
+  // Signed in as 林小满: the page of `picid`, then its guess button.
+  void openGuess(const std::string& picid) {
+    signIn();
+    showTabs();
+    driver = std::make_unique<automation::Driver>(window);
+    kv::GlobalManager::sharedManager()->pushOnCurrentNavigation(
+        std::make_shared<kv::PictureDetailViewController>(kv::Text(picid)));
+    settle();
+    page = std::dynamic_pointer_cast<kv::PictureDetailViewController>(homeNavigation()->topViewController());
+    ASSERT_NE(page, nullptr);
+    page->contentView()->toolBar()->pinButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    settle();
+    screen = std::dynamic_pointer_cast<PicturePinViewController>(homeNavigation()->topViewController());
+    ASSERT_NE(screen, nullptr);
+  }
+  // As the guesser does it: "用的" on the chooser, a keyword, Return, the first row.
+  void pickFirstRow(const std::string& keyword, const std::string& title) {
+    ASSERT_NE(screen->categoryView(), nullptr);
+    ASSERT_TRUE(driver->tapView(*screen->categoryView()->usefulButton()).ok());
+    settle();
+    ASSERT_TRUE(driver->tapView(*screen->pinSearchView()->textField()).ok());
+    loop.runFor(0.5);
+    ASSERT_TRUE(driver->type(keyword + "\n").ok());
+    settle();
+    ASSERT_TRUE(driver->tap(automation::ViewQuery::text(title)).ok());
+    settle();
+    ASSERT_NE(screen->selectedGoodsModel(), nullptr);
+  }
+  void pressSubmit() { ASSERT_TRUE(driver->tapView(*screen->picturePinView()->modifyButton()).ok()); }
+  std::shared_ptr<kv::PictureModel> shownOnPage() const { return page->contentView()->pictureViewModel()->pictureModel(); }
+  std::string hudText() const {
+    auto hud = kvtest::findViewOfClass<svc::ProgressHUD>(window);
+    return hud ? hud->labelText() : std::string();
+  }
+  // The guesses 10086 has on `picid` in the store.
+  size_t guessesByMe(const std::string& picid) {
+    size_t n = 0;
+    server->changeStore([&](devserver::Store& store) {
+      for (const auto& g : store.picture(picid)->guesses) n += g.user == "10086";
+    });
+    return n;
+  }
+
+  std::shared_ptr<Sent> sent_ = std::make_shared<Sent>();
+  std::unique_ptr<automation::Driver> driver;
+  std::shared_ptr<kv::PictureDetailViewController> page;
+  std::shared_ptr<PicturePinViewController> screen;
+  std::vector<std::shared_ptr<kv::PictureModel>> notified;
+  fnd::ObserverToken finished;
+};
+
+TEST_F(GuessSubmitTest, TheServerHoldsTheGuessBeforeThePageHearsOfIt) {
+  openGuess("10482");
+  EXPECT_EQ(window->statusBarStyle(), ui::StatusBarStyle::LightContent) << "under the overlays";
+  pickFirstRow("耳机", "头戴式耳机");
+  EXPECT_EQ(window->statusBarStyle(), ui::StatusBarStyle::Default) << "the photo with the badge";
+  const gfx::Point badge = screen->picturePinView()->pinFinishedButton()->center();
+
+  pressSubmit();
+  // Waiting: one request, the button off, the page not told yet.
+  EXPECT_TRUE(screen->isSubmitting());
+  EXPECT_FALSE(screen->picturePinView()->modifyButton()->isEnabled());
+  screen->submit(badge);
+  EXPECT_TRUE(notified.empty());
+  loop.runUntilIdle();
+  loop.runFor(1);
+
+  const auto bodies = addGoodsBodies();
+  ASSERT_EQ(bodies.size(), 1u) << "a second press while waiting sends nothing";
+  std::map<std::string, std::string> body;
+  for (const auto& [name, value] : bodies[0]) EXPECT_TRUE(body.emplace(name, value).second) << name << " twice";
+  for (const char* signing : {"appid", "version", "sign"}) EXPECT_EQ(body.erase(signing), 1u) << signing;
+  // The item's own fields as the form carries them, but those the guess sets.
+  auto formText = [](const fnd::Value& v) {
+    return v.is_string() ? v.get<std::string>() : v.is_boolean() ? std::string(v.get<bool>() ? "1" : "0") : v.dump();
+  };
+  const fnd::Value item = screen->selectedGoodsModel()->toJSON();
+  for (const auto& [name, value] : item.items()) {
+    if (value.is_null() || name == "category" || name == "picid" || name.starts_with("position_")) continue;
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(body.count(name));
+    EXPECT_EQ(body[name], formText(value));
+  }
+  for (const auto& [name, value] : kv::AccountManager::sharedManager()->userData()->items()) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(body[name], formText(value)) << "the sign-in parameters";
+  }
+  EXPECT_EQ(body["category"], "2");
+  EXPECT_EQ(body["picid"], "10482");
+  EXPECT_EQ(body["position_x"], "0.5");
+  EXPECT_EQ(body["position_y"], "0.5") << "the photo's middle, over the width";
+  EXPECT_EQ(body["didudozed"], "10086");
+  EXPECT_EQ(body.count("can_pin"), 0u);
+
+  EXPECT_EQ(guessesByMe("10482"), 1u);
+  ASSERT_EQ(notified.size(), 1u);
+  ASSERT_NE(notified[0], nullptr);
+  EXPECT_EQ(notified[0]->picid, "10482");
+  EXPECT_EQ(notified[0]->canPin, 1);
+  // The screen has gone with its overlays; the page shows the guess pending and its notice.
+  EXPECT_EQ(homeNavigation()->topViewController(), page);
+  EXPECT_EQ(kvtest::findViewOfClass<kv::PicturePinSearchView>(window), nullptr);
+  EXPECT_EQ(kvtest::findViewOfClass<kv::PhotoCategoryView>(window), nullptr);
+  EXPECT_EQ(shownOnPage()->canPin, 1);
+  EXPECT_EQ(svc::NotificationBanners::shared()->activeBanner()->title(), "成功发起猜物请求，获得3积分");
+
+  auto analytics = std::dynamic_pointer_cast<svc::StandInAnalyticsReporter>(svc::AnalyticsReporter::shared());
+  ASSERT_NE(analytics, nullptr);
+  const auto calls = analytics->calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "event finishPin"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "beginLogPageView 猜物View"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "endLogPageView 猜物View"), 1);
+}
+
+TEST_F(GuessSubmitTest, ARefusalOrAFailureSaysWhyAndKeepsEverything) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"the store refuses: someone's guess is under review",
+       [this] {
+         fnd::Value other = {{"didudozed", "20001"}, {"token", "sample-token-20001"}, {"picid", "10482"},
+                             {"title", "耳机"}, {"position_x", 0.5}, {"position_y", 0.5}};
+         ASSERT_EQ(serverAnswer("add_goods", other, true)["status"], true);
+       },
+       "这张照片现在不能猜"},
+      {"refused with a message", [this] { server->faults().add("add_goods", {.kind = Kind::Refuse, .message = "服务器维护中"}); },
+       "服务器维护中"},
+      {"refused without one",
+       [this] { server->faults().add("add_goods", {.kind = Kind::Answer, .envelope = {{"status", false}}}); },
+       "网络异常，请稍后再试"},
+      {"HTTP 500", [this] { server->faults().add("add_goods", {.kind = Kind::Error}); }, "网络异常，请稍后再试"},
+      // Every time: the transport may try a dead connection once more.
+      {"the connection dropped", [this] { server->faults().add("add_goods", {.kind = Kind::Drop, .times = -1}); },
+       "网络异常，请稍后再试"},
+      {"a body cut short", [this] { server->faults().add("add_goods", {.kind = Kind::CutShort, .times = -1}); },
+       "网络异常，请稍后再试"},
+      {"an answer that is no envelope",
+       [this] { server->faults().add("add_goods", {.kind = Kind::Answer, .envelope = fnd::Value::array()}); },
+       "网络异常，请稍后再试"},
+  };
+  openGuess("10482");
+  pickFirstRow("耳机", "头戴式耳机");
+  // The badge dragged off the middle, so a reset would show.
+  const auto badge = screen->picturePinView()->pinFinishedButton();
+  const gfx::Point from = badge->convertPoint({badge->bounds().width() / 2, badge->bounds().height() / 2}, nullptr);
+  ASSERT_TRUE(driver->drag({from, {from.x - 80, from.y + 40}}, 0.3).ok());
+  loop.runFor(0.5);
+  const gfx::Point placed = badge->center();
+  ASSERT_NE(placed.x, screen->picturePinView()->bounds().width() / 2);
+  const auto item = screen->selectedGoodsModel();
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    pressSubmit();
+    loop.runFor(0.3);
+    EXPECT_EQ(hudText(), c.says);
+    EXPECT_TRUE(notified.empty());
+    EXPECT_EQ(homeNavigation()->topViewController(), screen);
+    EXPECT_FALSE(screen->isSubmitting());
+    EXPECT_TRUE(screen->picturePinView()->modifyButton()->isEnabled());
+    EXPECT_FALSE(screen->picturePinView()->modifyButton()->isHidden());
+    EXPECT_EQ(screen->selectedGoodsModel(), item);
+    EXPECT_EQ(badge->center(), placed);
+    EXPECT_FALSE(badge->isHidden());
+    EXPECT_EQ(shownOnPage()->canPin, 2) << "still open for guesses on the page";
+    EXPECT_EQ(guessesByMe("10482"), 0u);
+    server->faults().clear();
+    loop.runFor(3);
+    EXPECT_EQ(kvtest::findViewOfClass<svc::ProgressHUD>(window), nullptr) << "the wait's HUD goes too";
+  }
+}
+
+// Back while the answer is on its way: the server takes the guess, the page learns of it, and
+// the late answer pops nothing more.
+TEST_F(GuessSubmitTest, AGuessTakenAfterTheScreenWasLeftStillReachesThePage) {
+  openGuess("10482");
+  pickFirstRow("耳机", "头戴式耳机");
+  pressSubmit();
+  screen->backItemPressed(nullptr);
+  screen.reset();
+  loop.runUntilIdle();
+  loop.runFor(1);
+  EXPECT_EQ(guessesByMe("10482"), 1u);
+  ASSERT_EQ(notified.size(), 1u);
+  EXPECT_EQ(shownOnPage()->canPin, 1);
+  EXPECT_EQ(homeNavigation()->topViewController(), page);
+}
+
+// The photo comes from the image cache under the copy the picture page showed (twice the screen
+// width square); when the cache lacks it, the downloader fetches that copy for the photo and the
+// backdrops.
+TEST_F(GuessSubmitTest, ThePhotoOfThePagesSizeFromTheCacheElseFetched) {
+  struct Case {
+    ui::ScreenModel screen;
+    const char* query;
+  };
+  for (const Case& c : {Case{ui::ScreenModel::Phone375x667, "?imageView/1/w/750/h/750"},
+                        Case{ui::ScreenModel::Phone320x480, "?imageView/1/w/640/h/640"}}) {
+    SCOPED_TRACE(c.query);
+    ui::Screen::main().select(c.screen);
+    window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+    window->makeKeyAndVisible();
+    auto picture = std::make_shared<kv::PictureModel>();
+    picture->picid = "10482";
+    picture->category = 2;
+    picture->src = server->origin() + "/images/photo-08.jpg";
+    picture->owner = std::make_shared<kv::UserModel>();
+    picture->owner->username = "Coco";
+    auto cache = svc::ImageCache::sharedImageCache();
+    cache->clearMemory();
+    cache->clearDisk();
+    loop.runUntilIdle();
+
+    // Cached: a marker image under exactly that key, and nothing asked of the server.
+    auto marker = gfx::Image::withColor(gfx::Color::rgb(255, 0, 0), {3, 3});
+    cache->storeImage(marker, *picture->src + c.query);
+    loop.runUntilIdle();
+    cache->clearMemory();
+    auto open = [&] {
+      auto navigation = ui::NavigationController::withRootViewController(std::make_shared<ui::ViewController>());
+      window->setRootViewController(navigation);
+      auto guess = std::make_shared<PicturePinViewController>(picture);
+      navigation->pushViewController(guess, false);
+      return guess;
+    };
+    auto cached = open();
+    ASSERT_NE(cached->image(), nullptr);
+    EXPECT_EQ(cached->image()->pixelWidth(), 3);
+    EXPECT_EQ(cached->pinSearchView()->backgroundView()->image(), cached->image());
+
+    // Not cached: empty at first, the server's photo once the downloader brought it.
+    cache->clearMemory();
+    cache->clearDisk();
+    loop.runUntilIdle();
+    auto fetched = open();
+    EXPECT_EQ(fetched->image(), nullptr);
+    loop.runFor(1);
+    loop.runUntilIdle();
+    ASSERT_NE(fetched->image(), nullptr);
+    EXPECT_GT(fetched->image()->pixelWidth(), 3);
+    EXPECT_EQ(fetched->picturePinView()->imageView()->image(), fetched->image());
+    EXPECT_EQ(fetched->pinSearchView()->backgroundView()->image(), fetched->image());
+    EXPECT_EQ(fetched->pinSearchView()->blurView()->sourceImage(), fetched->image());
+    EXPECT_NE(cache->imageFromDiskCacheForKey(*picture->src + c.query), nullptr) << "kept for the next time";
+  }
+}
+
+}  // namespace
