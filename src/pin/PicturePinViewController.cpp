@@ -250,9 +250,7 @@ fnd::Value PicturePinViewController::submissionParameters(gfx::Point point) cons
   parameters["position_y"] = roundedPosition(point.y, width);
   // A goods item that came with its picture's state must not set the picture's.
   parameters.erase("can_pin");
-  const auto& userData = AccountManager::sharedManager()->userData();
-  if (userData && userData->is_object())
-    for (const auto& [name, value] : userData->items()) parameters[name] = value;
+  parameters.update(AccountManager::sharedManager()->signInParameters());
   return parameters;
 }
 
