@@ -73,6 +73,8 @@ TEST_F(DevServerTest, GoodsSearchFindsTheGoodsOfTheKindWhoseTitleHoldsTheKeyword
       {1, "杯", {}},             // no dining place is a cup
       {2, "谁也没买过这个", {}},
       {7, "杯", {}},             // a kind nobody has
+      {0, "杯", {"2"}},          // a picture without a kind: every goods item
+      {0, "面馆", {"1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.type) + " " + c.keyword);

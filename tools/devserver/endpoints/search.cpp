@@ -96,7 +96,9 @@ Value picturesOf(const View& view, const User& user, size_t count) {
 
 // The goods a goods search of `kind` looks through: the dining places for 1, the other goods
 // for 2 and 3.
+// Kind 0 comes from a picture stored without a kind; its guessers search every goods item.
 bool searchedKind(long kind, const Goods& goods) {
+  if (kind == 0) return true;
   if (kind == 1) return goods.kind == "1";
   return (kind == 2 || kind == 3) && (goods.kind == "2" || goods.kind == "3");
 }
