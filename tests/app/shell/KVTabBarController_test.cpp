@@ -7,7 +7,6 @@
 #include "Managers/GlobalManager/AppConstants.h"
 #include "app/AppDelegate.h"
 #include "app/KVNavigationController.h"
-#include "app/PlaceholderViewController.h"
 #include "app/UIScrollView+ScreenEdgePanGesture.h"
 #include "picture/PictureDetailViewController.h"
 #include "profile/ProfileViewController.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
+#include "tests/support/titled_screen.h"
 #include "tests/ui/touch_fixture.h"
 
 namespace {
@@ -161,7 +161,7 @@ TEST_F(TabBarTest, TheLoginGateGoesByTheRootScreenOfTheTab) {
 
 TEST_F(TabBarTest, TappingTheSelectedTabKeepsItsStack) {
   auto home = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[0]);
-  home->pushViewController(std::make_shared<kv::PlaceholderViewController>("详情", ""), false);
+  home->pushViewController(kvtest::titledScreen("详情"), false);
   wait(1.0);
   tap(slot(0));
   wait(1.0);
@@ -212,7 +212,7 @@ TEST_F(TabBarTest, BackSwipeWaitsForTwoScreensAndTheEndOfAPush) {
   auto& pop = *home->interactivePopGestureRecognizer();
   EXPECT_FALSE(home->shouldBegin(pop));  // the root alone
 
-  home->pushViewController(std::make_shared<kv::PlaceholderViewController>("详情", ""), true);
+  home->pushViewController(kvtest::titledScreen("详情"), true);
   EXPECT_TRUE(home->isPushingViewController());
   EXPECT_FALSE(home->shouldBegin(pop));
   wait(1.0);
@@ -232,7 +232,7 @@ namespace {
 // A list in a pushed screen: a swipe from the left edge goes back instead of scrolling.
 TEST_F(TabBarTest, ListScrollingWaitsForTheBackSwipe) {
   auto home = std::dynamic_pointer_cast<kv::KVNavigationController>(tabs->viewControllers()[0]);
-  auto screen = std::make_shared<kv::PlaceholderViewController>("列表", "");
+  auto screen = kvtest::titledScreen("列表");
   home->pushViewController(screen, false);
   wait(1.0);
   auto list = std::make_shared<ui::ScrollView>(screen->view()->bounds());

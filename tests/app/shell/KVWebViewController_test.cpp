@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "app/KVNavigationController.h"
-#include "app/PlaceholderViewController.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/render/view_tree_dump.h"
 #include "tests/support/dev_server.h"
+#include "tests/support/titled_screen.h"
 #include "tests/ui/control_test_support.h"
 #include "tests/ui/touch_fixture.h"
 
@@ -24,7 +24,7 @@ class WebScreenTest : public kvtest::TouchTest {
   void SetUp() override {
     TouchTest::SetUp();
     navigation = std::make_shared<kv::KVNavigationController>();
-    navigation->setViewControllers({std::make_shared<kv::PlaceholderViewController>("首页", "")}, false);
+    navigation->setViewControllers({kvtest::titledScreen("首页")}, false);
     window->setRootViewController(navigation);
     wait(0.1);
   }
@@ -94,7 +94,7 @@ TEST_F(WebScreenTest, AGoodsPageLogsOnePageViewPerAppearance) {
     std::filesystem::remove(fnd::Sandbox::caches() / "Analytics" / "events.jsonl");
     push("/shop/item?id=g101", true, goods);
     // Covered by another screen and shown again, then left.
-    navigation->pushViewController(std::make_shared<kv::PlaceholderViewController>("详情", ""), true);
+    navigation->pushViewController(kvtest::titledScreen("详情"), true);
     settle();
     navigation->popViewController(true);
     settle();

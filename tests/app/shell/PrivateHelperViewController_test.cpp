@@ -6,10 +6,10 @@
 
 #include "Managers/APNSPushManager.h"
 #include "app/KVNavigationController.h"
-#include "app/PlaceholderViewController.h"
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"
 #include "services/photo_library/stand_in_photo_library.h"
+#include "tests/support/titled_screen.h"
 #include "tests/ui/control_test_support.h"
 #include "tests/support/test_env.h"
 
@@ -27,7 +27,7 @@ class HelpScreenTest : public kvtest::TestEnvironment {
     ui::Screen::main().select(model);
     window = std::make_shared<ui::Window>();
     navigation = std::make_shared<kv::KVNavigationController>();
-    navigation->setViewControllers({std::make_shared<kv::PlaceholderViewController>("消息", "")}, false);
+    navigation->setViewControllers({kvtest::titledScreen("消息")}, false);
     window->setRootViewController(navigation);
     window->makeKeyAndVisible();
     auto help = std::make_shared<PrivateHelperViewController>(type);
@@ -171,7 +171,7 @@ TEST_F(HelpScreenTest, AReturnFromTheSettingsClosesTheScreenOnlyOnceThePermissio
   std::weak_ptr<PrivateHelperViewController> gone = help;
   help.reset();
   EXPECT_TRUE(gone.expired());
-  navigation->pushViewController(std::make_shared<kv::PlaceholderViewController>("设置", ""), false);
+  navigation->pushViewController(kvtest::titledScreen("设置"), false);
   settle();
   returnFromSettings();
   EXPECT_EQ(navigation->viewControllers().size(), 2u);
