@@ -43,9 +43,10 @@ using StorageCompletionHandler =
 
 class StorageUploader {
  public:
-  // The store's upload address and bucket addresses when the settings give none.
+  // The store's upload address and bucket addresses when the settings give none. Stored files
+  // are public and their addresses go into the records the server keeps as plain http ones.
   static constexpr const char kDefaultUploadURL[] = "https://up.storage.kavelin.com";
-  static constexpr const char kDefaultBucketURL[] = "https://{bucket}.storage.kavelin.com";
+  static constexpr const char kDefaultBucketURL[] = "http://{bucket}.storage.kavelin.com";
 
   // A client keeping its upload records in `recorderFolder` (made when missing; a folder that
   // cannot be made is no obstacle, as no record is ever written).
