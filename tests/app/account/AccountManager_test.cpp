@@ -372,7 +372,10 @@ TEST_F(AccountTest, AWechatLoginWithoutAUnionIdFailsBeforeUserData) {
 TEST_F(AccountTest, ALogoutRevokesTheGrantTellsTheServerAndEndsTheSession) {
   signIn("sina");
   const Value userData = *manager()->userData();
+  EXPECT_EQ(manager()->signInParameters(), userData);
   manager()->setIsAlreadyLogged(false);  // as the settings screen does first
+  // Other requests go out signed out from here on; the logout itself still names the account.
+  EXPECT_EQ(manager()->signInParameters(), Value::object());
   Calls done;
   manager()->logoutWithCompletion(done.handler());
   loop.runUntilIdle();
