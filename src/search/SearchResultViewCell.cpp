@@ -1,7 +1,5 @@
 #include "search/SearchResultViewCell.h"
 
-#include <algorithm>
-
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager/GlobalManager.h"
 #include "base/NSString+Extensions.h"
@@ -15,10 +13,7 @@ namespace kv {
 
 namespace {
 
-constexpr double kMargin = 10;
-constexpr double kTextX = kMargin + SearchResultViewCell::kImageSide + kMargin;  // 55
 constexpr double kTitleY = 11;
-constexpr double kTitleMinHeight = 13;
 constexpr double kLineGap = 3;
 // The follow button takes touches this far outside its frame.
 constexpr double kFollowTouchMargin = 20;
@@ -39,13 +34,6 @@ const M& orEmpty(const std::shared_ptr<M>& record) {
   return record ? *record : empty;
 }
 
-void setupLine(ui::Label& label, double fontSize, gfx::Color color) {
-  label.setNumberOfLines(1);
-  label.setLineBreakMode(gfx::LineBreakMode::TruncateTail);
-  label.setFont(gfx::Font::systemFont(fontSize));
-  label.setTextColor(color);
-}
-
 }  // namespace
 
 std::string SearchResultDistanceText(const Text& distance) {
@@ -56,17 +44,7 @@ std::string SearchResultDistanceText(const Text& distance) {
 }
 
 SearchResultViewCell::SearchResultViewCell(ui::TableViewCellStyle, std::string reuseIdentifier)
-    : TableViewCell(ui::TableViewCellStyle::Subtitle, std::move(reuseIdentifier)) {
-  setBackgroundColor(kBackgroundColor);
-  auto image = imageView();
-  image->setFrame({kMargin, kMargin, kImageSide, kImageSide});
-  // The image service crops to the square it is asked for; the sample server sends whole
-  // pictures, so the view crops them the same way.
-  image->setContentMode(gfx::ContentMode::ScaleAspectFill);
-  image->setClipsToBounds(true);
-  setupLine(*textLabel(), 13, kDarkTextColor);
-  setupLine(*detailTextLabel(), 10, kGreyTextColor);
-
+    : ThumbnailRowCell(std::move(reuseIdentifier)) {
   followButton_ = std::make_shared<ui::Button>();
   setupFollowButtonWithBackground(*followButton_);
   // The button may outlive the row (a pending unfollow keeps it): the action checks the row.
@@ -106,7 +84,7 @@ void SearchResultViewCell::setTopicModel(std::shared_ptr<TopicModel> topic) {
   forgetRecords();
   topicModel_ = std::move(topic);
   const TopicModel& t = orEmpty(topicModel_);
-  showRecord(sizedImageURL(t.cover), false, kDarkTextColor, trimmedText(t.theme_name));
+  showRecord(sizedImageURL(t.cover), false, kTitleColor, trimmedText(t.theme_name));
   detailTextLabel()->setText(trimmedText(t.desc));
   showFollowButton(true, t.followed);
 }
@@ -116,11 +94,11 @@ void SearchResultViewCell::setPictureModel(std::shared_ptr<PictureModel> picture
   pictureModel_ = std::move(picture);
   const PictureModel& p = orEmpty(pictureModel_);
   const std::string title = trimmedText(p.title);
-  showRecord(sizedImageURL(p.src), false, kDarkTextColor, !title.empty() ? title : p.desc.value_or(""));
+  showRecord(sizedImageURL(p.src), false, kTitleColor, !title.empty() ? title : p.desc.value_or(""));
 
   gfx::TextAttributes small;
   small.font = gfx::Font::systemFont(10);
-  small.foregroundColor = kGreyTextColor;
+  small.foregroundColor = kDetailColor;
   const std::string prefix = "作者：";
   const std::string owner = p.owner && p.owner->username ? *p.owner->username : "";
   gfx::AttributedString byline(prefix + owner, small);
@@ -164,27 +142,12 @@ void SearchResultViewCell::searchFollowPressed() {
 
 void SearchResultViewCell::layoutSubviews() {
   TableViewCell::layoutSubviews();
-  // Separators run the full width.
-  setSeparatorInset({});
-  setLayoutMargins({});
-  setPreservesSuperviewLayoutMargins(false);
-
   const double width = bounds().size.width;
   const double height = bounds().size.height;
-  imageView()->setFrame({kMargin, kMargin, kImageSide, kImageSide});
-
   followButton_->sizeToFit();
   const gfx::Size button = followButton_->frame().size;
   followButton_->setFrame({width - button.width - kMargin, (height - button.height) / 2, button.width, button.height});
-  const double reserve = followButton_->isHidden() ? kMargin : button.width + 2 * kMargin;
-  const double lineWidth = std::max(0.0, width - kTextX - reserve);
-
-  auto title = textLabel();
-  const gfx::Size titleFit = title->sizeThatFits({0, 0});
-  title->setFrame({kTextX, kTitleY, std::min(titleFit.width, lineWidth), std::max(titleFit.height, kTitleMinHeight)});
-  auto detail = detailTextLabel();
-  const gfx::Size detailFit = detail->sizeThatFits({0, 0});
-  detail->setFrame({kTextX, title->frame().maxY() + kLineGap, std::min(detailFit.width, lineWidth), detailFit.height});
+  layoutThumbnailRow(kTitleY, kLineGap, followButton_->isHidden() ? kMargin : button.width + 2 * kMargin);
 }
 
 }  // namespace kv

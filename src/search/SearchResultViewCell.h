@@ -8,24 +8,18 @@
 #include <string>
 
 #include "models/CoreModels.h"
+#include "base/ThumbnailRowCell.h"
 #include "platform/ui/button.h"
-#include "platform/ui/table_view_cell.h"
 
 namespace kv {
 
-class SearchResultViewCell : public ui::TableViewCell {
+class SearchResultViewCell : public ThumbnailRowCell {
  public:
   // The row kind the follow button acts for (the search kinds; other lists pass 1).
   static constexpr long kPictureRow = 0;
   static constexpr long kTopicRow = 2;
 
-  static constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(226, 224, 220);
-  static constexpr gfx::Color kDarkTextColor = gfx::Color::rgb(91, 77, 74);
-  static constexpr gfx::Color kGreyTextColor = gfx::Color::rgb(152, 144, 138);
   static constexpr gfx::Color kAccentColor = gfx::Color::rgb(187, 94, 78);
-  // The image's side, and the placeholder shown until it has loaded.
-  static constexpr double kImageSide = 35;
-  static constexpr char kPlaceholderImage[] = "image_placeholder70";
 
   // `style` is ignored: the row is always built in the subtitle style.
   explicit SearchResultViewCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Subtitle,

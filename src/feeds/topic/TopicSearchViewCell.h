@@ -5,18 +5,13 @@
 #include <string>
 
 #include "models/CoreModels.h"
+#include "base/ThumbnailRowCell.h"
 #include "platform/ui/image_view.h"
-#include "platform/ui/table_view_cell.h"
 
 namespace kv {
 
-class TopicSearchViewCell : public ui::TableViewCell {
+class TopicSearchViewCell : public ThumbnailRowCell {
  public:
-  static constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(226, 224, 220);
-  static constexpr gfx::Color kTitleColor = gfx::Color::rgb(91, 77, 74);
-  static constexpr gfx::Color kDetailColor = gfx::Color::rgb(152, 144, 138);
-  static constexpr double kImageSide = 35;
-  static constexpr char kPlaceholderImage[] = "image_placeholder70";
   static constexpr char kSelectedFlagImage[] = "timeline_button_followed";
 
   // `style` is ignored: the row is always built in the subtitle style.
