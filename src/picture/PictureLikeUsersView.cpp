@@ -11,13 +11,7 @@ std::vector<ListCellClass> PictureLikeUsersView::registerClasses() {
 PictureLikeUsersView::PictureLikeUsersView(const gfx::Rect& frame, const Text& pictureId) {
   auto model = std::make_shared<PictureLikeUsersViewModel>(pictureId);
   initTableViewWithFrame<PictureLikeUsersView>(frame, model);
-  auto table = tableView();
-  table->setDataSource(model);
-  table->setDelegate(model);
-  const gfx::EdgeInsets insets{kTopInset, 0, 0, 0};
-  table->setContentInset(insets);
-  table->setScrollIndicatorInsets(insets);
-  table->setRowHeight(kRowHeight);
+  setUpTable(model, kTopInset, kRowHeight);
   showRequsetLoadingAnimating();
 }
 

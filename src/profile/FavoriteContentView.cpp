@@ -11,13 +11,7 @@ std::vector<ListCellClass> FavoriteContentView::registerClasses() {
 FavoriteContentView::FavoriteContentView(const gfx::Rect& frame) {
   auto model = std::make_shared<FavoriteViewModel>();
   initTableViewWithFrame<FavoriteContentView>(frame, model);
-  auto table = tableView();
-  table->setDataSource(model);
-  table->setDelegate(model);
-  const gfx::EdgeInsets insets{kTopInset, 0, 0, 0};
-  table->setContentInset(insets);
-  table->setScrollIndicatorInsets(insets);
-  table->setRowHeight(FavoriteTableViewCell::kRowHeight);
+  setUpTable(model, kTopInset, FavoriteTableViewCell::kRowHeight);
 
   // The callbacks reach the view through its token: they are set before any owner holds it.
   std::weak_ptr<bool> alive = token_;

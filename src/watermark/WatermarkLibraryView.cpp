@@ -11,13 +11,7 @@ std::vector<ListCellClass> WatermarkLibraryView::registerClasses() {
 WatermarkLibraryView::WatermarkLibraryView(const gfx::Rect& frame, long libraryType) {
   auto model = std::make_shared<WatermarkLibraryViewModel>(libraryType);
   initTableViewWithFrame<WatermarkLibraryView>(frame, model);
-  auto table = tableView();
-  table->setDataSource(model);
-  table->setDelegate(model);
-  const gfx::EdgeInsets insets{kTopInset, 0, 0, 0};
-  table->setContentInset(insets);
-  table->setScrollIndicatorInsets(insets);
-  table->setRowHeight(kRowHeight);
+  setUpTable(model, kTopInset, kRowHeight);
 
   // The callbacks reach the view through its token: they are set before any owner holds it.
   std::weak_ptr<bool> alive = token_;
