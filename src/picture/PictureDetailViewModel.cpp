@@ -83,11 +83,17 @@ void PictureDetailViewModel::requestData() {
     request_->removeCacheWithRequest(kEndpoint, parameters);
     refetch_ = false;
   }
+  if (!sent.isLoadMore) ++firstPageRequests_;
+  const unsigned long list = firstPageRequests_;
   std::weak_ptr<PictureDetailViewModel> weak = weak_from_this();
   request_->getRequest<PictureDetailModel>(
       kEndpoint, parameters,
-      [weak, sent](const std::shared_ptr<PictureDetailModel>& answer) {
-        if (auto self = weak.lock()) self->applyAnswer(sent, *answer);
+      [weak, sent, list](const std::shared_ptr<PictureDetailModel>& answer) {
+        auto self = weak.lock();
+        // Earlier comments of a list a pull-down has replaced since would leave a gap and skip
+        // a page.
+        if (!self || (sent.isLoadMore && list != self->firstPageRequests_)) return;
+        self->applyAnswer(sent, *answer);
       },
       [weak](const fnd::Error& error) {
         if (auto self = weak.lock()) self->applyFailure(error);

@@ -139,6 +139,9 @@ class PictureDetailViewModel : public BaseViewModel,
   ModelList<RecommendModel> recommendSouce_;
   std::shared_ptr<KVHTTPRequest> request_;
   bool refetch_ = false;
+  // Counts the first pages asked for: an earlier page asked for before the latest one belongs to
+  // a list that page has replaced.
+  unsigned long firstPageRequests_ = 0;
 };
 
 // The points notice of a picture's page: `text` beside the score image, 2 s on screen.

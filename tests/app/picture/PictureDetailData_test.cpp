@@ -216,6 +216,45 @@ TEST_F(PictureDetailDataTest, APullDownRacingALoadOfEarlierCommentsKeepsTheTimeO
   EXPECT_EQ(m->pageNum(), 2);
 }
 
+TEST_F(PictureDetailDataTest, EarlierCommentsAnsweredAfterAPullDownAreDropped) {
+  // The pull-down's first page is shown first; the earlier page asked for before it is answered
+  // only then. Applied, it would show c11 to c20 over c22 (c21 lost) and skip a page.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool pulledDownShown = false;
+  int firstPages = 0;
+  server.on(kList, [&](const RecordingServer::Request& r) {
+    std::unique_lock lock(mutex);
+    if (r.params.at("page") == "2") {
+      changed.wait_for(lock, std::chrono::seconds(5), [&] { return pulledDownShown; });
+      return page(comments(11, 20), true);
+    }
+    return ++firstPages == 1 ? page(comments(21, 30), true) : page(comments(22, 31), true);
+  });
+  auto m = model();
+  m->requestData();
+  loop.runUntilIdle();
+  ASSERT_TRUE(m->isLoadMore());
+  loop.runFor(PictureDetailViewModel::kCacheWindow + 1);  // the stored first page has aged
+  m->setLoadItemsAction([&](long kind, const kv::IndexPathList&, const kv::SectionSet&,
+                            const std::optional<fnd::Error>&) {
+    kinds.push_back(kind);
+    if (kind != kv::kListReload) return;
+    std::lock_guard lock(mutex);
+    pulledDownShown = true;
+    changed.notify_all();
+  });
+
+  m->commentLoadMorePressed();  // page 2 on its way
+  m->setIsLoadMore(false);      // then a pull-down
+  m->requestData();
+  loop.runUntilIdle();
+  EXPECT_EQ(shown(*m), contents(22, 31));
+  EXPECT_TRUE(m->isLoadMore());
+  EXPECT_EQ(m->pageNum(), 2);
+  EXPECT_EQ(server.requests(kList).size(), 3u);
+}
+
 TEST_F(PictureDetailDataTest, ACommentAReplyAndAReplyToOneselfShowAtOnceAndSendTheirAddressee) {
   server.on(kList, page(comments(1, 3), false));
   server.on("/api/add_user_event", RecordingServer::json({{"status", true}}));
