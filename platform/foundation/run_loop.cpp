@@ -204,8 +204,13 @@ void RunLoop::startFreshWorld(std::shared_ptr<Clock> clock, std::shared_ptr<Virt
   {
     std::unique_lock lock(mutex_);
     // Work still running from the old world may post back; let it finish so nothing leaks in.
-    wake_.wait(lock, [&] { return backgroundInFlight_ == 0; });
+    wake_.wait(lock, [&] { return backgroundInFlight_ == outsideInFlight_; });
     dropped.swap(tasks_);
+    // Outside work of the old world is not waited for (a web page may never end loading); its
+    // tokens end in nothing.
+    backgroundInFlight_ -= outsideInFlight_;
+    outsideInFlight_ = 0;
+    ++world_;
     clock_ = std::move(clock);
     virtual_ = std::move(virtualClock);
     mainThread_ = std::this_thread::get_id();
@@ -236,7 +241,31 @@ void RunLoop::backgroundWorkBegan() {
 
 void RunLoop::backgroundWorkEnded() {
   std::lock_guard lock(mutex_);
-  if (--backgroundInFlight_ == 0) wake_.notify_all();
+  --backgroundInFlight_;
+  wake_.notify_all();  // a runFor waits for none left, a reset for only outside work left
+}
+
+bool RunLoop::waitForDueTask(double seconds) {
+  std::unique_lock lock(mutex_);
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(delayOrZero(seconds)));
+  return wake_.wait_until(lock, deadline, [&] { return !tasks_.empty() && tasks_.begin()->first.due <= clock_->now(); });
+}
+
+RunLoop::WorkInFlight RunLoop::beginWorkInFlight() {
+  std::lock_guard lock(mutex_);
+  ++backgroundInFlight_;
+  ++outsideInFlight_;
+  return WorkInFlight(world_);
+}
+
+void RunLoop::outsideWorkEnded(std::uint64_t world) {
+  std::lock_guard lock(mutex_);
+  if (world != world_) return;
+  --outsideInFlight_;
+  --backgroundInFlight_;
+  wake_.notify_all();
 }
 
 }  // namespace fnd

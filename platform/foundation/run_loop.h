@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/foundation/clock.h"
 
@@ -39,6 +40,7 @@ class TaskHandle {
 class RunLoop {
  public:
   using Task = std::function<void()>;
+  class WorkInFlight;
 
   // The main loop, created on first use; the thread that first uses it is the main thread
   // until a reset names another.
@@ -80,6 +82,15 @@ class RunLoop {
   // dispatch queues: what a caller on the real clock polls to wait for quiet with a time limit.
   // Any thread.
   bool isIdle() const;
+  // Counts work that runs outside the dispatch queues (a page loading on a web engine's own
+  // thread) as background work in flight until the returned token goes: runFor, runUntilIdle
+  // and isIdle wait for it as for a queue's job. A reset forgets the tokens of the world before
+  // it (it does not wait for them). Any thread.
+  WorkInFlight beginWorkInFlight();
+  // Blocks up to `seconds` of real time until a task is due (a post from another thread, on
+  // the virtual clock; any due task on the real one); whether one is. Time does not move and
+  // nothing runs. Main thread.
+  bool waitForDueTask(double seconds);
 
   // --- For a host that runs its own event loop (the desktop window) around this one ---
 
@@ -127,6 +138,7 @@ class RunLoop {
   // Background work accounting for the dispatch queues: a job counts from submission to end.
   void backgroundWorkBegan();
   void backgroundWorkEnded();
+  void outsideWorkEnded(std::uint64_t world);
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -136,7 +148,36 @@ class RunLoop {
   std::atomic<std::thread::id> mainThread_;
   std::uint64_t nextSeq_ = 0;
   int backgroundInFlight_ = 0;
+  // Tokens of this world still held (counted in backgroundInFlight_ as well); a reset starts a
+  // new world and forgets them.
+  int outsideInFlight_ = 0;
+  std::uint64_t world_ = 1;
   bool stopRequested_ = false;
+};
+
+// One piece of outside work in flight (RunLoop::beginWorkInFlight); empty when default-made or
+// moved from. Ends when destroyed or reset. Any thread.
+class RunLoop::WorkInFlight {
+ public:
+  WorkInFlight() = default;
+  WorkInFlight(WorkInFlight&& other) noexcept : world_(std::exchange(other.world_, 0)) {}
+  WorkInFlight& operator=(WorkInFlight&& other) noexcept {
+    if (this != &other) {
+      reset();
+      world_ = std::exchange(other.world_, 0);
+    }
+    return *this;
+  }
+  ~WorkInFlight() { reset(); }
+  void reset() {
+    if (world_) RunLoop::main().outsideWorkEnded(std::exchange(world_, 0));
+  }
+  explicit operator bool() const { return world_ != 0; }
+
+ private:
+  friend class RunLoop;
+  explicit WorkInFlight(std::uint64_t world) : world_(world) {}
+  std::uint64_t world_ = 0;  // the world it began in (worlds count from 1); 0: nothing held
 };
 
 }  // namespace fnd

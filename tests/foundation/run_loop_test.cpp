@@ -145,6 +145,44 @@ TEST_F(RunLoopTest, IsIdleOnlyWithNothingDueAndNoBackgroundWork) {
   EXPECT_TRUE(loop.isIdle());
 }
 
+// Work on a thread of its own (a web page loading) holds time on the virtual clock as a queue's
+// job does: a timer due later waits until the work has posted its answer.
+TEST_F(RunLoopTest, OutsideWorkHoldsVirtualTimeUntilItEnds) {
+  auto work = std::make_shared<RunLoop::WorkInFlight>(loop.beginWorkInFlight());
+  EXPECT_FALSE(loop.isIdle());
+  loop.postDelayed(1, note("timer"));
+  std::thread outside([&] {
+    // Posted while the main thread waits in runFor, at the moment time stood still for it.
+    loop.post(note("answer"));
+    work->reset();
+  });
+  loop.runFor(2);
+  outside.join();
+  EXPECT_EQ(log, (Log{{"answer", 0.0}, {"timer", 1.0}}));
+  EXPECT_TRUE(loop.isIdle());
+
+  // A token of the world before a reset is forgotten, not waited for, and ends in nothing.
+  RunLoop::WorkInFlight stale = loop.beginWorkInFlight();
+  loop.resetToVirtualClock();
+  EXPECT_TRUE(loop.isIdle());
+  stale.reset();
+  RunLoop::WorkInFlight fresh = loop.beginWorkInFlight();
+  EXPECT_FALSE(loop.isIdle()) << "the old token's end took nothing from the new world";
+  fresh.reset();
+  EXPECT_TRUE(loop.isIdle());
+}
+
+// A wait for outside work blocks in real time until a task falls due, and moves no time.
+TEST_F(RunLoopTest, WaitForDueTaskWakesOnAPostFromAnotherThread) {
+  EXPECT_FALSE(loop.waitForDueTask(0.01)) << "nothing came";
+  std::thread outside([&] { loop.post(note("posted")); });
+  EXPECT_TRUE(loop.waitForDueTask(60));
+  outside.join();
+  EXPECT_TRUE(log.empty()) << "nothing runs";
+  loop.runUntilIdle();
+  EXPECT_EQ(log, (Log{{"posted", 0.0}}));
+}
+
 TEST_F(RunLoopTest, ResetDropsPendingTasksAndRestartsTimeAtZero) {
   int ran = 0;
   auto handle = loop.postDelayed(1, [&] { ++ran; });
