@@ -27,21 +27,24 @@ fnd::Result<gfx::ImagePtr> renderWindow(ui::Window& window) {
 
 namespace {
 
-void settle(ui::View& view, double seconds) {
+void settle(ui::View& view, double seconds, fnd::Status& first) {
   if (view.isHidden() || view.alpha() <= 0.01) return;
-  view.waitForContentToSettle(seconds);
-  for (const auto& subview : view.subviews()) settle(*subview, seconds);
+  fnd::Status settled = view.waitForContentToSettle(seconds);
+  if (first.ok() && !settled.ok()) first = settled;
+  for (const auto& subview : view.subviews()) settle(*subview, seconds, first);
 }
 
 }  // namespace
 
-void waitForContent(ui::Window& window, double seconds) {
+fnd::Status waitForContent(ui::Window& window, double seconds) {
   window.layoutIfNeeded();
-  settle(window, seconds);
+  fnd::Status first;
+  settle(window, seconds, first);
+  return first;
 }
 
 fnd::Status renderWindowToPNG(ui::Window& window, const std::filesystem::path& path) {
-  waitForContent(window);
+  if (fnd::Status settled = waitForContent(window); !settled.ok()) return settled;
   auto image = renderWindow(window);
   if (!image) return image.error();
   auto png = (*image)->pngData();

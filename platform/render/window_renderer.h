@@ -14,13 +14,15 @@ namespace render {
 // status bar on top unless it is hidden. An error when the bitmap cannot be made. Main thread.
 fnd::Result<gfx::ImagePtr> renderWindow(ui::Window& window);
 
-// Gives what other threads draw for the window's shown views (web pages) time to settle, at
-// most `seconds` for each (View::waitForContentToSettle), blocking. Main thread.
-void waitForContent(ui::Window& window, double seconds = 3);
+// Waits until what other threads draw for the window's shown views (web pages) has settled, at
+// most `seconds` for each (View::waitForContentToSettle), blocking. The first view's error when
+// one did not settle in time (the others are still waited for). Main thread.
+inline constexpr double kContentLimit = 20;  // generous: a loaded machine is slow, a pass quick
+fnd::Status waitForContent(ui::Window& window, double seconds = kContentLimit);
 
 // waitForContent, then renderWindow written as a PNG file (parent folders are not created). An
-// error when drawing, encoding or writing fails; an existing file is left as it was then.
-// Main thread.
+// error when content did not settle, or when drawing, encoding or writing fails; an existing
+// file is left as it was then. Main thread.
 fnd::Status renderWindowToPNG(ui::Window& window, const std::filesystem::path& path);
 
 }  // namespace render

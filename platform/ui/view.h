@@ -191,9 +191,9 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   // dump. Overrides call the base first.
   virtual void addDumpFields(nlohmann::json& node) const {}
   // Content drawn for this view on another thread (a web page) is given at most `seconds` to
-  // settle, blocking, so that a snapshot shows it as it will stay. Nothing to wait for by
-  // default. Main thread.
-  virtual void waitForContentToSettle(double seconds) {}
+  // settle, blocking, so that a snapshot shows it as it will stay; an error when it did not in
+  // that time. Nothing to wait for by default. Main thread.
+  virtual fnd::Status waitForContentToSettle(double seconds) { return {}; }
 
   // Touches that hit this view, or that a subview passed on (touch_dispatcher.cpp). By default
   // they go on to the superview, so a container (a cell, a list) sees the touches of subviews

@@ -126,10 +126,10 @@ class WebEngine {
   virtual void pressReturn() {}
   // Takes the focus away from the page's field (the keyboard went).
   virtual void endEditing() {}
-  // Blocks, at most `seconds`, until the page is shown as it will stay: no load in flight, a
-  // frame of the page drawn and no new one for a short while. For snapshots; nothing to wait
-  // for by default.
-  virtual void waitUntilSettled(double seconds) {}
+  // Blocks, at most `seconds`, until the page is shown as it will stay: no load in flight and
+  // a frame of the page drawn after everything it was asked to do so far. For snapshots and
+  // pixel reads; kPageNotDrawn when the time ran out first. Nothing to wait for by default.
+  virtual fnd::Status waitUntilSettled(double seconds) { return {}; }
 };
 
 using WebEngineFactory = std::function<std::shared_ptr<WebEngine>()>;

@@ -195,7 +195,7 @@ void WebView::webEngineEditingDidChange(bool editing) {
   else if (page_->isFirstResponder()) page_->resignFirstResponder();
 }
 
-void WebView::waitForContentToSettle(double seconds) { engine_->waitUntilSettled(seconds); }
+fnd::Status WebView::waitForContentToSettle(double seconds) { return engine_->waitUntilSettled(seconds); }
 
 void WebView::webEngineDidReceiveScriptMessage(const std::string& message) {
   if (!scriptHandler_) return;

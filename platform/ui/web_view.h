@@ -102,7 +102,7 @@ class WebView : public View, private WebEngineClient {
   // Adds "url" (the page's address, when there is one) and "text" (the title, then the text).
   void addDumpFields(nlohmann::json& node) const override;
   // Waits for the engine to show the page as it will stay (WebEngine::waitUntilSettled).
-  void waitForContentToSettle(double seconds) override;
+  fnd::Status waitForContentToSettle(double seconds) override;
 
  private:
   class PageView;

@@ -61,8 +61,14 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr char kMessageHandler[] = "bridge";
-// A settle gives up on a page that keeps drawing (an animation) after this long.
-constexpr double kSettleLimit = 3;
+// The script world of the engine's own scripts, apart from the page's: the page cannot see,
+// replace or answer them.
+constexpr char kEngineWorld[] = "kavelin-engine";
+// Resolves in the page's second animation frame from now: the first draws what the page was
+// asked to do before (its scripts' changes, a load's content), and the second comes only once
+// that frame was handed over to the app.
+constexpr char kNextFrameScript[] =
+    "return new Promise(done => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));";
 // How long a settle waits for the engine thread to say what the page is now.
 constexpr double kCatchUpLimit = 1;
 // What the start-up check allows for its page's first frame.
@@ -144,6 +150,10 @@ struct WpeWebEngine::Shared {
   uint64_t framesAtCommit = 0;       // frames that came before the page shown now
   bool committed = false;            // a page has been shown
   bool loading = false;
+  uint64_t loadsBegun = 0;
+  uint64_t drawWaits = 0;            // the app's waits for a frame (Page::afterNextFrame)
+  uint64_t drawnUpTo = 0;            // the last of them that ended
+  bool drawFailed = false;           // and whether the page could not run it
 
   ~Shared() {
     if (frame) cairo_surface_destroy(frame);
@@ -186,6 +196,7 @@ struct Load {
   bool committed = false;
   bool finished = false;  // WebKit finished it; the page's title and first frame are awaited
   bool titleKnown = false;
+  bool drawn = false;  // a frame of the loaded page came
   bool silent = false;  // stopped or replaced: reports nothing more
   bool timedOut = false;
   bool recovery = false;  // the reload after a crash
@@ -482,6 +493,41 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
     if (exportable_) wpe_view_backend_exportable_fdo_dispatch_frame_complete(exportable_);
   }
 
+  // Calls `done` once a frame drawn after everything the page was asked to do so far has come
+  // (kNextFrameScript): true then, false when the page could not run the wait. Frames are let
+  // through meanwhile whether or not the app draws them. A page that navigates away may never
+  // answer: callers bound their wait.
+  void afterNextFrame(std::function<void(bool)> done) {
+    if (!view_) return done(false);
+    ++framesAwaited_;
+    acknowledge();  // a frame the app has not drawn would hold the page's next one back
+    auto* callback = new std::function<void(bool)>([self = shared_from_this(), done = std::move(done)](bool ran) {
+      --self->framesAwaited_;
+      done(ran);
+    });
+    webkit_web_view_run_async_javascript_function_in_world(
+        view_, kNextFrameScript, nullptr, kEngineWorld, nullptr,
+        [](GObject* object, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(data));
+          GError* error = nullptr;
+          WebKitJavascriptResult* value = webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
+          if (value) webkit_javascript_result_unref(value);
+          if (error) g_error_free(error);
+          (*done)(value != nullptr);
+        },
+        callback);
+  }
+
+  // Lets WebKit draw its next frame when the latest one has not been let through.
+  void acknowledge() {
+    bool complete = false;
+    {
+      std::lock_guard lock(shared_->mutex);
+      complete = shared_->takeCompletion();
+    }
+    if (complete) frameComplete();
+  }
+
  private:
 
   uint32_t width() const { return uint32_t(std::max(1.0, std::round(size_.width))); }
@@ -537,6 +583,7 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
   void setLoading(bool loading) {
     {
       std::lock_guard lock(shared_->mutex);
+      if (loading && !shared_->loading) ++shared_->loadsBegun;
       shared_->loading = loading;
     }
     shared_->changed.notify_all();
@@ -588,7 +635,7 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
   }
 
   void finishIfDrawn() {
-    if (load_ && load_->finished && load_->titleKnown && drawnSinceCommit()) finish();
+    if (load_ && load_->finished && load_->titleKnown && load_->drawn) finish();
   }
 
   gboolean decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
@@ -699,6 +746,13 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
           load_->titleKnown = true;
           finishIfDrawn();
         });
+        // The loaded page is drawn when a frame of it came, not merely a frame since the commit
+        // (which may show the page half built).
+        afterNextFrame([this, self = shared_from_this(), generation](bool drawn) {
+          if (!load_ || load_->generation != generation || !drawn) return;  // else the timeout decides
+          load_->drawn = true;
+          finishIfDrawn();
+        });
         return;
       }
     }
@@ -788,7 +842,8 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
     shared_->changed.notify_all();
     // The window host draws after any task: this one is the sign that there is a new frame.
     toMain([](WpeWebEngine&) {});
-    finishIfDrawn();
+    // Nobody may draw it (headless): the frames a wait needs are let through here.
+    if (framesAwaited_ > 0) acknowledge();
   }
 
   void messageArrived(JSCValue* value) {
@@ -844,6 +899,7 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
   WebKitWebContext* ephemeral_ = nullptr;
 
   std::optional<Load> load_;
+  int framesAwaited_ = 0;  // afterNextFrame waits in the page
   uint64_t generations_ = 0;
   uint64_t navigationsSeen_ = 0;
   uint64_t stopsSeen_ = 0;
@@ -952,6 +1008,15 @@ void WpeWebEngine::navigate(const WebRequest& request, WebNavigationType type,
   const uint64_t navigation = ++navigations_;
   requests_[navigation] = request;
   post([start = std::move(start), navigation](Page& page) { start(page, navigation); });
+  holdWhileLoading();
+}
+
+void WpeWebEngine::holdWhileLoading() {
+  if (!isLoading()) {
+    loadInFlight_.reset();
+  } else if (!loadInFlight_) {
+    loadInFlight_ = fnd::RunLoop::main().beginWorkInFlight();
+  }
 }
 
 void WpeWebEngine::loadRequest(const WebRequest& request) {
@@ -972,6 +1037,7 @@ void WpeWebEngine::stopLoading() {
   state_.loading = false;
   state_.navigationsSeen = navigations_;
   post([stop = ++stops_](Page& page) { page.stop(stop); });
+  holdWhileLoading();
 }
 
 void WpeWebEngine::reload() {
@@ -1012,6 +1078,7 @@ bool WpeWebEngine::applyState(const State& state) {
   if (state.sequence <= state_.sequence) return true;  // a newer one is in already
   if (state.commits > state_.commits) committed(state.committedNavigation, state.committedURL);
   state_ = state;
+  holdWhileLoading();
   return true;
 }
 
@@ -1097,42 +1164,49 @@ void WpeWebEngine::drawPage(gfx::DrawingContext& context, const gfx::Rect& bound
   if (complete) post([](Page& page) { page.frameComplete(); });
 }
 
-void WpeWebEngine::acknowledgeFrame() {
-  bool complete = false;
-  {
-    std::lock_guard lock(shared_->mutex);
-    complete = shared_->takeCompletion();
-  }
-  if (complete) post([](Page& page) { page.frameComplete(); });
-}
-
-void WpeWebEngine::waitUntilSettled(double seconds) {
-  settle(seconds);
+fnd::Status WpeWebEngine::waitUntilSettled(double seconds) {
+  if (!wpe::Runtime::shared().status().ok()) return {};
+  fnd::Status settled = settle(seconds);
   // What the app reads of the page (its address, title, history) is then the settled page's.
   catchUp();
+  return settled;
 }
 
-void WpeWebEngine::settle(double seconds) {
-  const auto deadline = Clock::now() + ui::seconds(std::min(seconds, kSettleLimit));
-  // The load in flight ends and a frame of its page comes.
+fnd::Status WpeWebEngine::settle(double seconds) {
+  const auto deadline = Clock::now() + ui::seconds(seconds);
+  const auto notDrawn = [&] {
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", seconds);
+    return fnd::Error{kWebEngineErrorDomain, webengineerror::kPageNotDrawn,
+                      std::string("the page was not drawn within ") + limit + " s"};
+  };
+  std::unique_lock lock(shared_->mutex);
   for (;;) {
-    acknowledgeFrame();
-    std::unique_lock lock(shared_->mutex);
-    const auto ready = [&] {
-      return !shared_->loading && (!shared_->committed || shared_->frames > shared_->framesAtCommit);
-    };
-    if (ready()) break;
-    if (shared_->changed.wait_until(lock, std::min(deadline, Clock::now() + ui::seconds(kSettleQuiet)), ready)) break;
-    if (Clock::now() >= deadline) return;
-  }
-  // Then frames come until the page stays as it is.
-  while (Clock::now() < deadline) {
-    acknowledgeFrame();
-    std::unique_lock lock(shared_->mutex);
-    const uint64_t seen = shared_->frames;
-    if (!shared_->changed.wait_until(lock, std::min(deadline, Clock::now() + ui::seconds(kSettleQuiet)),
-                                     [&] { return shared_->frames != seen; }))
-      return;
+    // The load in flight ends (the page lets its frames through meanwhile)...
+    if (!shared_->changed.wait_until(lock, deadline, [&] { return !shared_->loading; })) return notDrawn();
+    if (!shared_->committed) return {};  // nothing shown, nothing to wait for
+    // ... then a frame of everything the page was asked to do by now comes.
+    const uint64_t wait = ++shared_->drawWaits, loads = shared_->loadsBegun;
+    lock.unlock();
+    post([shared = shared_, wait](Page& page) {
+      page.afterNextFrame([shared, wait](bool drawn) {
+        {
+          std::lock_guard lock(shared->mutex);
+          shared->drawnUpTo = std::max(shared->drawnUpTo, wait);
+          shared->drawFailed = !drawn;
+        }
+        shared->changed.notify_all();
+      });
+    });
+    lock.lock();
+    if (!shared_->changed.wait_until(lock, deadline,
+                                     [&] { return shared_->drawnUpTo >= wait || shared_->loadsBegun != loads; }))
+      return notDrawn();
+    if (shared_->drawnUpTo >= wait) {
+      if (shared_->drawFailed) return fnd::Error{kWebEngineErrorDomain, webengineerror::kPageNotDrawn, "the page could not be drawn"};
+      return {};
+    }
+    // The page began another load meanwhile, which may never answer the wait: that load first.
   }
 }
 

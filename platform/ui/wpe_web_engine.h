@@ -9,7 +9,10 @@
 // through only once the app has drawn the last one, so frames follow the host's drawing (a new
 // page always gets its first frame). Every report reaches the client on the main run loop;
 // once `waitUntilSettled` returns, what the engine answers about the page (its address, title,
-// history) is already the settled page's, its reports still to come.
+// history) is already the settled page's, its reports still to come. A page is settled when
+// no load is in flight and a frame the page drew after everything it was asked to do so far
+// (scripts run, messages posted, input sent and handled by then) has come: the page says so
+// from its next animation frames, in a script world of the engine's own.
 //
 // The page side: `window.webkit.messageHandlers.bridge.postMessage(value)` sends a message to
 // the app (a string as it is, other values as JSON); the app's messages arrive as
@@ -18,8 +21,8 @@
 //
 // Loads: start, then finish or failure, each reported once. A failed load keeps the page shown
 // before (WebKit's own error page is never shown); a cancelled one (stopped, or replaced by
-// another) reports nothing more. A finished load is reported once the page's first frame came;
-// none within `frameTimeout` is a failure (kPageNotDrawn). A request that has not begun to
+// another) reports nothing more. A finished load is reported once a frame of the loaded page
+// came; none within `frameTimeout` is a failure (kPageNotDrawn). A request that has not begun to
 // arrive after its timeout fails with kTimedOut. Cache policies map to request headers:
 // ReloadIgnoringLocalCacheData asks for a fresh answer, the two ReturnCacheData policies accept
 // a stale cached one (the network is still used when WebKit's cache has none). File URLs show
@@ -36,6 +39,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/run_loop.h"
 #include "platform/ui/web_engine.h"
 
 namespace ui {
@@ -45,15 +49,13 @@ class AlertView;
 struct WpeWebEngineOptions {
   // How long evaluateScript waits for the page's answer.
   double scriptTimeout = 5;
-  // How long a finished load may wait for the page's first frame.
+  // How long a finished load may wait for a frame of the loaded page.
   double frameTimeout = 5;
 };
 
 class WpeWebEngine : public WebEngine {
  public:
   using Options = WpeWebEngineOptions;
-  // A settling page: no new frame for this long.
-  static constexpr double kSettleQuiet = 0.15;
   // The alert buttons.
   static constexpr const char kAlertOKTitle[] = "好";
   static constexpr const char kAlertCancelTitle[] = "取消";
@@ -99,7 +101,7 @@ class WpeWebEngine : public WebEngine {
   void deleteBackward() override;
   void pressReturn() override;
   void endEditing() override;
-  void waitUntilSettled(double seconds) override;
+  fnd::Status waitUntilSettled(double seconds) override;
 
   // Whether a field of the page has the focus.
   bool isEditing() const { return editing_; }
@@ -125,7 +127,9 @@ class WpeWebEngine : public WebEngine {
 
   void navigate(const WebRequest& request, WebNavigationType type, std::function<void(Page&, uint64_t)> start);
   fnd::Result<std::string> evaluate(std::string script, double timeout) const;
-  void acknowledgeFrame();
+  // Keeps the main loop from counting as idle while a load is in flight (see RunLoop::
+  // beginWorkInFlight), so time on a virtual clock waits for the page.
+  void holdWhileLoading();
   void post(std::function<void(Page&)> task) const;
   // Reports from the engine thread (main thread).
   // False for a report sent before the engine thread took the app's last stop: what a stopped
@@ -134,7 +138,7 @@ class WpeWebEngine : public WebEngine {
   bool applyState(const State& state);
   // Applies what the engine thread says now, without waiting for its reports in the run loop.
   void catchUp();
-  void settle(double seconds);
+  fnd::Status settle(double seconds);
   void committed(uint64_t navigation, const std::string& url);
   void askToStart(uint64_t decision, const std::string& url, WebNavigationType type);
   void showDialog(uint64_t dialog, bool confirm, const std::string& message);
@@ -154,6 +158,7 @@ class WpeWebEngine : public WebEngine {
   std::optional<WebRequest> shown_;
   bool editing_ = false;
   std::map<uint64_t, std::weak_ptr<AlertView>> alerts_;
+  fnd::RunLoop::WorkInFlight loadInFlight_;
 };
 
 }  // namespace ui

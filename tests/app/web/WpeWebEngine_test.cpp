@@ -147,7 +147,8 @@ class WpeWebEngineTest : public kvtest::TestEnvironment {
   }
   // The screen's pixel at the window point `p`, once the page settled.
   gfx::RGBA pixel(gfx::Point p) {
-    render::waitForContent(*window);
+    const fnd::Status settled = render::waitForContent(*window);
+    EXPECT_TRUE(settled.ok()) << settled.error().message;
     auto image = render::renderWindow(*window);
     EXPECT_TRUE(image.ok());
     const double scale = ui::Screen::main().scale();
@@ -462,9 +463,12 @@ TEST_F(WpeWebEngineTest, DraggingScrollsThePage) {
   load("/try/script");
   ASSERT_EQ(script("scrollY"), "0");
   ASSERT_TRUE(driver->drag({at(187, 500), at(187, 200)}, 0.3).ok());
-  // The page moves as its frames are drawn, as a snapshot draws them.
-  render::waitForContent(*window);
-  EXPECT_GE(std::stod(script("scrollY")), 200);
+  // The page moves as its frames are drawn, as snapshots draw them; WebKit scrolls once it has
+  // handled the touches, on its own time.
+  EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(render::waitForContent(*window).ok());
+    return std::stod(script("scrollY")) >= 200;
+  })) << script("scrollY");
   EXPECT_EQ(url(), page("/try/script"));  // a drag is no tap
 }
 
