@@ -17,6 +17,7 @@
 #include "platform/ui/swipe_gesture_recognizer.h"
 #include "platform/ui/tap_gesture_recognizer.h"
 #include "platform/ui/key_typing.h"
+#include "platform/ui/web_view.h"
 
 namespace automation {
 
@@ -280,18 +281,36 @@ fnd::Status Driver::waitForIdle(double timeout) {
   }
 }
 
-fnd::Status Driver::waitForText(const std::string& text, double timeout) {
-  if (text.empty()) return error(kInvalidArgument, "the text to wait for is empty");
+fnd::Status Driver::waitUntil(const std::function<bool()>& shown, double timeout, const std::string& what) {
   if (!(std::isfinite(timeout) && timeout > 0))
     return error(kInvalidArgument, "waiting for a text needs a positive time limit, not " + number(timeout));
   const double deadline = loop().now() + timeout;
   for (;;) {
     loop().runFor(0);
-    if (findByText(text).ok()) return {};
+    if (shown()) return {};
     const double left = deadline - loop().now();
-    if (left <= 0) return error(kNotFound, "no visible view showed \"" + text + "\" within " + number(timeout) + " seconds");
+    if (left <= 0) return error(kNotFound, what + " within " + number(timeout) + " seconds");
     loop().runFor(std::min(left, kTextPollInterval));
+    if (realTimeForOutsideWork_ && loop().usesVirtualClock() && loop().isIdle())
+      loop().waitForDueTask(kTextPollInterval);
   }
+}
+
+fnd::Status Driver::waitForText(const std::string& text, double timeout) {
+  if (text.empty()) return error(kInvalidArgument, "the text to wait for is empty");
+  return waitUntil([&] { return findByText(text).ok(); }, timeout, "no visible view showed \"" + text + "\"");
+}
+
+fnd::Status Driver::waitForPageText(const std::string& text, double timeout) {
+  if (text.empty()) return error(kInvalidArgument, "the text to wait for is empty");
+  const auto pageShows = [&] {
+    for (const auto& view : findViews(*window_, ViewQuery::className("WebView"))) {
+      auto* page = dynamic_cast<ui::WebView*>(view.get());
+      if (page && visibleRect(*page, *window_) && page->pageText().find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  return waitUntil(pageShows, timeout, "no visible web page showed \"" + text + "\"");
 }
 
 // --- What the window shows ---------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // view-tree dumps of the window. Every method runs on the main thread, outside run loop tasks
 // (it runs the loop itself), and reports failures as values in the "automation" domain.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -135,6 +136,16 @@ class Driver {
   // seconds pass first; kInvalidArgument for an empty text or a bad time. Main thread.
   static constexpr double kTextPollInterval = 0.05;
   fnd::Status waitForText(const std::string& text, double timeout = kDefaultIdleTimeout);
+  // As waitForText, until a seen web view's page text (WebView::pageText) holds `text`: for
+  // what a page shows after a tap or a script of its own. Main thread.
+  fnd::Status waitForPageText(const std::string& text, double timeout = kDefaultIdleTimeout);
+  // On a virtual clock, whether the waits for a condition (waitForText, waitForPageText) give
+  // the world outside the app real time as well: while the app is idle between two looks,
+  // the driver waits up to kTextPollInterval of real time for something to reach the main loop
+  // (a web page answers a tap on its own thread, on the real clock), so such a wait lasts as
+  // long in real time as on the app's clock when nothing else happens. Off by default (unit
+  // tests have nothing outside); the headless program turns it on. Main thread.
+  void setRealTimeForOutsideWork(bool on) { realTimeForOutsideWork_ = on; }
 
   // --- Opening URLs in the application ---
 
@@ -180,6 +191,9 @@ class Driver {
   fnd::Status touch(ui::Touch::Phase phase, gfx::Point point);
   fnd::Status oneTap(gfx::Point point);
   fnd::Status moveAlong(const std::vector<gfx::Point>& path, double seconds, int steps);
+  // Lets time pass until `shown` says yes, looking every kTextPollInterval; kNotFound with
+  // "`what` within N seconds" after `timeout`.
+  fnd::Status waitUntil(const std::function<bool()>& shown, double timeout, const std::string& what);
 
   struct Lift {
     gfx::Point point;
@@ -189,6 +203,7 @@ class Driver {
   std::shared_ptr<ui::Window> window_;
   // Where and when the last finger that did not move lifted, for tap counting.
   std::optional<Lift> lastLift_;
+  bool realTimeForOutsideWork_ = false;
 };
 
 }  // namespace automation

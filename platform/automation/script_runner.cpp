@@ -239,6 +239,12 @@ struct ScriptCommands {
       KV_TRY(limit, optionalSeconds(1, Driver::kDefaultIdleTimeout));
       return Action([&d, t, limit] { return d.waitForText(t, limit); });
     }
+    if (name == "wait-for-page-text") {
+      KV_TRY(t, text(0));
+      if (t.empty()) return Fault{"the text is empty"};
+      KV_TRY(limit, optionalSeconds(1, Driver::kDefaultIdleTimeout));
+      return Action([&d, t, limit] { return d.waitForPageText(t, limit); });
+    }
     if (name == "snapshot" || name == "dump") {
       KV_TRY(path, file(0));
       ScriptRunner& r = runner;
@@ -351,6 +357,7 @@ constexpr Usage kUsages[] = {
     {"wait", "wait SECONDS", 1, 1},
     {"idle", "idle", 0, 0},
     {"wait-for-text", "wait-for-text \"TEXT\" [SECONDS]", 1, 2},
+    {"wait-for-page-text", "wait-for-page-text \"TEXT\" [SECONDS]", 1, 2},
     {"snapshot", "snapshot FILE", 1, 1},
     {"dump", "dump FILE", 1, 1},
     {"expect-text", "expect-text \"TEXT\"", 1, 1},

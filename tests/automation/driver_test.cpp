@@ -15,6 +15,7 @@
 #include "platform/ui/pan_gesture_recognizer.h"
 #include "platform/ui/swipe_gesture_recognizer.h"
 #include "platform/ui/tap_gesture_recognizer.h"
+#include "platform/ui/web_view.h"
 #include "tests/automation/login_scene.h"
 
 namespace {
@@ -290,6 +291,23 @@ TEST_F(DriverTest, WaitsOnTheVirtualClockAndForIdle) {
   ASSERT_OK(driver->wait(1.5));
   EXPECT_EQ(ran.back(), "timer");
   EXPECT_EQ(now(), 1.5);
+}
+
+TEST_F(DriverTest, WaitsForATextOrAPagesTextUntilItShows) {
+  auto page = std::make_shared<ui::WebView>(Rect{0, 300, 375, 200});
+  window->addSubview(page);
+  fnd::RunLoop::main().postDelayed(1.0, [&] { page->loadHTMLString("<p>方块是蓝色的</p>", std::nullopt); });
+  ASSERT_OK(driver->waitForPageText("蓝色", 5));
+  EXPECT_GE(now(), 1.0);
+  const auto missing = driver->waitForPageText("红色", 2);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().code, automation::kNotFound);
+  EXPECT_EQ(missing.error().message, "no visible web page showed \"红色\" within 2 seconds");
+
+  page->setHidden(true);
+  EXPECT_FALSE(driver->waitForPageText("蓝色", 1).ok()) << "a hidden page shows nothing";
+  fnd::RunLoop::main().postDelayed(0.5, [&] { label({20, 200, 200, 30}, "后来的字"); });
+  ASSERT_OK(driver->waitForText("后来的字", 1));
 }
 
 TEST_F(DriverTest, WaitsForIdleOnTheRealClock) {

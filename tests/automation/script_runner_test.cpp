@@ -142,7 +142,11 @@ TEST_F(ScriptRunnerTest, WaitsForATextThatComesLater) {
   ASSERT_FALSE(late.ok());
   EXPECT_EQ(late.error().message, "line 1: wait-for-text: no visible view showed \"不会来\" within 0.5 seconds");
   EXPECT_NEAR(loop.now(), 1.5, automation::Driver::kTextPollInterval);
-  for (const char* bad : {"wait-for-text \"\"", "wait-for-text \"x\" 0", "wait-for-text x"}) {
+  const auto noPage = runner->run("wait-for-page-text \"页面好了\" 0.5");
+  ASSERT_FALSE(noPage.ok());
+  EXPECT_EQ(noPage.error().message, "line 1: wait-for-page-text: no visible web page showed \"页面好了\" within 0.5 seconds");
+  for (const char* bad : {"wait-for-text \"\"", "wait-for-text \"x\" 0", "wait-for-text x", "wait-for-page-text \"\"",
+                          "wait-for-page-text \"x\" -1"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(runner->run(bad).ok());
   }
