@@ -16,6 +16,7 @@
 #include "network/KVNetworkConfigManager.h"
 #include "platform/automation/driver.h"
 #include "platform/automation/script_runner.h"
+#include "platform/foundation/date.h"
 #include "platform/foundation/dispatch_timer.h"
 #include "platform/foundation/environment.h"
 #include "platform/foundation/files.h"
@@ -38,6 +39,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: kavelin [--headless] [--home DIR] [--server URL] [--settings FILE] [--screen WxH]\n"
     "               [--script FILE] [--out DIR] [--launch-url URL] [--push JSON] [--faults FILE]\n"
+    "               [--virtual-time | --real-time]\n"
     "  --headless        no window: run --script and exit (0 when every line succeeded)\n"
     "  --home DIR        the app's sandbox, kept between runs (default ~/.local/share/kavelin)\n"
     "  --server URL      the product server to talk to (default: a development server started here)\n"
@@ -48,7 +50,11 @@ constexpr char kUsage[] =
     "  --launch-url URL  open this URL in the app right after launch: an app link (kavelin://...),\n"
     "                    or a web page in the web screen (http(s)://..., or /PATH of the server's site)\n"
     "  --push JSON       launch as if a push with this payload was tapped\n"
-    "  --faults FILE     the development server answers with these faults (tools/devserver/README.md)\n";
+    "  --faults FILE     the development server answers with these faults (tools/devserver/README.md)\n"
+    "  --virtual-time    (headless, the default there) the app's clock jumps to its next timer\n"
+    "                    whenever the app is idle: nothing due, no background work, no request or\n"
+    "                    page load waiting for an answer; a script's waits then cost nothing\n"
+    "  --real-time       (headless) the app's clock is the real one, as in the window\n";
 
 struct Options {
   bool headless = false;
@@ -61,6 +67,7 @@ struct Options {
   std::optional<std::string> launchURL;
   std::optional<fnd::Value> push;
   std::filesystem::path faults;
+  std::optional<bool> virtualTime;
 };
 
 int fail(const std::string& message) {
@@ -84,6 +91,10 @@ std::optional<std::string> parse(int argc, char** argv, Options& options) {
     const std::string arg = argv[i];
     if (arg == "--headless") {
       options.headless = true;
+      continue;
+    }
+    if (arg == "--virtual-time" || arg == "--real-time") {
+      options.virtualTime = arg == "--virtual-time";
       continue;
     }
     if (arg == "--help" || arg == "-h") return std::string();
@@ -121,6 +132,7 @@ std::optional<std::string> parse(int argc, char** argv, Options& options) {
     }
   }
   if (options.headless && options.script.empty()) return "--headless needs --script FILE";
+  if (options.virtualTime && !options.headless) return "--virtual-time and --real-time are for --headless; the window runs on the real clock";
   if (!options.faults.empty() && options.server) return "--faults is for the development server; it goes without --server";
   return std::nullopt;
 }
@@ -257,7 +269,16 @@ int main(int argc, char** argv) {
   fnd::Environment::setUp({options.home, bundle, *settingsFile});
   if (!fnd::Settings::shared().error().empty()) return fail(fnd::Settings::shared().error());
   if (server) seedAlbum(KV_DEVSERVER_IMAGES_DIR);
-  fnd::RunLoop::main().useRealClock();
+  if (options.headless && options.virtualTime.value_or(true)) {
+    // Time moves only when the app waits for nothing but time (RunLoop::runFor on a virtual
+    // clock); the wall clock starts at launch and moves with it.
+    fnd::RunLoop::main().resetToVirtualClock();
+    fnd::Date::setNowSource([start = fnd::Date::now().timeIntervalSince1970()] {
+      return start + fnd::RunLoop::main().now();
+    });
+  } else {
+    fnd::RunLoop::main().useRealClock();
+  }
   ui::Screen::main().select(options.screen);
   // Web pages are drawn by WebKit; where it does not start, as text.
   ui::WpeWebEngine::install([](const std::string& line) { std::fprintf(stderr, "kavelin: %s\n", line.c_str()); });
@@ -303,6 +324,8 @@ int main(int argc, char** argv) {
     });
     refresh.resume();
     automation::Driver driver(window);
+    // Web pages answer taps on the real clock, whatever the app's clock.
+    driver.setRealTimeForOutsideWork(true);
     automation::ScriptRunner runner(driver, options.out);
     runner.addPermission("photos", [](bool granted) {
       svc::StandInPhotoLibrary::setAuthorizationStatus(granted ? svc::PhotoAuthorizationStatus::Authorized

@@ -322,21 +322,23 @@ TEST_F(KavelinEndToEnd, ALaunchURLSaysWhatItOpened) {
   }
 }
 
-// A push payload on the command line is read as a script's is: a bad one is refused with its
-// reason before anything starts.
-TEST_F(KavelinEndToEnd, ABadLaunchPushIsRefusedWithItsReason) {
-  const std::pair<std::string, const char*> cases[] = {
-      {R"({"type": 1e400})", "--push: the text is not usable JSON: number overflow"},
-      {"{\"a\": " + std::string(50000, '[') + std::string(50000, ']') + "}",
+// A push payload on the command line is read as a script's is, and the clock options belong to
+// the headless program: a bad command line is refused with its reason before anything starts.
+TEST_F(KavelinEndToEnd, ABadCommandLineIsRefusedWithItsReason) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"--headless", "--script", "none.script", "--push", R"({"type": 1e400})"},
+       "--push: the text is not usable JSON: number overflow"},
+      {{"--headless", "--script", "none.script", "--push",
+        "{\"a\": " + std::string(50000, '[') + std::string(50000, ']') + "}"},
        "--push: the payload is nested deeper than 64 levels"},
+      {{"--virtual-time"}, "--virtual-time and --real-time are for --headless; the window runs on the real clock"},
   };
-  for (const auto& [payload, reason] : cases) {
+  for (const auto& [options, reason] : cases) {
     SCOPED_TRACE(reason);
     const fs::path log = scratch("log") / "output.txt";
-    const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(),
-                            "--script", "none.script", "--push", payload},
-                           log);
-    EXPECT_EQ(status, 2);
+    std::vector<std::string> args{(buildDir() / "src/kavelin").string(), "--home", scratch("home").string()};
+    args.insert(args.end(), options.begin(), options.end());
+    EXPECT_EQ(run(args, log), 2);
     auto output = fnd::files::read(log);
     ASSERT_TRUE(output.ok());
     EXPECT_NE(output->find(reason), std::string::npos) << output->substr(0, 300);
