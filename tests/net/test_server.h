@@ -37,18 +37,23 @@ class TestServer {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
 
+  // How long a hold or a wait for held requests lasts at most: a safety net against a hang,
+  // generous because a loaded machine is slow (a passing test never waits this long).
+  static constexpr std::chrono::seconds kHoldLimit{30};
+
   // For handlers: marks the request as arrived, then holds the answer back until `release()`
-  // (or, as a safety net, a few seconds).
+  // (or kHoldLimit).
   void hold() {
     std::unique_lock lock(mutex_);
     ++arrived_;
     changed_.notify_all();
-    changed_.wait_for(lock, std::chrono::seconds(5), [&] { return released_; });
+    changed_.wait_for(lock, kHoldLimit, [&] { return released_; });
   }
-  // Blocks the test until `count` held requests have arrived (bounded; returns whether they did).
+  // Blocks the test until `count` held requests have arrived (at most kHoldLimit; returns
+  // whether they did).
   bool waitForHeld(int count) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return arrived_ >= count; });
+    return changed_.wait_for(lock, kHoldLimit, [&] { return arrived_ >= count; });
   }
   void release() {
     std::lock_guard lock(mutex_);

@@ -6,7 +6,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 #include "goods/GoodsDetailViewModel.h"
 #include "models/CoreModels.h"
@@ -184,12 +185,17 @@ TEST_P(PagedListsTest, AReopeningWithinTheCacheWindowSendsNothing) {
 TEST_P(PagedListsTest, APullDownWhileALoadMoreRunsKeepsThePagesInOrder) {
   // Page 2 is held at the server; the pull-down's page 1 is answered only once page 2's answer
   // has been applied, so page 2 arrives after the pull-down went out and before its answer.
-  std::atomic<bool> holdPageTwo = false, gatePageOne = false, pageTwoApplied = false;
+  std::atomic<bool> holdPageTwo = false, gatePageOne = false;
+  std::mutex gate;
+  std::condition_variable applied;
+  bool pageTwoApplied = false;  // guarded by `gate`
   server.on(list().path, [&](const RecordingServer::Request& r) {
     const std::string page = r.params.at("page");
     if (page == "2" && holdPageTwo.exchange(false)) server.hold();
     if (page == "1" && gatePageOne.exchange(false)) {
-      for (int i = 0; i < 500 && !pageTwoApplied; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::unique_lock lock(gate);
+      // Bounded only so that a broken list fails the test rather than hangs it.
+      applied.wait_for(lock, std::chrono::seconds(60), [&] { return pageTwoApplied; });
     }
     return envelope(list().answer(20, page == "1" ? 1 : 21));
   });
@@ -202,7 +208,11 @@ TEST_P(PagedListsTest, APullDownWhileALoadMoreRunsKeepsThePagesInOrder) {
   model->setLoadItemsAction([&](long kind, const kv::IndexPathList&, const kv::SectionSet&,
                                 const std::optional<fnd::Error>&) {
     results.push_back(kind);
-    if (kind == kv::kListInsertRows) pageTwoApplied = true;
+    if (kind == kv::kListInsertRows) {
+      std::lock_guard lock(gate);
+      pageTwoApplied = true;
+      applied.notify_all();
+    }
   });
   holdPageTwo = true;
   results.clear();
