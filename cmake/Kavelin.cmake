@@ -28,11 +28,49 @@ function(kv_library name)
   kv_warnings(${name})
 endfunction()
 
+# Test programs compile a folder's files together, a few at a time (a unity build): most of a
+# test file's cost is the headers and templates it shares with its neighbours, so this cuts the
+# suite's compile time about threefold. Names a test file keeps to itself must therefore not
+# clash with another file's of the same folder. OFF compiles each file on its own (as
+# scripts/test-clang does, so every file keeps the includes it needs).
+option(KV_UNITY_TESTS "Compile the test programs in batches of a folder's files" ON)
+set(KV_UNITY_BATCH 8)
+
+# Puts `target`'s sources (under `base`) into unity groups: each folder's files in sorted order,
+# KV_UNITY_BATCH to a group.
+function(kv_unity_groups target base)
+  get_target_property(sources ${target} SOURCES)
+  list(SORT sources)
+  set(previous "")
+  set(count 0)
+  set(batch 0)
+  foreach(source ${sources})
+    get_filename_component(folder ${source} DIRECTORY)
+    file(RELATIVE_PATH folder ${base} ${folder})
+    string(MAKE_C_IDENTIFIER "${folder}" folder)
+    if(NOT folder STREQUAL previous OR count EQUAL KV_UNITY_BATCH)
+      if(folder STREQUAL previous)
+        math(EXPR batch "${batch} + 1")
+      else()
+        set(batch 0)
+      endif()
+      set(previous ${folder})
+      set(count 0)
+    endif()
+    math(EXPR count "${count} + 1")
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${folder}_${batch}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
 # kv_test(name DIR dir DEPS ...): one GoogleTest binary per area, every test case a CTest test.
 function(kv_test name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   add_executable(${name} ${sources})
+  if(KV_UNITY_TESTS)
+    kv_unity_groups(${name} ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kv_testsupport GTest::gtest GTest::gmock)
   kv_warnings(${name})
   # Tests read the app bundle and the development server's sample images and packs.

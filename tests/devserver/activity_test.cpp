@@ -8,8 +8,7 @@ namespace {
 
 using fnd::Value;
 using kvtest::DevServerTest;
-
-constexpr const char* kReader = "10086";  // follows 13 users, one of them without a name
+using kvtest::kLinXiaoman;
 
 class FriendsActivityTest : public DevServerTest {
  protected:
@@ -18,7 +17,7 @@ class FriendsActivityTest : public DevServerTest {
   std::vector<Value> allPages() {
     std::vector<Value> rows;
     for (int page = 1;; ++page) {
-      Value parameters = signedInAs(kReader, {{"page", page}, {"pic_count", "5"}});
+      Value parameters = signedInAs(kLinXiaoman, {{"page", page}, {"pic_count", "5"}});
       if (!rows.empty()) {
         parameters["time"] = rows.back()["create_time"];
         parameters["pull_type"] = "1";
@@ -73,7 +72,7 @@ TEST_F(FriendsActivityTest, EveryKindAndPagesByTimeWithoutGaps) {
   // Plain pages give the same rows.
   std::vector<Value> plain;
   for (int page = 1; plain.size() < rows.size() && page < 50; ++page) {
-    const Value answer = api("friend_event_list", signedInAs(kReader, Value{{"page", page}}));
+    const Value answer = api("friend_event_list", signedInAs(kLinXiaoman, Value{{"page", page}}));
     for (const auto& row : answer["data"]["event_list"]) plain.push_back(row);
   }
   EXPECT_EQ(plain, rows);
@@ -81,9 +80,9 @@ TEST_F(FriendsActivityTest, EveryKindAndPagesByTimeWithoutGaps) {
 
 TEST_F(FriendsActivityTest, APullDownGetsWhatHappenedSince) {
   start();
-  Value first = api("friend_event_list", signedInAs(kReader, Value{{"page", 1}}))["data"]["event_list"];
+  Value first = api("friend_event_list", signedInAs(kLinXiaoman, Value{{"page", 1}}))["data"]["event_list"];
   ASSERT_FALSE(first.empty());
-  Value since = signedInAs(kReader, {{"page", 1}, {"time", first[0]["create_time"]}, {"pull_type", "0"}, {"pic_count", "2"}});
+  Value since = signedInAs(kLinXiaoman, {{"page", 1}, {"time", first[0]["create_time"]}, {"pull_type", "0"}, {"pic_count", "2"}});
   EXPECT_TRUE(api("friend_event_list", since)["data"]["event_list"].empty());
 
   // Mika, whom 10086 follows, follows a topic of four pictures; a user 10086 does not follow

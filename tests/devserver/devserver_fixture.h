@@ -16,6 +16,19 @@
 
 namespace kvtest {
 
+// People and a picture of the sample community that many tests use: 林小满 (10086), who owns
+// picture 10401 and follows thirteen users and thirteen topics, and Mika (20001).
+inline constexpr char kLinXiaoman[] = "10086";
+inline constexpr char kMika[] = "20001";
+inline constexpr char kLinXiaomansPicture[] = "10401";
+
+// The `key` field of each of `rows` as text (numbers written out): the ids a list holds.
+inline std::vector<std::string> idsOf(const fnd::Value& rows, const char* key = "id") {
+  std::vector<std::string> out;
+  for (const auto& row : rows) out.push_back(row[key].is_string() ? row[key].get<std::string>() : row[key].dump());
+  return out;
+}
+
 class DevServerTest : public TestEnvironment {
  protected:
   using Value = fnd::Value;

@@ -8,12 +8,7 @@ namespace {
 
 using fnd::Value;
 using kvtest::DevServerTest;
-
-std::vector<std::string> idsOf(const Value& list, const char* key) {
-  std::vector<std::string> ids;
-  for (const Value& v : list) ids.push_back(v[key]);
-  return ids;
-}
+using kvtest::idsOf;
 
 TEST_F(DevServerTest, LikersComeTwentyAPageLatestFirst) {
   start();

@@ -10,12 +10,11 @@ namespace {
 
 using fnd::Value;
 using kvtest::DevServerTest;
-
-constexpr const char* kReader = "10086";
+using kvtest::kLinXiaoman;
 
 class MessagesTest : public DevServerTest {
  protected:
-  Value page(Value parameters) { return api("user_event_list", signedInAs(kReader, std::move(parameters)))["data"]; }
+  Value page(Value parameters) { return api("user_event_list", signedInAs(kLinXiaoman, std::move(parameters)))["data"]; }
   // Every message of the reader, page after page as the app asks for them.
   std::vector<Value> allMessages() {
     std::vector<Value> rows;
@@ -50,13 +49,13 @@ TEST_F(MessagesTest, EveryKindNewestFirstPagedByTimeInBothDirections) {
     if (i > 0) {
       EXPECT_LT(time, rows[i - 1]["create_time"].get<std::string>());
     }
-    EXPECT_EQ(row["to_user"]["didudozed"], kReader);
+    EXPECT_EQ(row["to_user"]["didudozed"], kLinXiaoman);
     const long kind = row["event_type"];
     kinds.insert(kind);
     // Only the editors' messages come from nobody.
     EXPECT_EQ(row.contains("user"), kind != 4 && kind != 5 && (kind < 7 || kind > 9)) << kind;
     if (row.contains("user")) {
-      EXPECT_NE(row["user"]["didudozed"], kReader);
+      EXPECT_NE(row["user"]["didudozed"], kLinXiaoman);
     }
     if (kind == 2) {
       EXPECT_FALSE(row["content"].get<std::string>().empty());
@@ -101,7 +100,7 @@ TEST_F(MessagesTest, AVerdictIsKeptAndReachesTheGuesserAndAReplyReachesTheSender
       if (row["event_type"] == 17 && row["pin"]["id"] == pinId) return row;
     return Value();
   };
-  ASSERT_EQ(guessRow(kReader, "909")["pin"]["type"], 1);
+  ASSERT_EQ(guessRow(kLinXiaoman, "909")["pin"]["type"], 1);
 
   struct Case {
     const char* name;
@@ -118,23 +117,23 @@ TEST_F(MessagesTest, AVerdictIsKeptAndReachesTheGuesserAndAReplyReachesTheSender
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Value answer = api("check_pin", signedInAs(kReader, c.parameters), true);
+    const Value answer = api("check_pin", signedInAs(kLinXiaoman, c.parameters), true);
     EXPECT_EQ(answer["status"], c.accepted);
     EXPECT_EQ(answer["message"], c.message);
   }
-  EXPECT_EQ(guessRow(kReader, "909")["pin"]["type"], 2) << "the next read shows the verdict";
+  EXPECT_EQ(guessRow(kLinXiaoman, "909")["pin"]["type"], 2) << "the next read shows the verdict";
   EXPECT_EQ(guessRow("20002", "909")["pin"]["type"], 4) << "the guesser hears they were right";
   EXPECT_EQ(api("check_pin", {{"pin_id", "903"}, {"type", 0}}, true)["message"], "请先登录");
 
   // A quick reply to a comment's writer is 林小满's comment on that picture, addressed to them.
   const Value reply = api("add_user_event",
-                          signedInAs(kReader, {{"type", "2"}, {"picid", "10401"}, {"to_user", "20030"}, {"content", "@Coco 谢谢"}}),
+                          signedInAs(kLinXiaoman, {{"type", "2"}, {"picid", "10401"}, {"to_user", "20030"}, {"content", "@Coco 谢谢"}}),
                           true);
   ASSERT_EQ(reply["status"], true);
   const Value theirs = api("user_event_list", signedInAs("20030", {{"page", 1}, {"type", "1"}}))["data"]["data"][0];
   EXPECT_EQ(theirs["event_type"], 2);
   EXPECT_EQ(theirs["content"], "@Coco 谢谢");
-  EXPECT_EQ(theirs["user"]["didudozed"], kReader);
+  EXPECT_EQ(theirs["user"]["didudozed"], kLinXiaoman);
   EXPECT_EQ(theirs["pic"]["picid"], "10401");
 }
 

@@ -7,11 +7,11 @@ namespace {
 
 using fnd::Value;
 using kvtest::DevServerTest;
+using kvtest::kMika;
 
 // 10410 (Coco's teapot, 20016) has 25 comments, replies and a long one among them; 20001
 // (Mika) has given it nothing.
-constexpr const char* kPicture = "10410";
-constexpr const char* kVisitor = "20001";
+constexpr const char* kPagePicture = "10410";
 
 TEST_F(DevServerTest, APicturesPageHasTenCommentsAPageAndUpToThreeGroups) {
   start();
@@ -19,7 +19,7 @@ TEST_F(DevServerTest, APicturesPageHasTenCommentsAPageAndUpToThreeGroups) {
   std::vector<size_t> sizes;
   bool reply = false, longOne = false;
   for (int page = 1; page <= 4; ++page) {
-    const Value data = api("comment_list", signedInAs(kVisitor, {{"picid", kPicture}, {"page", page}}))["data"];
+    const Value data = api("comment_list", signedInAs(kMika, {{"picid", kPagePicture}, {"page", page}}))["data"];
     sizes.push_back(data["comment_list"].size());
     for (const auto& c : data["comment_list"]) {
       times.push_back(c["create_time"]);
@@ -35,7 +35,7 @@ TEST_F(DevServerTest, APicturesPageHasTenCommentsAPageAndUpToThreeGroups) {
       for (const auto& group : data["recommends"]) {
         types.push_back(group["type"]);
         EXPECT_FALSE(group["pictures"].empty());
-        for (const auto& p : group["pictures"]) EXPECT_NE(p["picid"], kPicture);
+        for (const auto& p : group["pictures"]) EXPECT_NE(p["picid"], kPagePicture);
       }
       EXPECT_EQ(types, (std::vector<int>{0, 2})) << "the teapot has a topic and no tags";
     }
@@ -60,15 +60,15 @@ TEST_F(DevServerTest, CommentsKeepTheirAddresseeAsSent) {
   };
   const Case cases[] = {
       {"plain comment to the owner", "20016", "20016"},
-      {"reply to oneself", kVisitor, kVisitor},
+      {"reply to oneself", kMika, kMika},
       {"no addressee", "", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Value parameters = signedInAs(kVisitor, {{"type", "2"}, {"picid", kPicture}, {"content", c.what}});
+    Value parameters = signedInAs(kMika, {{"type", "2"}, {"picid", kPagePicture}, {"content", c.what}});
     if (!c.toUser.empty()) parameters["to_user"] = c.toUser;
     ASSERT_EQ(api("add_user_event", parameters, true)["status"], true);
-    const Value newest = api("comment_list", {{"picid", kPicture}})["data"]["comment_list"][0];
+    const Value newest = api("comment_list", {{"picid", kPagePicture}})["data"]["comment_list"][0];
     EXPECT_EQ(newest["content"], c.what);
     EXPECT_EQ(newest.contains("to_user") ? newest["to_user"]["didudozed"] : Value(), c.expected);
   }
@@ -76,13 +76,13 @@ TEST_F(DevServerTest, CommentsKeepTheirAddresseeAsSent) {
 
 TEST_F(DevServerTest, TagsAreGivenUpToFivePerPersonOnAPicture) {
   start();
-  auto give = [&](const std::string& tags, const std::string& who = kVisitor) {
-    return api("tag/picture", signedInAs(who, {{"picid", kPicture}, {"tags", tags}}), true);
+  auto give = [&](const std::string& tags, const std::string& who = kMika) {
+    return api("tag/picture", signedInAs(who, {{"picid", kPagePicture}, {"tags", tags}}), true);
   };
-  auto page = [&](const std::string& who = kVisitor) {
-    return api("comment_list", signedInAs(who, {{"picid", kPicture}}))["data"]["pic_data"];
+  auto page = [&](const std::string& who = kMika) {
+    return api("comment_list", signedInAs(who, {{"picid", kPagePicture}}))["data"]["pic_data"];
   };
-  const std::int64_t points = api("user_data", signedInAs(kVisitor))["data"]["point"];
+  const std::int64_t points = api("user_data", signedInAs(kMika))["data"]["point"];
 
   Value answer = give("101,102,103");
   EXPECT_EQ(answer["status"], true);
@@ -91,7 +91,7 @@ TEST_F(DevServerTest, TagsAreGivenUpToFivePerPersonOnAPicture) {
   EXPECT_EQ(page()["tag_count"], 3);
   EXPECT_EQ(page()["tags"].size(), 3u);
   EXPECT_EQ(page("20002")["can_tag_count"], 5) << "the limit is each person's";
-  EXPECT_EQ(api("user_data", signedInAs(kVisitor))["data"]["point"], points + 2);
+  EXPECT_EQ(api("user_data", signedInAs(kMika))["data"]["point"], points + 2);
 
   // Three more would pass five: nothing is given.
   answer = give("104,105,106");
@@ -107,8 +107,8 @@ TEST_F(DevServerTest, TagsAreGivenUpToFivePerPersonOnAPicture) {
   // Refusals change nothing.
   EXPECT_EQ(give("")["status"], false);
   EXPECT_EQ(give("nope")["status"], false);
-  EXPECT_EQ(api("tag/picture", signedInAs(kVisitor, {{"picid", "nope"}, {"tags", "101"}}), true)["status"], false);
-  EXPECT_EQ(api("tag/picture", {{"picid", kPicture}, {"tags", "106"}}, true)["status"], false) << "nobody signed in";
+  EXPECT_EQ(api("tag/picture", signedInAs(kMika, {{"picid", "nope"}, {"tags", "101"}}), true)["status"], false);
+  EXPECT_EQ(api("tag/picture", {{"picid", kPagePicture}, {"tags", "106"}}, true)["status"], false) << "nobody signed in";
   EXPECT_EQ(page()["tag_count"], 5);
 }
 

@@ -9,14 +9,13 @@ namespace {
 
 using fnd::Value;
 using kvtest::DevServerTest;
-
-constexpr char kMe[] = "10086";
+using kvtest::kLinXiaoman;
 
 class PublishingTest : public DevServerTest {
  protected:
   // A token for `key` of `bucket`, or "" when refused.
   std::string token(const std::string& bucket, const std::string& key) {
-    const Value envelope = api("upload_token", signedInAs(kMe, {{"bucket_name", bucket}, {"key", key}}));
+    const Value envelope = api("upload_token", signedInAs(kLinXiaoman, {{"bucket_name", bucket}, {"key", key}}));
     return envelope["status"] == true ? envelope["data"]["token"].get<std::string>() : "";
   }
   // The status of a multipart put to the upload address.
@@ -33,7 +32,7 @@ class PublishingTest : public DevServerTest {
     return res ? std::pair(res->status, res->body) : std::pair(0, std::string());
   }
   Value picture(const std::string& picid, const Value& more = Value::object()) {
-    Value parameters = signedInAs(kMe, {{"picid", picid}, {"title", ""}, {"desc", "窗边的一杯拿铁"},
+    Value parameters = signedInAs(kLinXiaoman, {{"picid", picid}, {"title", ""}, {"desc", "窗边的一杯拿铁"},
                                         {"location", "杭州"}, {"category", 2}, {"type", 0}});
     for (const auto& [name, value] : more.items()) parameters[name] = value;
     return api("upload_pic", parameters, true);
@@ -53,10 +52,10 @@ TEST_F(PublishingTest, TokensBindBucketKeyAndTimeAndTheStoreKeepsOnlyWhatTheyAll
     Value parameters;
   };
   for (const Refused& r : std::vector<Refused>{
-           {"an unknown bucket", signedInAs(kMe, {{"bucket_name", "other"}, {"key", "a.jpg"}})},
-           {"a key with a folder", signedInAs(kMe, {{"bucket_name", "kavelin"}, {"key", "x/a.jpg"}})},
-           {"a key leaving the bucket", signedInAs(kMe, {{"bucket_name", "kavelin"}, {"key", "../a.jpg"}})},
-           {"no key", signedInAs(kMe, {{"bucket_name", "kavelin"}})},
+           {"an unknown bucket", signedInAs(kLinXiaoman, {{"bucket_name", "other"}, {"key", "a.jpg"}})},
+           {"a key with a folder", signedInAs(kLinXiaoman, {{"bucket_name", "kavelin"}, {"key", "x/a.jpg"}})},
+           {"a key leaving the bucket", signedInAs(kLinXiaoman, {{"bucket_name", "kavelin"}, {"key", "../a.jpg"}})},
+           {"no key", signedInAs(kLinXiaoman, {{"bucket_name", "kavelin"}})},
            {"signed out", {{"bucket_name", "kavelin"}, {"key", "a.jpg"}}}}) {
     SCOPED_TRACE(r.what);
     EXPECT_EQ(api("upload_token", r.parameters)["status"], false);
@@ -98,14 +97,14 @@ TEST_F(PublishingTest, ANewPictureAndItsGoodsShowInTheProfileAndTheTopic) {
   EXPECT_EQ(answer["data"]["src"], src);
   EXPECT_EQ(answer["data"]["can_pin"], 2) << "open for guesses until the goods come";
 
-  const Value goods = signedInAs(kMe, {{"picid", "p1"}, {"title", " 燕麦拿铁 "}, {"category", 2},
+  const Value goods = signedInAs(kLinXiaoman, {{"picid", "p1"}, {"title", " 燕麦拿铁 "}, {"category", 2},
                                        {"source", "街角咖啡"}, {"position_x", 0.5}, {"position_y", 0.25}});
   ASSERT_EQ(api("add_goods", goods, true)["status"], true);
   Value moved = goods;
   moved["position_x"] = 0.75;
   ASSERT_EQ(api("add_goods", moved, true)["status"], true) << "sent again, the pin moves";
 
-  const Value mine = api("user_timeline", signedInAs(kMe, {{"page", 1}}))["data"]["pictures"][0];
+  const Value mine = api("user_timeline", signedInAs(kLinXiaoman, {{"page", 1}}))["data"]["pictures"][0];
   EXPECT_EQ(mine["picid"], "p1");
   EXPECT_EQ(mine["desc"], "窗边的一杯拿铁");
   EXPECT_EQ(mine["latitude"], "30.250000");
@@ -116,9 +115,9 @@ TEST_F(PublishingTest, ANewPictureAndItsGoodsShowInTheProfileAndTheTopic) {
   EXPECT_EQ(api("theme_detail", {{"theme", "301"}, {"page", 1}})["data"]["pictures"][0]["picid"], "p1");
 
   // The same record again (its answer was lost) is answered as before, adding nothing.
-  const size_t count = api("user_timeline", signedInAs(kMe, {{"page", 1}}))["data"]["pictures"].size();
+  const size_t count = api("user_timeline", signedInAs(kLinXiaoman, {{"page", 1}}))["data"]["pictures"].size();
   EXPECT_EQ(picture("p1")["data"]["picid"], "p1");
-  EXPECT_EQ(api("user_timeline", signedInAs(kMe, {{"page", 1}}))["data"]["pictures"].size(), count);
+  EXPECT_EQ(api("user_timeline", signedInAs(kLinXiaoman, {{"page", 1}}))["data"]["pictures"].size(), count);
 
   struct Refused {
     const char* what;
@@ -126,14 +125,14 @@ TEST_F(PublishingTest, ANewPictureAndItsGoodsShowInTheProfileAndTheTopic) {
     Value parameters;
   };
   for (const Refused& r : std::vector<Refused>{
-           {"a picid that is a path", "upload_pic", signedInAs(kMe, {{"picid", "../p2"}})},
+           {"a picid that is a path", "upload_pic", signedInAs(kLinXiaoman, {{"picid", "../p2"}})},
            {"a picid taken by another", "upload_pic", signedInAs("20001", {{"picid", "p1"}})},
-           {"a closed or unknown topic", "upload_pic", signedInAs(kMe, {{"picid", "p3"}, {"theme", "999"}})},
+           {"a closed or unknown topic", "upload_pic", signedInAs(kLinXiaoman, {{"picid", "p3"}, {"theme", "999"}})},
            {"goods on another's closed picture", "add_goods", signedInAs("20001", {{"picid", "p1"}, {"title", "x"},
                                                                           {"position_x", 0.1}, {"position_y", 0.1}})},
-           {"goods off the photo", "add_goods", signedInAs(kMe, {{"picid", "p1"}, {"title", "x"},
+           {"goods off the photo", "add_goods", signedInAs(kLinXiaoman, {{"picid", "p1"}, {"title", "x"},
                                                                {"position_x", 1.5}, {"position_y", 0.1}})},
-           {"goods without a title", "add_goods", signedInAs(kMe, {{"picid", "p1"}, {"title", " "},
+           {"goods without a title", "add_goods", signedInAs(kLinXiaoman, {{"picid", "p1"}, {"title", " "},
                                                                  {"position_x", 0.1}, {"position_y", 0.1}})}}) {
     SCOPED_TRACE(r.what);
     EXPECT_EQ(api(r.endpoint, r.parameters, true)["status"], false);
@@ -143,7 +142,7 @@ TEST_F(PublishingTest, ANewPictureAndItsGoodsShowInTheProfileAndTheTopic) {
 TEST_F(PublishingTest, AGuessOnAnOpenPictureWaitsForItsOwnerAndClosesItToOthers) {
   start();
   // 10482 belongs to 20016 and is open for guesses.
-  const Value guess = signedInAs(kMe, {{"picid", "10482"}, {"title", "帆布包"}, {"category", 2},
+  const Value guess = signedInAs(kLinXiaoman, {{"picid", "10482"}, {"title", "帆布包"}, {"category", 2},
                                        {"position_x", 0.27}, {"position_y", 0.32}});
   const Value taken = api("add_goods", guess, true);
   ASSERT_EQ(taken["status"], true) << taken.dump();
@@ -154,7 +153,7 @@ TEST_F(PublishingTest, AGuessOnAnOpenPictureWaitsForItsOwnerAndClosesItToOthers)
     EXPECT_EQ(p->guessing, "review");
     ASSERT_FALSE(p->guesses.empty());
     const devserver::Guess& g = p->guesses.back();
-    EXPECT_EQ(g.user, kMe);
+    EXPECT_EQ(g.user, kLinXiaoman);
     EXPECT_EQ(g.verdict, "waiting");
     EXPECT_DOUBLE_EQ(g.x, 0.27);
     EXPECT_DOUBLE_EQ(g.y, 0.32);
@@ -178,17 +177,17 @@ TEST_F(PublishingTest, APhotoThatCreatesATopicCostsPointsAndComesOnceInTenMinute
   ASSERT_EQ(created["status"], true) << created.dump();
   EXPECT_EQ(created["code"], 8);
   EXPECT_EQ(created["data"]["theme"]["theme_name"], "窗边咖啡");
-  EXPECT_EQ(api("user_data", signedInAs(kMe))["data"]["point"], 70);
+  EXPECT_EQ(api("user_data", signedInAs(kLinXiaoman))["data"]["point"], 70);
 
   const Value again = picture("t2", {{"type", 1}, {"title", "午后甜点"}});
   EXPECT_EQ(again["status"], false);
   EXPECT_EQ(again["code"], 16);
   now += 601;
-  server_->changeStore([](devserver::Store& store) { store.user(kMe)->points = 49; });
+  server_->changeStore([](devserver::Store& store) { store.user(kLinXiaoman)->points = 49; });
   const Value poor = picture("t3", {{"type", 1}, {"title", "午后甜点"}});
   EXPECT_EQ(poor["status"], false);
   EXPECT_EQ(poor["code"], 2);
-  EXPECT_EQ(api("user_timeline", signedInAs(kMe, {{"page", 1}}))["data"]["pictures"][0]["picid"], "t1");
+  EXPECT_EQ(api("user_timeline", signedInAs(kLinXiaoman, {{"page", 1}}))["data"]["pictures"][0]["picid"], "t1");
 }
 
 }  // namespace

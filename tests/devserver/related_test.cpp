@@ -9,12 +9,7 @@ namespace {
 
 using fnd::Value;
 using kvtest::DevServerTest;
-
-std::vector<std::string> idsOf(const Value& rows, const char* key = "id") {
-  std::vector<std::string> out;
-  for (const Value& row : rows) out.push_back(row[key].get<std::string>());
-  return out;
-}
+using kvtest::idsOf;
 
 TEST_F(DevServerTest, RelatedContentOfATagPagesItsPicturesAndNamesItsTopicsAndPeopleOnce) {
   start();

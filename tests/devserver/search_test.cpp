@@ -9,12 +9,7 @@ namespace {
 
 using fnd::Value;
 using kvtest::DevServerTest;
-
-std::vector<std::string> ids(const Value& records, const char* key) {
-  std::vector<std::string> out;
-  for (const auto& r : records) out.push_back(r[key]);
-  return out;
-}
+using kvtest::idsOf;
 
 TEST_F(DevServerTest, SearchFindsEachKindByNameTitleOrDescriptionWithoutRegardToLatinCase) {
   start();
@@ -40,7 +35,7 @@ TEST_F(DevServerTest, SearchFindsEachKindByNameTitleOrDescriptionWithoutRegardTo
     const Value& found = envelope["data"];
     ASSERT_TRUE(found.is_array());
     if (c.texts.empty()) {
-      EXPECT_EQ(ids(found, c.idKey), c.expected);
+      EXPECT_EQ(idsOf(found, c.idKey), c.expected);
       continue;
     }
     EXPECT_FALSE(found.empty());
@@ -127,7 +122,7 @@ TEST_F(DevServerTest, RecommendPagesUsersOtherThanTheAskerNewestOrNearestFirstWi
     Value envelope = api("recommend", signedInAs("10086", {{"page", page}}));
     ASSERT_EQ(envelope["status"], true);
     EXPECT_EQ(envelope["has_more"], page < pages);
-    auto got = ids(envelope["data"], "didudozed");
+    auto got = idsOf(envelope["data"], "didudozed");
     all.insert(all.end(), got.begin(), got.end());
   }
   EXPECT_EQ(all.size(), users - 1);

@@ -12,11 +12,12 @@ namespace {
 using fnd::Value;
 namespace fs = std::filesystem;
 using kvtest::DevServerTest;
+using kvtest::idsOf;
+using kvtest::kLinXiaoman;
+using kvtest::kLinXiaomansPicture;
+using kvtest::kMika;
 
 // 20001 (Mika) does not own picture 10401; 10086 (林小满) does.
-constexpr const char* kPicture = "10401";
-constexpr const char* kOwner = "10086";
-constexpr const char* kVisitor = "20001";
 
 Value pictureIn(const Value& pictures, const std::string& picid) {
   for (const auto& p : pictures)
@@ -24,101 +25,95 @@ Value pictureIn(const Value& pictures, const std::string& picid) {
   return nullptr;
 }
 
-std::vector<std::string> picids(const Value& pictures) {
-  std::vector<std::string> out;
-  for (const auto& p : pictures) out.push_back(p["picid"]);
-  return out;
-}
-
 TEST_F(DevServerTest, ALikeAndACommentShowInTheNextReadsAndTheOwnersCounts) {
   start();
-  Value before = api("comment_list", signedInAs(kVisitor, {{"picid", kPicture}}))["data"]["pic_data"];
+  Value before = api("comment_list", signedInAs(kMika, {{"picid", kLinXiaomansPicture}}))["data"]["pic_data"];
   ASSERT_EQ(before["has_liked"], false);
-  Value ownerCounts = api("user_msg_notify", signedInAs(kOwner))["data"];
-  std::int64_t points = api("user_data", signedInAs(kVisitor))["data"]["point"];
+  Value ownerCounts = api("user_msg_notify", signedInAs(kLinXiaoman))["data"];
+  std::int64_t points = api("user_data", signedInAs(kMika))["data"]["point"];
 
-  Value liked = api("add_user_event", signedInAs(kVisitor, {{"type", "0"}, {"picid", kPicture}, {"to_user", kOwner}}), true);
+  Value liked = api("add_user_event", signedInAs(kMika, {{"type", "0"}, {"picid", kLinXiaomansPicture}, {"to_user", kLinXiaoman}}), true);
   EXPECT_EQ(liked["status"], true);
   Value commented = api("add_user_event",
-                        signedInAs(kVisitor, {{"type", "2"}, {"picid", kPicture}, {"to_user", kOwner}, {"content", "  真好看！ "}}), true);
+                        signedInAs(kMika, {{"type", "2"}, {"picid", kLinXiaomansPicture}, {"to_user", kLinXiaoman}, {"content", "  真好看！ "}}), true);
   EXPECT_EQ(commented["status"], true);
 
   // The picture's page, as the liker sees it.
-  Value detail = api("comment_list", signedInAs(kVisitor, {{"picid", kPicture}, {"like_count", "11"}}))["data"];
+  Value detail = api("comment_list", signedInAs(kMika, {{"picid", kLinXiaomansPicture}, {"like_count", "11"}}))["data"];
   Value after = detail["pic_data"];
   EXPECT_EQ(after["has_liked"], true);
   EXPECT_EQ(after["like"], before["like"].get<int>() + 1);
   EXPECT_EQ(after["comment"], before["comment"].get<int>() + 1);
-  EXPECT_EQ(after["like_user_list"][0]["didudozed"], kVisitor) << "newest liker first";
+  EXPECT_EQ(after["like_user_list"][0]["didudozed"], kMika) << "newest liker first";
   EXPECT_EQ(after["like_user_list"].size(), 11u);
   EXPECT_EQ(detail["comment_list"][0]["content"], "真好看！") << "newest comment first, trimmed";
-  EXPECT_EQ(detail["comment_list"][0]["user"]["didudozed"], kVisitor);
-  EXPECT_EQ(detail["comment_list"][0]["to_user"]["didudozed"], kOwner) << "a plain comment, to the owner as sent";
+  EXPECT_EQ(detail["comment_list"][0]["user"]["didudozed"], kMika);
+  EXPECT_EQ(detail["comment_list"][0]["to_user"]["didudozed"], kLinXiaoman) << "a plain comment, to the owner as sent";
 
   // The feeds: the same picture anywhere it shows, liked for the liker and not for others.
-  Value inTimeline = pictureIn(api("timeline", Value::object())["data"]["pictures"], kPicture);
+  Value inTimeline = pictureIn(api("timeline", Value::object())["data"]["pictures"], kLinXiaomansPicture);
   EXPECT_EQ(inTimeline["like"], after["like"]);
   EXPECT_EQ(inTimeline["has_liked"], false) << "as seen by nobody";
   EXPECT_EQ(inTimeline["comment_list"].back()["content"], "真好看！") << "the preview ends with the newest";
-  Value ownTimeline = pictureIn(api("timeline", signedInAs(kOwner))["data"]["pictures"], kPicture);
+  Value ownTimeline = pictureIn(api("timeline", signedInAs(kLinXiaoman))["data"]["pictures"], kLinXiaomansPicture);
   EXPECT_EQ(ownTimeline["comment"], after["comment"]);
 
   // The owner's message counts and the liker's points.
-  Value counts = api("user_msg_notify", signedInAs(kOwner))["data"];
+  Value counts = api("user_msg_notify", signedInAs(kLinXiaoman))["data"];
   EXPECT_EQ(counts["like"], ownerCounts["like"].get<int>() + 1);
   EXPECT_EQ(counts["comment"], ownerCounts["comment"].get<int>() + 1);
   EXPECT_EQ(counts["msg_count"], ownerCounts["msg_count"].get<int>() + 2);
-  EXPECT_EQ(api("user_data", signedInAs(kVisitor))["data"]["point"], points + 1 + 2);
+  EXPECT_EQ(api("user_data", signedInAs(kMika))["data"]["point"], points + 1 + 2);
 
   // A second like is refused and counts nothing.
-  EXPECT_EQ(api("add_user_event", signedInAs(kVisitor, {{"type", "0"}, {"picid", kPicture}}), true)["status"], false);
-  EXPECT_EQ(api("comment_list", {{"picid", kPicture}})["data"]["pic_data"]["like"], after["like"]);
+  EXPECT_EQ(api("add_user_event", signedInAs(kMika, {{"type", "0"}, {"picid", kLinXiaomansPicture}}), true)["status"], false);
+  EXPECT_EQ(api("comment_list", {{"picid", kLinXiaomansPicture}})["data"]["pic_data"]["like"], after["like"]);
 }
 
 TEST_F(DevServerTest, RepliesFollowsAndTopicFollowsAreSeenByTheirReaders) {
   start();
   // A reply names its addressee and reaches their messages.
   Value before = api("user_msg_notify", signedInAs("20002"))["data"];
-  ASSERT_EQ(api("add_user_event", signedInAs(kVisitor, {{"type", "2"}, {"picid", kPicture}, {"to_user", "20002"},
+  ASSERT_EQ(api("add_user_event", signedInAs(kMika, {{"type", "2"}, {"picid", kLinXiaomansPicture}, {"to_user", "20002"},
                                                          {"content", "@阿澈 同感"}}), true)["status"], true);
-  Value reply = api("comment_list", {{"picid", kPicture}})["data"]["comment_list"][0];
+  Value reply = api("comment_list", {{"picid", kLinXiaomansPicture}})["data"]["comment_list"][0];
   EXPECT_EQ(reply["to_user"]["didudozed"], "20002");
   EXPECT_EQ(api("user_msg_notify", signedInAs("20002"))["data"]["comment"], before["comment"].get<int>() + 1);
 
   // Follow, seen on the profile and in the counts; unfollow undoes it.
-  auto profile = [&] { return api("user_data", signedInAs(kVisitor, {{"get_didudozed", "20035"}, {"type", "1"}}))["data"]; };
+  auto profile = [&] { return api("user_data", signedInAs(kMika, {{"get_didudozed", "20035"}, {"type", "1"}}))["data"]; };
   ASSERT_EQ(profile()["followed"], false);
   const std::string followers = profile()["followers"];
-  EXPECT_EQ(api("rs_action", signedInAs(kVisitor, {{"type", "1"}, {"to_user", "20035"}}), true)["status"], true);
+  EXPECT_EQ(api("rs_action", signedInAs(kMika, {{"type", "1"}, {"to_user", "20035"}}), true)["status"], true);
   EXPECT_EQ(profile()["followed"], true);
   EXPECT_EQ(profile()["followers"], std::to_string(std::stoi(followers) + 1));
-  EXPECT_EQ(api("rs_action", signedInAs(kVisitor, {{"type", "0"}, {"to_user", "20035"}}), true)["status"], true);
+  EXPECT_EQ(api("rs_action", signedInAs(kMika, {{"type", "0"}, {"to_user", "20035"}}), true)["status"], true);
   EXPECT_EQ(profile()["followed"], false);
-  EXPECT_EQ(api("rs_action", signedInAs(kVisitor, {{"type", "1"}, {"to_user", kVisitor}}), true)["status"], false);
+  EXPECT_EQ(api("rs_action", signedInAs(kMika, {{"type", "1"}, {"to_user", kMika}}), true)["status"], false);
 
   // A topic followed shows followed on the pictures posted in it.
-  Value pictures = api("timeline", signedInAs(kVisitor))["data"]["pictures"];
+  Value pictures = api("timeline", signedInAs(kMika))["data"]["pictures"];
   auto withTopic = std::find_if(pictures.begin(), pictures.end(), [](const Value& p) {
     return p.contains("theme") && p["theme"]["followed"] == false;
   });
   ASSERT_NE(withTopic, pictures.end());
   const std::string topic = (*withTopic)["theme"]["id"], picid = (*withTopic)["picid"];
-  EXPECT_EQ(api("theme_action", signedInAs(kVisitor, {{"type", "1"}, {"theme", topic}}), true)["status"], true);
-  EXPECT_EQ(pictureIn(api("timeline", signedInAs(kVisitor))["data"]["pictures"], picid)["theme"]["followed"], true);
+  EXPECT_EQ(api("theme_action", signedInAs(kMika, {{"type", "1"}, {"theme", topic}}), true)["status"], true);
+  EXPECT_EQ(pictureIn(api("timeline", signedInAs(kMika))["data"]["pictures"], picid)["theme"]["followed"], true);
 }
 
 TEST_F(DevServerTest, WritesWithoutValidSignInAreRefusedAndChangeNothing) {
   start();
-  const Value like = {{"type", "0"}, {"picid", kPicture}};
+  const Value like = {{"type", "0"}, {"picid", kLinXiaomansPicture}};
   struct Case {
     const char* name;
     Value signIn;
   };
   const Case cases[] = {
       {"nobody", Value::object()},
-      {"no token", {{"didudozed", kVisitor}}},
-      {"wrong token", {{"didudozed", kVisitor}, {"token", "sample-token-2000"}}},
-      {"another user's token", {{"didudozed", kVisitor}, {"token", "sample-token-20002"}}},
+      {"no token", {{"didudozed", kMika}}},
+      {"wrong token", {{"didudozed", kMika}, {"token", "sample-token-2000"}}},
+      {"another user's token", {{"didudozed", kMika}, {"token", "sample-token-20002"}}},
       {"unknown user", {{"didudozed", "99999"}, {"token", "sample-token-99999"}}},
   };
   // The picture as nobody sees it; only its view count moves with each read.
@@ -127,14 +122,14 @@ TEST_F(DevServerTest, WritesWithoutValidSignInAreRefusedAndChangeNothing) {
     p.erase("view");
     return p;
   };
-  const Value before = seen({{"picid", kPicture}});
+  const Value before = seen({{"picid", kLinXiaomansPicture}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const auto& [endpoint, params] : {std::pair<std::string, Value>{"add_user_event", like},
                                            {"rs_action", {{"type", "1"}, {"to_user", "20035"}}},
                                            {"theme_action", {{"type", "1"}, {"theme", "301"}}},
-                                           {"collect/picture", {{"type", "1"}, {"picid", kPicture}}},
-                                           {"hide_picture", {{"picid", kPicture}}},
+                                           {"collect/picture", {{"type", "1"}, {"picid", kLinXiaomansPicture}}},
+                                           {"hide_picture", {{"picid", kLinXiaomansPicture}}},
                                            {"account_status", Value::object()}}) {
       Value p = params;
       p.update(c.signIn);
@@ -143,11 +138,11 @@ TEST_F(DevServerTest, WritesWithoutValidSignInAreRefusedAndChangeNothing) {
       EXPECT_EQ(envelope["message"], "请先登录") << endpoint;
     }
     // Reads answer as seen by nobody.
-    Value read = {{"picid", kPicture}};
+    Value read = {{"picid", kLinXiaomansPicture}};
     read.update(c.signIn);
     EXPECT_EQ(seen(read), before);
   }
-  EXPECT_EQ(seen({{"picid", kPicture}}), before);
+  EXPECT_EQ(seen({{"picid", kLinXiaomansPicture}}), before);
 }
 
 TEST_F(DevServerTest, LoginsMakeSessionsAndLogoutEndsThem) {
@@ -156,13 +151,13 @@ TEST_F(DevServerTest, LoginsMakeSessionsAndLogoutEndsThem) {
   Value login = api("user_data", {{"sina_id", "2810375501"}, {"token", "weibo-access-1"}, {"username", "微博测试用户"},
                                   {"device", "iPhone"}, {"device_token", ""}}, true);
   ASSERT_EQ(login["status"], true);
-  EXPECT_EQ(login["data"]["didudozed"], kOwner);
+  EXPECT_EQ(login["data"]["didudozed"], kLinXiaoman);
   EXPECT_EQ(login["data"]["username"], "林小满") << "the account's own name, not the platform's";
   EXPECT_EQ(login["data"]["sina_id"], "2810375501") << "one's own record carries the social ids";
-  const Value session = {{"didudozed", kOwner}, {"token", "weibo-access-1"}};
+  const Value session = {{"didudozed", kLinXiaoman}, {"token", "weibo-access-1"}};
   EXPECT_EQ(api("account_status", session)["data"]["accounts"][0],
             (Value{{"account_id", "2810375501"}, {"account_type", 0}, {"is_main", true}, {"has_binded", true}}));
-  EXPECT_FALSE(api("user_data", signedInAs(kVisitor, {{"get_didudozed", kOwner}}))["data"].contains("sina_id"))
+  EXPECT_FALSE(api("user_data", signedInAs(kMika, {{"get_didudozed", kLinXiaoman}}))["data"].contains("sina_id"))
       << "another user's social ids are private";
 
   // An account nobody has yet becomes a new user.
@@ -171,20 +166,20 @@ TEST_F(DevServerTest, LoginsMakeSessionsAndLogoutEndsThem) {
   const std::string newId = fresh["data"]["didudozed"];
   EXPECT_EQ(fresh["data"]["username"], "新朋友");
   EXPECT_EQ(fresh["data"]["post"], "0");
-  EXPECT_EQ(api("rs_action", {{"didudozed", newId}, {"token", "qq-access-1"}, {"type", "1"}, {"to_user", kOwner}}, true)["status"], true);
+  EXPECT_EQ(api("rs_action", {{"didudozed", newId}, {"token", "qq-access-1"}, {"type", "1"}, {"to_user", kLinXiaoman}}, true)["status"], true);
   EXPECT_EQ(api("user_data", {{"qq_id", "ABCDEF0123456789"}, {"token", "qq-access-2"}}, true)["data"]["didudozed"], newId)
       << "the same account signs in as the same user";
 
   // Refused logins: no token; a phone account whose token the server never issued.
   EXPECT_EQ(api("user_data", {{"sina_id", "2810375501"}, {"token", ""}}, true)["status"], false);
-  EXPECT_EQ(api("user_data", {{"didudozed", kOwner}, {"token", "made-up"}, {"username", "x"}}, true)["status"], false);
+  EXPECT_EQ(api("user_data", {{"didudozed", kLinXiaoman}, {"token", "made-up"}, {"username", "x"}}, true)["status"], false);
 
   // Logout ends that session only.
   Value logout = session;
   logout["accountAction"] = "logout";
   EXPECT_EQ(api("user_data", logout, true)["status"], true);
   EXPECT_EQ(api("account_status", session)["status"], false);
-  EXPECT_EQ(api("account_status", signedInAs(kOwner))["status"], true);
+  EXPECT_EQ(api("account_status", signedInAs(kLinXiaoman))["status"], true);
   EXPECT_EQ(api("user_data", logout, true)["status"], true) << "ending an unknown session signs out all the same";
 }
 
@@ -199,7 +194,7 @@ TEST_F(DevServerTest, TheTimelinePagesByPageAndByTime) {
   for (size_t page = 1; page <= pages + 1; ++page) {
     SCOPED_TRACE(page);
     Value data = api("timeline", {{"page", page}})["data"];
-    auto ids = picids(data["pictures"]);
+    auto ids = idsOf(data["pictures"], "picid");
     EXPECT_EQ(ids.size(), page < pages ? 20u : page == pages ? count - 20 * (pages - 1) : 0u);
     EXPECT_EQ(data["has_more"], page < pages);
     all.insert(all.end(), ids.begin(), ids.end());
@@ -209,21 +204,21 @@ TEST_F(DevServerTest, TheTimelinePagesByPageAndByTime) {
   Value first = api("timeline", {{"page", 1}})["data"]["pictures"];
   // Load-more: older than the last row, whatever the page says.
   Value older = api("timeline", {{"page", 2}, {"time", first[19]["create_time"]}, {"pull_type", "1"}})["data"];
-  EXPECT_EQ(picids(older["pictures"]), std::vector<std::string>(all.begin() + 20, all.begin() + 40));
+  EXPECT_EQ(idsOf(older["pictures"], "picid"), std::vector<std::string>(all.begin() + 20, all.begin() + 40));
   EXPECT_EQ(older["has_more"], true);
   // Pull-down: newer than the first row; nothing yet, then what was just posted.
   Value newer = api("timeline", {{"page", 1}, {"time", first[0]["create_time"]}, {"pull_type", "0"}})["data"];
   EXPECT_TRUE(newer["pictures"].empty());
   // A bad time falls back to plain paging.
-  EXPECT_EQ(picids(api("timeline", {{"page", 2}, {"time", "yesterday"}, {"pull_type", "1"}})["data"]["pictures"]),
+  EXPECT_EQ(idsOf(api("timeline", {{"page", 2}, {"time", "yesterday"}, {"pull_type", "1"}})["data"]["pictures"], "picid"),
             std::vector<std::string>(all.begin() + 20, all.begin() + 40));
 
   // A signed-in user sees the people they follow and themselves.
-  Value followed = api("timeline", signedInAs(kOwner))["data"]["pictures"];
+  Value followed = api("timeline", signedInAs(kLinXiaoman))["data"]["pictures"];
   ASSERT_FALSE(followed.empty());
   for (const auto& p : followed) {
     const std::string owner = p["owner"]["didudozed"];
-    EXPECT_TRUE(owner == kOwner || p["owner"]["followed"] == true) << owner;
+    EXPECT_TRUE(owner == kLinXiaoman || p["owner"]["followed"] == true) << owner;
   }
 }
 
@@ -232,7 +227,7 @@ TEST_F(DevServerTest, CommentsPageNewestFirstOnAPicturesPage) {
   // The sample's busiest picture has more than two pages of comments.
   std::vector<std::string> times;
   for (int page = 1;; ++page) {
-    Value data = api("comment_list", {{"picid", kPicture}, {"page", page}})["data"];
+    Value data = api("comment_list", {{"picid", kLinXiaomansPicture}, {"page", page}})["data"];
     for (const auto& c : data["comment_list"]) times.push_back(c["create_time"]);
     if (data["has_more"] == false) break;
     ASSERT_LT(page, 10);
@@ -249,18 +244,18 @@ TEST_F(DevServerTest, TwoWritersAtOnceLoseNothing) {
     httplib::Client client("127.0.0.1", server_->port());
     for (int i = 0; i < each; ++i) {
       auto res = client.Post("/api/add_user_event",
-                             signedQuery(signedInAs(user, {{"type", "2"}, {"picid", kPicture}, {"content", user + " " + std::to_string(i)}})),
+                             signedQuery(signedInAs(user, {{"type", "2"}, {"picid", kLinXiaomansPicture}, {"content", user + " " + std::to_string(i)}})),
                              "application/x-www-form-urlencoded");
       if (res && Value::parse(res->body, nullptr, false)["status"] == true) ++ok;
     }
   };
-  const int before = api("comment_list", {{"picid", kPicture}})["data"]["pic_data"]["comment"];
+  const int before = api("comment_list", {{"picid", kLinXiaomansPicture}})["data"]["pic_data"]["comment"];
   std::atomic<int> okA = 0, okB = 0;
   std::thread a(writer, "20002", std::ref(okA)), b(writer, "20003", std::ref(okB));
   a.join();
   b.join();
   EXPECT_EQ(okA + okB, 2 * each);
-  EXPECT_EQ(api("comment_list", {{"picid", kPicture}})["data"]["pic_data"]["comment"], before + 2 * each);
+  EXPECT_EQ(api("comment_list", {{"picid", kLinXiaomansPicture}})["data"]["pic_data"]["comment"], before + 2 * each);
   std::set<std::string> ids;
   for (const auto& p : server_->storeDocument()["pictures"])
     for (const auto& c : p["comments"]) EXPECT_TRUE(ids.insert(c["id"].get<std::string>()).second) << c["id"];

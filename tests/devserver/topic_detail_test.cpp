@@ -8,12 +8,7 @@ namespace {
 
 using fnd::Value;
 using kvtest::DevServerTest;
-
-std::vector<std::string> picids(const Value& data) {
-  std::vector<std::string> out;
-  for (const auto& p : data["pictures"]) out.push_back(p["picid"]);
-  return out;
-}
+using kvtest::idsOf;
 
 using TopicDetailTest = DevServerTest;
 
@@ -47,21 +42,21 @@ TEST_F(TopicDetailTest, NewestFirstPagedByPageAndByTimeWithAPictureAddedMeanwhil
   start();
   // Collection 1 holds every picture: several pages.
   const Value first = api("theme_detail", {{"theme", "1"}, {"page", 1}, {"order_type", "0"}})["data"];
-  const auto page1 = picids(first);
+  const auto page1 = idsOf(first["pictures"], "picid");
   ASSERT_EQ(page1.size(), 20u);
   EXPECT_EQ(first["has_more"], true);
   EXPECT_EQ(page1.front(), "10401") << "the newest";
   const Value second = api("theme_detail", {{"theme", "1"}, {"page", 2}})["data"];
   const std::string lastTime = first["pictures"].back()["create_time"];
   const Value older = api("theme_detail", {{"theme", "1"}, {"time", lastTime}, {"pull_type", "1"}})["data"];
-  EXPECT_EQ(picids(older), picids(second)) << "older than the last row is the next page";
-  ASSERT_FALSE(picids(older).empty());
-  EXPECT_NE(picids(older).front(), page1.back());
+  EXPECT_EQ(idsOf(older["pictures"], "picid"), idsOf(second["pictures"], "picid")) << "older than the last row is the next page";
+  ASSERT_FALSE(idsOf(older["pictures"], "picid").empty());
+  EXPECT_NE(idsOf(older["pictures"], "picid").front(), page1.back());
 
   // Nothing is newer than the first row until someone posts into the topic.
   const std::string firstTime = first["pictures"][0]["create_time"];
   const Value pull = {{"theme", "309"}, {"time", firstTime}, {"pull_type", "0"}};
-  EXPECT_TRUE(picids(api("theme_detail", pull)["data"]).empty());
+  EXPECT_TRUE(idsOf(api("theme_detail", pull)["data"]["pictures"], "picid").empty());
   server_->changeStore([](devserver::Store& store) {
     devserver::Picture p;
     p.id = "19001";
@@ -71,16 +66,16 @@ TEST_F(TopicDetailTest, NewestFirstPagedByPageAndByTimeWithAPictureAddedMeanwhil
     p.posted = store.pictures().front().posted + 60;
     store.addPicture(p);
   });
-  EXPECT_EQ(picids(api("theme_detail", pull)["data"]), std::vector<std::string>{"19001"});
-  EXPECT_EQ(picids(api("theme_detail", {{"theme", "309"}})["data"]).front(), "19001");
+  EXPECT_EQ(idsOf(api("theme_detail", pull)["data"]["pictures"], "picid"), std::vector<std::string>{"19001"});
+  EXPECT_EQ(idsOf(api("theme_detail", {{"theme", "309"}})["data"]["pictures"], "picid").front(), "19001");
 }
 
 TEST_F(TopicDetailTest, HeatOrderIsTheLastDaysMostLikedAndEmptyForAQuietTopic) {
   start();
   const Value hot = api("theme_detail", {{"theme", "313"}, {"order_type", "1"}, {"page", 1}})["data"];
-  const auto ids = picids(hot);
+  const auto ids = idsOf(hot["pictures"], "picid");
   ASSERT_FALSE(ids.empty());
-  EXPECT_LT(ids.size(), picids(api("theme_detail", {{"theme", "313"}})["data"]).size()) << "older ones left out";
+  EXPECT_LT(ids.size(), idsOf(api("theme_detail", {{"theme", "313"}})["data"]["pictures"], "picid").size()) << "older ones left out";
   for (size_t i = 1; i < hot["pictures"].size(); ++i)
     EXPECT_GE(hot["pictures"][i - 1]["like"].get<int>(), hot["pictures"][i]["like"].get<int>());
   const Value quiet = api("theme_detail", {{"theme", "301"}, {"order_type", "1"}})["data"];

@@ -9,32 +9,26 @@ namespace {
 
 using fnd::Value;
 using kvtest::DevServerTest;
-
-constexpr const char* kReader = "10086";  // follows thirteen topics
-
-std::vector<std::string> ids(const Value& group) {
-  std::vector<std::string> out;
-  for (const auto& topic : group["theme_list"]) out.push_back(topic["id"]);
-  return out;
-}
+using kvtest::idsOf;
+using kvtest::kLinXiaoman;
 
 using TopicListTest = DevServerTest;
 
 TEST_F(TopicListTest, ThreeGroupsWithTheFollowedOnePagedForItsButton) {
   start();
-  const Value all = api("topic_list", signedInAs(kReader, {{"page", 1}, {"type", 0}}))["data"];
-  EXPECT_EQ(ids(all["featured"]), (std::vector<std::string>{"301", "302", "303"}));
+  const Value all = api("topic_list", signedInAs(kLinXiaoman, {{"page", 1}, {"type", 0}}))["data"];
+  EXPECT_EQ(idsOf(all["featured"]["theme_list"]), (std::vector<std::string>{"301", "302", "303"}));
   EXPECT_EQ(all["featured"]["has_more"], false);
-  EXPECT_EQ(ids(all["recommend"]), (std::vector<std::string>{"304", "305", "306", "307"}));
+  EXPECT_EQ(idsOf(all["recommend"]["theme_list"]), (std::vector<std::string>{"304", "305", "306", "307"}));
   EXPECT_EQ(all["followed"]["has_more"], true);
 
   // The footer's pages of "type" 2 go on where the first answer ended, the latest follow first.
-  std::vector<std::string> followed = ids(all["followed"]);
+  std::vector<std::string> followed = idsOf(all["followed"]["theme_list"]);
   EXPECT_EQ(followed.size(), 6u);
   for (int page = 2; page <= 3; ++page) {
-    const Value more = api("topic_list", signedInAs(kReader, {{"page", page}, {"type", 2}}))["data"];
+    const Value more = api("topic_list", signedInAs(kLinXiaoman, {{"page", page}, {"type", 2}}))["data"];
     EXPECT_FALSE(more.contains("featured") || more.contains("recommend")) << "one group only";
-    const auto next = ids(more["followed"]);
+    const auto next = idsOf(more["followed"]["theme_list"]);
     followed.insert(followed.end(), next.begin(), next.end());
     EXPECT_EQ(more["followed"]["has_more"], page == 2) << page;
   }
@@ -43,11 +37,11 @@ TEST_F(TopicListTest, ThreeGroupsWithTheFollowedOnePagedForItsButton) {
   EXPECT_EQ(followed.front(), "306") << "followed three days ago, the latest";
 
   // Following a topic puts it first.
-  ASSERT_EQ(api("theme_action", signedInAs(kReader, {{"type", "1"}, {"theme", "310"}}), true)["status"], true);
-  EXPECT_EQ(ids(api("topic_list", signedInAs(kReader, {{"type", 2}}))["data"]["followed"]).front(), "310");
+  ASSERT_EQ(api("theme_action", signedInAs(kLinXiaoman, {{"type", "1"}, {"theme", "310"}}), true)["status"], true);
+  EXPECT_EQ(idsOf(api("topic_list", signedInAs(kLinXiaoman, {{"type", 2}}))["data"]["followed"]["theme_list"]).front(), "310");
 
-  EXPECT_EQ(api("topic_list", signedInAs(kReader, {{"type", 4}}))["status"], false);
-  EXPECT_EQ(api("topic_list", signedInAs(kReader, {{"type", "all"}}))["status"], false);
+  EXPECT_EQ(api("topic_list", signedInAs(kLinXiaoman, {{"type", 4}}))["status"], false);
+  EXPECT_EQ(api("topic_list", signedInAs(kLinXiaoman, {{"type", "all"}}))["status"], false);
 }
 
 TEST_F(TopicListTest, UnreadCountsWhatOthersPostedSinceTheSignerFollowed) {
@@ -58,7 +52,7 @@ TEST_F(TopicListTest, UnreadCountsWhatOthersPostedSinceTheSignerFollowed) {
       for (const auto& topic : data[group]["theme_list"]) out[topic["id"]] = topic["unread"];
     return out;
   };
-  const auto reader = unread(api("topic_list", signedInAs(kReader))["data"]);
+  const auto reader = unread(api("topic_list", signedInAs(kLinXiaoman))["data"]);
   EXPECT_EQ(reader.at("301"), 2);  // four pictures, two posted after the follow
   EXPECT_EQ(reader.at("306"), 0);  // followed after its last picture
   EXPECT_EQ(reader.at("303"), 1);

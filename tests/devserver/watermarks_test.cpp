@@ -11,22 +11,17 @@ namespace {
 namespace fs = std::filesystem;
 using fnd::Value;
 using kvtest::DevServerTest;
+using kvtest::idsOf;
+using kvtest::kLinXiaoman;
 
 // 林小满 (10086) has 120 points and obtained pack 102 in the sample; 20001 (Mika) none.
-constexpr const char* kUser = "10086";
-
-std::vector<std::string> ids(const Value& envelope) {
-  std::vector<std::string> out;
-  for (const auto& pack : envelope.value("data", Value::array())) out.push_back(pack["id"].dump());
-  return out;
-}
 
 class WatermarksTest : public DevServerTest {
  protected:
   Value list(const Value& parameters, const char* user = nullptr) {
     return api("watermark_list", user ? signedInAs(user, parameters) : parameters);
   }
-  Value obtain(const std::string& mark, const char* user = kUser, const std::string& type = "0") {
+  Value obtain(const std::string& mark, const char* user = kLinXiaoman, const std::string& type = "0") {
     return api("mark_event", signedInAs(user, {{"type", type}, {"mark", mark}}), true);
   }
   std::int64_t points(const std::string& user) { return api("user_data", signedInAs(user))["data"]["point"]; }
@@ -37,10 +32,10 @@ TEST_F(WatermarksTest, ThePacksAreListedNewestFirstAsTheSignerSeesThem) {
   start();
   const Value nobody = list({{"page", 1}, {"type", 0}});
   ASSERT_EQ(nobody["status"], true) << nobody.dump();
-  EXPECT_EQ(ids(nobody), (std::vector<std::string>{"104", "102", "101", "103"}));
+  EXPECT_EQ(idsOf(nobody.value("data", Value::array())), (std::vector<std::string>{"104", "102", "101", "103"}));
   EXPECT_EQ(nobody["count"], 0);
 
-  const Value mine = list({{"page", 1}, {"type", 0}}, kUser);
+  const Value mine = list({{"page", 1}, {"type", 0}}, kLinXiaoman);
   EXPECT_EQ(mine["count"], 1);
   const Value& poems = mine["data"][1];
   EXPECT_EQ(poems["id"], 102) << "a number, as the product sends it";
@@ -58,16 +53,16 @@ TEST_F(WatermarksTest, ThePacksAreListedNewestFirstAsTheSignerSeesThem) {
   EXPECT_FALSE(mine["data"][0].contains("download"));
 
   // The purchased list: the signer's packs only, the count beside them; nobody has none.
-  const Value bought = list({{"page", 1}, {"type", 1}}, kUser);
-  EXPECT_EQ(ids(bought), (std::vector<std::string>{"102"}));
+  const Value bought = list({{"page", 1}, {"type", 1}}, kLinXiaoman);
+  EXPECT_EQ(idsOf(bought.value("data", Value::array())), (std::vector<std::string>{"102"}));
   EXPECT_EQ(bought["count"], 1);
-  EXPECT_EQ(ids(list({{"page", 1}, {"type", 1}})), std::vector<std::string>{});
+  EXPECT_EQ(idsOf(list({{"page", 1}, {"type", 1}}).value("data", Value::array())), std::vector<std::string>{});
 
   // A type or page that is not one is refused.
   for (const Value& bad : {Value{{"page", 1}, {"type", 2}}, Value{{"page", 1}, {"type", "all"}},
                            Value{{"page", 0}, {"type", 0}}, Value{{"page", "x"}, {"type", 0}}}) {
     SCOPED_TRACE(bad.dump());
-    EXPECT_EQ(list(bad, kUser)["status"], false);
+    EXPECT_EQ(list(bad, kLinXiaoman)["status"], false);
   }
 }
 
@@ -85,7 +80,7 @@ TEST_F(WatermarksTest, TwentyPacksAPage) {
   ASSERT_EQ(first["data"].size(), 20u);
   EXPECT_EQ(first["data"][0]["id"], 501);
   const Value second = list({{"page", 2}, {"type", 0}});
-  EXPECT_EQ(ids(second), (std::vector<std::string>{"521"}));
+  EXPECT_EQ(idsOf(second.value("data", Value::array())), (std::vector<std::string>{"521"}));
   EXPECT_EQ(list({{"page", 3}, {"type", 0}})["data"].size(), 0u);
 }
 
@@ -94,7 +89,7 @@ TEST_F(WatermarksTest, ObtainingAPackCostsItsPointsOnceAndEveryOtherAnswer) {
   auto o = options();
   o.stateFile = state;
   start(o);
-  const std::int64_t before = points(kUser);
+  const std::int64_t before = points(kLinXiaoman);
   ASSERT_EQ(before, 120);
 
   struct Case {
@@ -117,7 +112,7 @@ TEST_F(WatermarksTest, ObtainingAPackCostsItsPointsOnceAndEveryOtherAnswer) {
   std::int64_t expected = before;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Value answer = obtain(c.mark, kUser, c.type);
+    const Value answer = obtain(c.mark, kLinXiaoman, c.type);
     EXPECT_EQ(answer["status"], c.status) << answer.dump();
     if (c.status) {
       EXPECT_EQ(answer["code"], c.code);
@@ -126,12 +121,12 @@ TEST_F(WatermarksTest, ObtainingAPackCostsItsPointsOnceAndEveryOtherAnswer) {
       EXPECT_EQ(answer["data"], origin() + "/packs/" + c.mark + ".zip");
     }
     expected -= c.cost;
-    EXPECT_EQ(points(kUser), expected);
+    EXPECT_EQ(points(kLinXiaoman), expected);
   }
 
   // The pack stays bought: later lists say so and list it as purchased.
-  const Value mine = list({{"page", 1}, {"type", 1}}, kUser);
-  EXPECT_EQ(ids(mine), (std::vector<std::string>{"102", "101"}));
+  const Value mine = list({{"page", 1}, {"type", 1}}, kLinXiaoman);
+  EXPECT_EQ(idsOf(mine.value("data", Value::array())), (std::vector<std::string>{"102", "101"}));
   EXPECT_EQ(mine["count"], 2);
   EXPECT_EQ(mine["data"][1]["download"], origin() + "/packs/101.zip");
 
@@ -139,8 +134,8 @@ TEST_F(WatermarksTest, ObtainingAPackCostsItsPointsOnceAndEveryOtherAnswer) {
   EXPECT_EQ(api("mark_event", {{"type", "0"}, {"mark", "101"}}, true)["message"], "请先登录");
   server_->stop();
   start(o);
-  EXPECT_EQ(list({{"page", 1}, {"type", 1}}, kUser)["count"], 2);
-  EXPECT_EQ(points(kUser), expected);
+  EXPECT_EQ(list({{"page", 1}, {"type", 1}}, kLinXiaoman)["count"], 2);
+  EXPECT_EQ(points(kLinXiaoman), expected);
 }
 
 TEST_F(WatermarksTest, ThePacksFolderIsServedInsideItsFolderOnly) {

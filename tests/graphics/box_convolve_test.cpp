@@ -17,8 +17,8 @@ namespace {
 using gfx::PixelBuffer;
 
 // A w x h bitmap with `pad` spare bytes at the end of every row (filled with 0xEE).
-struct Bitmap {
-  Bitmap(int w, int h, size_t pad = 0) : w(w), h(h), rowBytes(size_t(w) * 4 + pad), bytes(rowBytes * h, 0xEE) {}
+struct PaddedBitmap {
+  PaddedBitmap(int w, int h, size_t pad = 0) : w(w), h(h), rowBytes(size_t(w) * 4 + pad), bytes(rowBytes * h, 0xEE) {}
   PixelBuffer buffer() { return {bytes.data(), w, h, rowBytes}; }
   uint8_t& at(int x, int y, int c) { return bytes[rowBytes * y + size_t(x) * 4 + c]; }
   int w, h;
@@ -27,8 +27,8 @@ struct Bitmap {
 };
 
 // The filter as defined: per pixel the rounded mean of the box, samples clamped into the picture.
-Bitmap directBox(Bitmap& src, int kw, int kh) {
-  Bitmap out(src.w, src.h);
+PaddedBitmap directBox(PaddedBitmap& src, int kw, int kh) {
+  PaddedBitmap out(src.w, src.h);
   for (int y = 0; y < src.h; ++y)
     for (int x = 0; x < src.w; ++x)
       for (int c = 0; c < 4; ++c) {
@@ -44,7 +44,7 @@ Bitmap directBox(Bitmap& src, int kw, int kh) {
 
 TEST(BoxConvolve, HandWorkedTables) {
   // Channel 0 of a 3 x 2 picture; channel 1 constant, channel 2 a ramp, channel 3 opaque.
-  Bitmap src(3, 2);
+  PaddedBitmap src(3, 2);
   const int r[2][3] = {{0, 30, 60}, {90, 120, 255}};
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) {
@@ -73,7 +73,7 @@ TEST(BoxConvolve, HandWorkedTables) {
       {1, 1, {{0, 30, 60}, {90, 120, 255}}, {{0, 100, 200}, {0, 100, 200}}},
   };
   for (const Case& k : cases) {
-    Bitmap dst(3, 2);
+    PaddedBitmap dst(3, 2);
     ASSERT_TRUE(gfx::boxConvolve(src.buffer(), dst.buffer(), k.kw, k.kh).ok());
     for (int y = 0; y < 2; ++y)
       for (int x = 0; x < 3; ++x) {
@@ -88,15 +88,15 @@ TEST(BoxConvolve, HandWorkedTables) {
 
 TEST(BoxConvolve, EdgeExtensionMatchesTheDirectSumForAnyBox) {
   std::mt19937 random(7);
-  Bitmap src(13, 9, 12);
+  PaddedBitmap src(13, 9, 12);
   for (int y = 0; y < src.h; ++y)
     for (int x = 0; x < src.w; ++x)
       for (int c = 0; c < 4; ++c) src.at(x, y, c) = uint8_t(random());
   // Boxes smaller than, equal to and far larger than the picture, square and not.
   for (auto [kw, kh] : std::vector<std::pair<int, int>>{{3, 3}, {5, 3}, {1, 7}, {13, 9}, {21, 1}, {101, 101}, {4001, 3}}) {
-    Bitmap dst(13, 9, 8);
+    PaddedBitmap dst(13, 9, 8);
     ASSERT_TRUE(gfx::boxConvolve(src.buffer(), dst.buffer(), kw, kh).ok());
-    Bitmap want = directBox(src, kw, kh);
+    PaddedBitmap want = directBox(src, kw, kh);
     int wrong = 0;
     for (int y = 0; y < src.h; ++y)
       for (int x = 0; x < src.w; ++x)
@@ -111,7 +111,7 @@ TEST(BoxConvolve, EdgeExtensionMatchesTheDirectSumForAnyBox) {
 // The same filter in 64 bits, a window sliding along each row and then down each column, edge
 // pixels clamped: fast enough for pictures large enough to be split into bands and for boxes
 // far larger than the picture.
-Bitmap slidingBox(Bitmap& src, int kw, int kh) {
+PaddedBitmap slidingBox(PaddedBitmap& src, int kw, int kh) {
   const int w = src.w, h = src.h, rx = kw / 2, ry = kh / 2;
   auto clampX = [&](int64_t x) { return int(std::clamp<int64_t>(x, 0, w - 1)); };
   auto clampY = [&](int64_t y) { return int(std::clamp<int64_t>(y, 0, h - 1)); };
@@ -126,7 +126,7 @@ Bitmap slidingBox(Bitmap& src, int kw, int kh) {
         sum += src.at(clampX(int64_t(x) + rx + 1), y, c) - src.at(clampX(int64_t(x) - rx), y, c);
       }
     }
-  Bitmap out(w, h);
+  PaddedBitmap out(w, h);
   const int64_t n = int64_t(kw) * kh;
   for (int x = 0; x < w; ++x)
     for (int c = 0; c < 4; ++c) {
@@ -178,12 +178,12 @@ TEST(BoxConvolve, EveryPathMatchesASlidingSum) {
   std::mt19937 random(11);
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.w << "x" << k.h << " box " << k.kw << "x" << k.kh);
-    Bitmap src(k.w, k.h, k.srcPad), dst(k.w, k.h, k.dstPad);
+    PaddedBitmap src(k.w, k.h, k.srcPad), dst(k.w, k.h, k.dstPad);
     for (int y = 0; y < src.h; ++y)
       for (int x = 0; x < src.w; ++x)
         for (int c = 0; c < 4; ++c) src.at(x, y, c) = uint8_t(random());
     ASSERT_TRUE(gfx::boxConvolve(src.buffer(), dst.buffer(), k.kw, k.kh).ok());
-    Bitmap want = slidingBox(src, k.kw, k.kh);
+    PaddedBitmap want = slidingBox(src, k.kw, k.kh);
     int wrong = 0;
     for (int y = 0; y < src.h; ++y)
       for (int x = 0; x < src.w; ++x)
@@ -202,7 +202,7 @@ TEST(BoxConvolve, RoundsEveryBoxSumExactly) {
   for (int kw : {3, 6561, 16383, 16385}) {
     SCOPED_TRACE(kw);
     const int w = 65 * kw;
-    Bitmap src(w, 1), dst(w, 1);
+    PaddedBitmap src(w, 1), dst(w, 1);
     for (int x = 0; x < w; ++x)
       for (int c = 0; c < 4; ++c) src.at(x, 0, c) = uint8_t(std::min(255, 64 * c + x / kw));
     ASSERT_TRUE(gfx::boxConvolve(src.buffer(), dst.buffer(), kw, 1).ok());
@@ -222,14 +222,14 @@ TEST(BoxConvolve, RoundsEveryBoxSumExactly) {
 TEST(BoxConvolve, HugeBoxesSumWithoutOverflow) {
   // 255 everywhere under a box whose sum no longer fits 32 bits (4101 x 4101 x 255 plus the
   // rounding half): still 255.
-  Bitmap src(2, 2), dst(2, 2);
+  PaddedBitmap src(2, 2), dst(2, 2);
   std::fill(src.bytes.begin(), src.bytes.end(), 255);
   ASSERT_TRUE(gfx::boxConvolve(src.buffer(), dst.buffer(), 4101, 4101).ok());
   for (uint8_t b : dst.bytes) EXPECT_EQ(b, 255);
 }
 
 TEST(BoxConvolve, RefusesBadArgumentsAndLeavesTheDestination) {
-  Bitmap src(4, 3), dst(4, 3), small(3, 3);
+  PaddedBitmap src(4, 3), dst(4, 3), small(3, 3);
   const PixelBuffer ok = src.buffer();
   struct Case {
     const char* what;
@@ -264,7 +264,7 @@ TEST(BoxConvolve, RefusesBadArgumentsAndLeavesTheDestination) {
   }
   // Buffers whose memory ranges overlap are refused even when their pixels interleave (the
   // left and right halves of one bitmap).
-  Bitmap big(8, 3);
+  PaddedBitmap big(8, 3);
   const PixelBuffer left{big.bytes.data(), 4, 3, big.rowBytes};
   const PixelBuffer right{big.bytes.data() + 16, 4, 3, big.rowBytes};
   EXPECT_EQ(gfx::boxConvolve(left, right, 3, 3).error().code, gfx::kBoxConvolveBuffersOverlap);
@@ -295,13 +295,13 @@ TEST(BoxConvolve, BlurredImageKeepsScaleOrientationAndPremultipliedPixels) {
   EXPECT_GE(edge.r, 250);
   EXPECT_EQ(edge.g, 0);
   // Each pass is one convolution of the last one's result, stored samples compared.
-  auto stored = [](const gfx::Image& from, Bitmap& to) {
+  auto stored = [](const gfx::Image& from, PaddedBitmap& to) {
     cairo_surface_flush(from.surface());
     const uint8_t* data = cairo_image_surface_get_data(from.surface());
     const int stride = cairo_image_surface_get_stride(from.surface());
     for (int y = 0; y < to.h; ++y) std::memcpy(&to.at(0, y, 0), data + size_t(stride) * y, size_t(to.w) * 4);
   };
-  Bitmap expected(20, 8), next(20, 8), got(20, 8);
+  PaddedBitmap expected(20, 8), next(20, 8), got(20, 8);
   stored(*image, expected);
   for (int passes = 1; passes <= 3; ++passes) {
     ASSERT_TRUE(gfx::boxConvolve(expected.buffer(), next.buffer(), 5, 5).ok());

@@ -22,8 +22,8 @@ using gfx::HaldTable;
 using gfx::PixelBuffer;
 
 // A w x h bitmap of ARGB32 words.
-struct Bitmap {
-  Bitmap(int w, int h, uint32_t fill = 0xFF000000u) : w(w), h(h), words(size_t(w) * h, fill) {}
+struct WordBitmap {
+  WordBitmap(int w, int h, uint32_t fill = 0xFF000000u) : w(w), h(h), words(size_t(w) * h, fill) {}
   PixelBuffer buffer() { return {reinterpret_cast<uint8_t*>(words.data()), w, h, size_t(w) * 4}; }
   uint32_t& at(int x, int y) { return words[size_t(y) * w + x]; }
   int w, h;
@@ -37,9 +37,9 @@ int blue(uint32_t w) { return int(w & 0xFF); }
 
 // A Hald image of `level` whose entry at levels (r, g, b) is `f(r, g, b)`.
 template <class F>
-Bitmap haldImage(int level, F f) {
+WordBitmap haldImage(int level, F f) {
   const int n = level * level, side = level * level * level;
-  Bitmap image(side, side);
+  WordBitmap image(side, side);
   for (int b = 0; b < n; ++b)
     for (int g = 0; g < n; ++g)
       for (int r = 0; r < n; ++r) image.words[size_t(r) + size_t(n) * (g + size_t(n) * b)] = f(r, g, b);
@@ -70,8 +70,8 @@ std::array<double, 3> trilinear(const HaldTable& t, int r, int g, int b) {
   return out;
 }
 
-Bitmap randomPicture(int w, int h, uint32_t seed) {
-  Bitmap picture(w, h);
+WordBitmap randomPicture(int w, int h, uint32_t seed) {
+  WordBitmap picture(w, h);
   std::mt19937 random(seed);
   for (auto& word : picture.words) word = 0xFF000000u | (random() & 0xFFFFFF);
   return picture;
@@ -96,7 +96,7 @@ class ColorKernels : public kvtest::TestEnvironment {
 
 TEST_F(ColorKernels, HaldImagesOfEveryLevelAreReadAndOthersRefused) {
   for (int level : {2, 4, 8}) {
-    Bitmap image = haldImage(level, [](int r, int g, int b) { return rgb(r, g, b); });
+    WordBitmap image = haldImage(level, [](int r, int g, int b) { return rgb(r, g, b); });
     auto table = HaldTable::fromPixels(image.buffer());
     ASSERT_TRUE(table.ok()) << level;
     EXPECT_EQ(table->level(), level);
@@ -104,7 +104,7 @@ TEST_F(ColorKernels, HaldImagesOfEveryLevelAreReadAndOthersRefused) {
     EXPECT_EQ(table->entry(1, 0, level * level - 1), (gfx::RGBA{1, 0, uint8_t(level * level - 1), 255}));
   }
   for (auto [w, h] : {std::pair{500, 500}, {512, 511}, {1, 1}, {26, 26}}) {
-    Bitmap image(w, h);
+    WordBitmap image(w, h);
     auto table = HaldTable::fromPixels(image.buffer());
     ASSERT_FALSE(table.ok()) << w << " x " << h;
     EXPECT_EQ(table.error().code, gfx::kColorKernelNotAHaldImage);
@@ -113,15 +113,15 @@ TEST_F(ColorKernels, HaldImagesOfEveryLevelAreReadAndOthersRefused) {
 
 TEST_F(ColorKernels, TheIdentityTableGivesEveryColourBackExactly) {
   // Every value on every channel, and random colours.
-  Bitmap picture = randomPicture(256, 64, 7);
+  WordBitmap picture = randomPicture(256, 64, 7);
   for (int v = 0; v < 256; ++v) picture.at(v, 0) = rgb(v, 255 - v, (v * 7) & 0xFF);
-  Bitmap identityImage = haldImage(8, [](int r, int g, int b) {
+  WordBitmap identityImage = haldImage(8, [](int r, int g, int b) {
     auto v = [](int i) { return int(std::lround(i * 255.0 / 63)); };
     return rgb(v(r), v(g), v(b));
   });
   for (const HaldTable& table : {HaldTable::identity(8), *HaldTable::fromPixels(identityImage.buffer())}) {
     onEveryPath([&] {
-      Bitmap out(picture.w, picture.h, 0);
+      WordBitmap out(picture.w, picture.h, 0);
       ASSERT_TRUE(gfx::applyHaldTable(picture.buffer(), out.buffer(), table).ok());
       EXPECT_EQ(out.words, picture.words);
     });
@@ -132,7 +132,7 @@ TEST_F(ColorKernels, ValuesBetweenEntriesAreInterpolated) {
   // Level 2: four levels an axis, at 0, 85, 170 and 255. A table linear in the levels is
   // interpolated exactly: red 10 r + g, green 50 g, blue 20 b + 5 r (r, g, b the level
   // positions v x 3 / 255).
-  Bitmap image = haldImage(2, [](int r, int g, int b) { return rgb(10 * r + g, 50 * g, 20 * b + 5 * r); });
+  WordBitmap image = haldImage(2, [](int r, int g, int b) { return rgb(10 * r + g, 50 * g, 20 * b + 5 * r); });
   const HaldTable table = *HaldTable::fromPixels(image.buffer());
   struct Case {
     uint32_t in, out;
@@ -147,7 +147,7 @@ TEST_F(ColorKernels, ValuesBetweenEntriesAreInterpolated) {
       {rgb(100, 50, 25, 128), rgb(13, 30, 12, 128)},  // translucent: straight (199, 100, 50)
   };
   onEveryPath([&] {
-    Bitmap picture(8, 1), out(8, 1, 0);
+    WordBitmap picture(8, 1), out(8, 1, 0);
     for (size_t i = 0; i < std::size(cases); ++i) picture.at(int(i), 0) = cases[i].in;
     ASSERT_TRUE(gfx::applyHaldTable(picture.buffer(), out.buffer(), table).ok());
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -157,11 +157,11 @@ TEST_F(ColorKernels, ValuesBetweenEntriesAreInterpolated) {
   // A curved table (products of the levels, as a look's curves make) against plain trilinear
   // interpolation of random colours: the nearest level, or the other side of a tie.
   std::mt19937 random(3);
-  Bitmap curved = haldImage(8, [&](int, int, int) { return 0xFF000000u | (random() & 0xFFFFFF); });
+  WordBitmap curved = haldImage(8, [&](int, int, int) { return 0xFF000000u | (random() & 0xFFFFFF); });
   const HaldTable rough = *HaldTable::fromPixels(curved.buffer());
-  Bitmap picture = randomPicture(64, 64, 11);
+  WordBitmap picture = randomPicture(64, 64, 11);
   onEveryPath([&] {
-    Bitmap out(64, 64, 0);
+    WordBitmap out(64, 64, 0);
     ASSERT_TRUE(gfx::applyHaldTable(picture.buffer(), out.buffer(), rough).ok());
     for (size_t i = 0; i < picture.words.size(); ++i) {
       const uint32_t in = picture.words[i];
@@ -175,11 +175,11 @@ TEST_F(ColorKernels, ValuesBetweenEntriesAreInterpolated) {
 TEST_F(ColorKernels, AStretchedMapBlendsByModeAndOpacity) {
   // A map black on the left, white on the right, stretched over 8 x 2 pixels with "normal":
   // the ramp between the two pixel centres, the edges extended.
-  Bitmap ramp(2, 1);
+  WordBitmap ramp(2, 1);
   ramp.at(0, 0) = rgb(0, 0, 0);
   ramp.at(1, 0) = rgb(255, 255, 255);
   onEveryPath([&] {
-    Bitmap picture(8, 2, rgb(9, 9, 9));
+    WordBitmap picture(8, 2, rgb(9, 9, 9));
     ASSERT_TRUE(gfx::blendStretchedMap(picture.buffer(), ramp.buffer(), BlendMode::Normal, 1).ok());
     const int want[8] = {0, 0, 32, 96, 159, 223, 255, 255};
     for (int y = 0; y < 2; ++y)
@@ -201,21 +201,21 @@ TEST_F(ColorKernels, AStretchedMapBlendsByModeAndOpacity) {
       {BlendMode::Multiply, 0.5, rgb(150, 75, 15)},
       {BlendMode::Multiply, 0, rgb(200, 100, 30)},
   };
-  Bitmap flat(3, 3, rgb(128, 128, 0));
+  WordBitmap flat(3, 3, rgb(128, 128, 0));
   onEveryPath([&] {
     for (const Case& c : cases) {
-      Bitmap picture(5, 4, rgb(200, 100, 30));
+      WordBitmap picture(5, 4, rgb(200, 100, 30));
       ASSERT_TRUE(gfx::blendStretchedMap(picture.buffer(), flat.buffer(), c.mode, c.opacity).ok());
       EXPECT_EQ(picture.at(4, 3), c.out) << int(c.mode) << " at " << c.opacity << std::hex << ": " << picture.at(4, 3);
     }
     // A half-covering map blends half way; a translucent picture keeps its alpha and stays
     // premultiplied.
-    Bitmap halfMap(1, 1, rgb(0, 0, 0, 128));
-    Bitmap picture(1, 1, rgb(200, 100, 30));
+    WordBitmap halfMap(1, 1, rgb(0, 0, 0, 128));
+    WordBitmap picture(1, 1, rgb(200, 100, 30));
     ASSERT_TRUE(gfx::blendStretchedMap(picture.buffer(), halfMap.buffer(), BlendMode::Normal, 1).ok());
     EXPECT_EQ(picture.at(0, 0), rgb(99, 50, 15));
-    Bitmap glass(1, 1, rgb(100, 50, 0, 100));
-    Bitmap white(1, 1, rgb(255, 255, 255));
+    WordBitmap glass(1, 1, rgb(100, 50, 0, 100));
+    WordBitmap white(1, 1, rgb(255, 255, 255));
     ASSERT_TRUE(gfx::blendStretchedMap(glass.buffer(), white.buffer(), BlendMode::Screen, 1).ok());
     EXPECT_EQ(glass.at(0, 0), rgb(100, 100, 100, 100));
   });
@@ -223,19 +223,19 @@ TEST_F(ColorKernels, AStretchedMapBlendsByModeAndOpacity) {
 
 TEST_F(ColorKernels, VectorAndPortablePathsAndOneThreadOrAllGiveTheSameBytes) {
   // A picture with translucent and odd-sized rows, so the vector path meets its fallbacks.
-  Bitmap picture = randomPicture(1001, 333, 5);
+  WordBitmap picture = randomPicture(1001, 333, 5);
   for (size_t i = 0; i < picture.words.size(); i += 97) picture.words[i] = rgb(50, 40, 30, int(i % 256) & 0xF0);
   for (auto& w : picture.words)
     if ((w >> 24) < 255) w = rgb(std::min(red(w), int(w >> 24)), std::min(green(w), int(w >> 24)), std::min(blue(w), int(w >> 24)), int(w >> 24));
   std::mt19937 random(9);
-  Bitmap haldPixels = haldImage(8, [&](int r, int g, int b) {
+  WordBitmap haldPixels = haldImage(8, [&](int r, int g, int b) {
     return rgb(std::min(255, r * 4 + int(random() % 9)), 255 - g * 4, std::min(255, b * 3 + 40));
   });
   const HaldTable table = *HaldTable::fromPixels(haldPixels.buffer());
-  Bitmap vignette = randomPicture(37, 29, 4);
+  WordBitmap vignette = randomPicture(37, 29, 4);
 
   auto filtered = [&] {
-    Bitmap out(picture.w, picture.h, 0);
+    WordBitmap out(picture.w, picture.h, 0);
     EXPECT_TRUE(gfx::applyHaldTable(picture.buffer(), out.buffer(), table).ok());
     EXPECT_TRUE(gfx::blendStretchedMap(out.buffer(), vignette.buffer(), BlendMode::SoftLight, 0.7).ok());
     return out.words;
@@ -255,7 +255,7 @@ TEST_F(ColorKernels, VectorAndPortablePathsAndOneThreadOrAllGiveTheSameBytes) {
 }
 
 TEST_F(ColorKernels, BadBuffersAreRefusedUntouched) {
-  Bitmap a(4, 4, rgb(1, 2, 3)), b(4, 5, rgb(4, 5, 6));
+  WordBitmap a(4, 4, rgb(1, 2, 3)), b(4, 5, rgb(4, 5, 6));
   const HaldTable table = HaldTable::identity(2);
   EXPECT_EQ(gfx::applyHaldTable(a.buffer(), b.buffer(), table).error().code, gfx::kColorKernelSizeMismatch);
   EXPECT_EQ(gfx::applyHaldTable(PixelBuffer{}, a.buffer(), table).error().code, gfx::kColorKernelInvalidBuffer);
@@ -297,15 +297,15 @@ TEST_F(ColorKernels, ProgramsRunTheirStepsInOrderOrNotAtAll) {
   auto program = gfx::FilterProgram::parse("lookup 1\nmap 2 multiply 1\n");
   ASSERT_TRUE(program.ok());
   // Input 1 turns everything to (200, 100, 50); input 2 halves it.
-  Bitmap hald = haldImage(2, [](int, int, int) { return rgb(200, 100, 50); });
-  Bitmap half(2, 2, rgb(128, 128, 128));
-  Bitmap notHald(10, 10);
+  WordBitmap hald = haldImage(2, [](int, int, int) { return rgb(200, 100, 50); });
+  WordBitmap half(2, 2, rgb(128, 128, 128));
+  WordBitmap notHald(10, 10);
   std::vector<gfx::FilterProgram::Input> inputs(3);
   inputs[1].pixels = notHald.buffer();
   inputs[2].pixels = half.buffer();
   EXPECT_EQ(program->prepare(inputs).error().code, gfx::kFilterProgramBadInput);
 
-  Bitmap picture(3, 3, rgb(1, 2, 3));
+  WordBitmap picture(3, 3, rgb(1, 2, 3));
   const auto before = picture.words;
   // Missing inputs, or one not prepared: nothing is drawn.
   EXPECT_EQ(program->run(picture.buffer(), std::span(inputs).first(1)).error().code, gfx::kFilterProgramMissingInput);
@@ -319,7 +319,7 @@ TEST_F(ColorKernels, ProgramsRunTheirStepsInOrderOrNotAtAll) {
   // From a source apart, which stays as it was, whichever step comes first.
   auto mapFirst = gfx::FilterProgram::parse("map 2 multiply 1\nlookup 1\n");
   for (const auto* p : {&*program, &*mapFirst}) {
-    Bitmap source(3, 3, rgb(1, 2, 3)), out(3, 3, 0);
+    WordBitmap source(3, 3, rgb(1, 2, 3)), out(3, 3, 0);
     ASSERT_TRUE(p->run(source.buffer(), out.buffer(), inputs).ok());
     EXPECT_EQ(source.words, before);
     EXPECT_EQ(out.words, std::vector<uint32_t>(9, p == &*program ? rgb(100, 50, 25) : rgb(200, 100, 50)));

@@ -18,7 +18,7 @@ using gfx::TextAlignment;
 using gfx::TextAttributes;
 using kvtest::Sheet;
 
-const Color kRed = Color::rgb(220, 0, 0);
+const Color kInkRed = Color::rgb(220, 0, 0);
 
 // The Chinese system font at 20 points: every ideograph is 20 points along the column and a
 // column is as thick as the font is high.
@@ -43,7 +43,7 @@ class VerticalText : public kvtest::TestEnvironment {};
 TEST_F(VerticalText, ColumnsReadTopToBottomWithTheFirstAtTheRight) {
   // Six ideographs in columns 60 points long: three to a column. The first three are red.
   AttributedString text("一二三四五六", font(kFont));
-  text.addAttributes(colour(kRed), rangeOf(text, "一二三"));
+  text.addAttributes(colour(kInkRed), rangeOf(text, "一二三"));
   const auto m = gfx::measureVerticalText(text, 60);
   EXPECT_EQ(m.columnCount, 2);
   EXPECT_NEAR(m.size.height, 60, 0.01);
@@ -75,8 +75,8 @@ TEST_F(VerticalText, ChineseStandsUprightAndLatinLiesSidewaysOnTheCentreLine) {
     SCOPED_TRACE(family);
     AttributedString text("两字ABC一I", font(Font::named(family, 20)));
     text.addAttributes({{}, {}, {}, {}, true});
-    text.addAttributes({{}, kRed, {}, {}, false}, rangeOf(text, "ABC"));
-    text.addAttributes({{}, kRed, {}, {}, false}, rangeOf(text, "I"));
+    text.addAttributes({{}, kInkRed, {}, {}, false}, rangeOf(text, "ABC"));
+    text.addAttributes({{}, kInkRed, {}, {}, false}, rangeOf(text, "I"));
     const auto m = gfx::measureVerticalText(text, 0);
     EXPECT_EQ(m.columnCount, 1);
 

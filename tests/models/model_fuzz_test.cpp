@@ -151,7 +151,7 @@ class DocumentMaker {
   std::mt19937_64 rng_;
 };
 
-Value fixture(const std::string& name) {
+Value seedFixture(const std::string& name) {
   std::ifstream in(kvtest::sourceDir() / "tests/fixtures/models" / name);
   return Value::parse(in);
 }
@@ -162,7 +162,7 @@ TEST(ModelFuzz, GeneratedAndMutatedDocumentsKeepTheMappingPromises) {
   std::vector<Value> seeds;
   for (const char* name : {"picture.json", "discover_array_data.json", "tag_list.json",
                            "message_list.json", "picture_detail.json", "watermark_categories.json"})
-    seeds.push_back(fixture(name));
+    seeds.push_back(seedFixture(name));
 
   std::map<std::string, int> mappedOnce;
   for (int i = 0; i < 3000; ++i) {

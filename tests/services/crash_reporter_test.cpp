@@ -18,7 +18,7 @@ namespace {
 using svc::StandInCrashReporter;
 namespace fs = std::filesystem;
 
-constexpr char kKey[] = "3f9a1c0d5e7b2468ace13579bdf02468ace13579";
+constexpr char kReporterKey[] = "3f9a1c0d5e7b2468ace13579bdf02468ace13579";
 
 class CrashReporterTest : public kvtest::TestEnvironment {
  protected:
@@ -59,7 +59,7 @@ TEST_F(CrashReporterTest, CrashesAfterTheDelayLeaveReportsThatTheNextStartHandsO
   sigaction(SIGABRT, nullptr, &before);
 
   auto reporter = std::make_shared<StandInCrashReporter>();
-  reporter->startWithApiKey(kKey, 1.0);
+  reporter->startWithApiKey(kReporterKey, 1.0);
   EXPECT_TRUE(reporter->previousReports().empty());
   loop.runFor(0.9);
   EXPECT_FALSE(reporter->handlersInstalled()) << "not before the delay";
@@ -81,7 +81,7 @@ TEST_F(CrashReporterTest, CrashesAfterTheDelayLeaveReportsThatTheNextStartHandsO
     auto text = fnd::files::read(folder / name);
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("\ntime: 20"), std::string::npos) << *text;
-    EXPECT_EQ(text->find(kKey), std::string::npos);
+    EXPECT_EQ(text->find(kReporterKey), std::string::npos);
     struct stat st {};
     ASSERT_EQ(::stat((folder / name).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -99,7 +99,7 @@ TEST_F(CrashReporterTest, CrashesAfterTheDelayLeaveReportsThatTheNextStartHandsO
   // The next launch hands each report on and moves it aside; the one after finds none.
   auto next = std::make_shared<StandInCrashReporter>();
   testing::internal::CaptureStderr();
-  next->startWithApiKey(kKey, 1.0);
+  next->startWithApiKey(kReporterKey, 1.0);
   const std::string logged = testing::internal::GetCapturedStderr();
   ASSERT_EQ(next->previousReports().size(), names.size());
   for (const auto& report : next->previousReports()) {
@@ -108,13 +108,13 @@ TEST_F(CrashReporterTest, CrashesAfterTheDelayLeaveReportsThatTheNextStartHandsO
     EXPECT_EQ(report.movedTo, folder / "reported" / report.name);
     EXPECT_TRUE(fnd::files::exists(report.movedTo));
   }
-  EXPECT_EQ(logged.find(kKey), std::string::npos);
+  EXPECT_EQ(logged.find(kReporterKey), std::string::npos);
   EXPECT_TRUE(reportNames(folder).empty());
   EXPECT_FALSE(next->lastError());
 
   auto third = std::make_shared<StandInCrashReporter>();
   testing::internal::CaptureStderr();
-  third->startWithApiKey(kKey, 1.0);
+  third->startWithApiKey(kReporterKey, 1.0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(third->previousReports().empty());
 }

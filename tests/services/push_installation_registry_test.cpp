@@ -1,7 +1,6 @@
 #include "services/push_registry/stand_in_push_installation_registry.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/run_loop.h"
@@ -15,11 +14,6 @@ namespace fs = std::filesystem;
 
 constexpr char kAppId[] = "k2v8q0m4x7c1b5n9z3l6j0h2g4f8d1s5a7p9o3i6u2y4t8r1";
 constexpr char kClientKey[] = "w5e9r3t7y1u4i8o2p6a0s4d8f2g6h0j4k8l2z6x0c4v8b2n6";
-
-unsigned modeOf(const fs::path& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
-}
 
 fnd::Value recordIn(const fs::path& file) {
   auto text = fnd::files::read(file);
@@ -68,7 +62,7 @@ TEST_F(PushRegistryTest, TheRecordIsSavedOwnerOnlyWithoutTheClientKeyAndLoadedOn
   ASSERT_EQ(outcomes.size(), 2u);
   EXPECT_TRUE(outcomes[1]);
 
-  EXPECT_EQ(modeOf(file), 0600u);
+  EXPECT_EQ(kvtest::fileMode(file), 0600u);
   auto text = fnd::files::read(file);
   ASSERT_TRUE(text);
   EXPECT_EQ(text->find(kClientKey), std::string::npos);

@@ -10,16 +10,16 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "services/segmented_control/segmented_control.h"
+#include "tests/support/house_colours.h"
 #include "tests/ui/touch_fixture.h"
 
 namespace {
 
+using kvtest::kAccent;
 using gfx::Rect;
 using svc::SegmentedControl;
 using Style = SegmentedControl::SelectionStyle;
 using Location = SegmentedControl::IndicatorLocation;
-
-const gfx::Color kAccent = gfx::Color::rgb(187, 94, 78);
 
 gfx::TextAttributes titleFont(double size) {
   gfx::TextAttributes a;

@@ -1,7 +1,6 @@
 #include "services/social/stand_in_social_service.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -16,25 +15,14 @@
 #include "platform/ui/window.h"
 #include "services/social/social_authorization_view_controller.h"
 #include "tests/support/test_env.h"
+#include "tests/support/view_search.h"
 
 namespace {
 
+using kvtest::findView;
 using svc::SocialResponse;
 using svc::StandInSocialService;
 namespace fs = std::filesystem;
-
-unsigned modeOf(const fs::path& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
-}
-
-ui::ViewPtr findView(const ui::ViewPtr& root, const std::string& identifier) {
-  if (!root) return nullptr;
-  if (root->accessibilityIdentifier() == identifier) return root;
-  for (const auto& child : root->subviews())
-    if (auto found = findView(child, identifier)) return found;
-  return nullptr;
-}
 
 // A window on screen with a plain root screen for the pages to go over, and a fresh service.
 class StandInServiceTest : public kvtest::TestEnvironment {
@@ -208,8 +196,8 @@ TEST_F(StandInServiceTest, StateSurvivesANewServiceOwnerOnlyAndWithTheSameToken)
   auto after = answerOf([&](auto done) { service->requestProfile("sina", done); });
   EXPECT_EQ(after.data["access_token"], before.data["access_token"]);
 
-  EXPECT_EQ(modeOf(service->stateFile()), 0600u);
-  EXPECT_EQ(modeOf(service->stateFile().parent_path()), 0700u);
+  EXPECT_EQ(kvtest::fileMode(service->stateFile()), 0600u);
+  EXPECT_EQ(kvtest::fileMode(service->stateFile().parent_path()), 0700u);
 }
 
 TEST_F(StandInServiceTest, AnUnreadableStateFileIsSetAsideAndTheServiceStartsEmpty) {
@@ -272,7 +260,7 @@ TEST_F(StandInServiceTest, APostAsksForMissingGrantsOverTheScreenThenKeepsTextIm
   auto stored = gfx::Image::fromFile(posts[0].imageFile, 1);
   ASSERT_TRUE(stored.ok());
   EXPECT_EQ((*stored)->pixelWidth(), 80);
-  EXPECT_EQ(modeOf(posts[0].imageFile), 0600u);
+  EXPECT_EQ(kvtest::fileMode(posts[0].imageFile), 0600u);
 
   // A cancelled grant cancels the post.
   ASSERT_EQ(answerOf([&](auto done) { service->revokeAuthorization("wxtimeline", done); }).code, 200);

@@ -17,22 +17,16 @@
 #include "services/wechat/wechat_share_view_controller.h"
 #include "tests/services/picture_fixtures.h"
 #include "tests/support/test_env.h"
+#include "tests/support/view_search.h"
 
 namespace {
 
+using kvtest::findView;
 using svc::StandInWechatClient;
 using svc::WechatResponse;
 namespace fs = std::filesystem;
 
-constexpr const char kAppId[] = "wxa7465044c083efdb";
-
-ui::ViewPtr findView(const ui::ViewPtr& root, const std::string& identifier) {
-  if (!root) return nullptr;
-  if (root->accessibilityIdentifier() == identifier) return root;
-  for (const auto& child : root->subviews())
-    if (auto found = findView(child, identifier)) return found;
-  return nullptr;
-}
+constexpr const char kWechatAppId[] = "wxa7465044c083efdb";
 
 // The app as WeChat reaches it: every URL opened in it is offered to the client, with this
 // object as the receiver of the answers.
@@ -100,7 +94,7 @@ class WechatClientTest : public kvtest::TestEnvironment {
 };
 
 TEST_F(WechatClientTest, ASentRequestIsKeptAndItsAnswerReachesTheAppOnce) {
-  ASSERT_TRUE(client->registerApp(kAppId));
+  ASSERT_TRUE(client->registerApp(kWechatAppId));
   ASSERT_TRUE(client->sendReq(webpage()));
   loop.runFor(1);
   ASSERT_NE(screen(), nullptr);
@@ -139,7 +133,7 @@ TEST_F(WechatClientTest, ASentRequestIsKeptAndItsAnswerReachesTheAppOnce) {
 }
 
 TEST_F(WechatClientTest, ACancelledImageAnswersMinusTwoAndKeepsTheImageBytes) {
-  ASSERT_TRUE(client->registerApp(kAppId));
+  ASSERT_TRUE(client->registerApp(kWechatAppId));
   const svc::WechatSendMessageRequest request = image();
   ASSERT_TRUE(client->sendReq(request));
   loop.runFor(1);
@@ -172,7 +166,7 @@ TEST_F(WechatClientTest, RequestsThatCannotGoAreRefusedAndKeepNothing) {
   EXPECT_FALSE(client->sendReq(webpage())) << "not registered";
   EXPECT_FALSE(client->registerApp(""));
   EXPECT_FALSE(client->registerApp("a7465044c083efdb")) << "WeChat's ids begin with wx";
-  ASSERT_TRUE(client->registerApp(kAppId));
+  ASSERT_TRUE(client->registerApp(kWechatAppId));
 
   svc::WechatSendMessageRequest bare = webpage();
   bare.message.mediaObject = std::monostate{};
@@ -194,7 +188,7 @@ TEST_F(WechatClientTest, RequestsThatCannotGoAreRefusedAndKeepNothing) {
 }
 
 TEST_F(WechatClientTest, URLsThatAreNotAnAnswerOfItsOwnAreLeftAlone) {
-  ASSERT_TRUE(client->registerApp(kAppId));
+  ASSERT_TRUE(client->registerApp(kWechatAppId));
   ASSERT_TRUE(client->sendReq(webpage()));
   loop.runFor(1);
   const std::string id = client->messages().at(0).id;

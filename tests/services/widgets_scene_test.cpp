@@ -13,18 +13,21 @@
 #include "platform/ui/label.h"
 #include "services/blur_view/blur_view.h"
 #include "services/segmented_control/segmented_control.h"
+#include "tests/support/house_colours.h"
 #include "tests/support/test_env.h"
 #include "tests/ui/control_test_support.h"
 
 namespace {
 
+using kvtest::kAccent;
+using kvtest::kBody;
+using kvtest::kSecondary;
 using gfx::Color;
 using gfx::Rect;
 using gfx::RGBA;
 using svc::SegmentedControl;
 
-const Color kAccent = Color::rgb(187, 94, 78), kSecondary = Color::rgb(152, 144, 138),
-            kBody = Color::rgb(91, 77, 74), kDark = Color::rgb(22, 18, 17), kBoxFill = Color::rgb(59, 49, 47),
+const Color kDark = Color::rgb(22, 18, 17), kBoxFill = Color::rgb(59, 49, 47),
             kLight = Color::rgb(180, 170, 163);
 
 RGBA rgba(Color c) { return {uint8_t(c.red * 255 + 0.5), uint8_t(c.green * 255 + 0.5), uint8_t(c.blue * 255 + 0.5), 255}; }

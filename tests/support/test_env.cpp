@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <sys/stat.h>
 
 #include "platform/foundation/date.h"
 #include "platform/foundation/environment.h"
@@ -18,6 +19,11 @@ std::filesystem::path sourceDir() {
 std::filesystem::path bundleDir() {
   if (const char* dir = std::getenv("KV_BUNDLE_DIR")) return dir;
   return KV_BUNDLE_DIR;
+}
+
+unsigned fileMode(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
 }
 
 void TestEnvironment::SetUp() {

@@ -36,4 +36,7 @@ std::filesystem::path sourceDir();
 // pack. KV_BUNDLE_DIR in the environment, else the build tree this binary was built in.
 std::filesystem::path bundleDir();
 
+// The permission bits of the file or folder at `path` (0777 at most); 0 when it cannot be read.
+unsigned fileMode(const std::filesystem::path& path);
+
 }  // namespace kvtest

@@ -42,7 +42,7 @@ void expectTransformNear(const AffineTransform& actual, const AffineTransform& e
 }
 
 // Counts the callbacks of one animation.
-struct Journal {
+struct CallbackCount {
   int starts = 0;
   std::vector<bool> stops;
   void attach(ui::Animation& a) {
@@ -54,7 +54,7 @@ struct Journal {
 class LayerAnimationTest : public kvtest::TestEnvironment {
  protected:
   ui::LayerPtr layer = ui::Layer::create();
-  Journal journal;
+  CallbackCount journal;
 };
 
 TEST(TimingFunctionTest, CurvesPassThroughTheirKnownPoints) {
@@ -167,7 +167,7 @@ TEST_F(LayerAnimationTest, ReplacingUnderTheSameKeyStopsTheOldOneAndRestarts) {
   ASSERT_TRUE(layer->addAnimation(pulse, "rotate-layer"));
   loop().runFor(0.2);
 
-  Journal second;
+  CallbackCount second;
   second.attach(pulse);
   ASSERT_TRUE(layer->addAnimation(pulse, "rotate-layer"));
   EXPECT_EQ(number(*layer, "shadowRadius"), 1);  // starts over
@@ -319,7 +319,7 @@ TEST_F(LayerAnimationTest, BeginTimeDelaysTheStartAndBackwardsFillShowsTheFirstV
   journal.attach(fade);
   ASSERT_TRUE(layer->addAnimation(fade, "plain"));
   fade.fillMode = ui::FillMode::Backwards;
-  Journal other;
+  CallbackCount other;
   other.attach(fade);
   ui::LayerPtr filled = ui::Layer::create();
   filled->setOpacity(0.5);

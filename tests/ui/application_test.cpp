@@ -13,7 +13,7 @@
 
 namespace {
 
-using Journal = std::vector<std::string>;
+using Events = std::vector<std::string>;
 using ui::Application;
 using ui::ApplicationState;
 using ui::NotificationPermission;
@@ -30,9 +30,9 @@ const char* stateName(ApplicationState s) {
 }
 
 // Notes each call with the state the application is in during it.
-class JournalDelegate : public ui::ApplicationDelegate {
+class RecordingAppDelegate : public ui::ApplicationDelegate {
  public:
-  explicit JournalDelegate(Journal& journal) : journal_(journal) {}
+  explicit RecordingAppDelegate(Events& journal) : journal_(journal) {}
 
   bool didFinishLaunchingWithOptions(Application& app, const fnd::Value& options) override {
     note(app, "didFinishLaunching");
@@ -70,7 +70,7 @@ class JournalDelegate : public ui::ApplicationDelegate {
   void note(Application& app, const std::string& what) {
     journal_.push_back(what + "@" + stateName(app.applicationState()));
   }
-  Journal& journal_;
+  Events& journal_;
 };
 
 class ApplicationTest : public kvtest::TestEnvironment {
@@ -83,7 +83,7 @@ class ApplicationTest : public kvtest::TestEnvironment {
   // noting the application's notifications.
   void attach() {
     app = Application::shared();
-    delegate = std::make_shared<JournalDelegate>(journal);
+    delegate = std::make_shared<RecordingAppDelegate>(journal);
     app->setDelegate(delegate);
     token = fnd::NotificationCenter::defaultCenter()->addObserver("", [this](const fnd::Notification& n) {
       if (n.name.rfind("UIApplication", 0) != 0) return;
@@ -94,9 +94,9 @@ class ApplicationTest : public kvtest::TestEnvironment {
   // Runs the answers the application posts.
   void answer() { fnd::RunLoop::main().runUntilIdle(); }
 
-  Journal journal;
+  Events journal;
   std::shared_ptr<Application> app;
-  std::shared_ptr<JournalDelegate> delegate;
+  std::shared_ptr<RecordingAppDelegate> delegate;
   fnd::ObserverToken token;
 };
 
@@ -105,14 +105,14 @@ TEST_F(ApplicationTest, LifeCycleCallsTheDelegateThenPostsInEachState) {
   const fnd::Value push = {{"type", 2}, {"content", {{"id", 123}}}};
   EXPECT_TRUE(app->launch({{ui::kLaunchOptionsRemoteNotificationKey, push}}));
   EXPECT_EQ(delegate->launchOptions[ui::kLaunchOptionsRemoteNotificationKey], push);
-  EXPECT_EQ(journal, (Journal{"didFinishLaunching@inactive", "DidFinishLaunchingNotification",
+  EXPECT_EQ(journal, (Events{"didFinishLaunching@inactive", "DidFinishLaunchingNotification",
                               "didBecomeActive@active", "DidBecomeActiveNotification"}));
   EXPECT_FALSE(app->launch()) << "once";
 
   journal.clear();
   EXPECT_TRUE(app->enterBackground());  // from active: resigns first
   EXPECT_TRUE(app->becomeActive());     // from the background: enters the foreground first
-  EXPECT_EQ(journal, (Journal{"willResignActive@active", "WillResignActiveNotification",
+  EXPECT_EQ(journal, (Events{"willResignActive@active", "WillResignActiveNotification",
                               "didEnterBackground@background", "DidEnterBackgroundNotification",
                               "willEnterForeground@background", "WillEnterForegroundNotification",
                               "didBecomeActive@active", "DidBecomeActiveNotification"}));
@@ -134,7 +134,7 @@ TEST_F(ApplicationTest, LifeCycleCallsTheDelegateThenPostsInEachState) {
   EXPECT_FALSE(app->becomeActive());
   EXPECT_FALSE(app->terminate());
   EXPECT_TRUE(app->isTerminated());
-  EXPECT_EQ(journal, (Journal{"willTerminate@inactive", "WillTerminateNotification"}));
+  EXPECT_EQ(journal, (Events{"willTerminate@inactive", "WillTerminateNotification"}));
 }
 
 TEST_F(ApplicationTest, LaunchReturnsTheDelegatesAnswerAndTakesOnlyObjectOptions) {
@@ -155,7 +155,7 @@ TEST_F(ApplicationTest, GrantedPermissionGivesTheTypesAStableTokenTheBadgeAndPus
   app->registerForRemoteNotifications();
   EXPECT_TRUE(journal.empty()) << "answers come on the run loop";
   answer();
-  EXPECT_EQ(journal, (Journal{"settings 7", "token"}));
+  EXPECT_EQ(journal, (Events{"settings 7", "token"}));
   EXPECT_EQ(app->currentUserNotificationSettings().types, 7u);
   EXPECT_TRUE(app->isRegisteredForRemoteNotifications());
   ASSERT_EQ(delegate->lastToken.size(), 32u);
@@ -166,7 +166,7 @@ TEST_F(ApplicationTest, GrantedPermissionGivesTheTypesAStableTokenTheBadgeAndPus
 
   journal.clear();
   EXPECT_TRUE(app->deliverRemoteNotification({{"type", 7}}));
-  EXPECT_EQ(journal, (Journal{"push {\"type\":7}"}));
+  EXPECT_EQ(journal, (Events{"push {\"type\":7}"}));
 
   // The same sandbox gets the same token; another sandbox its own.
   app->registerForRemoteNotifications();
@@ -193,7 +193,7 @@ TEST_F(ApplicationTest, DeniedPermissionFromSettingsGivesNoTypesAndNoToken) {
   app->registerUserNotificationSettings({Type::Badge | Type::Alert});
   app->registerForRemoteNotifications();
   answer();
-  EXPECT_EQ(journal, (Journal{"settings 0", "failed ui.Application 1"}));
+  EXPECT_EQ(journal, (Events{"settings 0", "failed ui.Application 1"}));
   EXPECT_EQ(app->currentUserNotificationSettings().types, Type::None);
   EXPECT_FALSE(app->isRegisteredForRemoteNotifications());
   EXPECT_FALSE(app->setApplicationIconBadgeNumber(1));
@@ -213,7 +213,7 @@ TEST_F(ApplicationTest, OpenedURLsReachTheDelegateAndOutsideLinksAreRecorded) {
   EXPECT_TRUE(app->handleOpenURL("kavelin://picid/123", "com.example.browser"));
   EXPECT_FALSE(app->handleOpenURL("wx1234://oauth?code=1"));
   EXPECT_FALSE(app->handleOpenURL("not a url")) << "a bad text never reaches the delegate";
-  EXPECT_EQ(journal, (Journal{"openURL kavelin://picid/123 from com.example.browser", "openURL wx1234://oauth?code=1 from "}));
+  EXPECT_EQ(journal, (Events{"openURL kavelin://picid/123 from com.example.browser", "openURL wx1234://oauth?code=1 from "}));
 
   EXPECT_TRUE(app->openURL("https://example.com/app/review"));
   EXPECT_TRUE(app->openURL(Application::kOpenSettingsURL));

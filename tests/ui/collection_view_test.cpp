@@ -199,7 +199,7 @@ class CollectionViewTest : public kvtest::TouchTest {
 
 // Three sections answered by the delegate: a grid under a heading, mixed sizes with a heading
 // and a footer, full-width cards.
-std::vector<SectionData> threeSections() {
+std::vector<SectionData> threeGridSections() {
   return {
       {texts("a", 4), {{110, 150}}, EdgeInsets{0, 10, 10, 10}, 10, 10, Size{375, 35}, Size{}},
       {texts("b", 4),
@@ -214,7 +214,7 @@ std::vector<SectionData> threeSections() {
 }
 
 TEST_F(CollectionViewTest, ThreeSectionsWithHeadersSitAtTheFlowLayoutFrames) {
-  grid->sections = threeSections();
+  grid->sections = threeGridSections();
   build(Rect(0, 0, 375, 900));  // tall enough to show everything
 
   struct Expected {

@@ -14,18 +14,20 @@
 #include "platform/ui/page_control.h"
 #include "platform/ui/status_bar.h"
 #include "platform/ui/switch.h"
+#include "tests/support/house_colours.h"
 #include "tests/support/test_env.h"
 #include "tests/ui/control_test_support.h"
 
 namespace {
 
+using kvtest::kAccent;
+using kvtest::kBackground;
+using kvtest::kSecondary;
+using kvtest::rgba;
 using gfx::Color;
 using gfx::Point;
 using gfx::Rect;
 using gfx::RGBA;
-
-const Color kAccent = Color::rgb(187, 94, 78), kSecondary = Color::rgb(152, 144, 138),
-            kBackground = Color::rgb(226, 224, 220);
 
 // A 300 x 200 picture: sky over a brown table, a yellow sun at the top right.
 gfx::ImagePtr photo() {
@@ -42,8 +44,6 @@ gfx::ImagePtr photo() {
   c.fill(sun);
   return bitmap->image();
 }
-
-RGBA rgba(Color c) { return {uint8_t(c.red * 255 + 0.5), uint8_t(c.green * 255 + 0.5), uint8_t(c.blue * 255 + 0.5), 255}; }
 
 class ControlsSceneTest : public kvtest::TestEnvironment {};
 

@@ -10,20 +10,22 @@
 #include "platform/ui/label.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
+#include "tests/support/house_colours.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
+using kvtest::kAccent;
+using kvtest::kBackground;
+using kvtest::kBody;
+using kvtest::kSecondary;
 using gfx::Color;
 using gfx::Path;
 using gfx::Point;
 using gfx::Rect;
 using ui::View;
 
-constexpr double kPi = std::numbers::pi;
-const Color kBackground = Color::rgb(226, 224, 220), kAccent = Color::rgb(187, 94, 78),
-            kBody = Color::rgb(91, 77, 74), kSecondary = Color::rgb(152, 144, 138),
-            kBorder = Color::rgb(180, 170, 163);
+const Color kBorder = Color::rgb(180, 170, 163);
 
 // One line of text, as the app's cells make them.
 std::shared_ptr<ui::Label> textLabel(Rect frame, const std::string& text, double size, Color color, bool bold = false,
@@ -51,7 +53,7 @@ class PhotoView : public View {
     cairo_pattern_destroy(sky);
     c.setFillColor(Color::rgb(250, 200, 80));
     Path sun;
-    sun.arc({r.width() * 0.75, r.height() * 0.25}, r.width() * 0.08, 0, 2 * kPi, true);
+    sun.arc({r.width() * 0.75, r.height() * 0.25}, r.width() * 0.08, 0, 2 * std::numbers::pi, true);
     c.fill(sun);
     c.setFillColor(Color::rgb(150, 105, 70));
     c.fillRect(Rect(0, r.height() * 0.7, r.width(), r.height() * 0.3));
@@ -97,7 +99,7 @@ std::shared_ptr<View> roundButton(Point center, Color fill, Color glyph, bool he
     p.close();
     g->setFillColor(glyph);
   } else {
-    p.arc({16, 13}, 5, 0, 2 * kPi, true);
+    p.arc({16, 13}, 5, 0, 2 * std::numbers::pi, true);
     p.moveTo({16, 18});
     p.lineTo({16, 25});
     g->setFillColor(Color::clear());
@@ -163,7 +165,7 @@ std::shared_ptr<View> tabBar(double width, double y) {
       cam->layer().setCornerRadius(22);
       auto lens = ui::ShapeLayer::create();
       Path p;
-      p.arc({22, 22}, 8, 0, 2 * kPi, true);
+      p.arc({22, 22}, 8, 0, 2 * std::numbers::pi, true);
       lens->setPath(p);
       lens->setFillColor(Color::clear());
       lens->setStrokeColor(Color::whiteColor());

@@ -12,7 +12,7 @@ namespace {
 
 using gfx::Point;
 using gfx::Rect;
-using kvtest::Journal;
+using kvtest::ScreenJournal;
 using kvtest::JournalScreen;
 using kvtest::tap;
 using ui::AppearanceState;
@@ -20,9 +20,9 @@ using ui::NavigationController;
 using ui::ViewControllerPtr;
 
 // Notes what the navigation controller tells its delegate.
-class JournalDelegate : public ui::NavigationControllerDelegate {
+class RecordingNavigationDelegate : public ui::NavigationControllerDelegate {
  public:
-  explicit JournalDelegate(Journal& journal) : journal_(journal) {}
+  explicit RecordingNavigationDelegate(ScreenJournal& journal) : journal_(journal) {}
   void willShowViewController(NavigationController&, const ViewControllerPtr& c, bool animated) override {
     journal_.push_back("willShow " + name(c) + (animated ? "(1)" : "(0)"));
   }
@@ -32,7 +32,7 @@ class JournalDelegate : public ui::NavigationControllerDelegate {
 
  private:
   static std::string name(const ViewControllerPtr& c) { return static_cast<JournalScreen&>(*c).name(); }
-  Journal& journal_;
+  ScreenJournal& journal_;
 };
 
 class NavigationControllerTest : public kvtest::TestEnvironment {
@@ -50,8 +50,8 @@ class NavigationControllerTest : public kvtest::TestEnvironment {
     return nav;
   }
 
-  Journal journal;
-  std::shared_ptr<JournalDelegate> delegate = std::make_shared<JournalDelegate>(journal);
+  ScreenJournal journal;
+  std::shared_ptr<RecordingNavigationDelegate> delegate = std::make_shared<RecordingNavigationDelegate>(journal);
   std::shared_ptr<ui::Window> window;
   fnd::RunLoop& loop = fnd::RunLoop::main();
 };
@@ -72,7 +72,7 @@ TEST_F(NavigationControllerTest, PushAndPopRunTheAppearanceCallsInOrderAndHideTh
   auto detail = screen("detail");
   detail->setHidesBottomBarWhenPushed(true);
   ASSERT_TRUE(nav->pushViewController(detail, true));
-  EXPECT_EQ(journal, (Journal{"willShow detail(1)", "home.willDisappear(1)", "detail.willAppear(1)"}));
+  EXPECT_EQ(journal, (ScreenJournal{"willShow detail(1)", "home.willDisappear(1)", "detail.willAppear(1)"}));
   EXPECT_EQ(nav->topViewController(), detail);
   EXPECT_EQ(detail->navigationController(), nav);
   EXPECT_EQ(detail->tabBarController(), tabs);
@@ -89,7 +89,7 @@ TEST_F(NavigationControllerTest, PushAndPopRunTheAppearanceCallsInOrderAndHideTh
   EXPECT_EQ(journal.size(), 3u) << "the slide takes 0.35 s";
   EXPECT_LT(shown(detail->view()) - 187.5, 10) << "nearly there";
   loop.runFor(0.02);
-  EXPECT_EQ(journal, (Journal{"willShow detail(1)", "home.willDisappear(1)", "detail.willAppear(1)",
+  EXPECT_EQ(journal, (ScreenJournal{"willShow detail(1)", "home.willDisappear(1)", "detail.willAppear(1)",
                               "home.didDisappear(1)", "detail.didAppear(1)", "didShow detail(1)"}));
   EXPECT_EQ(home->view()->superview(), nullptr) << "the covered screen leaves the view tree";
   EXPECT_EQ(home->appearanceState(), AppearanceState::Disappeared);
@@ -97,12 +97,12 @@ TEST_F(NavigationControllerTest, PushAndPopRunTheAppearanceCallsInOrderAndHideTh
 
   journal.clear();
   EXPECT_EQ(nav->popViewController(true), detail);
-  EXPECT_EQ(journal, (Journal{"willShow home(1)", "detail.willDisappear(1)", "home.willAppear(1)"}));
+  EXPECT_EQ(journal, (ScreenJournal{"willShow home(1)", "detail.willDisappear(1)", "home.willAppear(1)"}));
   EXPECT_FALSE(tabBar->isHidden()) << "back with the pop";
   EXPECT_EQ(tabBar->frame().y(), 618);
   EXPECT_EQ(detail->navigationController(), nav) << "still a child while it slides out";
   loop.runFor(0.35);
-  EXPECT_EQ(journal, (Journal{"willShow home(1)", "detail.willDisappear(1)", "home.willAppear(1)",
+  EXPECT_EQ(journal, (ScreenJournal{"willShow home(1)", "detail.willDisappear(1)", "home.willAppear(1)",
                               "detail.didDisappear(1)", "home.didAppear(1)", "didShow home(1)"}));
   EXPECT_EQ(detail->parentViewController(), nullptr);
   EXPECT_EQ(detail->view()->superview(), nullptr);
@@ -112,7 +112,7 @@ TEST_F(NavigationControllerTest, PushAndPopRunTheAppearanceCallsInOrderAndHideTh
   journal.clear();
   const double before = loop.now();
   ASSERT_TRUE(nav->pushViewController(detail, false));
-  EXPECT_EQ(journal, (Journal{"willShow detail(0)", "home.willDisappear(0)", "detail.willAppear(0)"}));
+  EXPECT_EQ(journal, (ScreenJournal{"willShow detail(0)", "home.willDisappear(0)", "detail.willAppear(0)"}));
   EXPECT_EQ(home->view()->superview(), nullptr);
   loop.runUntilIdle();
   EXPECT_EQ(loop.now(), before);
@@ -159,7 +159,7 @@ TEST_F(NavigationControllerTest, PopsToTheRootAndToAGivenScreen) {
   nav->setViewControllers({a, b, c, d}, false);
   loop.runUntilIdle();
   EXPECT_EQ(nav->topViewController(), d);
-  EXPECT_EQ(journal, (Journal{"willShow d(0)", "a.willDisappear(0)", "d.willAppear(0)", "a.didDisappear(0)",
+  EXPECT_EQ(journal, (ScreenJournal{"willShow d(0)", "a.willDisappear(0)", "d.willAppear(0)", "a.didDisappear(0)",
                               "d.didAppear(0)", "didShow d(0)"}))
       << "screens under the top are not shown on the way";
 
@@ -168,7 +168,7 @@ TEST_F(NavigationControllerTest, PopsToTheRootAndToAGivenScreen) {
   EXPECT_EQ(nav->viewControllers(), (std::vector<ViewControllerPtr>{a, b}));
   EXPECT_EQ(c->parentViewController(), nullptr) << "never on screen: leaves at once";
   loop.runFor(0.35);
-  EXPECT_EQ(journal, (Journal{"willShow b(1)", "d.willDisappear(1)", "b.willAppear(1)", "d.didDisappear(1)",
+  EXPECT_EQ(journal, (ScreenJournal{"willShow b(1)", "d.willDisappear(1)", "b.willAppear(1)", "d.didDisappear(1)",
                               "b.didAppear(1)", "didShow b(1)"}));
   EXPECT_EQ(d->parentViewController(), nullptr);
 
@@ -182,7 +182,7 @@ TEST_F(NavigationControllerTest, PopsToTheRootAndToAGivenScreen) {
   EXPECT_EQ(nav->popViewController(false), nullptr) << "the root stays";
   EXPECT_TRUE(nav->popToRootViewController(false).empty());
   loop.runUntilIdle();
-  EXPECT_EQ(journal, (Journal{"willShow a(0)", "b.willDisappear(0)", "a.willAppear(0)", "b.didDisappear(0)",
+  EXPECT_EQ(journal, (ScreenJournal{"willShow a(0)", "b.willDisappear(0)", "a.willAppear(0)", "b.didDisappear(0)",
                               "a.didAppear(0)", "didShow a(0)"}));
   EXPECT_EQ(a->view()->frame(), Rect(0, 0, 375, 667));
   EXPECT_EQ(nav->navigationBar()->items().size(), 1u);
@@ -202,7 +202,7 @@ TEST_F(NavigationControllerTest, StackChangesRefuseWhatCannotJoinAndEndARunningS
   // A push while a push slides: the first ends at once, in order, then the second begins.
   ASSERT_TRUE(nav->pushViewController(b, true));
   ASSERT_TRUE(nav->pushViewController(c, true));
-  EXPECT_EQ(journal, (Journal{"willShow b(1)", "a.willDisappear(1)", "b.willAppear(1)", "a.didDisappear(1)",
+  EXPECT_EQ(journal, (ScreenJournal{"willShow b(1)", "a.willDisappear(1)", "b.willAppear(1)", "a.didDisappear(1)",
                               "b.didAppear(1)", "didShow b(1)", "willShow c(1)", "b.willDisappear(1)",
                               "c.willAppear(1)"}));
   EXPECT_EQ(b->view()->frame(), Rect(-375 * NavigationController::kParallax, 0, 375, 667));
@@ -219,7 +219,7 @@ TEST_F(NavigationControllerTest, StackChangesRefuseWhatCannotJoinAndEndARunningS
   EXPECT_EQ(nav->viewControllers(), (std::vector<ViewControllerPtr>{a, b}));
   EXPECT_EQ(b->view()->superview(), c->view()->superview()) << "under the leaving top";
   loop.runFor(0.35);
-  EXPECT_EQ(journal, (Journal{"willShow b(1)", "c.willDisappear(1)", "b.willAppear(1)", "c.didDisappear(1)",
+  EXPECT_EQ(journal, (ScreenJournal{"willShow b(1)", "c.willDisappear(1)", "b.willAppear(1)", "c.didDisappear(1)",
                               "b.didAppear(1)", "didShow b(1)"}));
   EXPECT_EQ(c->parentViewController(), nullptr);
   EXPECT_EQ(nav->childViewControllers(), (std::vector<ViewControllerPtr>{a, b}));
@@ -233,7 +233,7 @@ TEST_F(NavigationControllerTest, StackChangesRefuseWhatCannotJoinAndEndARunningS
   loop.runUntilIdle();
   EXPECT_TRUE(journal.empty());
   window->setRootViewController(offscreen);
-  EXPECT_EQ(journal, (Journal{"b.willDisappear(0)", "b.didDisappear(0)", "q.willAppear(0)", "q.didAppear(0)"}));
+  EXPECT_EQ(journal, (ScreenJournal{"b.willDisappear(0)", "b.didDisappear(0)", "q.willAppear(0)", "q.didAppear(0)"}));
 }
 
 TEST_F(NavigationControllerTest, TheBarShowsTheTopItemAndItsBackButton) {
@@ -396,7 +396,7 @@ TEST_F(NavigationControllerTest, TheBackSwipeFollowsTheFingerAndCanBeGivenUp) {
 
   ASSERT_TRUE(nav->beginInteractivePop());
   EXPECT_FALSE(nav->beginInteractivePop()) << "one at a time";
-  EXPECT_EQ(journal, (Journal{"willShow home(1)", "detail.willDisappear(1)", "home.willAppear(1)"}));
+  EXPECT_EQ(journal, (ScreenJournal{"willShow home(1)", "detail.willDisappear(1)", "home.willAppear(1)"}));
   nav->updateInteractivePop(0.5);
   EXPECT_EQ(detail->view()->frame().x(), 187.5);
   EXPECT_EQ(home->view()->frame().x(), -375 * NavigationController::kParallax * 0.5);
@@ -405,9 +405,9 @@ TEST_F(NavigationControllerTest, TheBackSwipeFollowsTheFingerAndCanBeGivenUp) {
   // Given up: the screens slide back and the appearance turns round.
   journal.clear();
   nav->endInteractivePop(false);
-  EXPECT_EQ(journal, (Journal{"home.willDisappear(1)", "detail.willAppear(1)"}));
+  EXPECT_EQ(journal, (ScreenJournal{"home.willDisappear(1)", "detail.willAppear(1)"}));
   loop.runFor(NavigationController::kPushDuration * 0.5 + 0.01);
-  EXPECT_EQ(journal, (Journal{"home.willDisappear(1)", "detail.willAppear(1)", "detail.didAppear(1)",
+  EXPECT_EQ(journal, (ScreenJournal{"home.willDisappear(1)", "detail.willAppear(1)", "detail.didAppear(1)",
                               "home.didDisappear(1)"}))
       << "no didShow for a swipe given up";
   EXPECT_EQ(nav->topViewController(), detail);
@@ -421,7 +421,7 @@ TEST_F(NavigationControllerTest, TheBackSwipeFollowsTheFingerAndCanBeGivenUp) {
   nav->endInteractivePop(true);
   EXPECT_EQ(nav->viewControllers(), (std::vector<ViewControllerPtr>{home}));
   loop.runFor(NavigationController::kPushDuration * 0.2 + 0.01);
-  EXPECT_EQ(journal, (Journal{"willShow home(1)", "detail.willDisappear(1)", "home.willAppear(1)",
+  EXPECT_EQ(journal, (ScreenJournal{"willShow home(1)", "detail.willDisappear(1)", "home.willAppear(1)",
                               "detail.didDisappear(1)", "home.didAppear(1)", "didShow home(1)"}));
   EXPECT_EQ(detail->parentViewController(), nullptr);
   EXPECT_EQ(home->view()->frame(), Rect(0, 0, 375, 667));
@@ -455,7 +455,7 @@ TEST_F(NavigationControllerTest, ASwipeFromTheLeftEdgeGoesBack) {
   kvtest::drag(*window, {5, 300}, {100, 300}, 0.2);
   EXPECT_EQ(nav->topViewController(), detail);
   loop.runFor(0.5);
-  EXPECT_EQ(journal, (Journal{"willShow home(1)", "detail.willDisappear(1)", "home.willAppear(1)",
+  EXPECT_EQ(journal, (ScreenJournal{"willShow home(1)", "detail.willDisappear(1)", "home.willAppear(1)",
                               "home.willDisappear(1)", "detail.willAppear(1)", "detail.didAppear(1)",
                               "home.didDisappear(1)"}));
   journal.clear();

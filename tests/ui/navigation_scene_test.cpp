@@ -14,19 +14,22 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/table_view.h"
+#include "tests/support/house_colours.h"
 #include "tests/support/test_env.h"
 #include "tests/ui/control_test_support.h"
 #include "tests/ui/navigation_test_support.h"
 
 namespace {
 
+using kvtest::kAccent;
+using kvtest::kBackground;
+using kvtest::rgba;
 using gfx::Color;
 using gfx::Point;
 using gfx::Rect;
 using gfx::RGBA;
 
-const Color kBackground = Color::rgb(226, 224, 220), kAccent = Color::rgb(187, 94, 78),
-            kTitle = Color::rgb(91, 77, 74);
+const Color kTitle = kvtest::kBody;
 
 // A 26 x 26 tab icon drawn in black (the bar tints it): a house, a compass, a camera, a bubble
 // or a person.
@@ -130,8 +133,6 @@ class MessagesController : public ui::ViewController, public ui::TableViewDataSo
   }
   std::shared_ptr<ui::TableView> table;
 };
-
-RGBA rgba(Color c) { return {uint8_t(c.red * 255 + 0.5), uint8_t(c.green * 255 + 0.5), uint8_t(c.blue * 255 + 0.5), 255}; }
 
 class NavigationSceneTest : public kvtest::TestEnvironment {
  protected:

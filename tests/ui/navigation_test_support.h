@@ -12,12 +12,12 @@
 
 namespace kvtest {
 
-using Journal = std::vector<std::string>;
+using ScreenJournal = std::vector<std::string>;
 
 // Notes will/did appear/disappear as "name.willAppear(1)" (1 animated, 0 not).
 class JournalScreen : public ui::ViewController {
  public:
-  JournalScreen(std::string name, Journal& journal) : name_(std::move(name)), journal_(journal) { setTitle(name_); }
+  JournalScreen(std::string name, ScreenJournal& journal) : name_(std::move(name)), journal_(journal) { setTitle(name_); }
   std::string className() const override { return "JournalScreen"; }
   void viewWillAppear(bool animated) override { note("willAppear", animated); }
   void viewDidAppear(bool animated) override { note("didAppear", animated); }
@@ -28,7 +28,7 @@ class JournalScreen : public ui::ViewController {
  private:
   void note(const char* what, bool animated) { journal_.push_back(name_ + "." + what + (animated ? "(1)" : "(0)")); }
   std::string name_;
-  Journal& journal_;
+  ScreenJournal& journal_;
 };
 
 // A finger tapping `view` in its middle through its window's touch delivery (layout, hit

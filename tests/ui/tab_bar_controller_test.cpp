@@ -13,7 +13,7 @@ namespace {
 
 using gfx::Color;
 using gfx::Rect;
-using kvtest::Journal;
+using kvtest::ScreenJournal;
 using kvtest::JournalScreen;
 using kvtest::tap;
 using ui::ViewControllerPtr;
@@ -21,7 +21,7 @@ using ui::ViewControllerPtr;
 // Refuses the tabs it is told to, notes what it is asked and told.
 class GateDelegate : public ui::TabBarControllerDelegate {
  public:
-  explicit GateDelegate(Journal& journal) : journal_(journal) {}
+  explicit GateDelegate(ScreenJournal& journal) : journal_(journal) {}
   bool shouldSelectViewController(ui::TabBarController& tabs, const ViewControllerPtr& c) override {
     journal_.push_back("should " + std::to_string(index(tabs, c)));
     return c != refused;
@@ -35,7 +35,7 @@ class GateDelegate : public ui::TabBarControllerDelegate {
   static size_t index(ui::TabBarController& tabs, const ViewControllerPtr& c) {
     return size_t(std::find(tabs.viewControllers().begin(), tabs.viewControllers().end(), c) - tabs.viewControllers().begin());
   }
-  Journal& journal_;
+  ScreenJournal& journal_;
 };
 
 // A 20 x 20 red square on a transparent bitmap, with a transparent corner.
@@ -50,7 +50,7 @@ gfx::ImagePtr redSquare() {
 class TabBarControllerTest : public kvtest::TestEnvironment {
  protected:
   std::shared_ptr<JournalScreen> screen(const std::string& name) { return std::make_shared<JournalScreen>(name, journal); }
-  Journal journal;
+  ScreenJournal journal;
   fnd::RunLoop& loop = fnd::RunLoop::main();
 };
 
@@ -71,7 +71,7 @@ TEST_F(TabBarControllerTest, ADelegateRefusesATabAndTapsSelectTheOthers) {
 
   // The refused tab: asked, nothing else.
   tap(*tabs->tabBar()->buttonAtIndex(1));
-  EXPECT_EQ(journal, (Journal{"should 1"}));
+  EXPECT_EQ(journal, (ScreenJournal{"should 1"}));
   EXPECT_EQ(tabs->selectedIndex(), 0u);
   EXPECT_EQ(tabs->tabBar()->selectedIndex(), 0u);
   EXPECT_TRUE(tabs->tabBar()->buttonAtIndex(0)->isSelected());
@@ -79,7 +79,7 @@ TEST_F(TabBarControllerTest, ADelegateRefusesATabAndTapsSelectTheOthers) {
   // Another tab: both screens' calls in order, then the delegate told.
   journal.clear();
   tap(*tabs->tabBar()->buttonAtIndex(2));
-  EXPECT_EQ(journal, (Journal{"should 2", "home.willDisappear(0)", "messages.willAppear(0)", "home.didDisappear(0)",
+  EXPECT_EQ(journal, (ScreenJournal{"should 2", "home.willDisappear(0)", "messages.willAppear(0)", "home.didDisappear(0)",
                               "messages.didAppear(0)", "did 2"}));
   EXPECT_EQ(tabs->selectedViewController(), messages);
   EXPECT_EQ(messages->view()->frame(), Rect(0, 0, 375, 667)) << "under the translucent tab bar";
@@ -90,7 +90,7 @@ TEST_F(TabBarControllerTest, ADelegateRefusesATabAndTapsSelectTheOthers) {
   // Selecting in code asks nobody; a tap on the selected stack pops it to its root.
   journal.clear();
   tabs->setSelectedIndex(0);
-  EXPECT_EQ(journal, (Journal{"messages.willDisappear(0)", "home.willAppear(0)", "messages.didDisappear(0)",
+  EXPECT_EQ(journal, (ScreenJournal{"messages.willDisappear(0)", "home.willAppear(0)", "messages.didDisappear(0)",
                               "home.didAppear(0)"}));
   auto detail = screen("detail");
   homeStack->pushViewController(detail, false);
@@ -133,7 +133,7 @@ TEST_F(TabBarControllerTest, NewScreensKeepTheSelectionWhenTheyCan) {
 
   tabs->setViewControllers({a});
   EXPECT_EQ(tabs->selectedViewController(), a);
-  EXPECT_EQ(journal, (Journal{"b.willDisappear(0)", "b.didDisappear(0)", "a.willAppear(0)", "a.didAppear(0)"}));
+  EXPECT_EQ(journal, (ScreenJournal{"b.willDisappear(0)", "b.didDisappear(0)", "a.willAppear(0)", "a.didAppear(0)"}));
   tabs->setViewControllers({});
   EXPECT_EQ(tabs->selectedIndex(), ui::TabBarController::kNoSelection);
   EXPECT_EQ(a->appearanceState(), ui::AppearanceState::Disappeared);

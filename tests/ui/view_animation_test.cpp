@@ -17,8 +17,6 @@ using gfx::Rect;
 using ui::View;
 namespace Option = ui::AnimationOption;
 
-fnd::RunLoop& loop() { return fnd::RunLoop::main(); }
-
 // The completions a test saw, in order.
 struct Completions {
   std::vector<bool> seen;
@@ -55,13 +53,13 @@ TEST_F(ViewAnimationTest, SpringCompletesWhenItsDurationHasPassedAndNotBefore) {
 
   EXPECT_EQ(card->frame(), resting);  // the model moves at once
   expectRectNear(shownFrame(), Rect(45, -414, 285, 414), 1e-9, "at the start");
-  loop().runFor(0.3);
+  fnd::RunLoop::main().runFor(0.3);
   EXPECT_GT(shownFrame().y(), -414);
   EXPECT_LT(shownFrame().y(), 126.5 + 30);
-  loop().runFor(0.299);
+  fnd::RunLoop::main().runFor(0.299);
   EXPECT_TRUE(done.seen.empty());
   EXPECT_NEAR(shownFrame().y(), 126.5, 0.5);  // settled, all but invisibly
-  loop().runFor(0.002);
+  fnd::RunLoop::main().runFor(0.002);
   EXPECT_EQ(done.seen, std::vector<bool>{true});
   EXPECT_EQ(shownFrame(), resting);
   EXPECT_TRUE(card->layer().animationKeys().empty());
@@ -75,7 +73,7 @@ TEST_F(ViewAnimationTest, SpringsBelowCriticalDampingOvershootTheirRest) {
     View::animate(0.6, 0, damping, 0.3, Option::AllowAnimatedContent, [&] { card->setCenter({0, 100}); });
     double furthest = 0;
     for (int step = 0; step < 60; ++step) {
-      loop().runFor(0.01);
+      fnd::RunLoop::main().runFor(0.01);
       furthest = std::max(furthest, card->layer().presentation().position.y);
     }
     EXPECT_EQ(furthest > 100.5, damping < 1) << "damping " << damping << ", furthest " << furthest;
@@ -100,14 +98,14 @@ TEST_F(ViewAnimationTest, PresentationFollowsTheCurveHalfWay) {
       card->setFrame(Rect(100, 200, 200, 150));
       card->setBackgroundColor(gfx::Color::whiteColor());
     });
-    loop().runFor(0.5);
+    fnd::RunLoop::main().runFor(0.5);
     const ui::LayerPresentation shown = card->layer().presentation();
     const double f = c.halfWay;
     EXPECT_NEAR(shown.opacity, f, 1e-6) << c.name;
     expectRectNear(shown.frame(), Rect(100 * f, 200 * f, 100 + 100 * f, 50 + 100 * f), 1e-4, c.name);
     EXPECT_NEAR(shown.backgroundColor.red, f, 1e-6) << c.name;
     EXPECT_EQ(card->alpha(), 1) << c.name;
-    loop().runFor(0.5);
+    fnd::RunLoop::main().runFor(0.5);
     EXPECT_EQ(card->layer().presentation().opacity, 1) << c.name;
   }
 }
@@ -117,36 +115,36 @@ TEST_F(ViewAnimationTest, ANewAnimationOfTheSamePropertyCutsTheOldOneOff) {
   card->setCenter({100, 20});
   Completions second;
   View::animate(0.3, 0, Option::CurveLinear, [&] { card->setCenter({100, 100}); }, done.record());
-  loop().runFor(0.15);
+  fnd::RunLoop::main().runFor(0.15);
   View::animate(0.3, 0, Option::CurveLinear, [&] { card->setCenter({200, 100}); }, second.record());
   EXPECT_TRUE(done.seen.empty());  // told on the run loop, not inside the call
   // Without begin-from-current-state the new one starts from the old model value.
   EXPECT_EQ(card->layer().presentation().position, (Point{100, 100}));
-  loop().runUntilIdle();
+  fnd::RunLoop::main().runUntilIdle();
   EXPECT_EQ(done.seen, std::vector<bool>{false});
-  loop().runFor(0.299);
+  fnd::RunLoop::main().runFor(0.299);
   EXPECT_TRUE(second.seen.empty());
-  loop().runFor(0.002);
+  fnd::RunLoop::main().runFor(0.002);
   EXPECT_EQ(second.seen, std::vector<bool>{true});
   EXPECT_EQ(done.seen.size(), 1u);
 
   // With it, from what is on screen.
   Completions third, fourth;
   View::animate(1.0, 0, Option::CurveLinear, [&] { card->setCenter({0, 100}); }, third.record());
-  loop().runFor(0.5);
+  fnd::RunLoop::main().runFor(0.5);
   View::animate(1.0, 0, Option::CurveLinear | Option::BeginFromCurrentState, [&] { card->setCenter({0, 0}); },
                 fourth.record());
   EXPECT_NEAR(card->layer().presentation().position.x, 100, 1e-9);
-  loop().runFor(0.5);
+  fnd::RunLoop::main().runFor(0.5);
   EXPECT_EQ(third.seen, std::vector<bool>{false});
   EXPECT_NEAR(card->layer().presentation().position.x, 50, 1e-9);
 }
 
 TEST_F(ViewAnimationTest, RemovedOrReleasedAnimationsCompleteUnfinished) {
   View::animate(0.3, [&] { card->setAlpha(0); }, done.record());
-  loop().runFor(0.1);
+  fnd::RunLoop::main().runFor(0.1);
   card->layer().removeAllAnimations();
-  loop().runUntilIdle();
+  fnd::RunLoop::main().runUntilIdle();
   EXPECT_EQ(done.seen, std::vector<bool>{false});
 
   // A block that moves two views: one released half way cuts the block off.
@@ -157,12 +155,12 @@ TEST_F(ViewAnimationTest, RemovedOrReleasedAnimationsCompleteUnfinished) {
     card->setAlpha(1);
     other->setAlpha(0);
   }, both.record());
-  loop().runFor(0.1);
+  fnd::RunLoop::main().runFor(0.1);
   other->removeFromSuperview();
   other.reset();
-  loop().runFor(0.1);
+  fnd::RunLoop::main().runFor(0.1);
   EXPECT_TRUE(both.seen.empty());  // the card is still moving
-  loop().runFor(0.11);
+  fnd::RunLoop::main().runFor(0.11);
   EXPECT_EQ(both.seen, std::vector<bool>{false});
 }
 
@@ -179,11 +177,11 @@ TEST_F(ViewAnimationTest, CompletionsNeverRunInsideTheCall) {
     EXPECT_TRUE(seen.seen.empty()) << c.name;
     EXPECT_EQ(card->alpha(), c.changes ? 0.5 : 1) << c.name;
     if (c.duration + c.delay == 0) {
-      loop().runUntilIdle();
+      fnd::RunLoop::main().runUntilIdle();
     } else {
-      loop().runFor(c.duration + c.delay - 0.001);
+      fnd::RunLoop::main().runFor(c.duration + c.delay - 0.001);
       EXPECT_TRUE(seen.seen.empty()) << c.name;
-      loop().runFor(0.002);
+      fnd::RunLoop::main().runFor(0.002);
     }
     EXPECT_EQ(seen.seen, std::vector<bool>{true}) << c.name;
     EXPECT_TRUE(card->layer().animationKeys().empty()) << c.name;
@@ -199,19 +197,19 @@ TEST_F(ViewAnimationTest, DelayedAndChainedAnimations) {
     card->setAlpha(1);
     card->setTransform({});
   }, [&](bool finished) {
-    journal.push_back("shrunk at " + std::to_string(loop().now()).substr(0, 4));
+    journal.push_back("shrunk at " + std::to_string(fnd::RunLoop::main().now()).substr(0, 4));
     View::animate(0.5, 0.5, Option::AllowUserInteraction, [&] { card->setAlpha(0); }, [&](bool finished) {
-      journal.push_back("faded at " + std::to_string(loop().now()).substr(0, 4));
+      journal.push_back("faded at " + std::to_string(fnd::RunLoop::main().now()).substr(0, 4));
     });
   });
-  loop().runFor(0.3);
+  fnd::RunLoop::main().runFor(0.3);
   EXPECT_EQ(journal, std::vector<std::string>{"shrunk at 0.30"});
-  loop().runFor(0.25);
+  fnd::RunLoop::main().runFor(0.25);
   EXPECT_EQ(card->alpha(), 0);
   EXPECT_EQ(card->layer().presentation().opacity, 1);  // waiting out the delay at the old value
-  loop().runFor(0.7);
+  fnd::RunLoop::main().runFor(0.7);
   EXPECT_EQ(journal.size(), 1u);
-  loop().runFor(0.1);
+  fnd::RunLoop::main().runFor(0.1);
   EXPECT_EQ(journal, (std::vector<std::string>{"shrunk at 0.30", "faded at 1.30"}));
 }
 
@@ -223,10 +221,10 @@ TEST_F(ViewAnimationTest, NestedBlocksKeepTheirOwnParameters) {
   }, done.record());
   EXPECT_EQ(card->layer().animationForKey("position")->duration, 0.2);
   EXPECT_EQ(card->layer().animationForKey("opacity")->duration, 1.0);
-  loop().runFor(0.21);
+  fnd::RunLoop::main().runFor(0.21);
   EXPECT_EQ(inner.seen, std::vector<bool>{true});
   EXPECT_TRUE(done.seen.empty());
-  loop().runFor(0.8);
+  fnd::RunLoop::main().runFor(0.8);
   EXPECT_EQ(done.seen, std::vector<bool>{true});
 }
 
@@ -238,7 +236,7 @@ TEST_F(ViewAnimationTest, TheTurnOfAHidingCardStaysATurn) {
     card->setCenter({start.x, start.y + 667});
     card->setTransform(AffineTransform::rotation(0.5));
   }, done.record());
-  loop().runFor(0.15);
+  fnd::RunLoop::main().runFor(0.15);
   const ui::LayerPresentation shown = card->layer().presentation();
   const double f = 0.3153568;
   const AffineTransform expected = AffineTransform::rotation(0.5 * f);
@@ -246,7 +244,7 @@ TEST_F(ViewAnimationTest, TheTurnOfAHidingCardStaysATurn) {
   EXPECT_NEAR(shown.transform.b, expected.b, 1e-6);
   EXPECT_NEAR(shown.transform.a * shown.transform.d - shown.transform.b * shown.transform.c, 1, 1e-9);
   EXPECT_NEAR(shown.position.y, start.y + 667 * f, 1e-3);
-  loop().runFor(0.16);
+  fnd::RunLoop::main().runFor(0.16);
   EXPECT_EQ(done.seen, std::vector<bool>{true});
 }
 
@@ -258,7 +256,7 @@ TEST_F(ViewAnimationTest, AnimatedViewsTakeNoTouchesUnlessAllowed) {
   View::animate(0.3, [&] { card->setAlpha(0.9); });
   EXPECT_TRUE(card->isAnimatingWithoutInteraction());
   EXPECT_EQ(root->hitTest({50, 50}), root);
-  loop().runFor(0.31);
+  fnd::RunLoop::main().runFor(0.31);
   EXPECT_FALSE(card->isAnimatingWithoutInteraction());
   EXPECT_EQ(root->hitTest({50, 50}), card);
 

@@ -14,25 +14,25 @@ namespace {
 
 using gfx::Color;
 using gfx::Rect;
-using Journal = std::vector<std::string>;
+using Events = std::vector<std::string>;
 using ui::AppearanceState;
 using ui::View;
 
 // A view that notes its own layout passes in the journal.
 class LayoutView : public View {
  public:
-  LayoutView(std::string name, Journal& journal) : View(Rect(0, 0, 100, 100)), name_(std::move(name)), journal_(journal) {}
+  LayoutView(std::string name, Events& journal) : View(Rect(0, 0, 100, 100)), name_(std::move(name)), journal_(journal) {}
   void layoutSubviews() override { journal_.push_back(name_ + ".layoutSubviews"); }
 
  private:
   std::string name_;
-  Journal& journal_;
+  Events& journal_;
 };
 
 // Notes every life-cycle call, with "(1)" for animated and "(0)" for not.
 class JournalController : public ui::ViewController {
  public:
-  JournalController(std::string name, Journal& journal, Color colour = Color::clear())
+  JournalController(std::string name, Events& journal, Color colour = Color::clear())
       : name_(std::move(name)), journal_(journal), colour_(colour) {}
 
   void loadView() override {
@@ -59,7 +59,7 @@ class JournalController : public ui::ViewController {
     journal_.push_back(name_ + "." + what + (animated ? "(1)" : "(0)"));
   }
   std::string name_;
-  Journal& journal_;
+  Events& journal_;
   Color colour_;
 };
 
@@ -77,13 +77,13 @@ class ViewControllerTest : public kvtest::TestEnvironment {
     return window;
   }
   // Only the appearance calls (the layout calls depend on when a pass runs).
-  Journal appearances() const {
-    Journal out;
+  Events appearances() const {
+    Events out;
     for (const auto& entry : journal)
       if (entry.find("ppear") != std::string::npos || entry.find("completion") != std::string::npos) out.push_back(entry);
     return out;
   }
-  Journal journal;
+  Events journal;
 };
 
 TEST_F(ViewControllerTest, ViewLoadsLazilyOnceAndLinksBack) {
@@ -92,7 +92,7 @@ TEST_F(ViewControllerTest, ViewLoadsLazilyOnceAndLinksBack) {
   EXPECT_EQ(vc->viewIfLoaded(), nullptr);
   const ui::ViewPtr view = vc->view();
   vc->view();
-  EXPECT_EQ(journal, (Journal{"a.loadView", "a.viewDidLoad"}));
+  EXPECT_EQ(journal, (Events{"a.loadView", "a.viewDidLoad"}));
   EXPECT_TRUE(vc->isViewLoaded());
   EXPECT_EQ(view->viewController(), vc.get());
 
@@ -116,7 +116,7 @@ TEST_F(ViewControllerTest, ViewLoadsLazilyOnceAndLinksBack) {
   b->view()->addSubview(sub);
   journal.clear();
   b->view()->layoutIfNeeded();
-  EXPECT_EQ(journal, (Journal{"b.willLayout", "b.layoutSubviews", "b.didLayout", "sub.layoutSubviews"}));
+  EXPECT_EQ(journal, (Events{"b.willLayout", "b.layoutSubviews", "b.didLayout", "sub.layoutSubviews"}));
 }
 
 TEST_F(ViewControllerTest, RootControllerAppearsWithItsWindowAndChildren) {
@@ -133,7 +133,7 @@ TEST_F(ViewControllerTest, RootControllerAppearsWithItsWindowAndChildren) {
 
   window->makeKeyAndVisible();
   EXPECT_EQ(appearances(),
-            (Journal{"root.willAppear(0)", "child.willAppear(0)", "root.didAppear(0)", "child.didAppear(0)"}));
+            (Events{"root.willAppear(0)", "child.willAppear(0)", "root.didAppear(0)", "child.didAppear(0)"}));
   EXPECT_EQ(root->appearanceState(), AppearanceState::Appeared);
 
   // No double calls: showing again, or putting the same controller in again, does nothing.
@@ -148,13 +148,13 @@ TEST_F(ViewControllerTest, RootControllerAppearsWithItsWindowAndChildren) {
 
   // Hiding the window, then replacing the root while shown.
   window->setHidden(true);
-  EXPECT_EQ(appearances(), (Journal{"root.willDisappear(0)", "child.willDisappear(0)", "root.didDisappear(0)",
+  EXPECT_EQ(appearances(), (Events{"root.willDisappear(0)", "child.willDisappear(0)", "root.didDisappear(0)",
                                     "child.didDisappear(0)"}));
   window->setHidden(false);
   journal.clear();
   auto next = make("next");
   window->setRootViewController(next);
-  EXPECT_EQ(appearances(), (Journal{"root.willDisappear(0)", "child.willDisappear(0)", "root.didDisappear(0)",
+  EXPECT_EQ(appearances(), (Events{"root.willDisappear(0)", "child.willDisappear(0)", "root.didDisappear(0)",
                                     "child.didDisappear(0)", "next.willAppear(0)", "next.didAppear(0)"}));
   EXPECT_TRUE(root->inWindowAtWillDisappear) << "told before the view leaves";
   EXPECT_EQ(root->view()->superview(), nullptr);
@@ -178,11 +178,11 @@ TEST_F(ViewControllerTest, ChildControllersKeepAWeakParentAndFollowTheirViews) {
   // Adding a child's view to a view on screen makes it appear; removing it, disappear.
   root->view()->addSubview(child->view());
   root->view()->addSubview(other->view());  // a view of a controller that is no child still counts
-  EXPECT_EQ(appearances(), (Journal{"child.willAppear(0)", "child.didAppear(0)", "other.willAppear(0)",
+  EXPECT_EQ(appearances(), (Events{"child.willAppear(0)", "child.didAppear(0)", "other.willAppear(0)",
                                     "other.didAppear(0)"}));
   journal.clear();
   child->view()->removeFromSuperview();
-  EXPECT_EQ(appearances(), (Journal{"child.willDisappear(0)", "child.didDisappear(0)"}));
+  EXPECT_EQ(appearances(), (Events{"child.willDisappear(0)", "child.didDisappear(0)"}));
   EXPECT_TRUE(child->inWindowAtWillDisappear);
 
   // Moving to another parent takes it from the first; the parent link does not keep it alive.
@@ -202,7 +202,7 @@ TEST_F(ViewControllerTest, AnimatedPresentationAndDismissalRunInOrderWithComplet
   auto& loop = fnd::RunLoop::main();
 
   ASSERT_TRUE(root->presentViewController(modal, true, [&] { journal.push_back("completion"); }));
-  EXPECT_EQ(appearances(), (Journal{"root.willDisappear(1)", "modal.willAppear(1)"}));
+  EXPECT_EQ(appearances(), (Events{"root.willDisappear(1)", "modal.willAppear(1)"}));
   EXPECT_EQ(window->subviews().back(), modal->view()) << "above everything";
   EXPECT_EQ(modal->view()->frame(), window->bounds());
   EXPECT_EQ(modal->presentingViewController(), root);
@@ -211,7 +211,7 @@ TEST_F(ViewControllerTest, AnimatedPresentationAndDismissalRunInOrderWithComplet
   loop.runFor(0.29);
   EXPECT_EQ(appearances().size(), 2u) << "the transition takes 0.3 s";
   loop.runFor(0.02);
-  EXPECT_EQ(appearances(), (Journal{"root.willDisappear(1)", "modal.willAppear(1)", "root.didDisappear(1)",
+  EXPECT_EQ(appearances(), (Events{"root.willDisappear(1)", "modal.willAppear(1)", "root.didDisappear(1)",
                                     "modal.didAppear(1)", "completion"}));
   EXPECT_EQ(root->view()->superview(), nullptr) << "the covered view leaves the window";
   auto shot = render::renderWindow(*window);
@@ -227,11 +227,11 @@ TEST_F(ViewControllerTest, AnimatedPresentationAndDismissalRunInOrderWithComplet
     journal.push_back("completion");
     EXPECT_EQ(root->presentedViewController(), nullptr);
   }));
-  EXPECT_EQ(appearances(), (Journal{"modal.willDisappear(1)", "root.willAppear(1)"}));
+  EXPECT_EQ(appearances(), (Events{"modal.willDisappear(1)", "root.willAppear(1)"}));
   EXPECT_EQ(window->subviews(), (std::vector<ui::ViewPtr>{root->view(), modal->view()})) << "back under it";
   EXPECT_FALSE(root->dismissViewController(false)) << "one transition at a time";
   loop.runFor(0.3);
-  EXPECT_EQ(appearances(), (Journal{"modal.willDisappear(1)", "root.willAppear(1)", "modal.didDisappear(1)",
+  EXPECT_EQ(appearances(), (Events{"modal.willDisappear(1)", "root.willAppear(1)", "modal.didDisappear(1)",
                                     "root.didAppear(1)", "completion"}));
   EXPECT_EQ(window->subviews(), (std::vector<ui::ViewPtr>{root->view()}));
   EXPECT_EQ(modal->presentingViewController(), nullptr);
@@ -253,7 +253,7 @@ TEST_F(ViewControllerTest, UnanimatedTransitionsEndOnTheNextTurnWithoutTime) {
   loop.runUntilIdle();
   EXPECT_TRUE(done);
   EXPECT_EQ(loop.now(), 0);
-  EXPECT_EQ(appearances(), (Journal{"root.willDisappear(0)", "modal.willAppear(0)", "root.didDisappear(0)",
+  EXPECT_EQ(appearances(), (Events{"root.willDisappear(0)", "modal.willAppear(0)", "root.didDisappear(0)",
                                     "modal.didAppear(0)"}));
   done = false;
   ASSERT_TRUE(root->dismissViewController(false, [&] { done = true; })) << "the presenting side may dismiss too";
@@ -282,7 +282,7 @@ TEST_F(ViewControllerTest, ChildrenPresentAndDismissThroughTheirTopAncestor) {
   EXPECT_EQ(screen->presentingViewController(), root);
   EXPECT_EQ(tab->presentedViewController(), stack);
   fnd::RunLoop::main().runFor(0.3);
-  EXPECT_EQ(appearances(), (Journal{"root.willDisappear(1)", "tab.willDisappear(1)", "stack.willAppear(1)",
+  EXPECT_EQ(appearances(), (Events{"root.willDisappear(1)", "tab.willDisappear(1)", "stack.willAppear(1)",
                                     "screen.willAppear(1)", "root.didDisappear(1)", "tab.didDisappear(1)",
                                     "stack.didAppear(1)", "screen.didAppear(1)"}));
 
@@ -293,7 +293,7 @@ TEST_F(ViewControllerTest, ChildrenPresentAndDismissThroughTheirTopAncestor) {
   journal.clear();
   ASSERT_TRUE(screen->dismissViewController(true));
   fnd::RunLoop::main().runFor(0.3);
-  EXPECT_EQ(appearances(), (Journal{"stack.willDisappear(1)", "screen.willDisappear(1)", "root.willAppear(1)",
+  EXPECT_EQ(appearances(), (Events{"stack.willDisappear(1)", "screen.willDisappear(1)", "root.willAppear(1)",
                                     "tab.willAppear(1)", "stack.didDisappear(1)", "screen.didDisappear(1)",
                                     "root.didAppear(1)", "tab.didAppear(1)"}));
   EXPECT_EQ(stack->view()->superview(), nullptr);
@@ -316,7 +316,7 @@ TEST_F(ViewControllerTest, DismissingTheFirstOfStackedPresentationsTakesAllAway)
   journal.clear();
   ASSERT_TRUE(root->dismissViewController(true));
   loop.runFor(0.3);
-  EXPECT_EQ(appearances(), (Journal{"second.willDisappear(1)", "root.willAppear(1)", "second.didDisappear(1)",
+  EXPECT_EQ(appearances(), (Events{"second.willDisappear(1)", "root.willAppear(1)", "second.didDisappear(1)",
                                     "root.didAppear(1)"}))
       << "the hidden middle one is not told again";
   EXPECT_EQ(window->subviews(), (std::vector<ui::ViewPtr>{root->view()}));
@@ -369,7 +369,7 @@ TEST_F(ViewControllerTest, PresentingNeedsAWindowAndAppearanceWaitsForItToShow) 
   fnd::RunLoop::main().runFor(0.3);
   EXPECT_TRUE(appearances().empty());
   window->makeKeyAndVisible();
-  EXPECT_EQ(appearances(), (Journal{"modal.willAppear(0)", "modal.didAppear(0)"})) << "only what is on top";
+  EXPECT_EQ(appearances(), (Events{"modal.willAppear(0)", "modal.didAppear(0)"})) << "only what is on top";
   EXPECT_EQ(root->appearanceState(), AppearanceState::Disappeared);
 }
 

@@ -17,8 +17,6 @@ using gfx::Rect;
 using ui::View;
 using ui::ViewPtr;
 
-constexpr double kPi = std::numbers::pi;
-
 void expectRectNear(const Rect& actual, const Rect& expected, const std::string& what = "") {
   EXPECT_NEAR(actual.x(), expected.x(), 1e-9) << what;
   EXPECT_NEAR(actual.y(), expected.y(), 1e-9) << what;
@@ -160,7 +158,7 @@ TEST_F(ViewTest, FrameFollowsCenterBoundsAndTransform) {
   expectRectNear(v->frame(), Rect(0, 50, 200, 100), "scaled about the centre");
   expectRectNear(v->bounds(), Rect(0, 0, 100, 50), "bounds unchanged");
 
-  v->setTransform(gfx::AffineTransform::rotation(kPi / 2));
+  v->setTransform(gfx::AffineTransform::rotation(std::numbers::pi / 2));
   expectRectNear(v->frame(), Rect(75, 50, 50, 100), "a quarter turn swaps the sides");
 
   v->setTransform(gfx::AffineTransform::translation(5, -5));
@@ -197,7 +195,7 @@ TEST_F(ViewTest, ConvertsThroughBoundsOriginsAndTransforms) {
   scroller->setBounds(Rect(0, 50, 200, 300));  // scrolled 50 points down
   auto item = std::make_shared<View>(Rect(0, 100, 40, 40));
   auto turned = std::make_shared<View>(Rect(100, 100, 40, 20));
-  turned->setTransform(gfx::AffineTransform::rotation(kPi / 2).concat(gfx::AffineTransform::scale(2, 2)));
+  turned->setTransform(gfx::AffineTransform::rotation(std::numbers::pi / 2).concat(gfx::AffineTransform::scale(2, 2)));
   window->addSubview(scroller);
   scroller->addSubview(item);
   scroller->addSubview(turned);

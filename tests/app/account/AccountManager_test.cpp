@@ -1,7 +1,6 @@
 #include "Managers/AccountManager.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "Managers/APNSPushManager.h"
 #include "account/LoginPopView.h"
@@ -594,25 +593,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Files -------------------------------------------------------------------------------------
 
-unsigned modeOf(const fs::path& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
-}
-
 TEST_F(AccountTest, TheAccountsFilesAreOwnerOnly) {
   signIn("sina");
   ASSERT_TRUE(defaults()->synchronize());
   const fs::path db = fnd::Sandbox::library() / "userInfo";
-  EXPECT_EQ(modeOf(db), 0700u);
+  EXPECT_EQ(kvtest::fileMode(db), 0700u);
   int files = 0;
   for (const auto& entry : fs::directory_iterator(db)) {
-    EXPECT_EQ(modeOf(entry.path()), 0600u) << entry.path().filename();
+    EXPECT_EQ(kvtest::fileMode(entry.path()), 0600u) << entry.path().filename();
     ++files;
   }
   EXPECT_GT(files, 2);
-  EXPECT_EQ(modeOf(defaults()->path()), 0600u);
-  EXPECT_EQ(modeOf(defaults()->path().parent_path()), 0700u);
-  EXPECT_EQ(modeOf(service()->stateFile()), 0600u);
+  EXPECT_EQ(kvtest::fileMode(defaults()->path()), 0600u);
+  EXPECT_EQ(kvtest::fileMode(defaults()->path().parent_path()), 0700u);
+  EXPECT_EQ(kvtest::fileMode(service()->stateFile()), 0600u);
 }
 
 // ---- The login gate -----------------------------------------------------------------------------

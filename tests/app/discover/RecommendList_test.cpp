@@ -38,7 +38,7 @@ Value users(std::initializer_list<const char*> ids) {
 }
 RecordingServer::Reply ok(const Value& data) { return RecordingServer::json({{"status", true}, {"data", data}}); }
 
-struct Report {
+struct SectionReport {
   long kind;
   kv::IndexPathList paths;
   kv::SectionSet sections;
@@ -118,7 +118,7 @@ class RecommendListTest : public kvtest::AccountTestEnvironment {
   }
 
   std::shared_ptr<RecommendListView> list;
-  std::vector<Report> reports;
+  std::vector<SectionReport> reports;
 };
 
 TEST_F(RecommendListTest, AsksForTheKeywordItsTypeAndTagTypeSignedInAndOut) {

@@ -14,15 +14,15 @@
 #include "services/refresh/refresh_footer.h"
 #include "services/refresh/refresh_header.h"
 #include "tests/app/feeds/feeds_test_env.h"
+#include "tests/support/house_colours.h"
 
 namespace {
 
+using kvtest::kAccent;
+using kvtest::kBody;
 using fnd::Value;
 using kv::ActivityModel;
 using kv::HomeActivityViewCell;
-
-constexpr gfx::Color kAccent = gfx::Color::rgb(187, 94, 78);
-constexpr gfx::Color kBody = gfx::Color::rgb(91, 77, 74);
 
 Value user(const std::string& name) { return {{"didudozed", "20016"}, {"username", name}, {"icon", ""}}; }
 Value pictures(int n) {
@@ -30,7 +30,7 @@ Value pictures(int n) {
   for (int i = 0; i < n; ++i) out.push_back({{"picid", std::to_string(10401 + i)}, {"src", "http://127.0.0.1:9/p.jpg"}});
   return out;
 }
-Value tags(const std::vector<std::string>& names, int type) {
+Value tagRecords(const std::vector<std::string>& names, int type) {
   Value out = Value::array();
   for (size_t i = 0; i < names.size(); ++i)
     out.push_back({{"id", std::to_string(401 + i)}, {"tag_name", names[i]}, {"tag_type", type}});
@@ -66,7 +66,7 @@ TEST_F(HomeActivityRowTest, RowsByKindShowTheirTextPartsAndHeightAtTwoWidths) {
     const char* colouredAction = nullptr;  // the action words, coloured as body text
   };
   const std::vector<Case> cases = {
-      {"11 tags given", {{"event_type", 11}, {"user", user("Coco")}, {"pictures", pictures(1)}, {"tags", tags({"怀旧", "好用"}, 0)}},
+      {"11 tags given", {{"event_type", 11}, {"user", user("Coco")}, {"pictures", pictures(1)}, {"tags", tagRecords({"怀旧", "好用"}, 0)}},
        "Coco 对好物表态了 ", true, 0, 2, false, "对好物表态了"},
       {"12 in a topic", {{"event_type", 12}, {"user", user("Tom")}, {"pictures", pictures(1)}, {"theme", {{"id", "301"}, {"theme_name", "我的杯子"}}}},
        "Tom 参与了话题 \n#我的杯子", true, 0, 0, false, "参与了话题"},
@@ -78,7 +78,7 @@ TEST_F(HomeActivityRowTest, RowsByKindShowTheirTextPartsAndHeightAtTwoWidths) {
        "Ella 关注了话题 \n#早餐桌", false, 0, 0, false, "关注了话题"},
       {"14 a topic created", {{"event_type", 14}, {"user", user("阿澈")}, {"pictures", pictures(2)}, {"theme", {{"id", "314"}, {"theme_name", "周末市集"}}}},
        "阿澈 创建了话题 \n#周末市集", true, 0, 0, false, "创建了话题"},
-      {"15 seven personal tags of a nameless user", {{"event_type", 15}, {"user", user("")}, {"tags", tags({"手冲咖啡爱好者", "周末逛市集", "养植物", "上班族", "摄影", "咖啡", "喝茶"}, 1)}},
+      {"15 seven personal tags of a nameless user", {{"event_type", 15}, {"user", user("")}, {"tags", tagRecords({"手冲咖啡爱好者", "周末逛市集", "养植物", "上班族", "摄影", "咖啡", "喝茶"}, 1)}},
        "匿名 添加了个性标签 ", false, 0, 5, false, "添加了个性标签"},
       {"16, a kind without words", {{"event_type", 16}, {"user", user("Momo")}, {"pictures", pictures(1)}},
        "Momo  ", true},
@@ -86,7 +86,7 @@ TEST_F(HomeActivityRowTest, RowsByKindShowTheirTextPartsAndHeightAtTwoWidths) {
        "Ella 记录了好物 ", true, 0, 0, true, "记录了好物"},
       {"17 without goods", {{"event_type", 17}, {"user", user("Coco")}, {"pictures", pictures(1)}},
        "Coco 记录了好物 ", true, 0, 0, false, "记录了好物"},
-      {"no user at all", {{"event_type", 11}, {"pictures", pictures(1)}, {"tags", tags({"想要"}, 0)}},
+      {"no user at all", {{"event_type", 11}, {"pictures", pictures(1)}, {"tags", tagRecords({"想要"}, 0)}},
        "匿名 对好物表态了 ", true, 0, 1, false, "对好物表态了"},
       {"a name holding the action words", {{"event_type", 13}, {"user", user("爱关注了话题的人")}, {"theme", {{"id", "301"}, {"theme_name", "我的杯子"}}}},
        "爱关注了话题的人 关注了话题 \n#我的杯子", false, 0, 0, false, "关注了话题"},
@@ -160,7 +160,7 @@ TEST_F(HomeActivityRowTest, AReusedRowLosesItsThumbnailForAnActivityWithoutPictu
   auto row = std::make_shared<HomeActivityViewCell>(ui::TableViewCellStyle::Default, "HomeActivityTableViewCell");
   row->setActivity(activity({{"event_type", 12}, {"user", user("Tom")}, {"pictures", pictures(1)}}));
   EXPECT_FALSE(row->rightImageButton()->isHidden());
-  row->setActivity(activity({{"event_type", 11}, {"user", user("Tom")}, {"tags", tags({"想要"}, 0)}}));
+  row->setActivity(activity({{"event_type", 11}, {"user", user("Tom")}, {"tags", tagRecords({"想要"}, 0)}}));
   EXPECT_TRUE(row->rightImageButton()->isHidden());
   row->setActivity(nullptr);
   EXPECT_EQ(row->contentLabel()->text(), "匿名  ");
@@ -174,7 +174,7 @@ TEST_F(HomeActivityTapTest, TheAvatarChipsAndGoodsLineOpenTheirScreens) {
   showTabs();
   auto row = std::make_shared<HomeActivityViewCell>(ui::TableViewCellStyle::Default, "HomeActivityTableViewCell");
   auto tagged = activity({{"event_type", 11}, {"user", user("Coco")}, {"pictures", pictures(1)},
-                          {"tags", tags({"怀旧", "好用"}, 0)}});
+                          {"tags", tagRecords({"怀旧", "好用"}, 0)}});
   row->setActivity(tagged);
 
   row->avatarButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);

@@ -10,15 +10,16 @@
 #include "feeds/cells/TimelineViewCell.h"
 #include "platform/graphics/text_layout.h"
 #include "platform/ui/screen.h"
+#include "tests/support/house_colours.h"
+#include "tests/support/phone_sizes.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
+using kvtest::kAccent;
+using kvtest::kBody;
 using fnd::Value;
 using kv::PictureModel;
-
-constexpr gfx::Color kAccent = gfx::Color::rgb(187, 94, 78);
-constexpr gfx::Color kBody = gfx::Color::rgb(91, 77, 74);
 
 std::shared_ptr<PictureModel> picture(Value json) {
   auto mapped = PictureModel::fromJSON(json);
@@ -33,10 +34,7 @@ Value comment(const std::string& name, const std::string& content, const std::st
 }
 
 // The colour the text shows at byte `at` (none where only the whole text's applies).
-gfx::Color colourAt(const gfx::AttributedString& text, size_t at) { return *text.attributesAt(at).foregroundColor; }
-
-const ui::ScreenModel kScreens[] = {ui::ScreenModel::Phone320x568, ui::ScreenModel::Phone375x667,
-                                    ui::ScreenModel::Phone414x736};
+gfx::Color shownColourAt(const gfx::AttributedString& text, size_t at) { return *text.attributesAt(at).foregroundColor; }
 
 using TimelineCardTextTest = kvtest::TestEnvironment;
 
@@ -62,7 +60,7 @@ TEST_F(TimelineCardTextTest, TextsTakeLineSpacingOnlyWhenTheyWrapAtTheCardsTextW
   // About 300 points of text: two lines in the 280 points of a 320 screen, one in 335 and 374.
   const std::string medium = "周末在旧货市场淘到一只搪瓷杯，真是喜欢极了";
   const std::string longer = "这是一段很长的描述，用来看看卡片上的文字怎么换行、怎么截断，一直写到第二行。";
-  for (ui::ScreenModel model : kScreens) {
+  for (ui::ScreenModel model : kvtest::kPhoneSizes) {
     ui::Screen::main().select(model);
     const double W = ui::Screen::main().bounds().width();
     SCOPED_TRACE(W);
@@ -75,7 +73,7 @@ TEST_F(TimelineCardTextTest, TextsTakeLineSpacingOnlyWhenTheyWrapAtTheCardsTextW
       const auto description = kv::TimelineDescriptionAttributedText(text, gfx::LineBreakMode::TruncateTail);
       EXPECT_EQ(description.text(), text);
       EXPECT_EQ(description.attributesAt(0).font, gfx::Font::systemFont(14.5));
-      EXPECT_EQ(colourAt(description, 0), kBody);
+      EXPECT_EQ(shownColourAt(description, 0), kBody);
       EXPECT_EQ(description.paragraphStyle().lineBreakMode, gfx::LineBreakMode::TruncateTail);
       EXPECT_EQ(description.paragraphStyle().lineSpacing, lines >= 2 ? 3 : 0) << text;
     }
@@ -103,7 +101,7 @@ TEST_F(TimelineCardTextTest, ThePreviewColoursNamesAndReplyMarksWhereverTheyStan
     const size_t at = s.find(piece, from);
     if (at == std::string::npos) return testing::AssertionFailure() << piece << " not found";
     for (size_t i = at; i < at + piece.size(); ++i)
-      if (colourAt(text, i) != kAccent) return testing::AssertionFailure() << piece << " byte " << i - at;
+      if (shownColourAt(text, i) != kAccent) return testing::AssertionFailure() << piece << " byte " << i - at;
     return testing::AssertionSuccess();
   };
   EXPECT_TRUE(coloured("Tom：", 0));
@@ -111,11 +109,11 @@ TEST_F(TimelineCardTextTest, ThePreviewColoursNamesAndReplyMarksWhereverTheyStan
   EXPECT_TRUE(coloured("@TOM", 0)) << "the reply mark \"@tom\" in another case";
   EXPECT_TRUE(coloured("tom：", 0)) << "a name inside a comment, in another case";
   EXPECT_TRUE(coloured("a.b：", 0));
-  EXPECT_EQ(colourAt(text, s.find("axb")), kBody) << "a name's dot is no wildcard";
+  EXPECT_EQ(shownColourAt(text, s.find("axb")), kBody) << "a name's dot is no wildcard";
   EXPECT_TRUE(coloured("C++(dev)：", 0));
   EXPECT_TRUE(coloured("c++(DEV)：", s.find("C++(dev)：") + 1));
   for (const char* plain : {"好看", "同感", "说得对", "不是我", "在吗"}) {
-    EXPECT_EQ(colourAt(text, s.find(plain)), kBody) << plain;
+    EXPECT_EQ(shownColourAt(text, s.find(plain)), kBody) << plain;
   }
   // Missing people and texts are empty pieces.
   auto bare = picture({{"comment_list", {{{"content", "嗯"}}, Value::object()}}});
@@ -148,7 +146,7 @@ TEST_F(TimelineCardTextTest, CardHeightsAtEachScreenWidth) {
       {"all of it", {{"desc", manyLines}, {"theme", topic}, {"comment_list", comments}, {"comment", 5}}, manyLines, 40.5, 52},
       {"the fallback, trimmed", {{"desc", ""}, {"owner", owner}}, "Tom分享了照片", 15, 0},
   };
-  for (ui::ScreenModel model : kScreens) {
+  for (ui::ScreenModel model : kvtest::kPhoneSizes) {
     ui::Screen::main().select(model);
     const double W = ui::Screen::main().bounds().width();
     const gfx::Size constraint{W - 40, 3.4028234663852886e38};

@@ -9,6 +9,7 @@
 
 #include "platform/render/window_renderer.h"
 #include "tests/app/feeds/timeline_cards_env.h"
+#include "tests/support/phone_sizes.h"
 
 namespace {
 
@@ -43,12 +44,9 @@ class TimelineCardsSnapshotTest : public kvtest::TimelineCardsEnvironment {
   }
 };
 
-const ui::ScreenModel kScreens[] = {ui::ScreenModel::Phone320x568, ui::ScreenModel::Phone375x667,
-                                    ui::ScreenModel::Phone414x736};
-
 TEST_F(TimelineCardsSnapshotTest, TheTimelineAsCards) {
   signIn();
-  for (ui::ScreenModel model : kScreens) {
+  for (ui::ScreenModel model : kvtest::kPhoneSizes) {
     ui::Screen::main().select(model);
     SCOPED_TRACE(sizeName());
     auto pictures = readPictures("timeline", fnd::Value::object());
@@ -62,7 +60,7 @@ TEST_F(TimelineCardsSnapshotTest, TheTimelineAsCards) {
 
 TEST_F(TimelineCardsSnapshotTest, FoundPicturesOfPeopleNotFollowedAsCards) {
   signIn();
-  for (ui::ScreenModel model : kScreens) {
+  for (ui::ScreenModel model : kvtest::kPhoneSizes) {
     ui::Screen::main().select(model);
     SCOPED_TRACE(sizeName());
     auto pictures = readPictures("search", {{"type", "pic"}, {"keyword", "杯"}});
@@ -74,7 +72,7 @@ TEST_F(TimelineCardsSnapshotTest, FoundPicturesOfPeopleNotFollowedAsCards) {
 
 TEST_F(TimelineCardsSnapshotTest, TheTimelineAsTiles) {
   signIn();
-  for (ui::ScreenModel model : kScreens) {
+  for (ui::ScreenModel model : kvtest::kPhoneSizes) {
     ui::Screen::main().select(model);
     SCOPED_TRACE(sizeName());
     auto pictures = readPictures("timeline", fnd::Value::object());

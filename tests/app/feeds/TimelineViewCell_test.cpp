@@ -13,20 +13,19 @@
 #include "profile/ProfileViewController.h"
 #include "services/web_image/web_image_views.h"
 #include "tests/app/feeds/timeline_cards_env.h"
+#include "tests/support/house_colours.h"
+#include "tests/support/phone_sizes.h"
 
 namespace {
 
+using kvtest::kAccent;
+using kvtest::kSecondary;
 using fnd::Value;
 using kv::PictureModel;
 using kv::PinCardView;
 using kv::TimelineViewCell;
 
-constexpr gfx::Color kAccent = gfx::Color::rgb(187, 94, 78);
-constexpr gfx::Color kSecondary = gfx::Color::rgb(152, 144, 138);
-const ui::ScreenModel kScreens[] = {ui::ScreenModel::Phone320x568, ui::ScreenModel::Phone375x667,
-                                    ui::ScreenModel::Phone414x736};
-
-std::shared_ptr<PictureModel> picture(Value json) {
+std::shared_ptr<PictureModel> ownedPicture(Value json) {
   if (!json.contains("owner")) json["owner"] = {{"didudozed", "20012"}, {"username", " Tom "}, {"icon", ""}};
   if (!json.contains("create_time")) json["create_time"] = "2026-12-11 22:00:00";
   auto mapped = PictureModel::fromJSON(json);
@@ -76,12 +75,12 @@ TEST_F(TimelineCardTest, EveryPartShowsWhatThePictureHasAndFitsTheCardAtEachWidt
        {{"desc", "每天早上七点，准时。\n周末也一样。\n周日除外。\n真的。"}, {"comment_list", comments(1)}, {"comment", 3}},
        false, 1, true},
   };
-  for (ui::ScreenModel model : kScreens) {
+  for (ui::ScreenModel model : kvtest::kPhoneSizes) {
     ui::Screen::main().select(model);
     const double W = ui::Screen::main().bounds().width(), w = W - 20;
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << W << ": " << c.name);
-      auto card = laidOutCard(picture(c.json));
+      auto card = laidOutCard(ownedPicture(c.json));
       const double h = card->bounds().height();
 
       EXPECT_EQ(card->nameLabel()->text(), "Tom") << "trimmed";
@@ -141,8 +140,8 @@ TEST_F(TimelineCardTest, EveryPartShowsWhatThePictureHasAndFitsTheCardAtEachWidt
 }
 
 TEST_F(TimelineCardTest, TheToolRowCountsAndTheTileAtEachWidth) {
-  auto p = picture({{"desc", ""}, {"title", "杯子"}, {"src", "http://127.0.0.1:9/p.jpg"}});
-  for (ui::ScreenModel model : kScreens) {
+  auto p = ownedPicture({{"desc", ""}, {"title", "杯子"}, {"src", "http://127.0.0.1:9/p.jpg"}});
+  for (ui::ScreenModel model : kvtest::kPhoneSizes) {
     ui::Screen::main().select(model);
     const double W = ui::Screen::main().bounds().width();
     SCOPED_TRACE(W);
@@ -264,7 +263,7 @@ TEST_F(TimelineCardPhotoTest, ThePinCardSitsOnTheGoodsSpotKeptTenPointsInFromThe
       {"at 0", 0, 0, [](double, double hx, double hy) { return gfx::Point{hx + 10, hy + 10}; }},
       {"at 1.0", 1.0, 1.0, [](double s, double hx, double hy) { return gfx::Point{s - hx - 10, s - hy - 10}; }},
   };
-  for (ui::ScreenModel model : kScreens) {
+  for (ui::ScreenModel model : kvtest::kPhoneSizes) {
     ui::Screen::main().select(model);
     const double s = ui::Screen::main().bounds().width() - 20;
     const gfx::Size card = gfx::Image::named("pin_card_bg")->size();
@@ -277,7 +276,7 @@ TEST_F(TimelineCardPhotoTest, ThePinCardSitsOnTheGoodsSpotKeptTenPointsInFromThe
                    [](double s, double hx, double hy) { return gfx::Point{s - hx, s - hy}; }});
     for (const Case& c : all) {
       SCOPED_TRACE(testing::Message() << s << ": " << c.name);
-      auto card = laidOutCard(picture({{"src", photo(1)}, {"goods_list", {goods("apple", c.x, c.y)}}}));
+      auto card = laidOutCard(ownedPicture({{"src", photo(1)}, {"goods_list", {goods("apple", c.x, c.y)}}}));
       loop.runUntilIdle();
       EXPECT_FALSE(card->pinCardView()->isHidden());
       const gfx::Point expected = c.centre(s, hx, hy);
@@ -303,11 +302,11 @@ TEST_F(TimelineCardPhotoTest, PinAndCardShowOnlyOnceThePhotoOfAPictureWithGoodsH
       {"no goods", {{"src", photo(4)}}, false, ""},
       {"a photo that does not load", {{"src", photo(1) + ".missing"}, {"goods_list", {goods("apple", 0.5, 0.5)}}}, false, ""},
   };
-  auto card = laidOutCard(picture(cases[0].json));
+  auto card = laidOutCard(ownedPicture(cases[0].json));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // The same card for each, as a list reuses it.
-    card->setPicture(picture(c.json));
+    card->setPicture(ownedPicture(c.json));
     EXPECT_TRUE(card->pinButton()->isHidden());
     EXPECT_TRUE(card->pinCardView()->isHidden());
     loop.runUntilIdle();
@@ -327,8 +326,8 @@ TEST_F(TimelineCardPhotoTest, PinAndCardShowOnlyOnceThePhotoOfAPictureWithGoodsH
     }
   }
   // A card given another picture before its photo came never shows that photo's goods.
-  card->setPicture(picture({{"src", photo(5)}, {"goods_list", {goods("apple", 0.5, 0.5)}}}));
-  card->setPicture(picture({{"src", photo(5) + ".missing"}}));
+  card->setPicture(ownedPicture({{"src", photo(5)}, {"goods_list", {goods("apple", 0.5, 0.5)}}}));
+  card->setPicture(ownedPicture({{"src", photo(5) + ".missing"}}));
   loop.runUntilIdle();
   EXPECT_TRUE(card->pinButton()->isHidden());
   EXPECT_TRUE(card->pinCardView()->isHidden());
@@ -336,7 +335,7 @@ TEST_F(TimelineCardPhotoTest, PinAndCardShowOnlyOnceThePhotoOfAPictureWithGoodsH
 
 TEST_F(TimelineCardPhotoTest, TheAvatarTopicAndPinCardOpenTheirScreens) {
   showTabs();
-  auto p = picture({{"picid", "10401"}, {"src", photo(1)}, {"theme", {{"id", "309"}, {"theme_name", "文具控"}}},
+  auto p = ownedPicture({{"picid", "10401"}, {"src", photo(1)}, {"theme", {{"id", "309"}, {"theme_name", "文具控"}}},
                     {"goods_list", {goods("apple", 0.5, 0.5)}}});
   auto card = laidOutCard(p);
   loop.runUntilIdle();
@@ -358,7 +357,7 @@ TEST_F(TimelineCardPhotoTest, TheAvatarTopicAndPinCardOpenTheirScreens) {
   EXPECT_EQ(goodsPage->goodsModel(), p->goods_list.front());
 
   // Without goods or topic nothing opens.
-  card->setPicture(picture({{"picid", "10402"}}));
+  card->setPicture(ownedPicture({{"picid", "10402"}}));
   card->pinCardView()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
   card->takeTopicButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
   EXPECT_EQ(takePushedScreen(), nullptr);

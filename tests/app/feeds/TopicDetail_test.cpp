@@ -34,7 +34,7 @@ using kv::TopicDetailViewModel;
 constexpr char kDetailPath[] = "/api/theme_detail";
 
 // A publish as the pipeline will store it: its picture.
-class StoredRunUploadManager : public kv::UploadManager {
+class StoredPublishUploadManager : public kv::UploadManager {
  public:
   void resumeUpload() override {}
   std::shared_ptr<kv::PictureModel> pictureModel() const override { return picture; }
@@ -353,7 +353,7 @@ TEST_F(TopicDetailTest, TakePhotoWritesTheHandOverBeforeTheCameraAndTheTipGoesFo
 }
 
 TEST_F(TopicDetailTest, APublishIntoTheTopicIsFollowedByABannerAndComesFirst) {
-  auto uploads = std::make_shared<StoredRunUploadManager>();
+  auto uploads = std::make_shared<StoredPublishUploadManager>();
   fnd::Singleton<kv::UploadManager>::get([&] { return uploads; });
   auto page = open("309");
   auto publish = [] {

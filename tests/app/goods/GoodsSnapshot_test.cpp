@@ -13,6 +13,7 @@
 #include "platform/render/window_renderer.h"
 #include "search/SearchResultViewCell.h"
 #include "tests/app/feeds/timeline_cards_env.h"
+#include "tests/support/phone_sizes.h"
 
 namespace {
 
@@ -42,11 +43,8 @@ class GoodsSnapshotTest : public kvtest::TimelineCardsEnvironment {
   }
 };
 
-const ui::ScreenModel kScreens[] = {ui::ScreenModel::Phone320x568, ui::ScreenModel::Phone375x667,
-                                    ui::ScreenModel::Phone414x736};
-
 TEST_F(GoodsSnapshotTest, TheGoodsPageAsGridAndAsList) {
-  for (ui::ScreenModel model : kScreens) {
+  for (ui::ScreenModel model : kvtest::kPhoneSizes) {
     ui::Screen::main().select(model);
     SCOPED_TRACE(ui::Screen::main().bounds().width());
     window.reset();
@@ -78,7 +76,7 @@ TEST_F(GoodsSnapshotTest, TheGoodsPageAsGridAndAsList) {
 }
 
 TEST_F(GoodsSnapshotTest, TheLikersList) {
-  for (ui::ScreenModel model : kScreens) {
+  for (ui::ScreenModel model : kvtest::kPhoneSizes) {
     ui::Screen::main().select(model);
     SCOPED_TRACE(ui::Screen::main().bounds().width());
     window.reset();

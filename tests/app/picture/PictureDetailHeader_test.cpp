@@ -15,6 +15,7 @@
 #include "services/web_image/image_cache.h"
 #include "services/web_image/web_image_views.h"
 #include "tests/app/feeds/feeds_test_env.h"
+#include "tests/support/phone_sizes.h"
 #include "tests/ui/navigation_test_support.h"
 
 namespace {
@@ -22,9 +23,6 @@ namespace {
 using fnd::Value;
 using kv::PictureDetailHeaderViewCell;
 using kv::PictureModel;
-
-const ui::ScreenModel kScreens[] = {ui::ScreenModel::Phone320x568, ui::ScreenModel::Phone375x667,
-                                    ui::ScreenModel::Phone414x736};
 
 class PictureDetailHeaderTest : public kvtest::FeedsTestEnvironment {
  protected:
@@ -91,7 +89,7 @@ TEST_F(PictureDetailHeaderTest, TheHeightIsWhatTheHeaderLaysOutForEachRecordAtEa
        {{"desc", "Leica"}, {"like", 1}, {"theme", {{"id", "311"}, {"theme_name", "一个名字很长很长的话题用来测试标题在各种地方的换行和截断"}}}},
        "Leica", true, "1"},
   };
-  for (ui::ScreenModel model : kScreens) {
+  for (ui::ScreenModel model : kvtest::kPhoneSizes) {
     ui::Screen::main().select(model);
     const double W = ui::Screen::main().bounds().width();
     for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include "platform/render/window_renderer.h"
 #include "profile/ProfileViewController.h"
 #include "tests/app/feeds/timeline_cards_env.h"
+#include "tests/support/phone_sizes.h"
 
 namespace {
 
@@ -48,13 +49,10 @@ class ProfileSnapshotTest : public kvtest::TimelineCardsEnvironment {
   }
 };
 
-const ui::ScreenModel kScreens[] = {ui::ScreenModel::Phone320x568, ui::ScreenModel::Phone375x667,
-                                    ui::ScreenModel::Phone414x736};
-
 TEST_F(ProfileSnapshotTest, OwnAndAnotherUsersProfiles) {
   const char* users[] = {"20008", "20005", "20002"};
   int round = 0;
-  for (ui::ScreenModel model : kScreens) {
+  for (ui::ScreenModel model : kvtest::kPhoneSizes) {
     ui::Screen::main().select(model);
     SCOPED_TRACE(sizeName());
     if (!kv::AccountManager::sharedManager()->isAlreadyLogged()) signIn();

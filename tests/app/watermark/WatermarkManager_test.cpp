@@ -27,8 +27,8 @@ using fnd::Value;
 using kv::WatermarkManager;
 using Names = std::vector<std::string>;
 
-constexpr char kJournal[] = "手账时光";  // pack 101 of the sample packs
-constexpr char kPoems[] = "竖排诗笺";    // pack 102, vertical texts
+constexpr char kJournalPack[] = "手账时光";  // pack 101 of the sample packs
+constexpr char kPoemsPack[] = "竖排诗笺";    // pack 102, vertical texts
 
 fs::path samplePack(const std::string& id) { return fs::path(KV_DEVSERVER_PACKS_DIR) / (id + ".zip"); }
 
@@ -206,37 +206,37 @@ TEST_F(WatermarkManagerTest, SamplePacksInstallBehindTheRecentListAndStayAcrossL
   useTemplate("默认", 1);
   ASSERT_EQ(categoryNames(), (Names{"最近使用", "默认", "经典"}));
 
-  EXPECT_EQ(install(samplePack("101"), "101", kJournal), true);
-  EXPECT_EQ(categoryNames(), (Names{"最近使用", kJournal, "默认", "经典"}));
-  EXPECT_EQ(install(samplePack("102"), "102", kPoems), true);
-  EXPECT_EQ(categoryNames(), (Names{"最近使用", kPoems, kJournal, "默认", "经典"}));
+  EXPECT_EQ(install(samplePack("101"), "101", kJournalPack), true);
+  EXPECT_EQ(categoryNames(), (Names{"最近使用", kJournalPack, "默认", "经典"}));
+  EXPECT_EQ(install(samplePack("102"), "102", kPoemsPack), true);
+  EXPECT_EQ(categoryNames(), (Names{"最近使用", kPoemsPack, kJournalPack, "默认", "经典"}));
   EXPECT_FALSE(visibleAlert());
 
   const fs::path folder = WatermarkManager::packsFolder() / "101";
   EXPECT_TRUE(WatermarkManager::existWithId("101"));
-  EXPECT_EQ(templateNames(kJournal), (Names{"journal01", "journal02", "journal03"}));
-  for (const auto& t : category(kJournal)->configs) {
+  EXPECT_EQ(templateNames(kJournalPack), (Names{"journal01", "journal02", "journal03"}));
+  for (const auto& t : category(kJournalPack)->configs) {
     EXPECT_EQ(t->filePath, folder.string());
     EXPECT_TRUE(kv::watermarkImageNamed(*t, t->preview_img)) << *t->preview_img;
     for (const auto& image : t->img) EXPECT_TRUE(kv::watermarkImageNamed(*t, image->file_name)) << *image->file_name;
   }
   bool vertical = false;
-  for (const auto& t : category(kPoems)->configs)
+  for (const auto& t : category(kPoemsPack)->configs)
     for (const auto& text : t->text) vertical = vertical || text->isVertical();
   EXPECT_TRUE(vertical);
 
   // Stored as the files' own objects with their folder.
   const Value stored = storedPacks();
   ASSERT_TRUE(stored.is_object());
-  ASSERT_EQ(stored[kJournal].size(), 3u);
-  EXPECT_EQ(stored[kJournal][0]["filePath"], folder.string());
-  EXPECT_EQ(stored[kJournal][0]["name"], "journal01");
-  EXPECT_FALSE(stored[kJournal][0].contains("text_align")) << "not the mapped form";
+  ASSERT_EQ(stored[kJournalPack].size(), 3u);
+  EXPECT_EQ(stored[kJournalPack][0]["filePath"], folder.string());
+  EXPECT_EQ(stored[kJournalPack][0]["name"], "journal01");
+  EXPECT_FALSE(stored[kJournalPack][0].contains("text_align")) << "not the mapped form";
 
   // The next launch lists them again, packs in the stored titles' byte-wise order.
   relaunch();
-  EXPECT_EQ(categoryNames(), (Names{"最近使用", kJournal, kPoems, "默认", "经典"}));
-  EXPECT_EQ(templateNames(kJournal), (Names{"journal01", "journal02", "journal03"}));
+  EXPECT_EQ(categoryNames(), (Names{"最近使用", kJournalPack, kPoemsPack, "默认", "经典"}));
+  EXPECT_EQ(templateNames(kJournalPack), (Names{"journal01", "journal02", "journal03"}));
 }
 
 TEST_F(WatermarkManagerTest, AnArchiveThatDoesNotUnzipAnswersNoWithTheAlertAndStoresNothing) {
@@ -285,12 +285,12 @@ TEST_F(WatermarkManagerTest, TemplatesOnlyInASubfolderGiveACategoryWithoutTempla
 TEST_F(WatermarkManagerTest, ATitleTakenByAnotherCategoryIsRefusedAndNothingIsWritten) {
   launch();
   useTemplate("经典", 0);
-  ASSERT_EQ(install(samplePack("101"), "101", kJournal), true);
+  ASSERT_EQ(install(samplePack("101"), "101", kJournalPack), true);
   const auto categories = categoryNames();
   const Value stored = storedPacks();
   const auto documents = tree(fnd::Sandbox::documents());
 
-  for (const std::string title : {"", "默认", "经典", "最近使用", kJournal}) {
+  for (const std::string title : {"", "默认", "经典", "最近使用", kJournalPack}) {
     EXPECT_EQ(install(samplePack("103"), "103", title), false) << title;
     EXPECT_FALSE(WatermarkManager::existWithId("103")) << title;
     EXPECT_EQ(categoryNames(), categories) << title;
@@ -306,32 +306,32 @@ TEST_F(WatermarkManagerTest, TwoInstallsUnderwayAtOnce) {
   auto record = [&](const std::string& what) { return [&answers, what](bool ok) { answers[what] = ok; }; };
   // Two packs wanting one title: whichever is unzipped second finds it taken and leaves no
   // folder. The same pack twice: the second is refused at once and unzips nothing.
-  store()->updateWatermarkWithFilePath(samplePack("101"), "101", kJournal, record("101"));
-  store()->updateWatermarkWithFilePath(samplePack("103"), "103", kJournal, record("103"));
-  store()->updateWatermarkWithFilePath(samplePack("101"), "101", kJournal, record("101 again"));
+  store()->updateWatermarkWithFilePath(samplePack("101"), "101", kJournalPack, record("101"));
+  store()->updateWatermarkWithFilePath(samplePack("103"), "103", kJournalPack, record("103"));
+  store()->updateWatermarkWithFilePath(samplePack("101"), "101", kJournalPack, record("101 again"));
   EXPECT_EQ(answers, (std::map<std::string, bool>{{"101 again", false}}));
   loop().runUntilIdle();
   ASSERT_EQ(answers.size(), 3u);
   ASSERT_NE(answers["101"], answers["103"]) << "one of them is listed";
   const std::string winner = answers["101"] ? "101" : "103", loser = answers["101"] ? "103" : "101";
-  EXPECT_EQ(categoryNames(), (Names{kJournal, "默认", "经典"}));
-  EXPECT_EQ(category(kJournal)->configs.at(0)->filePath, (WatermarkManager::packsFolder() / winner).string());
+  EXPECT_EQ(categoryNames(), (Names{kJournalPack, "默认", "经典"}));
+  EXPECT_EQ(category(kJournalPack)->configs.at(0)->filePath, (WatermarkManager::packsFolder() / winner).string());
   EXPECT_TRUE(WatermarkManager::existWithId(winner));
   EXPECT_FALSE(WatermarkManager::existWithId(loser));
 }
 
 TEST_F(WatermarkManagerTest, ThePackInstalledAgainReplacesItsOwnCategory) {
   launch();
-  ASSERT_EQ(install(samplePack("101"), "101", kJournal), true);
-  ASSERT_EQ(install(samplePack("102"), "102", kPoems), true);
-  EXPECT_EQ(install(samplePack("101"), "101", kJournal), true);
-  EXPECT_EQ(categoryNames(), (Names{kJournal, kPoems, "默认", "经典"}));
-  EXPECT_EQ(templateNames(kJournal).size(), 3u);
+  ASSERT_EQ(install(samplePack("101"), "101", kJournalPack), true);
+  ASSERT_EQ(install(samplePack("102"), "102", kPoemsPack), true);
+  EXPECT_EQ(install(samplePack("101"), "101", kJournalPack), true);
+  EXPECT_EQ(categoryNames(), (Names{kJournalPack, kPoemsPack, "默认", "经典"}));
+  EXPECT_EQ(templateNames(kJournalPack).size(), 3u);
 
   // Renamed by the server: the new title takes the old one's place.
   EXPECT_EQ(install(samplePack("101"), "101", "手账时光二"), true);
-  EXPECT_EQ(categoryNames(), (Names{"手账时光二", kPoems, "默认", "经典"}));
-  EXPECT_FALSE(storedPacks().contains(kJournal));
+  EXPECT_EQ(categoryNames(), (Names{"手账时光二", kPoemsPack, "默认", "经典"}));
+  EXPECT_FALSE(storedPacks().contains(kJournalPack));
   EXPECT_EQ(storedPacks()["手账时光二"].size(), 3u);
 }
 
@@ -344,7 +344,7 @@ TEST_F(WatermarkManagerTest, OnlyPlainIdsNameAPackFolder) {
 
   for (const std::string id : {"", ".", "..", "../keep.txt", "a/b", "/tmp", "12 3", "12\n", "中文"}) {
     EXPECT_FALSE(WatermarkManager::existWithId(id)) << id;
-    EXPECT_EQ(install(samplePack("101"), id, kJournal), false) << id;
+    EXPECT_EQ(install(samplePack("101"), id, kJournalPack), false) << id;
     remove(id, "默认");
     loop().runUntilIdle();
     EXPECT_EQ(tree(fnd::Sandbox::home()), before) << id;
@@ -356,26 +356,26 @@ TEST_F(WatermarkManagerTest, OnlyPlainIdsNameAPackFolder) {
 
 TEST_F(WatermarkManagerTest, RemovalDropsOnlyThatPackAndKeepsItsRecentTemplates) {
   launch();
-  ASSERT_EQ(install(samplePack("101"), "101", kJournal), true);
-  ASSERT_EQ(install(samplePack("102"), "102", kPoems), true);
-  useTemplate(kJournal, 2);
-  ASSERT_EQ(categoryNames(), (Names{"最近使用", kPoems, kJournal, "默认", "经典"}));
+  ASSERT_EQ(install(samplePack("101"), "101", kJournalPack), true);
+  ASSERT_EQ(install(samplePack("102"), "102", kPoemsPack), true);
+  useTemplate(kJournalPack, 2);
+  ASSERT_EQ(categoryNames(), (Names{"最近使用", kPoemsPack, kJournalPack, "默认", "经典"}));
 
   // Another pack's title, or a built-in one, under an id that is not theirs: nothing goes.
-  remove("103", kJournal);
+  remove("103", kJournalPack);
   remove("103", "经典");
-  EXPECT_EQ(categoryNames(), (Names{"最近使用", kPoems, kJournal, "默认", "经典"}));
+  EXPECT_EQ(categoryNames(), (Names{"最近使用", kPoemsPack, kJournalPack, "默认", "经典"}));
 
-  remove("101", kJournal);
+  remove("101", kJournalPack);
   EXPECT_FALSE(WatermarkManager::existWithId("101"));
-  EXPECT_EQ(categoryNames(), (Names{"最近使用", kPoems, "默认", "经典"}));
-  EXPECT_FALSE(storedPacks().contains(kJournal));
-  EXPECT_TRUE(storedPacks().contains(kPoems));
+  EXPECT_EQ(categoryNames(), (Names{"最近使用", kPoemsPack, "默认", "经典"}));
+  EXPECT_FALSE(storedPacks().contains(kJournalPack));
+  EXPECT_TRUE(storedPacks().contains(kPoemsPack));
   EXPECT_EQ(templateNames("最近使用"), (Names{"journal03"})) << "the recent list is not touched";
   EXPECT_TRUE(WatermarkManager::existWithId("102"));
 
   relaunch();
-  EXPECT_EQ(categoryNames(), (Names{"最近使用", kPoems, "默认", "经典"}));
+  EXPECT_EQ(categoryNames(), (Names{"最近使用", kPoemsPack, "默认", "经典"}));
   EXPECT_EQ(templateNames("最近使用"), (Names{"journal03"}));
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+// Finding a view in a tree that need not be in a window (automation::findViews looks at a
+// window as a person does).
+#include <string>
+
+#include "platform/ui/view.h"
+
+namespace kvtest {
+
+// The first view of `root`'s tree, depth first, whose accessibility identifier is `identifier`;
+// null when none is.
+inline ui::ViewPtr findView(const ui::ViewPtr& root, const std::string& identifier) {
+  if (!root) return nullptr;
+  if (root->accessibilityIdentifier() == identifier) return root;
+  for (const auto& child : root->subviews())
+    if (auto found = findView(child, identifier)) return found;
+  return nullptr;
+}
+
+}  // namespace kvtest
