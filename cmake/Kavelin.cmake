@@ -16,8 +16,9 @@ endfunction()
 
 # kv_library(name DIR dir DEPS ...): one library per folder, sources globbed so a new file
 # needs no edit here.
+# UNITY_BY_TARGET batches the library's files together across its folders.
 function(kv_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY_BY_TARGET" "DIR" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
   foreach(ex ${ARG_EXCLUDE})
     list(FILTER sources EXCLUDE REGEX "${ex}")
@@ -26,28 +27,43 @@ function(kv_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   kv_warnings(${name})
+  if(ARG_UNITY_BY_TARGET)
+    kv_unity_groups(${name} ${CMAKE_CURRENT_SOURCE_DIR} BY_TARGET)
+  else()
+    kv_unity_groups(${name} ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
 endfunction()
 
-# Test programs compile a folder's files together, a few at a time (a unity build): most of a
-# test file's cost is the headers and templates it shares with its neighbours, so this cuts the
-# suite's compile time about threefold. Names a test file keeps to itself must therefore not
-# clash with another file's of the same folder. OFF compiles each file on its own (as
+# Libraries and test programs compile a folder's files together, a few at a time (a unity
+# build): most of a file's cost is the headers and templates it shares with its neighbours, so
+# this cuts the compile time three- to fourfold. Names a file keeps to itself (its anonymous
+# namespace) must therefore not clash with another file's of the same folder, or of the same
+# library where it is batched whole (services). OFF compiles each file on its own (as
 # scripts/test-clang does, so every file keeps the includes it needs).
-option(KV_UNITY_TESTS "Compile the test programs in batches of a folder's files" ON)
+option(KV_UNITY_BUILD "Compile libraries and test programs in batches of a folder's files" ON)
 set(KV_UNITY_BATCH 8)
 
-# Puts `target`'s sources (under `base`) into unity groups: each folder's files in sorted order,
-# KV_UNITY_BATCH to a group.
+# Puts `target`'s sources (under `base`) into unity groups of KV_UNITY_BATCH files in sorted
+# order: each folder's files apart, or all of them together with BY_TARGET.
 function(kv_unity_groups target base)
+  cmake_parse_arguments(ARG "BY_TARGET" "" "" ${ARGN})
+  if(NOT KV_UNITY_BUILD)
+    return()
+  endif()
   get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(SORT sources)
   set(previous "")
   set(count 0)
   set(batch 0)
   foreach(source ${sources})
-    get_filename_component(folder ${source} DIRECTORY)
-    file(RELATIVE_PATH folder ${base} ${folder})
-    string(MAKE_C_IDENTIFIER "${folder}" folder)
+    if(ARG_BY_TARGET)
+      set(folder ${target})
+    else()
+      get_filename_component(folder ${source} DIRECTORY)
+      file(RELATIVE_PATH folder ${base} ${folder})
+      string(MAKE_C_IDENTIFIER "${folder}" folder)
+    endif()
     if(NOT folder STREQUAL previous OR count EQUAL KV_UNITY_BATCH)
       if(folder STREQUAL previous)
         math(EXPR batch "${batch} + 1")
@@ -68,9 +84,7 @@ function(kv_test name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   add_executable(${name} ${sources})
-  if(KV_UNITY_TESTS)
-    kv_unity_groups(${name} ${CMAKE_CURRENT_SOURCE_DIR})
-  endif()
+  kv_unity_groups(${name} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kv_testsupport GTest::gtest GTest::gmock)
   kv_warnings(${name})
   # Tests read the app bundle and the development server's sample images and packs.

@@ -20,10 +20,6 @@ namespace {
 
 fnd::Error boxError(long code, std::string message) { return {"gfx.boxConvolve", code, std::move(message)}; }
 
-bool validBuffer(const PixelBuffer& b) {
-  return b.data && b.width >= 1 && b.height >= 1 && b.rowBytes >= size_t(b.width) * 4;
-}
-
 // The bytes a buffer spans, first pixel to last.
 std::pair<const uint8_t*, const uint8_t*> span(const PixelBuffer& b) {
   return {b.data, b.data + b.rowBytes * size_t(b.height - 1) + size_t(b.width) * 4};
@@ -347,7 +343,7 @@ void convolve(const PixelBuffer& src, const PixelBuffer& dst, int kw, int kh, Di
 
 fnd::Status boxConvolve(const PixelBuffer& source, const PixelBuffer& destination, int kernelWidth,
                         int kernelHeight) {
-  if (!validBuffer(source) || !validBuffer(destination))
+  if (!source.isValid() || !destination.isValid())
     return boxError(kBoxConvolveInvalidBuffer, "pixel buffer without data, empty, or with rows too short");
   if (kernelWidth < 1 || kernelHeight < 1 || kernelWidth % 2 == 0 || kernelHeight % 2 == 0)
     return boxError(kBoxConvolveInvalidKernelSize,

@@ -19,10 +19,6 @@ namespace {
 
 fnd::Error kernelError(long code, std::string message) { return {"gfx.colorKernels", code, std::move(message)}; }
 
-bool validBuffer(const PixelBuffer& b) {
-  return b.data && b.width >= 1 && b.height >= 1 && b.rowBytes >= size_t(b.width) * 4;
-}
-
 std::atomic<bool> forcedPortable{false};
 
 bool useAvx2() {
@@ -268,7 +264,7 @@ HaldTable::HaldTable(int level, std::vector<uint32_t> entries)
 }
 
 fnd::Result<HaldTable> HaldTable::fromPixels(const PixelBuffer& hald) {
-  if (!validBuffer(hald)) return kernelError(kColorKernelInvalidBuffer, "the table image has no pixels");
+  if (!hald.isValid()) return kernelError(kColorKernelInvalidBuffer, "the table image has no pixels");
   int level = 2;
   while (level <= 16 && level * level * level < hald.width) ++level;
   if (hald.width != hald.height || level > 16 || level * level * level != hald.width)
@@ -319,7 +315,7 @@ RGBA HaldTable::entry(int r, int g, int b) const {
 // --- Kernels ---
 
 fnd::Status applyHaldTable(const PixelBuffer& source, const PixelBuffer& destination, const HaldTable& table) {
-  if (!validBuffer(source) || !validBuffer(destination))
+  if (!source.isValid() || !destination.isValid())
     return kernelError(kColorKernelInvalidBuffer, "a buffer without pixels or with short rows");
   if (source.width != destination.width || source.height != destination.height)
     return kernelError(kColorKernelSizeMismatch, "the source and the destination differ in size");
@@ -346,7 +342,7 @@ std::optional<BlendMode> blendModeNamed(const std::string& name) {
 }
 
 fnd::Status blendStretchedMap(const PixelBuffer& picture, const PixelBuffer& map, BlendMode mode, double opacity) {
-  if (!validBuffer(picture) || !validBuffer(map))
+  if (!picture.isValid() || !map.isValid())
     return kernelError(kColorKernelInvalidBuffer, "a buffer without pixels or with short rows");
   const uint32_t weight = std::isnan(opacity) ? 0 : uint32_t(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
   if (weight == 0) return {};

@@ -14,6 +14,9 @@ struct PixelBuffer {
   int width = 0;
   int height = 0;
   size_t rowBytes = 0;
+
+  // Whether it has memory, at least one pixel, and rows long enough for its width.
+  bool isValid() const { return data && width >= 1 && height >= 1 && rowBytes >= size_t(width) * 4; }
 };
 
 }  // namespace gfx

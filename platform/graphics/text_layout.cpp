@@ -139,7 +139,7 @@ using detail::PlacedLine;
 using detail::placeLines;
 using detail::toPango;
 
-constexpr double kFitTolerance = 1e-3;  // a line ending this little past the height still fits
+constexpr double kLineFitTolerance = 1e-3;  // a line ending this little past the height still fits
 
 LayoutPtr makeLayout(const detail::EngineScope& engine, const std::string& text, size_t begin, size_t end,
                      const std::vector<AttributedString::Run>& runs, const ParagraphStyle& style, double width) {
@@ -183,7 +183,7 @@ Frame layOut(const detail::EngineScope& engine, const AttributedString& source, 
   if (numberOfLines > 0) shown = std::min(shown, static_cast<size_t>(numberOfLines));
   if (limits(constraint.height)) {
     size_t fit = 1;
-    while (fit < shown && all[fit].top + all[fit].height <= constraint.height + kFitTolerance) ++fit;
+    while (fit < shown && all[fit].top + all[fit].height <= constraint.height + kLineFitTolerance) ++fit;
     shown = fit;
   }
   frame.metrics.truncated = shown < all.size();

@@ -17,7 +17,7 @@ using detail::fromPango;
 using detail::insertAttribute;
 using detail::LayoutPtr;
 
-constexpr double kFitTolerance = 1e-3;  // a column ending this little past the width still fits
+constexpr double kColumnFitTolerance = 1e-3;  // a column ending this little past the width still fits
 
 // The columns in layout space, where x runs down a column and y across the columns (the first
 // column at y 0): a column's x and width are where its first character starts and its length
@@ -86,7 +86,7 @@ Columns layOut(const detail::EngineScope& engine, const AttributedString& source
 // The columns of `laidOut` that lie wholly within `width`.
 size_t fittingColumns(const Columns& laidOut, double width) {
   size_t n = 0;
-  while (n < laidOut.columns.size() && endOf(laidOut.columns[n]) <= width + kFitTolerance) ++n;
+  while (n < laidOut.columns.size() && endOf(laidOut.columns[n]) <= width + kColumnFitTolerance) ++n;
   return n;
 }
 

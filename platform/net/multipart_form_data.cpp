@@ -8,7 +8,7 @@ namespace {
 
 // A header's quoted value: quotes, backslashes and line breaks would end the header early, so
 // they are written percent-encoded, as browsers write them in form posts.
-std::string quoted(std::string_view text) {
+std::string quotedValue(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
     switch (c) {
@@ -56,9 +56,9 @@ void MultipartFormData::build() const {
   body_.clear();
   for (const Part& part : parts_) {
     body_ += "--" + boundary_ + "\r\n";
-    body_ += "Content-Disposition: form-data; name=" + quoted(part.name);
+    body_ += "Content-Disposition: form-data; name=" + quotedValue(part.name);
     if (part.isFile) {
-      body_ += "; filename=" + quoted(part.fileName) + "\r\n";
+      body_ += "; filename=" + quotedValue(part.fileName) + "\r\n";
       body_ += "Content-Type: " + (part.mimeType.empty() ? std::string("application/octet-stream") : part.mimeType);
     }
     body_ += "\r\n\r\n";

@@ -10,8 +10,8 @@ namespace {
 constexpr double kPadding = 20;      // around the texts
 constexpr double kTextSpacing = 4;   // between the title and the message
 constexpr double kSideInset = 16;    // left and right of the texts
-constexpr gfx::Color kButtonColor = gfx::Color::rgb(0, 122, 255);
-constexpr gfx::Color kSeparator = gfx::Color{0, 0, 0, 0.2};
+constexpr gfx::Color kAlertButtonColor = gfx::Color::rgb(0, 122, 255);
+constexpr gfx::Color kAlertSeparator = gfx::Color{0, 0, 0, 0.2};
 }  // namespace
 
 AlertView::AlertView(std::string title, std::string message, std::optional<std::string> cancelButtonTitle,
@@ -83,7 +83,7 @@ bool AlertView::show() {
   for (int i = 0; i < numberOfButtons(); ++i) {
     auto button = detail::modalButton(buttonTitles_[size_t(i)],
                                       i == cancelIndex_ ? gfx::Font::boldSystemFont(17) : gfx::Font::systemFont(17),
-                                      kButtonColor);
+                                      kAlertButtonColor);
     button->addAction(this, ControlEvent::TouchUpInside, [weak, i](Control&) {
       if (auto alert = weak.lock()) alert->clickButtonAtIndex(i);
     });
@@ -161,7 +161,7 @@ void AlertView::drawRect(gfx::DrawingContext& context, const gfx::Rect&) {
   const int n = numberOfButtons();
   if (n == 0) return;
   const double hairline = 0.5, top = textHeight(), full = bounds().width();
-  context.setFillColor(kSeparator);
+  context.setFillColor(kAlertSeparator);
   const int rows = n == 2 ? 1 : n;
   for (int r = 0; r < rows; ++r) context.fillRect({0, top + kButtonHeight * r, full, hairline});
   if (n == 2) context.fillRect({full / 2, top, hairline, kButtonHeight});

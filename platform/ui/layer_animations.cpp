@@ -176,7 +176,7 @@ void apply(const Animation& animation, double elapsed, LayerProperty property, A
 }
 
 double unit(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
-double nonNegative(double v) { return std::isfinite(v) && v > 0 ? v : 0.0; }
+double nonNegativeDuration(double v) { return std::isfinite(v) && v > 0 ? v : 0.0; }
 
 }  // namespace
 
@@ -340,13 +340,13 @@ LayerPresentation Layer::presentation() const {
   p.transform = std::get<gfx::AffineTransform>(value(LayerProperty::Transform));
   p.opacity = unit(std::get<double>(value(LayerProperty::Opacity)));
   p.backgroundColor = std::get<gfx::Color>(value(LayerProperty::BackgroundColor));
-  p.cornerRadius = nonNegative(std::get<double>(value(LayerProperty::CornerRadius)));
-  p.borderWidth = nonNegative(std::get<double>(value(LayerProperty::BorderWidth)));
+  p.cornerRadius = nonNegativeDuration(std::get<double>(value(LayerProperty::CornerRadius)));
+  p.borderWidth = nonNegativeDuration(std::get<double>(value(LayerProperty::BorderWidth)));
   p.borderColor = std::get<gfx::Color>(value(LayerProperty::BorderColor));
   p.shadowColor = std::get<gfx::Color>(value(LayerProperty::ShadowColor));
   p.shadowOpacity = unit(std::get<double>(value(LayerProperty::ShadowOpacity)));
   p.shadowOffset = std::get<gfx::Size>(value(LayerProperty::ShadowOffset));
-  p.shadowRadius = nonNegative(std::get<double>(value(LayerProperty::ShadowRadius)));
+  p.shadowRadius = nonNegativeDuration(std::get<double>(value(LayerProperty::ShadowRadius)));
   return p;
 }
 

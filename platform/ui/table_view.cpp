@@ -18,7 +18,7 @@ constexpr double kUpdateDuration = 0.3;
 
 double sane(double v, double fallback) { return std::isfinite(v) && v >= 0 ? v : fallback; }
 
-fnd::Error updateError(std::string message) { return fnd::Error{"ui.table", 1, std::move(message)}; }
+fnd::Error tableUpdateError(std::string message) { return fnd::Error{"ui.table", 1, std::move(message)}; }
 
 }  // namespace
 
@@ -715,7 +715,7 @@ fnd::Status TableView::applyBatch(Batch batch) {
 
   auto fail = [&](std::string message) -> fnd::Status {
     reloadNow();
-    return updateError(std::move(message));
+    return tableUpdateError(std::move(message));
   };
 
   // Sections: the survivors keep their order and fill the places no insertion takes.

@@ -12,7 +12,7 @@ namespace ui {
 
 namespace {
 
-double distance(gfx::Point a, gfx::Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double pointDistance(gfx::Point a, gfx::Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 fnd::Error touchError(std::string message) { return fnd::Error{"ui.touch", 1, std::move(message)}; }
 
@@ -167,7 +167,7 @@ fnd::Status TouchDispatcher::dispatch(const std::vector<Window::TouchInput>& inp
       touch->phase = Phase::Began;
       touch->locationInWindow = touch->previousLocationInWindow = in.location;
       touch->timestamp = now;
-      if (lastTap_ && now - lastTap_->time <= kMultiTapInterval && distance(lastTap_->location, in.location) <= kMultiTapDistance)
+      if (lastTap_ && now - lastTap_->time <= kMultiTapInterval && pointDistance(lastTap_->location, in.location) <= kMultiTapDistance)
         touch->tapCount = lastTap_->count + 1;
       auto hit = window_.hitTest(in.location);
       if (hit && excludedByExclusiveTouch(*hit)) hit = nullptr;
@@ -187,7 +187,7 @@ fnd::Status TouchDispatcher::dispatch(const std::vector<Window::TouchInput>& inp
     touch.locationInWindow = in.location;
     touch.phase = in.phase;
     touch.timestamp = now;
-    if (distance(rec->start, in.location) > kTapSlop) rec->moved = true;
+    if (pointDistance(rec->start, in.location) > kTapSlop) rec->moved = true;
     if (in.phase == Phase::Ended || in.phase == Phase::Cancelled) {
       rec->down = false;
       if (in.phase == Phase::Ended && !rec->moved)

@@ -18,7 +18,7 @@ namespace svc {
 namespace {
 
 // The settings' words for the permission.
-constexpr std::array<std::pair<std::string_view, CameraAuthorizationStatus>, 4> kNames = {{
+constexpr std::array<std::pair<std::string_view, CameraAuthorizationStatus>, 4> kCameraPermissionNames = {{
     {"notDetermined", CameraAuthorizationStatus::NotDetermined},
     {"restricted", CameraAuthorizationStatus::Restricted},
     {"denied", CameraAuthorizationStatus::Denied},
@@ -97,7 +97,7 @@ CameraAuthorizationStatus StandInCamera::authorizationStatus() {
     if (s->status) return *s->status;
   }
   const std::string configured = fnd::Settings::shared().text("device.camera.authorization", "notDetermined");
-  for (const auto& [name, status] : kNames)
+  for (const auto& [name, status] : kCameraPermissionNames)
     if (name == configured) return status;
   return CameraAuthorizationStatus::NotDetermined;
 }

@@ -9,13 +9,13 @@ namespace svc {
 namespace {
 
 // What was decided on the device in this environment; none: the settings say.
-struct DeviceState {
+struct LocationDeviceState {
   std::optional<bool> enabled;
   std::optional<LocationAuthorizationStatus> status;
   std::optional<LocationCoordinate2D> position;
 };
 
-std::shared_ptr<DeviceState> device() { return fnd::Singleton<DeviceState>::get(); }
+std::shared_ptr<LocationDeviceState> device() { return fnd::Singleton<LocationDeviceState>::get(); }
 
 fnd::Error locationError(long code, std::string message) {
   return fnd::Error{kLocationErrorDomain, code, std::move(message)};

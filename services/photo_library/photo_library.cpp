@@ -23,7 +23,7 @@ namespace svc {
 namespace {
 
 // The settings' words for the permission.
-constexpr std::array<std::pair<std::string_view, PhotoAuthorizationStatus>, 4> kNames = {{
+constexpr std::array<std::pair<std::string_view, PhotoAuthorizationStatus>, 4> kPhotoPermissionNames = {{
     {"notDetermined", PhotoAuthorizationStatus::NotDetermined},
     {"restricted", PhotoAuthorizationStatus::Restricted},
     {"denied", PhotoAuthorizationStatus::Denied},
@@ -32,7 +32,7 @@ constexpr std::array<std::pair<std::string_view, PhotoAuthorizationStatus>, 4> k
 
 // The permission as changed in this environment; none: the settings say. Photos are written
 // one at a time, so two saves never take the same name.
-struct DeviceState {
+struct AlbumDeviceState {
   std::optional<PhotoAuthorizationStatus> status;
   fnd::DispatchQueue albumQueue = fnd::DispatchQueue::serial("photo-album");
 };
@@ -142,9 +142,9 @@ void PhotoLibrary::setShared(std::shared_ptr<PhotoLibrary> library) { ServiceSlo
 
 PhotoAuthorizationStatus StandInPhotoLibrary::authorizationStatus() {
   record_.record("authorizationStatus");
-  if (auto status = fnd::Singleton<DeviceState>::get()->status) return *status;
+  if (auto status = fnd::Singleton<AlbumDeviceState>::get()->status) return *status;
   const std::string configured = fnd::Settings::shared().text("device.photoLibrary", "notDetermined");
-  for (const auto& [name, status] : kNames)
+  for (const auto& [name, status] : kPhotoPermissionNames)
     if (name == configured) return status;
   return PhotoAuthorizationStatus::NotDetermined;
 }
@@ -161,7 +161,7 @@ void StandInPhotoLibrary::writeImageToSavedPhotosAlbum(gfx::ImagePtr image, std:
   if (status == PhotoAuthorizationStatus::Denied || status == PhotoAuthorizationStatus::Restricted)
     return finish(albumError(kPhotoLibraryAccessDenied, "the user has not allowed access to the album"));
   const std::filesystem::path folder = albumFolder();
-  fnd::Singleton<DeviceState>::get()->albumQueue.async([image, folder, finish] {
+  fnd::Singleton<AlbumDeviceState>::get()->albumQueue.async([image, folder, finish] {
     auto png = image->pngData();
     if (!png) return finish(albumError(kPhotoLibraryWriteFailed, png.error().message));
     fnd::Status written = fnd::files::createPrivateDirectory(folder);
@@ -185,7 +185,7 @@ void StandInPhotoLibrary::enumerateGroups(GroupsCompletion completion) {
   const auto& screen = ui::Screen::main();
   const gfx::Size screenPixels{screen.bounds().width() * screen.scale(), screen.bounds().height() * screen.scale()};
   const std::filesystem::path folder = albumFolder();
-  fnd::Singleton<DeviceState>::get()->albumQueue.async([folder, screenPixels, completion = std::move(completion)] {
+  fnd::Singleton<AlbumDeviceState>::get()->albumQueue.async([folder, screenPixels, completion = std::move(completion)] {
     auto group = readSavedPhotos(folder, screenPixels);
     fnd::DispatchQueue::main().async([group, completion] {
       if (completion) completion(std::vector<PhotoAssetsGroupPtr>{group});
@@ -232,7 +232,7 @@ std::vector<std::filesystem::path> StandInPhotoLibrary::savedPhotos() {
 }
 
 void StandInPhotoLibrary::setAuthorizationStatus(std::optional<PhotoAuthorizationStatus> status) {
-  fnd::Singleton<DeviceState>::get()->status = status;
+  fnd::Singleton<AlbumDeviceState>::get()->status = status;
 }
 
 }  // namespace svc

@@ -14,7 +14,7 @@ namespace svc {
 namespace {
 
 constexpr int kRecordVersion = 1;
-constexpr const char kDomain[] = "svc.push";
+constexpr const char kPushDomain[] = "svc.push";
 
 std::string hexOf(const fnd::Data& bytes) {
   static const char* digits = "0123456789abcdef";
@@ -126,7 +126,7 @@ void StandInPushInstallation::write(std::function<void(const fnd::Status&)> done
     done(saved);
   };
   if (store_->applicationId.empty()) {
-    fnd::Status refused = fnd::Error{kDomain, EINVAL, "the push registry has no application id yet"};
+    fnd::Status refused = fnd::Error{kPushDomain, EINVAL, "the push registry has no application id yet"};
     fnd::DispatchQueue::main().async([finish, refused] { finish(refused); });
     return;
   }
@@ -182,7 +182,7 @@ std::optional<fnd::Error> StandInPushInstallation::load() {
   auto aside = file;
   aside += ".corrupt";
   fnd::Status moved = fnd::files::move(file, aside);
-  return fnd::Error{kDomain, EINVAL,
+  return fnd::Error{kPushDomain, EINVAL,
                     "push installation record " + file.string() + ": " + problem +
                         (moved ? "; moved aside" : "; " + moved.error().message)};
 }

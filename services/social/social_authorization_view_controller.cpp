@@ -8,9 +8,9 @@
 namespace svc {
 namespace {
 
-constexpr double kBarHeight = 64;
-constexpr double kMargin = 20;
-constexpr double kButtonHeight = 44;
+constexpr double kAuthorizeBarHeight = 64;
+constexpr double kAuthorizeMargin = 20;
+constexpr double kAuthorizeButtonHeight = 44;
 constexpr double kButtonGap = 12;
 
 std::shared_ptr<ui::Label> makeLabel(const gfx::Rect& frame, const std::string& text, double size,
@@ -57,14 +57,14 @@ void SocialAuthorizationViewController::viewDidLoad() {
   root->setBackgroundColor(gfx::Color::rgb(244, 244, 244));
   const double width = root->bounds().width();
 
-  auto bar = std::make_shared<ui::View>(gfx::Rect(0, 0, width, kBarHeight));
+  auto bar = std::make_shared<ui::View>(gfx::Rect(0, 0, width, kAuthorizeBarHeight));
   bar->setBackgroundColor(color_);
   bar->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
-  bar->addSubview(makeLabel(gfx::Rect(0, 20, width, kBarHeight - 20), title(), 18, gfx::Color::whiteColor()));
+  bar->addSubview(makeLabel(gfx::Rect(0, 20, width, kAuthorizeBarHeight - 20), title(), 18, gfx::Color::whiteColor()));
   root->addSubview(bar);
 
-  double y = kBarHeight + 30;
-  root->addSubview(makeLabel(gfx::Rect(kMargin, y, width - 2 * kMargin, 44),
+  double y = kAuthorizeBarHeight + 30;
+  root->addSubview(makeLabel(gfx::Rect(kAuthorizeMargin, y, width - 2 * kAuthorizeMargin, 44),
                              "Kavelin 请求使用你的" + platformName_ + "账号登录", 15,
                              gfx::Color::rgb(91, 77, 74)));
   y += 44 + 30;
@@ -77,15 +77,15 @@ void SocialAuthorizationViewController::viewDidLoad() {
   };
 
   for (size_t i = 0; i < accountNames_.size(); ++i) {
-    auto button = makeButton(gfx::Rect(kMargin, y, width - 2 * kMargin, kButtonHeight),
+    auto button = makeButton(gfx::Rect(kAuthorizeMargin, y, width - 2 * kAuthorizeMargin, kAuthorizeButtonHeight),
                              "以「" + accountNames_[i] + "」授权", color_, gfx::Color::whiteColor());
     button->setAccessibilityIdentifier(authorizeButtonIdentifier(i));
     button->addAction(this, ui::ControlEvent::TouchUpInside, [report, i](ui::Control&) { report(i); });
     root->addSubview(button);
-    y += kButtonHeight + kButtonGap;
+    y += kAuthorizeButtonHeight + kButtonGap;
   }
 
-  auto cancel = makeButton(gfx::Rect(kMargin, y + 8, width - 2 * kMargin, kButtonHeight), "取消",
+  auto cancel = makeButton(gfx::Rect(kAuthorizeMargin, y + 8, width - 2 * kAuthorizeMargin, kAuthorizeButtonHeight), "取消",
                            gfx::Color::whiteColor(), gfx::Color::rgb(91, 77, 74));
   cancel->layer().setBorderWidth(1);
   cancel->layer().setBorderColor(gfx::Color::rgb(200, 200, 200));

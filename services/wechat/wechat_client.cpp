@@ -26,7 +26,7 @@ void WechatClient::setShared(std::shared_ptr<WechatClient> client) { ServiceSlot
 
 namespace {
 
-constexpr int kStateVersion = 1;
+constexpr int kWechatStateVersion = 1;
 constexpr const char kErrorDomain[] = "WechatClientErrorDomain";
 
 // 16 random bytes as hex: an id no other app can guess.
@@ -48,8 +48,8 @@ std::string lowercase(std::string text) {
 
 const char* outcomeName(bool sent) { return sent ? "sent" : "cancelled"; }
 
-StandInStateFile stateFileOf(const std::filesystem::path& file) {
-  return {file, kStateVersion, "WeChat client state", kErrorDomain, 1};
+StandInStateFile wechatStateFile(const std::filesystem::path& file) {
+  return {file, kWechatStateVersion, "WeChat client state", kErrorDomain, 1};
 }
 
 }  // namespace
@@ -184,7 +184,7 @@ bool StandInWechatClient::handleOpenURL(std::string_view text, WechatApiDelegate
 // --- State file ----------------------------------------------------------------------------
 
 void StandInWechatClient::load() {
-  loadError_ = stateFileOf(stateFile_).load(
+  loadError_ = wechatStateFile(stateFile_).load(
       [this](const fnd::Value& state) {
         for (const auto& m : state.at("messages"))
           messages_.push_back(Message{m.at("id").get<std::string>(), m.at("scene").get<int>(),
@@ -205,7 +205,7 @@ void StandInWechatClient::save() {
     messages.push_back({{"id", m.id}, {"scene", m.scene}, {"title", m.title}, {"description", m.description},
                         {"thumbnailFile", m.thumbnailFile}, {"webpageUrl", m.webpageUrl}, {"imageFile", m.imageFile},
                         {"imageUrl", m.imageUrl}, {"outcome", m.outcome}, {"time", m.time}});
-  fnd::Status written = stateFileOf(stateFile_).save({{"messages", std::move(messages)}});
+  fnd::Status written = wechatStateFile(stateFile_).save({{"messages", std::move(messages)}});
   if (written) {
     saveError_.reset();
   } else {

@@ -33,8 +33,6 @@ constexpr double kThumbnailSide = 100;
 constexpr double kWechatImageQuality = 0.8;
 constexpr double kQzoneImageQuality = 0.5;
 
-bool hasText(const Text& value) { return value && !value->empty(); }
-
 std::shared_ptr<UserModel> signedInUser() { return AccountManager::sharedManager()->userModel(); }
 
 ui::ViewControllerPtr currentScreen() { return GlobalManager::sharedManager()->currentViewController(); }

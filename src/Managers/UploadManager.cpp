@@ -29,7 +29,7 @@ constexpr char kTokenEndpoint[] = "upload_token";
 constexpr char kPictureEndpoint[] = "upload_pic";
 constexpr char kGoodsEndpoint[] = "add_goods";
 
-std::string textOf(const fnd::Value& object, const char* key) {
+std::string stringField(const fnd::Value& object, const char* key) {
   if (!object.is_object()) return {};
   auto it = object.find(key);
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -238,18 +238,18 @@ void UploadManager::shareImageWithUploadSuccess(const std::shared_ptr<Run>& run)
   if (run->posted || run->sharePlatforms.empty()) return;
   run->posted = true;
   auto global = GlobalManager::sharedManager();
-  const std::string link = global->baseURLString() + "/web/detail?picid=" + textOf(run->photoData, "picid");
+  const std::string link = global->baseURLString() + "/web/detail?picid=" + stringField(run->photoData, "picid");
   auto social = svc::SocialService::shared();
   for (const std::string& platform : run->sharePlatforms)
     if (platform == svc::kPlatformQzone) social->setQzoneLink(link);
-  social->post(run->sharePlatforms, postContent(textOf(run->photoData, "desc"), run->topicName, link),
+  social->post(run->sharePlatforms, postContent(stringField(run->photoData, "desc"), run->topicName, link),
                shareImageOf(*run), global->currentViewController(), nullptr);
 }
 
 gfx::ImagePtr UploadManager::shareImageOf(Run& run) const {
   if (run.shareImage) return run.shareImage;
   auto photo = gfx::Image::fromFile(run.filePath);
-  const std::string desc = trimming(textOf(run.photoData, "desc"));
+  const std::string desc = trimming(stringField(run.photoData, "desc"));
   run.shareImage = drawShareCard(photo ? *photo : nullptr, desc.empty() ? desc : "「" + desc + "」",
                                  shareCardDateText(fnd::Date::now()), ui::Screen::main().scale(),
                                  ShareCardLayout::kPublishedTextSize);

@@ -7,6 +7,8 @@
 
 namespace kv {
 
+double screenWidth() { return ui::Screen::main().bounds().size.width; }
+
 bool isSmallScreen() { return isScreenHeight(480); }
 
 bool isScreenHeight(double height) {

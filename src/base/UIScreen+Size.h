@@ -5,6 +5,9 @@
 
 namespace kv {
 
+// The main screen's width in points.
+double screenWidth();
+
 // Whether the main screen is 480 points high (its height differs from 480 by less than the
 // double-precision machine epsilon).
 bool isSmallScreen();

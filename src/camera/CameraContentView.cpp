@@ -30,7 +30,6 @@ constexpr double kSwitchHeight = 34;
 constexpr double kThumbnailSide = 100;
 
 bool creatingTopic() { return fnd::UserDefaults::standard()->boolForKey(UDKeyNameCreateTopic); }
-double screenWidth() { return ui::Screen::main().bounds().size.width; }
 
 }  // namespace
 

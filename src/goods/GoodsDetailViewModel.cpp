@@ -1,6 +1,7 @@
 #include "goods/GoodsDetailViewModel.h"
 
 #include "Managers/AccountManager.h"
+#include "base/UIScreen+Size.h"
 #include "feeds/cells/TimelineGridCell.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "goods/GoodsDetailHeaderView.h"
@@ -12,8 +13,6 @@ namespace kv {
 namespace {
 
 constexpr char kEndpoint[] = "goods_detail";
-
-double screenWidth() { return ui::Screen::main().bounds().width(); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "base/NSString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
 #include "base/UIButton+Styles.h"
+#include "base/UIScreen+Size.h"
 #include "base/UIView+RoundedCorners.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVResponse.h"
@@ -37,8 +38,6 @@ constexpr double kFollowWidth = 60, kFollowHeight = 20;
 // The thumbnail is asked for at this many pixels a side.
 constexpr int kThumbnailPixels = 70;
 
-double screenWidth() { return ui::Screen::main().bounds().size.width; }
-
 std::int64_t pinTypeOf(const MessageModel& message) { return message.pin ? message.pin->type : 0; }
 
 bool isTopicReview(std::int64_t kind) {
@@ -64,8 +63,6 @@ std::string phraseOf(const MessageModel& message) {
     default: return "";
   }
 }
-
-bool hasText(const Text& text) { return text && !text->empty(); }
 
 bool showsChips(const MessageModel& message) { return message.event_type == kMessageComment && !message.tags.empty(); }
 

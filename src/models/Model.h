@@ -47,6 +47,9 @@ namespace kv {
 // A text property: none is a value of its own, distinct from "".
 using Text = std::optional<std::string>;
 
+// Whether a text property holds some text (neither none nor "").
+inline bool hasText(const Text& text) { return text && !text->empty(); }
+
 // A list-of-records property.
 template <class T>
 using ModelList = std::vector<std::shared_ptr<T>>;

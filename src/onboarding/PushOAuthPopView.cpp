@@ -9,8 +9,8 @@
 namespace kv {
 namespace {
 
-constexpr gfx::Color kSecondary = gfx::Color::rgb(152, 144, 138);
-constexpr gfx::Color kText = gfx::Color::rgb(91, 77, 74);
+constexpr gfx::Color kCardSecondary = gfx::Color::rgb(152, 144, 138);
+constexpr gfx::Color kCardText = gfx::Color::rgb(91, 77, 74);
 constexpr gfx::Color kGreen = gfx::Color::rgb(147, 186, 100);
 constexpr double kInset = 20;
 constexpr double kToggleHeight = 20;
@@ -24,7 +24,7 @@ gfx::TextAttributes textAttributes(std::optional<gfx::Font> font, gfx::Color col
 
 // "接收<kind>通知" in bold 15, the kind in green.
 gfx::AttributedString kindTitle(const std::string& kind) {
-  gfx::AttributedString title("接收" + kind + "通知", textAttributes(gfx::Font::boldSystemFont(15), kText));
+  gfx::AttributedString title("接收" + kind + "通知", textAttributes(gfx::Font::boldSystemFont(15), kCardText));
   title.addAttributes(textAttributes(std::nullopt, kGreen), {std::string("接收").size(), kind.size()});
   return title;
 }
@@ -51,7 +51,7 @@ void PushOAuthPopView::setupContentView() {
   content->addSubview(logoView_);
 
   auto message = std::make_shared<ui::Label>(gfx::Rect{10, logoView_->frame().maxY() + 20, width - 40, 35});
-  gfx::TextAttributes attributes = textAttributes(gfx::Font::systemFont(13), kSecondary);
+  gfx::TextAttributes attributes = textAttributes(gfx::Font::systemFont(13), kCardSecondary);
   attributes.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = 5};
   message->setAttributedText(gfx::AttributedString(kMessage, attributes));
   message->setNumberOfLines(0);
@@ -66,7 +66,7 @@ void PushOAuthPopView::setupContentView() {
     top = toggle->frame().maxY() + 15;
   }
   buttonWithFrame({kInset, top, width - 40, kToggleHeight},
-                  gfx::AttributedString("接收活动消息通知", textAttributes(gfx::Font::systemFont(15), kSecondary)));
+                  gfx::AttributedString("接收活动消息通知", textAttributes(gfx::Font::systemFont(15), kCardSecondary)));
 
   okButton_ = std::make_shared<ui::Button>(gfx::Rect{10, height - 15 - 35, width - 20, 35});
   okButton_->setBackgroundColor(kGreen);

@@ -26,13 +26,13 @@ using timeline::kAccentColor;
 using timeline::kBodyColor;
 using timeline::kSecondaryColor;
 
-constexpr double kTextFontSize = 14.5;
-constexpr double kTimeFontSize = 11;
+constexpr double kHeaderTextFontSize = 14.5;
+constexpr double kHeaderTimeFontSize = 11;
 constexpr double kLikeCountFontSize = 13;
 constexpr double kTopicNameFontSize = 13;
-constexpr double kLineSpacing = 3;
-constexpr double kEdge = 10;
-constexpr double kUnlimitedHeight = 3.4028234663852886e38;
+constexpr double kHeaderLineSpacing = 3;
+constexpr double kHeaderEdge = 10;
+constexpr double kHeaderUnlimitedHeight = 3.4028234663852886e38;
 // Height parts: the owner row below the photo (12 + 35 + 10), the topic line's gaps (7 above,
 // 15 below; 15 alone without a topic) and the likers block.
 constexpr double kOwnerRowHeight = 12 + 35 + 10;
@@ -64,9 +64,9 @@ class PictureDetailHeaderViewCell::PagerDelegate : public ui::ScrollViewDelegate
 
 gfx::AttributedString PictureDetailHeaderViewCell::descriptionText(const PictureModel& picture) {
   gfx::TextAttributes attributes;
-  attributes.font = gfx::Font::systemFont(kTextFontSize);
+  attributes.font = gfx::Font::systemFont(kHeaderTextFontSize);
   attributes.foregroundColor = kBodyColor;
-  attributes.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = kLineSpacing};
+  attributes.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = kHeaderLineSpacing};
   return gfx::AttributedString(PictureDescriptionText(picture), attributes);
 }
 
@@ -76,7 +76,7 @@ std::string PictureDetailHeaderViewCell::moreLikeTitle(std::int64_t likeCount) {
 
 double PictureDetailHeaderViewCell::heighForCelltWithPictureModel(const PictureModel& picture) {
   const double W = timeline::screenWidth();
-  const double d = heightWithConstraints(descriptionText(picture), {W - 20, kUnlimitedHeight});
+  const double d = heightWithConstraints(descriptionText(picture), {W - 20, kHeaderUnlimitedHeight});
   const std::string topic = topicName(picture);
   const double t = topic.empty()
                        ? kBottomGap
@@ -136,12 +136,12 @@ PictureDetailHeaderViewCell::PictureDetailHeaderViewCell(const gfx::Rect& frame)
 
   nameLabel_ = std::make_shared<ui::Label>();
   nameLabel_->setTextAlignment(gfx::TextAlignment::Left);
-  nameLabel_->setFont(gfx::Font::systemFont(kTextFontSize));
+  nameLabel_->setFont(gfx::Font::systemFont(kHeaderTextFontSize));
   nameLabel_->setTextColor(kAccentColor);
   nameLabel_->setLineBreakMode(gfx::LineBreakMode::TruncateTail);
 
   timeLabel_ = std::make_shared<ui::Label>();
-  timeLabel_->setFont(gfx::Font::systemFont(kTimeFontSize));
+  timeLabel_->setFont(gfx::Font::systemFont(kHeaderTimeFontSize));
   timeLabel_->setTextColor(kSecondaryColor);
 
   contentLabel_ = std::make_shared<ui::Label>();
@@ -265,7 +265,7 @@ void PictureDetailHeaderViewCell::layoutSubviews() {
   const gfx::Size dots = pageControl_->frame().size;
   pageControl_->setFrame({(w - dots.width) / 2, w - 10 - dots.height, dots.width, dots.height});
 
-  avatarButton_->setFrame({kEdge, photo.maxY() + 12, kAvatarSide, kAvatarSide});
+  avatarButton_->setFrame({kHeaderEdge, photo.maxY() + 12, kAvatarSide, kAvatarSide});
   const gfx::Rect avatar = avatarButton_->frame();
   auto fitLine = [w](ui::View& view, gfx::Point origin) { timeline::fitLineInRow(view, origin, w); };
   fitLine(*nameLabel_, {avatar.maxX() + 5, photo.maxY() + 12});
@@ -282,17 +282,17 @@ void PictureDetailHeaderViewCell::layoutSubviews() {
                               takeTopicButton_->titleLabel()->sizeThatFits({}).height});
 
   const double line = lineHeight(*bottomLineView_);
-  bottomLineView_->setFrame({kEdge, h - line, w - 20, line});
+  bottomLineView_->setFrame({kHeaderEdge, h - line, w - 20, line});
 
   if (!picture_ || picture_->likeCount < 1) return;
-  const gfx::Rect strip{kEdge, h - 12 - kStripSide, likedUsersView_->frame().width(), kStripSide};
+  const gfx::Rect strip{kHeaderEdge, h - 12 - kStripSide, likedUsersView_->frame().width(), kStripSide};
   likedUsersView_->setFrame(strip);
   likeCountLabel_->sizeToFit();
   const gfx::Size count = likeCountLabel_->frame().size;
-  likeCountLabel_->setFrame({kEdge, strip.minY() - 8 - count.height, count.width, count.height});
+  likeCountLabel_->setFrame({kHeaderEdge, strip.minY() - 8 - count.height, count.width, count.height});
   moreLikeButton_->setFrame({{strip.maxX() + 5, strip.minY()}, moreLikeButton_->frame().size});
   centerLineView_->setFrame(
-      {kEdge, likeCountLabel_->frame().minY() - 12 - lineHeight(*centerLineView_), w - 20, lineHeight(*centerLineView_)});
+      {kHeaderEdge, likeCountLabel_->frame().minY() - 12 - lineHeight(*centerLineView_), w - 20, lineHeight(*centerLineView_)});
 }
 
 // --- The pager -----------------------------------------------------------------------------------

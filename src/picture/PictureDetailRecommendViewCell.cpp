@@ -10,8 +10,8 @@ namespace kv {
 
 namespace {
 
-constexpr double kEdge = 10;
-constexpr double kTop = 15;
+constexpr double kRecommendEdge = 10;
+constexpr double kRecommendTop = 15;
 constexpr double kStripBottom = 15;
 constexpr double kFontSize = 13;
 // Room after the last thumbnail: 10 before the first, 12 after the last (n x 87 + 20).
@@ -68,7 +68,7 @@ void PictureDetailRecommendViewCell::setRecommend(std::shared_ptr<RecommendModel
   const int side = 2 * static_cast<int>(kThumbnailSide);
   for (size_t i = 0; i < group.pictures.size(); ++i) {
     auto button = std::make_shared<ui::Button>(
-        gfx::Rect{static_cast<double>(i) * kThumbnailPitch + kEdge, 0, kThumbnailSide, kThumbnailSide});
+        gfx::Rect{static_cast<double>(i) * kThumbnailPitch + kRecommendEdge, 0, kThumbnailSide, kThumbnailSide});
     button->setBackgroundColor(kThumbnailBackground);
     const auto& picture = group.pictures[i];
     svc::setImageWithURL(button, imageURLWithAddress(picture ? picture->src : Text(), side, side),
@@ -94,12 +94,12 @@ void PictureDetailRecommendViewCell::layoutSubviews() {
   ui::CollectionViewCell::layoutSubviews();
   const double w = bounds().width();
   textLabel_->sizeToFit();
-  textLabel_->setFrame({{kEdge, kTop}, textLabel_->frame().size});
+  textLabel_->setFrame({{kRecommendEdge, kRecommendTop}, textLabel_->frame().size});
 
   titleLabel_->sizeToFit();
   const gfx::Size fitted = titleLabel_->frame().size;
-  const double a = std::min(fitted.width, w - 2 * kEdge - textLabel_->frame().width());
-  titleLabel_->setFrame({w - kEdge - a, kTop, a, fitted.height});
+  const double a = std::min(fitted.width, w - 2 * kRecommendEdge - textLabel_->frame().width());
+  titleLabel_->setFrame({w - kRecommendEdge - a, kRecommendTop, a, fitted.height});
 
   scrollView_->setFrame(stripFrame());
 }

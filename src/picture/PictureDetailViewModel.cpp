@@ -8,6 +8,7 @@
 #include "Managers/GlobalManager/GlobalManager.h"
 #include "base/MessageBannerView.h"
 #include "base/NSString+Date.h"
+#include "base/UIScreen+Size.h"
 #include "network/KVResponse.h"
 #include "picture/CommentPopView.h"
 #include "picture/PictureDetailCommentViewCell.h"
@@ -19,8 +20,6 @@
 namespace kv {
 
 namespace {
-
-double screenWidth() { return ui::Screen::main().bounds().width(); }
 
 bool sameHeight(double height, double expected) {
   return std::fabs(height - expected) < std::numeric_limits<double>::epsilon();

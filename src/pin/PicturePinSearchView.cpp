@@ -18,7 +18,7 @@ namespace {
 
 constexpr double kStatusBarHeight = 20;
 constexpr double kBarHeight = 44;
-constexpr double kBackX = 16;
+constexpr double kSearchBackX = 16;
 constexpr double kTouchGrowth = 20;
 constexpr double kIntroTextTop = 152;
 constexpr double kDetailUnderText = 60;
@@ -99,7 +99,7 @@ void PicturePinSearchView::build(gfx::ImagePtr backgroundImage, Text ownerName) 
   backButton_->setImage(gfx::Image::named("nav_left_back"), ui::ControlStates::Normal);
   backButton_->sizeToFit();
   const gfx::Size back = backButton_->frame().size;
-  backButton_->setFrame({kBackX, (kBarHeight - back.height) / 2 + kStatusBarHeight, back.width, back.height});
+  backButton_->setFrame({kSearchBackX, (kBarHeight - back.height) / 2 + kStatusBarHeight, back.width, back.height});
   backButton_->setHitTestEdgeInsets({-kTouchGrowth, -kTouchGrowth, -kTouchGrowth, -kTouchGrowth});
   backButton_->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control& sender) {
     if (auto view = weak.lock()) view->pinSearchBackButtonPressed(sender);

@@ -12,8 +12,8 @@ namespace kv {
 
 namespace {
 
-constexpr double kTipMargin = 25;        // at each side of the tip
-constexpr double kPinTouchMargin = 20;   // the badge takes touches this far around, as the pin does
+constexpr double kContentTipMargin = 25;        // at each side of the tip
+constexpr double kBadgeTouchMargin = 20;   // the badge takes touches this far around, as the pin does
 constexpr double kModifyHeight = 44;
 constexpr double kModifyFromBottom = 88;  // the "修改" button's top, from the view's bottom
 constexpr double kPickedBand = 160;       // the tip after a pick centres in this band
@@ -67,7 +67,7 @@ std::string PinPhotoContentView::badgeInitial(const Text& title) {
 }
 
 PinPhotoContentView::PinPhotoContentView(const gfx::Rect& frame, gfx::ImagePtr image, long goodsType)
-    : PinnedPhotoView(frame, {0, 0, frame.width(), frame.width()}, std::move(image), kPinTouchMargin),
+    : PinnedPhotoView(frame, {0, 0, frame.width(), frame.width()}, std::move(image), kBadgeTouchMargin),
       goodsType_(goodsType),
       pinTipText_(tipText(goodsType)) {
   const double screenWidth = ui::Screen::main().bounds().width();
@@ -112,11 +112,11 @@ void PinPhotoContentView::setGoodsType(long goodsType) {
 }
 
 double PinPhotoContentView::tipHeight() const {
-  return tipLabel_->sizeThatFits({bounds().width() - 2 * kTipMargin, 0}).height;
+  return tipLabel_->sizeThatFits({bounds().width() - 2 * kContentTipMargin, 0}).height;
 }
 
 void PinPhotoContentView::placeTip(double y) {
-  tipLabel_->setFrame({kTipMargin, y, bounds().width() - 2 * kTipMargin, tipHeight()});
+  tipLabel_->setFrame({kContentTipMargin, y, bounds().width() - 2 * kContentTipMargin, tipHeight()});
 }
 
 void PinPhotoContentView::showTip() {

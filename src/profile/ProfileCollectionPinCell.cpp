@@ -15,16 +15,16 @@ constexpr gfx::Color kThumbnailBackground = gfx::Color::rgb(244, 242, 239);
 constexpr gfx::Color kTextColor = gfx::Color::rgb(91, 77, 74);
 constexpr gfx::Color kGreyColor = gfx::Color::rgb(152, 144, 138);
 constexpr gfx::Color kNameColor = gfx::Color::rgb(187, 94, 78);
-constexpr double kEdge = 10;
-constexpr double kTextX = 70;
-constexpr double kTitleY = 8;
+constexpr double kPinCellEdge = 10;
+constexpr double kPinCellTextX = 70;
+constexpr double kPinCellTitleY = 8;
 constexpr double kLineGap = 5;
 constexpr double kSeparatorHeight = 0.5;
 constexpr int kThumbnailPixels = 100;
 
 std::string nameOf(const std::shared_ptr<UserModel>& user) { return user ? user->username.value_or("") : ""; }
 
-gfx::TextAttributes colour(gfx::Color color) {
+gfx::TextAttributes pinCellColour(gfx::Color color) {
   gfx::TextAttributes attributes;
   attributes.foregroundColor = color;
   return attributes;
@@ -36,12 +36,12 @@ gfx::AttributedString ProfilePinTitleAttributedText(const ProfilePinModel& pin) 
   const std::string user = nameOf(pin.user);
   const bool alone = !pin.to_user || (pin.user && pin.to_user->didudozed == pin.user->didudozed);
   const std::string toUser = alone ? "" : nameOf(pin.to_user);
-  gfx::TextAttributes base = colour(kGreyColor);
+  gfx::TextAttributes base = pinCellColour(kGreyColor);
   base.font = gfx::Font::systemFont(11);
   gfx::AttributedString title(alone ? user + "收录了一个好物" : user + "和" + toUser + "一起收录了一个好物", base);
   // Each name where it first occurs: the user's at the start, the other's after "和".
-  title.addAttributes(colour(kNameColor), {0, user.size()});
-  if (!alone) title.addAttributes(colour(kNameColor), {title.text().find(toUser, user.size() + 3), toUser.size()});
+  title.addAttributes(pinCellColour(kNameColor), {0, user.size()});
+  if (!alone) title.addAttributes(pinCellColour(kNameColor), {title.text().find(toUser, user.size() + 3), toUser.size()});
   return title;
 }
 
@@ -79,17 +79,17 @@ void ProfileCollectionPinCell::setPinModel(std::shared_ptr<ProfilePinModel> pinM
 void ProfileCollectionPinCell::layoutSubviews() {
   ui::CollectionViewCell::layoutSubviews();
   const double w = bounds().width(), h = bounds().height();
-  imageView_->setFrame({kEdge, kEdge, kThumbnailSide, kThumbnailSide});
+  imageView_->setFrame({kPinCellEdge, kPinCellEdge, kThumbnailSide, kThumbnailSide});
   separatorLineView_->setFrame({0, h - kSeparatorHeight, w, kSeparatorHeight});
   const gfx::Size arrow = accessoryIndicator_->sizeThatFits({});
-  accessoryIndicator_->setFrame({w - kEdge - arrow.width, (h - arrow.height) / 2, arrow.width, arrow.height});
+  accessoryIndicator_->setFrame({w - kPinCellEdge - arrow.width, (h - arrow.height) / 2, arrow.width, arrow.height});
   // Each line at its fitted size, no wider than the room up to 10 points left of the arrow.
-  const double room = accessoryIndicator_->frame().minX() - kEdge - kTextX;
-  double y = kTitleY;
+  const double room = accessoryIndicator_->frame().minX() - kPinCellEdge - kPinCellTextX;
+  double y = kPinCellTitleY;
   for (const auto& label : {titleLabel_, textLabel_, timeLabel_}) {
     label->sizeToFit();
     const gfx::Size fitted = label->frame().size;
-    label->setFrame({kTextX, y, std::min(fitted.width, room), fitted.height});
+    label->setFrame({kPinCellTextX, y, std::min(fitted.width, room), fitted.height});
     y = label->frame().maxY() + kLineGap;
   }
 }

@@ -20,8 +20,6 @@ namespace {
 constexpr double kCoverButtonInset = 11;
 constexpr double kCoverButtonTop = 30;
 
-bool hasText(const Text& text) { return text && !text->empty(); }
-
 }  // namespace
 
 ProfileCollectionReusableView::ProfileCollectionReusableView(const gfx::Rect& frame) : ui::CollectionReusableView(frame) {

@@ -23,12 +23,12 @@ constexpr gfx::Color kAccent = gfx::Color::rgb(187, 94, 78);
 constexpr gfx::Color kTagChip = gfx::Color::rgb(180, 170, 163);
 constexpr gfx::Color kAvatarBackground = gfx::Color::rgb(250, 250, 250);
 
-constexpr double kEdge = 20;
+constexpr double kHeaderEdge = 20;
 constexpr double kTextInset = 25;
-const gfx::Rect kAvatarFrame{20, 90, 60, 60};
+const gfx::Rect kHeaderAvatarFrame{20, 90, 60, 60};
 constexpr double kAvatarRadius = 30;
-constexpr double kAvatarBorder = 3;
-constexpr double kGap = 10;
+constexpr double kHeaderAvatarBorder = 3;
+constexpr double kHeaderGap = 10;
 constexpr double kTagsAboveMenu = 15;
 constexpr double kDescriptionFontSize = 14.5;
 constexpr double kCollapsedFontSize = 13;
@@ -45,8 +45,6 @@ gfx::AttributedString descriptionText(std::string text, double fontSize, gfx::Li
   attributes.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = kLineSpacing, .lineBreakMode = lineBreakMode};
   return gfx::AttributedString(std::move(text), attributes);
 }
-
-bool hasText(const Text& text) { return text && !text->empty(); }
 
 }  // namespace
 
@@ -80,7 +78,7 @@ ProfileHeaderView::ProfileHeaderView(const gfx::Rect& frame) : ui::View(frame) {
   const gfx::Size edit = editButton_->imageForState(ui::ControlStates::Normal)
                              ? editButton_->imageForState(ui::ControlStates::Normal)->size()
                              : gfx::Size{};
-  editButton_->setFrame({W - kEdge - edit.width, kCoverOpening - edit.height / 2, edit.width, edit.height});
+  editButton_->setFrame({W - kHeaderEdge - edit.width, kCoverOpening - edit.height / 2, edit.width, edit.height});
   editButton_->addAction(this, ui::ControlEvent::TouchUpInside, reporting(kProfileHeaderItemEdit, false));
   followButton_ = imageButton("timeline_button_follow", "timeline_button_followed", ui::ControlStates::Selected);
   followButton_->setFrame(editButton_->frame());
@@ -90,7 +88,7 @@ ProfileHeaderView::ProfileHeaderView(const gfx::Rect& frame) : ui::View(frame) {
   shareButton_ = imageButton("profile_header_share_normal", "profile_header_share_pressed", ui::ControlStates::Highlighted);
   shareButton_->sizeToFit();
   const gfx::Size share = shareButton_->frame().size;
-  shareButton_->setFrame({editButton_->frame().minX() - kGap - share.width, kCoverOpening - share.height / 2,
+  shareButton_->setFrame({editButton_->frame().minX() - kHeaderGap - share.width, kCoverOpening - share.height / 2,
                           share.width, share.height});
   shareButton_->addAction(this, ui::ControlEvent::TouchUpInside, reporting(kProfileHeaderItemShare, true));
 
@@ -109,10 +107,10 @@ ProfileHeaderView::ProfileHeaderView(const gfx::Rect& frame) : ui::View(frame) {
   for (const auto& button : {editButton_, followButton_, shareButton_, scoreButton_}) addSubview(button);
 
   // The avatar, the name and the description.
-  avatarButton_ = std::make_shared<ui::Button>(kAvatarFrame);
+  avatarButton_ = std::make_shared<ui::Button>(kHeaderAvatarFrame);
   avatarButton_->setBackgroundColor(kAvatarBackground);
   avatarButton_->setAccessibilityIdentifier(kAvatarIdentifier);
-  addRoundedCorners(*avatarButton_, kAvatarRadius, kAvatarBorder, gfx::Color::whiteColor());
+  addRoundedCorners(*avatarButton_, kAvatarRadius, kHeaderAvatarBorder, gfx::Color::whiteColor());
   avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside,
                            action([](ProfileHeaderView& self) { self.avatarButtonPressed(); }));
   nameLabel_ = std::make_shared<ui::Label>();
@@ -235,22 +233,22 @@ void ProfileHeaderView::layoutSubviews() {
   nameLabel_->sizeToFit();
   const gfx::Size score = scoreButton_->frame().size;
   const gfx::Size name = nameLabel_->frame().size;
-  nameLabel_->setFrame({kTextInset, avatarButton_->frame().maxY() + kGap,
-                        std::min(name.width, W - 2 * kTextInset - score.width - kGap), name.height});
+  nameLabel_->setFrame({kTextInset, avatarButton_->frame().maxY() + kHeaderGap,
+                        std::min(name.width, W - 2 * kTextInset - score.width - kHeaderGap), name.height});
   const gfx::Rect nameFrame = nameLabel_->frame();
 
   // The title first, the coin right of it.
-  scoreButton_->setFrame({W - kEdge - (score.width + 5), nameFrame.midY() - score.height / 2, score.width + 5,
+  scoreButton_->setFrame({W - kHeaderEdge - (score.width + 5), nameFrame.midY() - score.height / 2, score.width + 5,
                           score.height});
   scoreButton_->setTitleEdgeInsets({0, -kScoreTitleShift, 0, 0});
   scoreButton_->setImageEdgeInsets({0, scoreButton_->titleLabel()->sizeThatFits({}).width + 5, 0, 0});
 
-  descLabel_->setFrame({kTextInset, nameFrame.maxY() + kGap, W - 2 * kTextInset, 30});
+  descLabel_->setFrame({kTextInset, nameFrame.maxY() + kHeaderGap, W - 2 * kTextInset, 30});
   descLabel_->sizeToFit();
   const gfx::Rect desc = descLabel_->frame();
 
   const gfx::Rect tags = tagDisplayView_->frame();
-  tagDisplayView_->setFrame({tags.minX(), tags.height() > 0 ? desc.maxY() + kGap : desc.maxY(), tags.width(),
+  tagDisplayView_->setFrame({tags.minX(), tags.height() > 0 ? desc.maxY() + kHeaderGap : desc.maxY(), tags.width(),
                              tags.height()});
 
   const double height = tagDisplayView_->frame().maxY() + kTagsAboveMenu + kMenuHeight + kSwitchHeight;

@@ -20,7 +20,7 @@ namespace {
 
 constexpr size_t kProfileTab = 4;
 // The status bar and the navigation bar above a pushed profile.
-constexpr double kBarsHeight = 44 + 20;
+constexpr double kProfileBarsHeight = 44 + 20;
 
 size_t stackDepth(const ui::ViewController& controller) {
   auto navigation = controller.navigationController();
@@ -54,7 +54,7 @@ void ProfileViewController::viewDidLoad() {
   } else {
     setEdgesForExtendedLayout(ui::RectEdge::None);
     setTitle(userModel_ ? userModel_->username.value_or("") : "");
-    frame = {0, 0, frame.width(), frame.height() - kBarsHeight};
+    frame = {0, 0, frame.width(), frame.height() - kProfileBarsHeight};
   }
   contentView_ = std::make_shared<ProfileContentView>(frame, userModel_, isTabRoot_);
   view()->addSubview(contentView_);

@@ -2,6 +2,7 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager/GlobalManager.h"
+#include "base/UIScreen+Size.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "models/ListModels.h"
 #include "picture/PictureGridViewCell.h"
@@ -15,10 +16,6 @@ namespace {
 constexpr char kUserEndpoint[] = "user_data";
 constexpr char kPicturesEndpoint[] = "user_timeline";
 constexpr char kPinsEndpoint[] = "user_pin_list";
-
-double screenWidth() { return ui::Screen::main().bounds().width(); }
-
-bool hasText(const Text& text) { return text && !text->empty(); }
 
 template <class M>
 M* rowAt(const std::vector<std::shared_ptr<M>>& rows, const ui::IndexPath& indexPath) {

@@ -9,7 +9,7 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kTitleColor = gfx::Color::rgb(187, 94, 78);
+constexpr gfx::Color kIntroTitleColor = gfx::Color::rgb(187, 94, 78);
 constexpr gfx::Color kHeadingColor = gfx::Color::rgb(91, 77, 74);
 
 // The content view's elements, laid top to bottom, each centred horizontally.
@@ -72,7 +72,7 @@ gfx::AttributedString ScoreIntroAttributedText(const std::string& text, const gf
 
 ScoreIntroPopView::ScoreIntroPopView() {
   Column column(contentView());
-  column.line(kTitle, 18, kTitleColor, 25);
+  column.line(kTitle, 18, kIntroTitleColor, 25);
   column.block(ScoreIntroAttributedText(kAboutText, gfx::Font::systemFont(15), {"个性化"}), 30, 20);
   column.image(gfx::Image::named(kDividerImage), 20);
   column.line(kEarnHeading, 15, kHeadingColor, 20);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/UIScreen+Size.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/ui/screen.h"
 #include "profile/UIImage+Blur.h"
@@ -15,8 +16,6 @@ constexpr double kBlurStep = 0.04;
 
 // The key of a scroll view's cover among its associated values.
 const char kStretchCoverKey = 0;
-
-double screenWidth() { return ui::Screen::main().bounds().width(); }
 
 }  // namespace
 

@@ -10,7 +10,7 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kTextColor = gfx::Color::rgb(152, 144, 138);
+constexpr gfx::Color kSuccessTextColor = gfx::Color::rgb(152, 144, 138);
 constexpr gfx::Color kLineColor = gfx::Color::rgb(226, 224, 220);
 constexpr double kButtonHeight = 44;
 
@@ -52,7 +52,7 @@ void SendPhotoSuccessView::build() {
   textLabel_->setNumberOfLines(0);
   gfx::TextAttributes attributes;
   attributes.font = gfx::Font::systemFont(13);
-  attributes.foregroundColor = kTextColor;
+  attributes.foregroundColor = kSuccessTextColor;
   attributes.paragraphStyle = paragraph;
   textLabel_->setAttributedText(gfx::AttributedString(kText, attributes));
   textLabel_->sizeToFit();
@@ -74,7 +74,7 @@ std::shared_ptr<ui::Button> SendPhotoSuccessView::shareButton(const char* title,
   auto button = std::make_shared<ui::Button>(frame);
   button->setTag(tag);
   button->titleLabel()->setFont(gfx::Font::systemFont(13));
-  button->setTitleColor(kTextColor, ui::ControlStates::Normal);
+  button->setTitleColor(kSuccessTextColor, ui::ControlStates::Normal);
   button->setTitle(std::string(title), ui::ControlStates::Normal);
   button->setImage(gfx::Image::named(image), ui::ControlStates::Normal);
   button->setTitleEdgeInsets({0, 5, 0, 0});

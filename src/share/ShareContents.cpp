@@ -22,8 +22,6 @@ constexpr size_t kWeiboCutLength = 130;
 
 std::string text(const Text& value) { return value.value_or(""); }
 
-bool hasText(const Text& value) { return value && !value->empty(); }
-
 // `format` with each "%@" replaced, in order, by the next argument.
 std::string format(std::string_view pattern, std::initializer_list<std::string> arguments) {
   std::string out;

@@ -22,8 +22,6 @@ void showBanner(const std::string& title, const std::string& subtitle, svc::Noti
       WatermarkPackTasks::kBannerDuration);
 }
 
-bool hasText(const Text& text) { return text && !text->empty(); }
-
 }  // namespace
 
 std::shared_ptr<WatermarkPackTasks> WatermarkPackTasks::shared() { return fnd::Singleton<WatermarkPackTasks>::get(); }

@@ -12,7 +12,7 @@ namespace kv {
 
 namespace {
 
-constexpr double kMargin = 15;
+constexpr double kPreviewMargin = 15;
 constexpr double kDotsHeight = 10;
 constexpr double kDotsFromBottom = 18;
 constexpr double kButtonRoom = 55;
@@ -76,20 +76,20 @@ void WatermarkPreviewView::build() {
   }
 
   titleLabel_ = lineLabel(pack.title.value_or(""), 13, WatermarkLibraryViewCell::kTitleColor);
-  titleLabel_->setFrame({{kMargin, width + 10}, titleLabel_->frame().size});
+  titleLabel_->setFrame({{kPreviewMargin, width + 10}, titleLabel_->frame().size});
   contentScrollView_->addSubview(titleLabel_);
 
   creatorLabel_ = lineLabel("设计师：" + pack.author.value_or(""), 10, WatermarkLibraryViewCell::kDetailColor);
   const gfx::Size creator = creatorLabel_->frame().size;
   creatorLabel_->setFrame(
-      {width - kMargin - creator.width, titleLabel_->frame().midY() - creator.height / 2, creator.width, creator.height});
+      {width - kPreviewMargin - creator.width, titleLabel_->frame().midY() - creator.height / 2, creator.width, creator.height});
   contentScrollView_->addSubview(creatorLabel_);
 
   gfx::TextAttributes attributes;
   attributes.font = gfx::Font::systemFont(10);
   attributes.foregroundColor = WatermarkLibraryViewCell::kDetailColor;
   attributes.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = 5};
-  descLabel_ = std::make_shared<ui::Label>(gfx::Rect{kMargin, titleLabel_->frame().maxY() + 10, width - 2 * kMargin, 0});
+  descLabel_ = std::make_shared<ui::Label>(gfx::Rect{kPreviewMargin, titleLabel_->frame().maxY() + 10, width - 2 * kPreviewMargin, 0});
   descLabel_->setNumberOfLines(0);
   descLabel_->setAttributedText(gfx::AttributedString(pack.desc.value_or(""), attributes));
   descLabel_->sizeToFit();
@@ -98,7 +98,7 @@ void WatermarkPreviewView::build() {
   const bool installed = pack.buy && pack.objectId && WatermarkManager::existWithId(*pack.objectId);
   if (!installed) {
     contentScrollView_->setFrame({0, 0, width, height - kButtonRoom});
-    buyButton_ = std::make_shared<ui::Button>(gfx::Rect{kMargin, height - 10 - kButtonHeight, width - 2 * kMargin, kButtonHeight});
+    buyButton_ = std::make_shared<ui::Button>(gfx::Rect{kPreviewMargin, height - 10 - kButtonHeight, width - 2 * kPreviewMargin, kButtonHeight});
     buyButton_->setBackgroundColor(kBuyColor);
     addRoundedCorners(*buyButton_, 4);
     buyButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);

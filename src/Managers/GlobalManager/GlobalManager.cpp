@@ -36,8 +36,6 @@ namespace {
 
 constexpr char kLinkScheme[] = "kavelin://";
 
-bool hasText(const Text& text) { return text && !text->empty(); }
-
 // The "status" of a raw answer, read as the envelope reads it; no answer object is NO.
 bool answerStatus(const AnswerObject& object) {
   const fnd::Value* json = object.json();

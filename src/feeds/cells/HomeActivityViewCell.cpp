@@ -6,7 +6,9 @@
 #include "base/NSAttributedString+Extensions.h"
 #include "base/NSString+Date.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/UIScreen+Size.h"
 #include "base/UIView+RoundedCorners.h"
+#include "feeds/cells/TimelineCellParts.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/screen.h"
 #include "services/web_image/web_image_views.h"
@@ -16,9 +18,9 @@ namespace kv {
 namespace {
 
 constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(226, 224, 220);
-constexpr gfx::Color kAccentColor = gfx::Color::rgb(187, 94, 78);
-constexpr gfx::Color kBodyColor = gfx::Color::rgb(91, 77, 74);
-constexpr gfx::Color kSecondaryColor = gfx::Color::rgb(152, 144, 138);
+using timeline::kAccentColor;
+using timeline::kBodyColor;
+using timeline::kSecondaryColor;
 constexpr double kTextFontSize = 14.5;
 constexpr double kTop = 15;
 constexpr double kGap = 10;
@@ -28,8 +30,6 @@ constexpr double kExtraBottom = 15;
 constexpr double kGoodsLineHeight = 16;
 // The thumbnail is asked for at this many pixels a side.
 constexpr int kThumbnailPixels = 80;
-
-double screenWidth() { return ui::Screen::main().bounds().size.width; }
 
 bool hasThumbnailPlace(std::int64_t kind) {
   return kind != kActivityTopicFollowed && kind != kActivityUserTagsAdded;
@@ -61,7 +61,7 @@ const char* actionWords(std::int64_t kind) {
   }
 }
 
-gfx::TextAttributes colour(gfx::Color color) {
+gfx::TextAttributes activityColour(gfx::Color color) {
   gfx::TextAttributes attributes;
   attributes.foregroundColor = color;
   return attributes;
@@ -85,13 +85,13 @@ gfx::AttributedString ActivityDescriptionAttributedText(const ActivityModel& act
   gfx::AttributedString text(name + " " + action + " " + topic, whole);
 
   // Each piece is coloured where it stands, looked for after the one before it, so a name that
-  // happens to hold the action words does not take their colour.
+  // happens to hold the action words does not take their activityColour.
   size_t from = 0;
   for (const auto& [piece, color] : {std::pair{&name, kAccentColor}, {&action, kBodyColor}, {&topic, kAccentColor}}) {
     if (piece->empty()) continue;
     const size_t at = text.text().find(*piece, from);
     if (at == std::string::npos) continue;
-    text.addAttributes(colour(color), {at, piece->size()});
+    text.addAttributes(activityColour(color), {at, piece->size()});
     from = at + piece->size();
   }
   return text;

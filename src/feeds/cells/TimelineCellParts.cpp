@@ -8,6 +8,7 @@
 #include "base/NSURL+ImageSize.h"
 #include "base/UIImageView+ProgressView.h"
 #include "base/NSString+Extensions.h"
+#include "base/UIScreen+Size.h"
 #include "platform/foundation/string_transform.h"
 #include "platform/graphics/drawing_context.h"
 #include "platform/graphics/image.h"
@@ -16,8 +17,6 @@
 #include "services/analytics/analytics_reporter.h"
 
 namespace kv::timeline {
-
-double screenWidth() { return ui::Screen::main().bounds().size.width; }
 
 double singlePrecision(double value) {
   // Through a volatile, so the compiler cannot fold the round trip away.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "base/UIScreen+Size.h"
 #include "feeds/cells/PinCardView.h"
 #include "models/CoreModels.h"
 #include "platform/graphics/attributed_string.h"
@@ -27,7 +28,7 @@ inline constexpr gfx::Color kSecondaryColor = gfx::Color::rgb(152, 144, 138);
 inline constexpr gfx::Color kPhotoLoadingColor = gfx::Color::rgb(244, 242, 239);
 
 // The main screen's width in points.
-double screenWidth();
+using kv::screenWidth;
 
 // `value` rounded to single precision, for the sums the layouts take that way.
 double singlePrecision(double value);

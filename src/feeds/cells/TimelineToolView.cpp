@@ -11,7 +11,7 @@ constexpr gfx::Color kCountColor = gfx::Color::rgb(152, 144, 138);
 constexpr double kCountFontSize = 10;
 // The count stands this far right of its icon; its button is as much wider than it fits.
 constexpr double kCountGap = 5;
-constexpr double kEdge = 10;
+constexpr double kToolEdge = 10;
 constexpr double kSpacing = 15;
 
 std::shared_ptr<ui::Button> countButton(const char* image, const char* selectedImage) {
@@ -63,7 +63,7 @@ void TimelineToolView::setPictureModel(std::shared_ptr<PictureModel> pictureMode
 void TimelineToolView::layoutSubviews() {
   ui::View::layoutSubviews();
   const double w = bounds().width(), h = bounds().height();
-  placeCentred(*likeButton_, kEdge, h, kCountGap);
+  placeCentred(*likeButton_, kToolEdge, h, kCountGap);
   placeCentred(*commentButton_, likeButton_->frame().maxX() + kSpacing, h, kCountGap);
   placeCentred(*tagButton_, commentButton_->frame().maxX() + kSpacing, h, kCountGap);
   placeCentred(*moreButton_, w - kSpacing - moreButton_->sizeThatFits({}).width, h, 0);

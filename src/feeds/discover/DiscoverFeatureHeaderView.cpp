@@ -11,7 +11,7 @@ namespace kv {
 
 namespace {
 
-constexpr double kMargin = 10;
+constexpr double kHeaderMargin = 10;
 constexpr double kPictureTop = 40;
 
 void setupWhiteLabel(ui::Label& label, double fontSize, bool bold, bool centred) {
@@ -27,7 +27,7 @@ void setupWhiteLabel(ui::Label& label, double fontSize, bool bold, bool centred)
 
 DiscoverFeatureHeaderView::DiscoverFeatureHeaderView(const gfx::Rect& frame) : ui::CollectionReusableView(frame) {
   const double w = frame.width(), h = frame.height();
-  cardView_ = std::make_shared<ui::Control>(gfx::Rect{kMargin, kMargin, w - 2 * kMargin, h - kMargin});
+  cardView_ = std::make_shared<ui::Control>(gfx::Rect{kHeaderMargin, kHeaderMargin, w - 2 * kHeaderMargin, h - kHeaderMargin});
   cardView_->setBackgroundColor(gfx::Color::whiteColor());
   timeline::applyCardShadow(*cardView_);
   std::weak_ptr<bool> alive = alive_;
@@ -38,7 +38,7 @@ DiscoverFeatureHeaderView::DiscoverFeatureHeaderView(const gfx::Rect& frame) : u
   const double c = cardView_->frame().width();
 
   badgeLabel_ = std::make_shared<ui::Label>(
-      gfx::Rect{(c - kBadgeSize.width) * 0.5, kMargin, kBadgeSize.width, kBadgeSize.height});
+      gfx::Rect{(c - kBadgeSize.width) * 0.5, kHeaderMargin, kBadgeSize.width, kBadgeSize.height});
   badgeLabel_->setBackgroundColor(kBadgeColor);
   badgeLabel_->layer().setCornerRadius(4);
   badgeLabel_->setClipsToBounds(true);
@@ -48,8 +48,8 @@ DiscoverFeatureHeaderView::DiscoverFeatureHeaderView(const gfx::Rect& frame) : u
   badgeLabel_->setText(kBadgeText);
   cardView_->addSubview(badgeLabel_);
 
-  const double s = c - 2 * kMargin;
-  imageView_ = std::make_shared<ui::ImageView>(gfx::Rect{kMargin, kPictureTop, s, s});
+  const double s = c - 2 * kHeaderMargin;
+  imageView_ = std::make_shared<ui::ImageView>(gfx::Rect{kHeaderMargin, kPictureTop, s, s});
   imageView_->setBackgroundColor(timeline::kPhotoLoadingColor);
   // The cover fills the square whatever its shape.
   imageView_->setContentMode(gfx::ContentMode::ScaleAspectFill);
@@ -60,10 +60,10 @@ DiscoverFeatureHeaderView::DiscoverFeatureHeaderView(const gfx::Rect& frame) : u
   fadeView_->setImage(gfx::Image::named(kFadeImage));
   imageView_->addSubview(fadeView_);
 
-  titleLabel_ = std::make_shared<ui::Label>(gfx::Rect{0, 0, s - 2 * kMargin, 0});
+  titleLabel_ = std::make_shared<ui::Label>(gfx::Rect{0, 0, s - 2 * kHeaderMargin, 0});
   setupWhiteLabel(*titleLabel_, 24, true, true);
   imageView_->addSubview(titleLabel_);
-  descLabel_ = std::make_shared<ui::Label>(gfx::Rect{0, 0, s - 2 * kMargin, 0});
+  descLabel_ = std::make_shared<ui::Label>(gfx::Rect{0, 0, s - 2 * kHeaderMargin, 0});
   setupWhiteLabel(*descLabel_, 13, false, true);
   imageView_->addSubview(descLabel_);
   timeLabel_ = std::make_shared<ui::Label>();
@@ -91,7 +91,7 @@ const fnd::DateFormatter& DiscoverFeatureHeaderView::cachedDateFormatter() { ret
 void DiscoverFeatureHeaderView::layoutSubviews() {
   ui::CollectionReusableView::layoutSubviews();
   const double s = imageView_->bounds().width();
-  const double wrap = s - 2 * kMargin;
+  const double wrap = s - 2 * kHeaderMargin;
   auto centred = [s](ui::Label& label, gfx::Size size, double bottom) {
     label.setFrame({(s - size.width) / 2, bottom - size.height, size.width, size.height});
   };

@@ -16,7 +16,7 @@ namespace kv {
 
 namespace {
 
-constexpr double kMargin = 10;
+constexpr double kCellMargin = 10;
 constexpr double kFollowTop = 17;
 // The follow button takes touches this far outside its frame.
 constexpr double kFollowTouchMargin = 20;
@@ -133,21 +133,21 @@ void DiscoverListViewCell::layoutSubviews() {
   ui::CollectionViewCell::layoutSubviews();
   const double W = bounds().width(), H = bounds().height();
   const double side = stripSide();
-  followButton_->setFrame({W - kMargin - kFollowButtonSize.width, kFollowTop, kFollowButtonSize.width,
+  followButton_->setFrame({W - kCellMargin - kFollowButtonSize.width, kFollowTop, kFollowButtonSize.width,
                            kFollowButtonSize.height});
-  pictureView_->setFrame({kMargin, H - kMargin - side, W - 2 * kMargin, side});
+  pictureView_->setFrame({kCellMargin, H - kCellMargin - side, W - 2 * kCellMargin, side});
   const double followX = followButton_->frame().x();
 
   if (topicModel_ || articleModel_) {
     // The button's place limits the texts also where it is hidden.
-    placeLabel(*nameLabel_, kMargin, kMargin, followX - 2 * kMargin);
-    placeLabel(*descLabel_, kMargin, nameLabel_->frame().maxY(), followX - 2 * kMargin);
+    placeLabel(*nameLabel_, kCellMargin, kCellMargin, followX - 2 * kCellMargin);
+    placeLabel(*descLabel_, kCellMargin, nameLabel_->frame().maxY(), followX - 2 * kCellMargin);
   } else if (userModel_) {
     if (userModel_->pictures.empty()) pictureView_->setFrame({});
-    avatarButton_->setFrame({kMargin, kMargin, kAvatarSide, kAvatarSide});
-    const double x = avatarButton_->frame().maxX() + kMargin;
-    placeLabel(*nameLabel_, x, kMargin, followX - x - kMargin);
-    placeLabel(*descLabel_, x, nameLabel_->frame().maxY(), followX - x - kMargin);
+    avatarButton_->setFrame({kCellMargin, kCellMargin, kAvatarSide, kAvatarSide});
+    const double x = avatarButton_->frame().maxX() + kCellMargin;
+    placeLabel(*nameLabel_, x, kCellMargin, followX - x - kCellMargin);
+    placeLabel(*descLabel_, x, nameLabel_->frame().maxY(), followX - x - kCellMargin);
   }
 }
 

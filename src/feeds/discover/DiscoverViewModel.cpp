@@ -4,6 +4,7 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager/GlobalManager.h"
+#include "base/UIScreen+Size.h"
 #include "feeds/discover/DiscoverCreateTopicHeaderView.h"
 #include "feeds/discover/DiscoverFeatureHeaderView.h"
 #include "feeds/discover/DiscoverListViewCell.h"
@@ -15,8 +16,6 @@
 namespace kv {
 
 namespace {
-
-double screenWidth() { return ui::Screen::main().bounds().width(); }
 
 // The rows of an answer of the kind's class and its "has_more"; none for an answer of another
 // class.

@@ -26,8 +26,6 @@ constexpr double kDescriptionRoom = 30;
 // The height the texts are measured in: the largest single-precision value, i.e. unlimited.
 constexpr double kUnlimitedHeight = 3.4028234663852886e38;
 
-bool hasText(const Text& text) { return text && !text->empty(); }
-
 }  // namespace
 
 gfx::AttributedString FeatureDescriptionAttributedText(const std::string& text) {

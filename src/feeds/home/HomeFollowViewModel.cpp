@@ -9,7 +9,7 @@ namespace kv {
 
 namespace {
 
-constexpr char kEndpoint[] = "timeline";
+constexpr char kTimelineEndpoint[] = "timeline";
 
 }  // namespace
 
@@ -19,12 +19,12 @@ void HomeFollowViewModel::requestData() {
   parameters.update(account->signInParameters());
 
   if (!request_) {
-    request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kEndpoint, &TimelineModel::classInfo()}});
+    request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kTimelineEndpoint, &TimelineModel::classInfo()}});
     request_->setTimeoutInterval(kTimeoutInterval);
   }
   std::weak_ptr<HomeFollowViewModel> weak = weak_from_this();
   request_->getRequest<TimelineModel>(
-      kEndpoint, parameters,
+      kTimelineEndpoint, parameters,
       [weak](const std::shared_ptr<TimelineModel>& page) {
         auto self = weak.lock();
         if (!self) return;

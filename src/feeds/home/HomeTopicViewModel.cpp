@@ -11,7 +11,7 @@ namespace kv {
 
 namespace {
 
-constexpr char kEndpoint[] = "topic_list";
+constexpr char kTopicListEndpoint[] = "topic_list";
 
 const ModelList<TopicModel>& topicsOf(const std::shared_ptr<TopicDataModel>& group) {
   static const ModelList<TopicModel> none;
@@ -52,7 +52,7 @@ void HomeTopicViewModel::requestData() {
   parameters["type"] = topicType_;
 
   if (!request_) {
-    request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kEndpoint, &HomeTopicModel::classInfo()}});
+    request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kTopicListEndpoint, &HomeTopicModel::classInfo()}});
     request_->setTimeoutInterval(kTimeoutInterval);
   }
   // The answer is read as what was asked: a pull-down meanwhile must not turn a footer's page
@@ -62,7 +62,7 @@ void HomeTopicViewModel::requestData() {
   const long page = pageNum();
   std::weak_ptr<HomeTopicViewModel> weak = weak_from_this();
   request_->getRequest<HomeTopicModel>(
-      kEndpoint, parameters,
+      kTopicListEndpoint, parameters,
       [weak, type, loadMore, page](const std::shared_ptr<HomeTopicModel>& answer) {
         auto self = weak.lock();
         if (!self) return;

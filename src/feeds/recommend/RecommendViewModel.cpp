@@ -13,8 +13,6 @@ namespace kv {
 
 namespace {
 
-double screenWidth() { return ui::Screen::main().bounds().width(); }
-
 template <class T>
 std::shared_ptr<T> at(const ModelList<T>& list, int index) {
   if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;

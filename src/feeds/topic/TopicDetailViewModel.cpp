@@ -14,7 +14,7 @@ namespace kv {
 
 namespace {
 
-constexpr char kEndpoint[] = "theme_detail";
+constexpr char kThemeDetailEndpoint[] = "theme_detail";
 
 }  // namespace
 
@@ -42,13 +42,13 @@ void TopicDetailViewModel::requestData() {
   parameters["theme"] = topicId_ ? fnd::Value(*topicId_) : fnd::Value(nullptr);
 
   if (!request_) {
-    request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kEndpoint, &TimelineModel::classInfo()}});
+    request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kThemeDetailEndpoint, &TimelineModel::classInfo()}});
     request_->setTimeoutInterval(kTimeoutInterval);
     request_->setTimeinFromCache(kCacheWindow);
   }
   std::weak_ptr<TopicDetailViewModel> weak = weak_from_this();
   request_->getRequest<TimelineModel>(
-      kEndpoint, parameters,
+      kThemeDetailEndpoint, parameters,
       [weak](const std::shared_ptr<TimelineModel>& page) {
         if (auto self = weak.lock()) self->applyAnswer(page);
       },

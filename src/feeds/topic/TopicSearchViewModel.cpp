@@ -9,7 +9,7 @@ namespace kv {
 
 namespace {
 
-constexpr char kEndpoint[] = "search";
+constexpr char kSearchEndpoint[] = "search";
 
 }  // namespace
 
@@ -39,7 +39,7 @@ void TopicSearchViewModel::requestData() {
   if (keywords_) parameters["keyword"] = *keywords_;
 
   if (!request_) {
-    request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kEndpoint, &SearchResultTopicModel::classInfo()}});
+    request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kSearchEndpoint, &SearchResultTopicModel::classInfo()}});
     request_->setTimeoutInterval(kTimeoutInterval);
     request_->setTimeinFromCache(kCacheWindow);
   }
@@ -51,7 +51,7 @@ void TopicSearchViewModel::requestData() {
     return self && self->generation_ == generation ? self : nullptr;
   };
   request_->getRequest(
-      kEndpoint, parameters,
+      kSearchEndpoint, parameters,
       [current](const AnswerObject& answer) {
         if (auto self = current()) self->applyAnswer(answer.model());
       },
