@@ -79,9 +79,16 @@ function(kv_unity_groups target base)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
-# kv_test(name DIR dir DEPS ...): one GoogleTest binary per area, every test case a CTest test.
+# kv_test(name DIR dir [SHARDS n] DEPS ...): one GoogleTest binary per area. Its tests run as
+# `n` CTest tests (1 by default), name/0 to name/n-1, each one shard of them in one process
+# (GoogleTest's own sharding): a process per test case spent more time starting, loading its
+# libraries and setting up fonts and threads than testing. One case runs by hand with
+# `<build>/tests/<name> --gtest_filter=Suite.Case`.
 function(kv_test name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;SHARDS" "DEPS" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   add_executable(${name} ${sources})
   kv_unity_groups(${name} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -91,6 +98,12 @@ function(kv_test name)
   add_dependencies(${name} kv_bundle kv_devserver_images kv_devserver_packs)
   target_compile_definitions(${name} PRIVATE KV_DEVSERVER_IMAGES_DIR="${KV_DEVSERVER_IMAGES_DIR}"
                              KV_DEVSERVER_PACKS_DIR="${KV_DEVSERVER_PACKS_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "KV_SOURCE_DIR=${CMAKE_SOURCE_DIR};KV_BUNDLE_DIR=${KV_BUNDLE_DIR}")
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}/${shard} COMMAND ${name})
+    # A shard holds several end-to-end runs at most; its limit is theirs together, on a loaded
+    # two-core machine.
+    set_tests_properties(${name}/${shard} PROPERTIES TIMEOUT 600
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard};KV_SOURCE_DIR=${CMAKE_SOURCE_DIR};KV_BUNDLE_DIR=${KV_BUNDLE_DIR}")
+  endforeach()
 endfunction()
