@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -64,11 +65,14 @@ constexpr char kMessageHandler[] = "bridge";
 // The script world of the engine's own scripts, apart from the page's: the page cannot see,
 // replace or answer them.
 constexpr char kEngineWorld[] = "kavelin-engine";
-// Resolves in the page's second animation frame from now: the first draws what the page was
-// asked to do before (its scripts' changes, a load's content), and the second comes only once
-// that frame was handed over to the app.
+// Resolves in the page's third animation frame from now. The first one's rendering draws what
+// the page was asked to do before (its scripts' changes, a load's content); WebKit runs the
+// animation frames of a page after the app took its last frame, and holds a drawing back while
+// the one before it is still with the app: so when the third comes, the first one's drawing
+// has reached the app, whether or not a frame was on its way when the wait began.
 constexpr char kNextFrameScript[] =
-    "return new Promise(done => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));";
+    "return new Promise(done => { let left = 3;"
+    " const step = () => (--left ? requestAnimationFrame(step) : done(true)); requestAnimationFrame(step); });";
 // How long a settle waits for the engine thread to say what the page is now.
 constexpr double kCatchUpLimit = 1;
 // What the start-up check allows for its page's first frame.
@@ -289,7 +293,7 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
                      this);
     g_signal_connect(webkit_web_view_get_back_forward_list(view_), "changed",
                      G_CALLBACK(+[](WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, Page* page) {
-                       page->sendState();
+                       page->historyChanged();
                      }),
                      this);
     g_signal_connect(view_, "script-dialog", G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, Page* page) {
@@ -306,6 +310,7 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
   void destroy() {
     if (!view_) return;
     load_.reset();
+    moveTimer_.cancel();
     for (auto& [id, decision] : decisions_) {
       webkit_policy_decision_ignore(decision.decision);
       g_object_unref(decision.decision);
@@ -378,7 +383,12 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
 
   void stop(uint64_t stop) {
     stopsSeen_ = stop;
-    if (!view_ || !load_) return sendState();
+    moveInFlight_ = false;  // what WebKit does with it now no longer counts as loading
+    moveTimer_.cancel();
+    if (!view_ || !load_) {
+      setLoading(false);
+      return sendState();
+    }
     // WebKit may still ask about navigations it had not started: they are refused then.
     for (auto& asked : asked_) asked.wanted = false;
     load_->silent = true;
@@ -563,7 +573,7 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
       if (auto* item = webkit_back_forward_list_get_forward_item(list))
         s.forwardURL = webkit_back_forward_list_item_get_uri(item);
     }
-    s.loading = load_ && !load_->silent;
+    s.loading = (load_ && !load_->silent) || moveInFlight_;
     s.navigationsSeen = navigationsSeen_;
     s.stopsSeen = stopsSeen_;
     s.sequence = ++states_;
@@ -571,6 +581,23 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
     s.committedNavigation = committedNavigation_;
     s.committedURL = committedURL_;
     return s;
+  }
+
+  // WebKit's history changed: a move in flight is over once the history's entry is the address
+  // shown.
+  void historyChanged() {
+    WebKitBackForwardListItem* entry = webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view_));
+    const char* uri = webkit_web_view_get_uri(view_);
+    if (moveInFlight_ && entry && uri && std::strcmp(webkit_back_forward_list_item_get_uri(entry), uri) == 0) return endMove();
+    sendState();
+  }
+
+  void endMove() {
+    if (!moveInFlight_) return;
+    moveInFlight_ = false;
+    moveTimer_.cancel();
+    setLoading(load_ && !load_->silent);
+    sendState();
   }
 
   void sendState() {
@@ -599,8 +626,11 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
     if (approved) asked_.push_back({true, generation, std::move(*asked)});
     if (load_ && load_->finished && !load_->silent) finish();  // it loaded; only its frame was awaited
     drop();
+    moveInFlight_ = withinPage && navigation != 0;
+    moveTimer_.cancel();
     if (withinPage) {
-      setLoading(false);
+      if (moveInFlight_) moveTimer_ = wpe::Runtime::shared().after(timeout, [this] { endMove(); });
+      setLoading(moveInFlight_);
       return sendState();
     }
     load_.emplace();
@@ -900,6 +930,12 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
 
   std::optional<Load> load_;
   int framesAwaited_ = 0;  // afterNextFrame waits in the page
+  // A move within the page that the app asked for (to a fragment, back or forward): WebKit
+  // changes the address at once and puts the move in its history a little later. Until it has,
+  // the page counts as loading, so that a move asked next starts from the history as it will
+  // be; a move that never reaches the history ends with its request's time limit.
+  bool moveInFlight_ = false;
+  wpe::Runtime::Timer moveTimer_;
   uint64_t generations_ = 0;
   uint64_t navigationsSeen_ = 0;
   uint64_t stopsSeen_ = 0;

@@ -170,7 +170,7 @@ TEST_F(WpeWebEngineTest, LoadsAPageAndDrawsItWhereThePagePutsIt) {
   const std::string address = page("/try/script");
   webView->loadRequest(*ui::WebRequest::withURLString(address));
   EXPECT_TRUE(webView->isLoading());
-  ASSERT_TRUE(waitForLine("finish"));
+  ASSERT_TRUE(waitForLine("finish")) << ::testing::PrintToString(journal->lines);
   EXPECT_EQ(journal->lines, (Lines{"should other " + address, "start", "finish " + address}));
   EXPECT_FALSE(webView->isLoading());
   EXPECT_EQ(webView->title(), "会变色的方块");
