@@ -21,6 +21,7 @@
 #include "platform/ui/window.h"
 #include "services/social/stand_in_social_service.h"
 #include "tests/network/network_test_env.h"
+#include "tests/support/view_search.h"
 
 namespace kvtest {
 
@@ -189,15 +190,6 @@ class AccountTestEnvironment : public NetworkTestEnvironment {
   int logouts = 0;
   fnd::ObserverToken loginToken, logoutToken;
 };
-
-// The view with `identifier` in `root`'s tree, or null.
-inline ui::ViewPtr findView(const ui::ViewPtr& root, const std::string& identifier) {
-  if (!root) return nullptr;
-  if (root->accessibilityIdentifier() == identifier) return root;
-  for (const auto& child : root->subviews())
-    if (auto found = findView(child, identifier)) return found;
-  return nullptr;
-}
 
 // The first view of class V in `root`'s tree (depth first), or null.
 template <class V>
