@@ -242,6 +242,11 @@ void TransferEngine::drive() {
     } else if (r.method == "HEAD") {
       curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else {
+      // A write goes on a connection of its own. Over a kept-alive one that the server closes,
+      // curl sends the request again on a new connection, though the server may have carried
+      // out the first copy (a comment stored twice, points spent twice); on a fresh connection
+      // a failure is reported instead, which the caller handles as the failed write it may be.
+      curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
       if (r.method == "POST") {
         curl_easy_setopt(e, CURLOPT_POST, 1L);
       } else {

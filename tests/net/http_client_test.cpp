@@ -9,6 +9,7 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/net/activity_indicator.h"
 #include "platform/net/url_error.h"
+#include "tests/net/raw_server.h"
 #include "tests/net/test_server.h"
 #include "tests/support/test_env.h"
 
@@ -292,3 +293,34 @@ TEST_F(HTTPClientTest, MultipartUploadArrivesPartByPartWithProgress) {
 }
 
 }  // namespace
+
+// A kept-alive connection the server closes: a read may be sent again on a new connection, a
+// write never (the server may have carried it out before the connection died).
+class HTTPClientRetryTest : public kvtest::TestEnvironment {};
+
+TEST_F(HTTPClientRetryTest, AWriteIsNeverSentTwiceWhenItsConnectionDies) {
+  using kvtest::RawServer;
+  RawServer server([](const std::string& method, const std::string& target) {
+    if (method == "POST") return RawServer::Reply::Close;  // carried out, then the line drops
+    return target.starts_with("/api/last") ? RawServer::Reply::AnswerThenClose : RawServer::Reply::Answer;
+  });
+  auto client = std::make_shared<HTTPClient>(*URL::parse(server.url("/api")));
+  RunLoop& loop = RunLoop::main();
+
+  Seen warm, write, last, read;
+  client->GET("warm", nullptr, record(warm));  // leaves a kept-alive connection behind
+  loop.runUntilIdle();
+  client->POST("write", {{"text", "一条评论"}}, record(write));
+  loop.runUntilIdle();
+  client->GET("last", nullptr, record(last));  // answered, then that connection is closed
+  loop.runUntilIdle();
+  client->GET("read", nullptr, record(read));  // finds the connection dead: sent again, fresh
+  loop.runUntilIdle();
+
+  for (const Seen* ok : {&warm, &last, &read}) EXPECT_FALSE(ok->result.error) << ok->result.error->message;
+  ASSERT_TRUE(write.result.error);
+  EXPECT_EQ(write.calls, 1);
+  EXPECT_EQ(write.result.error->code, net::urlerror::kNetworkConnectionLost);
+  EXPECT_EQ(server.arrived(),
+            (std::vector<std::string>{"GET /api/warm", "POST /api/write", "GET /api/last", "GET /api/read"}));
+}
