@@ -314,6 +314,35 @@ TEST_F(DevServerTest, FaultsAnswerForTheirCountThenTheEndpointAnswersAgain) {
   EXPECT_EQ(api("add_user_event", like, true)["status"], true);
 }
 
+TEST_F(DevServerTest, ALostAnswerIsCarriedOutThoughNoAnswerArrives) {
+  start();
+  server_->faults().add("add_user_event", {.kind = Kind::AnswerLost});
+  const Value like = signedInAs("20001", {{"type", "0"}, {"picid", "10401"}});
+  EXPECT_FALSE(post("/api/add_user_event", signedQuery(like)));
+  EXPECT_EQ(api("comment_list", signedInAs("20001", {{"picid", "10401"}}))["data"]["pic_data"]["has_liked"], true);
+  EXPECT_EQ(api("add_user_event", like, true)["status"], false) << "the like was kept: a second is refused";
+}
+
+TEST_F(DevServerTest, LongFormsAreTakenAndOnlyHugeOnesRefusedWithAnEnvelope) {
+  start();
+  std::string long_comment;
+  for (int i = 0; i < 1000; ++i) long_comment += "评";  // 9 KB once percent-encoded
+  const Value comment = signedInAs("20001", {{"type", "2"}, {"picid", "10401"}, {"content", long_comment}});
+  const Value sent = api("add_user_event", comment, true);
+  EXPECT_EQ(sent["status"], true) << sent["message"];
+  const Value list = api("comment_list", {{"picid", "10401"}});
+  EXPECT_TRUE(list["data"]["comment_list"][0]["content"] == long_comment) << "the whole comment was kept";
+
+  auto huge = post("/api/add_user_event", signedQuery(signedInAs("20001", {{"type", "2"}, {"picid", "10401"},
+                                                                          {"content", std::string(2'000'000, 'x')}})));
+  ASSERT_TRUE(huge);
+  EXPECT_EQ(huge->status, 413);
+  const Value refusal = Value::parse(huge->body, nullptr, false);
+  EXPECT_EQ(refusal["status"], false);
+  EXPECT_FALSE(refusal["message"].get<std::string>().empty());
+  EXPECT_EQ(api("tag_list", Value::object())["status"], true) << "the server still answers after it";
+}
+
 TEST_F(DevServerTest, ADelayHoldsTheAnswerAndAlwaysFaultsLastUntilCleared) {
   start();
   server_->faults().add("*", {.kind = Kind::Delay, .times = 1, .seconds = 30});

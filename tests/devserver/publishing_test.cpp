@@ -68,6 +68,8 @@ TEST_F(PublishingTest, TokensBindBucketKeyAndTimeAndTheStoreKeepsOnlyWhatTheyAll
   EXPECT_EQ(put(good, "b.jpg", "photo"), 401) << "the token names another file";
   EXPECT_EQ(put(tampered, "a.jpg", "photo"), 401);
   EXPECT_EQ(put("not a token", "a.jpg", "photo"), 401);
+  httplib::MultipartFormDataItems tokenless = {{"key", "a.jpg", "", ""}, {"file", "photo", "a.jpg", "image/jpeg"}};
+  EXPECT_EQ(client_->Post(devserver::kStorageUploadPath, tokenless)->status, 401);
   EXPECT_EQ(put(good, "a.jpg", std::string(1001, 'x')), 413);
   EXPECT_EQ(fetch("kavelin", "a.jpg").first, 404) << "nothing refused was kept";
 

@@ -98,6 +98,48 @@ void dropConnection(const httplib::Request& req, int serverPort) {
   closedir(fds);
 }
 
+// The largest form body taken: far beyond any text the app sends (a thousand characters of
+// Chinese are 9 KB once percent-encoded), small enough that nobody can fill the memory with one.
+constexpr size_t kFormLimit = 1024 * 1024;
+
+// Reads a POST's body into `req` as the library would have: its form fields into `params`, or
+// its parts into `files`. False when a form is larger than kFormLimit.
+bool readBody(const httplib::ContentReader& content, httplib::Request& req) {
+  if (req.is_multipart_form_data()) {
+    // The library's payload limit (the largest photo and its fields) bounds a multipart body.
+    httplib::MultipartFormData* part = nullptr;
+    return content(
+        [&](const httplib::MultipartFormData& header) {
+          part = &req.files.emplace(header.name, header)->second;
+          return true;
+        },
+        [&](const char* data, size_t size) {
+          if (part) part->content.append(data, size);
+          return true;
+        });
+  }
+  // Past the limit the rest is read and dropped, so the connection stays in step for the answer.
+  bool fits = true;
+  const bool read = content([&](const char* data, size_t size) {
+    fits = fits && req.body.size() + size <= kFormLimit;
+    if (fits) req.body.append(data, size);
+    return true;
+  });
+  if (!read || !fits) return false;
+  if (req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded"))
+    httplib::detail::parse_query_text(req.body, req.params);
+  return true;
+}
+
+// Whether a request under fault `f` still reaches the store.
+bool carriedOut(const Fault& f) { return f.kind == Fault::Kind::Delay || f.kind == Fault::Kind::AnswerLost; }
+
+// The request has been carried out; its answer never leaves (the connection closes first).
+void loseAnswer(const httplib::Request& req, httplib::Response& res, int serverPort) {
+  dropConnection(req, serverPort);
+  sendEnvelope(res, 500, failureEnvelope("the answer was lost"));
+}
+
 // Writes `bytes` to `file` so that a reader sees the old file or the new one, never a mix:
 // a temporary beside it, flushed to disk, then renamed over it.
 fnd::Status writeAtomically(const std::filesystem::path& file, const std::string& bytes) {
@@ -256,9 +298,7 @@ fnd::Status DevServer::start() {
     switch (f.kind) {
       case Fault::Kind::Refuse: return sendEnvelope(res, 200, failureEnvelope(f.message));
       case Fault::Kind::Error: return sendEnvelope(res, 500, failureEnvelope(f.message));
-      case Fault::Kind::Drop:
-        dropConnection(req, port_);
-        return sendEnvelope(res, 500, failureEnvelope(f.message));
+      case Fault::Kind::Drop: return loseAnswer(req, res, port_);
       case Fault::Kind::CutShort: {
         std::string body = failureEnvelope(f.message).dump(-1, ' ', false, fnd::Value::error_handler_t::replace);
         res.status = 200;
@@ -269,6 +309,7 @@ fnd::Status DevServer::start() {
         return;
       }
       case Fault::Kind::Answer: return sendEnvelope(res, 200, f.envelope);
+      case Fault::Kind::AnswerLost: return;  // the request is carried out; `loseAnswer` follows
       case Fault::Kind::Delay: {
         std::unique_lock lock(state->stopMutex);
         state->stopSignal.wait_for(lock, std::chrono::duration<double>(f.seconds), [state] { return state->stopping; });
@@ -282,9 +323,10 @@ fnd::Status DevServer::start() {
                                   const Endpoint* site = nullptr) {
     if (auto problem = signatureProblem(req.params, options_))
       return sendEnvelope(res, 403, failureEnvelope(*problem));
-    if (auto f = options_.faults.take(std::string(endpoint))) {
+    auto f = options_.faults.take(std::string(endpoint));
+    if (f) {
       fault(req, res, *f);
-      if (f->kind != Fault::Kind::Delay) return;
+      if (!carriedOut(*f)) return;
     }
     // A fixed answer file, where there is one, answers in place of the store: plain-data
     // endpoints keep theirs, and a test can script the answers a list receives.
@@ -312,6 +354,7 @@ fnd::Status DevServer::start() {
       if (!saved) state->log(options_, saved.error().message);
     }
     state->savedRevision = store.revision();
+    if (f && f->kind == Fault::Kind::AnswerLost) return loseAnswer(req, res, port_);
     sendEnvelope(res, answer.status, answer.envelope);
   };
   // A file of the images or the packs folder.
@@ -369,13 +412,14 @@ fnd::Status DevServer::start() {
       res.status = status;
       res.set_content(fnd::Value{{"error", message}}.dump(), kJSONType);
     };
-    if (auto f = options_.faults.take(kStorageUploadFault)) {
+    auto f = options_.faults.take(kStorageUploadFault);
+    if (f) {
       if (f->kind == Fault::Kind::Refuse) return refuse(401, f->message);
       fault(req, res, *f);
-      if (f->kind != Fault::Kind::Delay) return;
+      if (!carriedOut(*f)) return;
     }
-    if (!req.is_multipart_form_data() || !req.has_file("token") || !req.has_file("key") || !req.has_file("file"))
-      return refuse(400, "a token, a key and a file are needed");
+    if (!req.is_multipart_form_data() || !req.has_file("token")) return refuse(401, "an upload token is needed");
+    if (!req.has_file("key") || !req.has_file("file")) return refuse(400, "a key and a file are needed");
     const std::string token = req.get_file_value("token").content, key = req.get_file_value("key").content;
     std::optional<Store::UploadGrant> grant;
     {
@@ -390,6 +434,7 @@ fnd::Status DevServer::start() {
       state->log(options_, kept.error().message);
       return refuse(500, "the file could not be kept");
     }
+    if (f && f->kind == Fault::Kind::AnswerLost) return loseAnswer(req, res, port_);
     res.status = 200;
     res.set_content(fnd::Value{{"key", key}, {"hash", fnd::sha1Hex(bytes)}}.dump(), kJSONType);
   };
@@ -428,7 +473,17 @@ fnd::Status DevServer::start() {
     res.set_content("not found\n", "text/plain; charset=utf-8");
   };
   server.Get(".*", route);
-  server.Post(".*", route);
+  // POST bodies are read here rather than by the library, whose own limit on a form is 8 KB
+  // (fixed when it was built) and refused without an envelope: a long comment is a real use.
+  server.Post(".*", [this, route](const httplib::Request& req, httplib::Response& res,
+                                  const httplib::ContentReader& content) {
+    httplib::Request whole = req;
+    if (!readBody(content, whole)) {
+      if (options_.observe) options_.observe(observed(req));
+      return sendEnvelope(res, 413, failureEnvelope("提交的内容太长"));
+    }
+    route(whole, res);
+  });
 
   server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
     requestStart = std::chrono::steady_clock::now();

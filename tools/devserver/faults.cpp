@@ -68,12 +68,13 @@ fnd::Result<FaultPlan> FaultPlan::fromJSON(const fnd::Value& list) {
     Fault fault;
     static const std::pair<const char*, Fault::Kind> kinds[] = {
         {"refuse", Fault::Kind::Refuse}, {"error", Fault::Kind::Error}, {"cut", Fault::Kind::CutShort},
-        {"delay", Fault::Kind::Delay},   {"drop", Fault::Kind::Drop},         {"answer", Fault::Kind::Answer}};
+        {"delay", Fault::Kind::Delay},   {"drop", Fault::Kind::Drop},         {"answer", Fault::Kind::Answer},
+        {"lost", Fault::Kind::AnswerLost}};
     std::string kind = entry.value("fault", "");
     bool known = false;
     for (const auto& [name, k] : kinds)
       if (kind == name) fault.kind = k, known = true;
-    if (!known) return bad(i, "\"fault\" must be refuse, error, cut, delay, drop or answer");
+    if (!known) return bad(i, "\"fault\" must be refuse, error, cut, delay, drop, lost or answer");
     if (auto times = entry.find("times"); times != entry.end()) {
       if (times->is_string() && times->get<std::string>() == "always") fault.times = -1;
       else if (times->is_number_integer() && times->get<long>() != 0)

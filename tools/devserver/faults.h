@@ -1,8 +1,8 @@
 #pragma once
 // Faults on demand: per endpoint, the next N requests (or every one) are answered with a
-// refusal, an HTTP 500, a body cut short, a delay, a dropped connection or an answer of the
-// plan's own (an empty token, a malformed envelope), so tests and
-// headless scripts can show how the app takes them. A fault other than a delay answers in place
+// refusal, an HTTP 500, a body cut short, a delay, a dropped connection, a lost answer or an
+// answer of the plan's own (an empty token, a malformed envelope), so tests and headless scripts
+// can show how the app takes them. A fault other than a delay or a lost answer answers in place
 // of the endpoint: the store does not change.
 #include <filesystem>
 #include <mutex>
@@ -23,6 +23,7 @@ struct Fault {
     Delay,      // the normal answer after `seconds`
     Drop,       // the connection closes before any answer
     Answer,     // `envelope` as the answer, whatever it holds (HTTP 200)
+    AnswerLost, // carried out, then the connection closes before the answer
   };
   Kind kind = Kind::Error;
   // How many requests it applies to; negative: every request from now on.
@@ -51,7 +52,7 @@ class FaultPlan {
   bool pending(const std::string& endpoint) const;
 
   // A plan from its JSON form, a list of
-  //   {"endpoint": "timeline", "fault": "refuse" | "error" | "cut" | "delay" | "drop" | "answer",
+  //   {"endpoint": "timeline", "fault": "refuse" | "error" | "cut" | "delay" | "drop" | "lost" | "answer",
   //    "times": 2 (optional, default 1; "always" or a negative number: every request),
   //    "message": "..." (refuse), "seconds": 1.5 (delay, at most 60),
   //    "envelope": any JSON (answer: sent as the body, as it is)}

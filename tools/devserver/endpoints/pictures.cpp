@@ -127,7 +127,9 @@ Answer addUserEvent(Store& store, const Call& call) {
   if (type == "2") {
     std::string text = trimmed(call.text("content"));
     if (text.empty()) return refusal("评论内容不能为空");
-    if (text.size() > 2000) return refusal("评论太长了");
+    // Counted in characters: a byte count would cut Chinese comments at a third of the length.
+    const auto characters = std::ranges::count_if(text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    if (characters > 2000) return refusal("评论太长了");
     // The addressee is kept as sent (the owner for a plain comment, oneself for a reply to one's
     // own comment); without one the comment goes to the picture's owner.
     const User* to = store.user(call.text("to_user"));
