@@ -76,20 +76,11 @@ fnd::Status restrictExistingFiles(const std::filesystem::path& folder) {
   return {};
 }
 
-}  // namespace
+// Where `removeAll` moves a database before deleting it.
+std::filesystem::path asideOf(const std::filesystem::path& path) { return path.string() + ".removed"; }
 
-void LevelDB::WriteBatch::put(std::string key, fnd::Value value) {
-  ops_.push_back({std::move(key), std::move(value)});
-}
-
-void LevelDB::WriteBatch::remove(std::string key) { ops_.push_back({std::move(key), std::nullopt}); }
-
-fnd::Result<std::shared_ptr<LevelDB>> LevelDB::open(std::string_view name, Options options) {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
-      name.find('\0') != std::string_view::npos)
-    return fnd::Error{kDomain, 1, "Bad database name \"" + std::string(name) + "\""};
-  const std::filesystem::path path = fnd::Sandbox::library() / std::string(name);
-
+// Opens the database in folder `path`, creating it if missing (see `LevelDB::open`).
+fnd::Result<std::unique_ptr<leveldb::DB>> openAt(const std::filesystem::path& path, const LevelDB::Options& options) {
   leveldb::Options dbOptions;
   dbOptions.create_if_missing = true;
   if (options.ownerOnly) {
@@ -111,20 +102,49 @@ fnd::Result<std::shared_ptr<LevelDB>> LevelDB::open(std::string_view name, Optio
     // The folder is owner-only already, so nobody else reached these files in the meantime.
     if (fnd::Status restricted = restrictExistingFiles(path); !restricted) return restricted.error();
   }
-  return std::shared_ptr<LevelDB>(new LevelDB(path, std::move(db)));
+  return db;
 }
 
-LevelDB::LevelDB(std::filesystem::path path, std::unique_ptr<leveldb::DB> db)
-    : path_(std::move(path)), db_(std::move(db)) {}
+fnd::Error closedError(const std::filesystem::path& path) {
+  return fnd::Error{kDomain, 1, "The database " + path.string() + " could not be made anew after a removal"};
+}
+
+}  // namespace
+
+void LevelDB::WriteBatch::put(std::string key, fnd::Value value) {
+  ops_.push_back({std::move(key), std::move(value)});
+}
+
+void LevelDB::WriteBatch::remove(std::string key) { ops_.push_back({std::move(key), std::nullopt}); }
+
+fnd::Result<std::shared_ptr<LevelDB>> LevelDB::open(std::string_view name, Options options) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+      name.find('\0') != std::string_view::npos)
+    return fnd::Error{kDomain, 1, "Bad database name \"" + std::string(name) + "\""};
+  const std::filesystem::path path = fnd::Sandbox::library() / std::string(name);
+  // What a removal left when it was interrupted; the next removal tries again if this fails.
+  std::error_code ignored;
+  std::filesystem::remove_all(asideOf(path), ignored);
+  auto db = openAt(path, options);
+  if (!db) return db.error();
+  return std::shared_ptr<LevelDB>(new LevelDB(path, options, std::move(*db)));
+}
+
+LevelDB::LevelDB(std::filesystem::path path, Options options, std::unique_ptr<leveldb::DB> db)
+    : path_(std::move(path)), options_(options), db_(std::move(db)) {}
 
 LevelDB::~LevelDB() = default;
 
 bool LevelDB::has(std::string_view key) const {
+  std::shared_lock lock(mutex_);
+  if (!db_) return false;
   std::string ignored;
   return db_->Get(leveldb::ReadOptions(), slice(key), &ignored).ok();
 }
 
 std::optional<fnd::Value> LevelDB::get(std::string_view key) const {
+  std::shared_lock lock(mutex_);
+  if (!db_) return std::nullopt;
   leveldb::ReadOptions read;
   read.verify_checksums = true;  // a damaged block reads as a miss, not as someone else's bytes
   std::string bytes;
@@ -142,12 +162,16 @@ std::optional<fnd::Value> LevelDB::get(std::string_view key) const {
 }
 
 fnd::Status LevelDB::put(std::string_view key, const fnd::Value& value) {
+  std::shared_lock lock(mutex_);
+  if (!db_) return closedError(path_);
   leveldb::Status status = db_->Put(leveldb::WriteOptions(), slice(key), encode(value));
   if (!status.ok()) return dbError("Cannot store \"" + std::string(key) + "\"", status);
   return {};
 }
 
 fnd::Status LevelDB::remove(std::string_view key) {
+  std::shared_lock lock(mutex_);
+  if (!db_) return closedError(path_);
   leveldb::Status status = db_->Delete(leveldb::WriteOptions(), slice(key));
   if (!status.ok()) return dbError("Cannot remove \"" + std::string(key) + "\"", status);
   return {};
@@ -161,8 +185,31 @@ fnd::Status LevelDB::write(const WriteBatch& batch) {
     else
       writes.Delete(op.key);
   }
+  std::shared_lock lock(mutex_);
+  if (!db_) return closedError(path_);
   leveldb::Status status = db_->Write(leveldb::WriteOptions(), &writes);
   if (!status.ok()) return dbError("Cannot write a batch", status);
+  return {};
+}
+
+fnd::Status LevelDB::removeAll() {
+  std::unique_lock lock(mutex_);
+  const std::filesystem::path aside = asideOf(path_);
+  std::error_code ec;
+  std::filesystem::remove_all(aside, ec);
+  if (ec) return fnd::Error{kDomain, 1, "Cannot delete " + aside.string() + ": " + ec.message()};
+  db_.reset();  // closed, so the folder can move and a new database take its place
+  std::filesystem::rename(path_, aside, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) {  // none: an earlier remaking failed
+    fnd::Error moved{kDomain, 1, "Cannot move " + path_.string() + " aside: " + ec.message()};
+    if (auto kept = openAt(path_, options_)) db_ = std::move(*kept);
+    return moved;
+  }
+  auto made = openAt(path_, options_);
+  if (made) db_ = std::move(*made);
+  std::filesystem::remove_all(aside, ec);
+  if (!made) return made.error();
+  if (ec) return fnd::Error{kDomain, 1, "Cannot delete " + aside.string() + ": " + ec.message()};
   return {};
 }
 

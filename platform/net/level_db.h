@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,11 +50,11 @@ class LevelDB {
     std::vector<Op> ops_;
   };
 
-  // Opens the database `name` in `fnd::Sandbox::library()`, creating it if missing. Fails
-  // ("leveldb" domain) on a name that is empty or not a plain file name (a "/", "." or ".."),
-  // or when the database cannot be opened (another holder in this process, a corrupt one
-  // without `recreateIfCorrupt`, an unreadable folder, a folder whose mode `ownerOnly` cannot
-  // set); the message says why.
+  // Opens the database `name` in `fnd::Sandbox::library()`, creating it if missing, and deletes
+  // what an interrupted `removeAll` left beside it. Fails ("leveldb" domain) on a name that is
+  // empty or not a plain file name (a "/", "." or ".."), or when the database cannot be opened
+  // (another holder in this process, a corrupt one without `recreateIfCorrupt`, an unreadable
+  // folder, a folder whose mode `ownerOnly` cannot set); the message says why.
   static fnd::Result<std::shared_ptr<LevelDB>> open(std::string_view name, Options options);
   static fnd::Result<std::shared_ptr<LevelDB>> open(std::string_view name) { return open(name, Options()); }
 
@@ -75,11 +76,25 @@ class LevelDB {
   // Applies `batch` atomically. Fails (changing nothing) when the write fails.
   fnd::Status write(const WriteBatch& batch);
 
+  // Removes every entry and leaves none of their bytes in the database's files. (`remove` only
+  // hides a value: leveldb keeps it in its log and tables until a compaction reaches it, and
+  // not even a compaction of the whole key range rewrites a table of the deepest level that
+  // holds a value beside its removal.) The folder is moved aside to "<name>.removed", the
+  // database is made anew there, empty, with the same options, and the old folder is deleted;
+  // after an interruption the next `open` deletes it. Other calls wait meanwhile. Fails when
+  // the database cannot be moved aside (it is kept as it was) or made anew (later reads then
+  // miss and writes fail, until a later `removeAll` makes it), or when the old files cannot be
+  // deleted (the new database is in use all the same).
+  fnd::Status removeAll();
+
  private:
-  LevelDB(std::filesystem::path path, std::unique_ptr<leveldb::DB> db);
+  LevelDB(std::filesystem::path path, Options options, std::unique_ptr<leveldb::DB> db);
 
   std::filesystem::path path_;
-  std::unique_ptr<leveldb::DB> db_;
+  Options options_;
+  // Shared by every call; held alone while `removeAll` closes and remakes the database.
+  mutable std::shared_mutex mutex_;
+  std::unique_ptr<leveldb::DB> db_;  // null only after `removeAll` could not make it anew
 };
 
 }  // namespace net

@@ -10,6 +10,7 @@
 #include "base/NSString+Extensions.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVResponse.h"
+#include "network/NetworkCacheManager.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/settings.h"
@@ -487,10 +488,16 @@ void AccountManager::commitLogout(const std::optional<fnd::Error>& serverError) 
 
   auto defaults = fnd::UserDefaults::standard();
   defaults->removeObjectForKey(AccountKeys::OAuthPlatform);
+  // Nothing of the session stays on disk. The store holds only the session's records (the user,
+  // and the bind parameters with the platforms' ids and tokens), and a plain removal would
+  // leave their bytes in its files. The answer cache holds what the server answered the signer,
+  // under digests of addresses that cannot be told from anybody else's.
   if (auto store = levelDB()) {
-    if (fnd::Status removed = store->remove(AccountKeys::OAuthUserModel); !removed)
+    if (fnd::Status removed = store->removeAll(); !removed)
       std::fprintf(stderr, "AccountManager: the stored account was not removed: %s\n", removed.error().message.c_str());
   }
+  if (fnd::Status dropped = NetworkCacheManager::sharedManager()->removeAllAnswers(); !dropped)
+    std::fprintf(stderr, "AccountManager: the cached answers were not removed: %s\n", dropped.error().message.c_str());
   defaults->setBool(AccountKeys::currentLoginStatus, false);
   defaults->synchronize();
 

@@ -46,7 +46,8 @@ inline constexpr char currentLoginStatus[] = "currentLoginStatus";
 // intro's login page, removed by every login).
 inline constexpr char LoginOAuthPlatform[] = "LoginOAuthPlatform";
 // The leveldb database of the account in the library folder, and its user-record key. The
-// other keys of the store are platform names, holding that platform's bind parameters.
+// other keys of the store are platform names, holding that platform's bind parameters. All of
+// it belongs to the session: a logout empties it.
 inline constexpr char storeName[] = "userInfo";
 inline constexpr char OAuthUserModel[] = "OAuthUserModel";
 }  // namespace AccountKeys
@@ -126,10 +127,11 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
 
   // Ends the session: revokes the social authorisation first when one is valid, then sends the
   // logout request (the sign-in parameters plus "accountAction" "logout"). Whatever the
-  // service and the server answer, the session ends here: the user, the parameters, "OAuthPlatform"
-  // and the stored user record are gone, "currentLoginStatus" is NO and
-  // `notificationLogoutSuccess` is posted, so a failed call never leaves a half-ended session
-  // that the next launch would restore. `completion` (when given; none clears an earlier one)
+  // service and the server answer, the session ends here: the user, the parameters, "OAuthPlatform",
+  // the account store (user record and bind parameters) and the answer cache are gone, none of
+  // their bytes left in the files, "currentLoginStatus" is NO and `notificationLogoutSuccess` is
+  // posted, so a failed call never leaves a half-ended session that the next launch would
+  // restore, nor its token and ids on disk. `completion` (when given; none clears an earlier one)
   // runs once at the end: YES when both the service and the server confirmed, else NO with the
   // first error (the service's, or a LoginErrorDomain one for the server's refusal, or the
   // transport error).
@@ -206,9 +208,9 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   void sendAccountBindRequestWithPlatform(const std::string& platform, const fnd::Value& parameters);
   // Unbinds `platform`'s account: revokes the service's authorisation (refused: overlay
   // kUnbindRevocationFailed, the unbind handler NO), then sendUnbindAccountRequestWithPlatform.
-  // Without bind parameters stored for the platform nothing can name the account: overlay
-  // kUnbindFailed and the handler NO (on the next turn of the run loop), and the
-  // authorisation is left as it is.
+  // Without bind parameters stored for the platform (bound on another device, or before the
+  // last logout) nothing can name the account: overlay kUnbindFailed and the handler NO (on the
+  // next turn of the run loop), and the authorisation is left as it is.
   void unbindAccountWithPlatform(const std::string& platform);
   // POSTs "account_action" "type" "0" with the sign-in parameters and the stored bind
   // parameters. "032": overlay kUnbindSucceeded, the handler YES, the bound accounts refreshed

@@ -107,7 +107,10 @@ std::shared_ptr<net::DataTask> KVHTTPSessionManager::GET(std::string_view endpoi
 std::shared_ptr<net::DataTask> KVHTTPSessionManager::taskWithRequest(net::URLRequest request,
                                                                      Completion completion) {
   std::string key = usesAnswerCache_ ? answerKey(request.url) : std::string();
-  auto wrapper = [completion = std::move(completion), key = std::move(key)](const net::DataTaskResult& result) {
+  // An answer that comes after the cache was emptied may be for a session that has ended.
+  const std::uint64_t generation = key.empty() ? 0 : NetworkCacheManager::sharedManager()->generation();
+  auto wrapper = [completion = std::move(completion), key = std::move(key),
+                  generation](const net::DataTaskResult& result) {
     if (!completion) return;  // nobody to tell: nothing is stored either
     if (result.error) {
       auto db = key.empty() ? nullptr : levelDB();
@@ -127,7 +130,7 @@ std::shared_ptr<net::DataTask> KVHTTPSessionManager::taskWithRequest(net::URLReq
     if (envelope->status && !envelope->data.isNone()) {
       const AnswerObject data = envelope->data;
       completion(data, std::nullopt);
-      if (!key.empty()) storeAnswer(key, data);
+      if (!key.empty() && NetworkCacheManager::sharedManager()->generation() == generation) storeAnswer(key, data);
       return;
     }
     completion(AnswerObject(envelope), serverError(envelope->message.value_or("status = false")));

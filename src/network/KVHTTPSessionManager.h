@@ -24,7 +24,8 @@ inline constexpr const char kServerErrorDomain[] = "ServerErrorDomain";
 //   - with a cache window (`timeinFromCache` >= 0), a GET whose stored answer is no older than
 //     the window is answered at once, inside the call, without a request;
 //   - a GET whose envelope says status true with data delivers the data, then stores it with
-//     the time under the MD5 of the request's full URL (parameters included);
+//     the time under the MD5 of the request's full URL (parameters included), unless the
+//     cache was emptied while it was out (`NetworkCacheManager::removeAllAnswers`);
 //   - a GET that fails (no connection, timeout, refused status, not JSON, cancelled) delivers
 //     the stored answer for its URL as a success, whatever its age, when there is one.
 // Keep it in a `std::shared_ptr`: each running request keeps its session manager alive until

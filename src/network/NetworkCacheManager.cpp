@@ -17,4 +17,9 @@ NetworkCacheManager::NetworkCacheManager() {
     openError_ = opened.error();
 }
 
+fnd::Status NetworkCacheManager::removeAllAnswers() {
+  ++generation_;
+  return levelDB_ ? levelDB_->removeAll() : fnd::Status();
+}
+
 }  // namespace kv

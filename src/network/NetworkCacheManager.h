@@ -1,5 +1,7 @@
 #pragma once
 // The answer cache's database: one leveldb "urlcache" in the sandbox's Library folder.
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -25,7 +27,17 @@ class NetworkCacheManager {
   // Why the database could not be opened; none when it is open.
   const std::optional<fnd::Error>& openError() const { return openError_; }
 
+  // Drops every stored answer, leaving none of them in the database's files, and keeps the
+  // answers of GETs already on their way out of it (see `generation`): at the end of a session
+  // the cache holds the signer's answers under digests that no longer tell whose they are.
+  // Fails as `net::LevelDB::removeAll` does; without a database there is nothing to drop.
+  fnd::Status removeAllAnswers();
+  // Grows with each `removeAllAnswers`. A GET notes it when it goes out and stores its answer
+  // only when it is still the same. Thread-safe.
+  std::uint64_t generation() const { return generation_.load(); }
+
  private:
+  std::atomic<std::uint64_t> generation_ = 0;
   std::shared_ptr<net::LevelDB> levelDB_;
   std::optional<fnd::Error> openError_;
 };

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/foundation/sandbox.h"
 #include "tests/support/test_env.h"
@@ -134,6 +135,92 @@ TEST_F(LevelDBTest, ACorruptCacheIsRecreatedAndAnyOtherOpenFailureIsAnError) {
     EXPECT_FALSE(LevelDB::open(name, {.recreateIfCorrupt = true}).ok());
   }
   EXPECT_EQ(cache->get("k"), Value(2));  // the open database was left alone
+}
+
+// A removal only hides a value until a compaction reaches it; removing everything must leave
+// none of it in any file, wherever leveldb had put it: the live log, a table made from the log
+// of an earlier run, a table holding both a value and its removal.
+TEST_F(LevelDBTest, RemoveAllLeavesNoRemovedBytesInTheFilesAndAWorkingEmptyDatabase) {
+  const std::string secret = "tok-4f9a1c77e2b04d58";
+  struct Case {
+    const char* name;
+    bool reopenBeforeRemoving;  // the value went from the log into a table
+    bool removeFirst;           // the value was removed (and so only hidden) before
+    bool ownerOnly;
+  };
+  const Case cases[] = {
+      {"in the log", false, false, false},
+      {"in a table from an earlier run", true, false, true},
+      {"removed in the same run", false, true, true},
+      {"removed after a relaunch", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.ownerOnly ? "userInfo" : "urlcache";
+    const LevelDB::Options options{.ownerOnly = c.ownerOnly};
+    auto db = open(name, options);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->put("OAuthUserModel", Value{{"token", secret}}).ok());
+    ASSERT_TRUE(db->put("sina", Value{{"bind_sina_token", secret}}).ok());
+    if (c.reopenBeforeRemoving) {
+      db.reset();
+      db = open(name, options);
+      ASSERT_TRUE(db);
+    }
+    if (c.removeFirst) {
+      ASSERT_TRUE(db->remove("OAuthUserModel").ok());
+      ASSERT_TRUE(db->remove("sina").ok());
+      ASSERT_FALSE(kvtest::filesHolding(db->path(), secret).empty()) << "the case shows nothing";
+    }
+
+    ASSERT_TRUE(db->removeAll().ok());
+    EXPECT_EQ(kvtest::filesHolding(fnd::Sandbox::library(), secret), std::vector<std::filesystem::path>());
+    EXPECT_FALSE(db->has("OAuthUserModel"));
+    EXPECT_FALSE(db->get("sina"));
+    if (c.ownerOnly) {
+      EXPECT_EQ(kvtest::fileMode(db->path()), 0700u);
+    }
+    ASSERT_TRUE(db->put("after", 1).ok());
+    db.reset();
+    db = open(name, options);
+    ASSERT_TRUE(db);
+    EXPECT_EQ(db->get("after"), Value(1));
+    EXPECT_FALSE(db->has("sina"));
+    db.reset();
+    std::filesystem::remove_all(fnd::Sandbox::library() / name);
+  }
+}
+
+// A removal cut short after the database was moved aside: the next open deletes what was left.
+TEST_F(LevelDBTest, OpenDeletesWhatAnInterruptedRemoveAllLeftBehind) {
+  const auto library = fnd::Sandbox::library();
+  open("userInfo", {.ownerOnly = true})->put("OAuthUserModel", Value{{"token", "tok-left-behind"}});
+  std::filesystem::rename(library / "userInfo", library / "userInfo.removed");
+
+  auto db = open("userInfo", {.ownerOnly = true});
+  ASSERT_TRUE(db);
+  EXPECT_FALSE(db->has("OAuthUserModel"));
+  EXPECT_FALSE(std::filesystem::exists(library / "userInfo.removed"));
+  EXPECT_TRUE(kvtest::filesHolding(library, "tok-left-behind").empty());
+}
+
+// Calls from other threads wait while the database is closed and made anew.
+TEST_F(LevelDBTest, RemoveAllIsSafeWhileOtherThreadsReadAndWrite) {
+  auto db = open("urlcache");
+  ASSERT_TRUE(db);
+  std::thread other([db] {
+    for (int i = 0; i < 2000; ++i) {
+      EXPECT_TRUE(db->put("k", i).ok());
+      auto value = db->get("k");
+      if (value) {
+        EXPECT_LE(value->get<int>(), i);
+      }
+    }
+  });
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(db->removeAll().ok());
+  other.join();
+  EXPECT_TRUE(db->put("k", -1).ok());
+  EXPECT_EQ(db->get("k"), Value(-1));
 }
 
 }  // namespace

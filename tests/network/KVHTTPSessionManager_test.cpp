@@ -311,6 +311,32 @@ TEST_F(SessionManagerTest, PostsHandOverTheEnvelopeAsItArrivesAndAreNeverCached)
   EXPECT_EQ(server->lastTarget("/api/follow"), "/api/follow");  // parameters in the body
 }
 
+// Emptying the cache, as a logout does, also keeps out the answers of GETs already on their way:
+// they were asked with parameters of what may be an ended session.
+TEST_F(SessionManagerTest, RemovingAllAnswersDropsTheStoredOnesAndThoseStillOnTheirWay) {
+  get("user", {{"page", 1}});
+  auto held = AnswerServer::Reply::json(userEnvelope("Mika").dump());
+  held.hold = true;
+  server->set("/api/user", held);
+  Seen late;
+  ASSERT_NE(manager->GET("user", {{"page", 2}}, late.record()), nullptr);
+  ASSERT_TRUE(server->waitForHeld(1));
+
+  ASSERT_TRUE(kv::NetworkCacheManager::sharedManager()->removeAllAnswers().ok());
+  server->release();
+  loop.runUntilIdle();
+  EXPECT_EQ(late.username(), "Mika") << "the answer still reaches its caller";
+  auto db = KVHTTPSessionManager::levelDB();
+  ASSERT_TRUE(db);
+  EXPECT_FALSE(db->has(keyOf("/api/user?page=1")));
+  EXPECT_FALSE(db->has(keyOf("/api/user?page=2")));
+
+  // GETs sent afterwards are stored as before.
+  server->setEnvelope("/api/user", userEnvelope("阿澈"));
+  get("user", {{"page", 3}});
+  EXPECT_TRUE(db->has(keyOf("/api/user?page=3")));
+}
+
 TEST_F(SessionManagerTest, TheAnswerCacheSurvivesARestart) {
   manager->setTimeinFromCache(60);
   Seen first = get();

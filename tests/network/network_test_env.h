@@ -26,7 +26,7 @@ class AnswerServer {
     int status = 200;
     std::string body;
     std::string contentType = "application/json; charset=utf-8";
-    bool hold = false;     // keep the answer back until the server goes away (slow server)
+    bool hold = false;     // keep the answer back until `release` or the server goes away
     std::string redirect;  // answer with a redirect to this target instead
 
     // An answer with `body` (JSON) and `status`.
@@ -100,6 +100,8 @@ class AnswerServer {
   std::string url(const std::string& path) const { return server_.url(path); }
   // Waits (bounded) until `count` held requests have arrived.
   bool waitForHeld(int count) { return server_.waitForHeld(count); }
+  // Lets the held answers go.
+  void release() { server_.release(); }
 
  private:
   std::mutex mutex_;

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
 #include <sys/stat.h>
 
 #include "platform/foundation/date.h"
@@ -19,6 +21,19 @@ std::filesystem::path sourceDir() {
 std::filesystem::path bundleDir() {
   if (const char* dir = std::getenv("KV_BUNDLE_DIR")) return dir;
   return KV_BUNDLE_DIR;
+}
+
+std::vector<std::filesystem::path> filesHolding(const std::filesystem::path& folder, std::string_view bytes) {
+  std::vector<std::filesystem::path> found;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    std::ifstream file(it->path(), std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (content.find(bytes) != std::string::npos) found.push_back(it->path());
+  }
+  EXPECT_FALSE(ec) << "cannot read " << folder << ": " << ec.message();
+  return found;
 }
 
 unsigned fileMode(const std::filesystem::path& path) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 namespace kvtest {
 
@@ -35,6 +37,10 @@ std::filesystem::path sourceDir();
 // The app bundle assembled in the build tree: resources/ plus the generated icons and font
 // pack. KV_BUNDLE_DIR in the environment, else the build tree this binary was built in.
 std::filesystem::path bundleDir();
+
+// The regular files under `folder` (at any depth) whose raw bytes contain `bytes`, for tests that
+// something is gone from the disk and not merely hidden.
+std::vector<std::filesystem::path> filesHolding(const std::filesystem::path& folder, std::string_view bytes);
 
 // The permission bits of the file or folder at `path` (0777 at most); 0 when it cannot be read.
 unsigned fileMode(const std::filesystem::path& path);

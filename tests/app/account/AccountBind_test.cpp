@@ -7,6 +7,7 @@
 
 #include "app/KVNavigationController.h"
 #include "base/SettingViewCell.h"
+#include "platform/foundation/sandbox.h"
 #include "platform/net/level_db.h"
 #include "platform/render/view_tree_dump.h"
 #include "services/hud/progress_hud.h"
@@ -323,6 +324,36 @@ TEST_F(AccountBindDevServerTest, TheScreenShowsTheMainAccountAndTwoSwitchesAndBi
   EXPECT_TRUE(qq->switchy()->isOn());
   EXPECT_TRUE(manager->hasBindedWithPlatform("qq"));
   EXPECT_EQ(manager->bindAccounts().at("qq")->account_id, "QQ0000NEW1");
+}
+
+// A logout leaves nothing on disk that holds the session's token or the account's ids: neither
+// the stored user and bind parameters (also not as removed records still in the store's files)
+// nor the answers the server gave the signer ("account_status" lists the bound accounts).
+TEST_F(AccountBindDevServerTest, ALogoutLeavesNoTokenOrAccountIdAnywhereInTheSandbox) {
+  auto manager = AccountManager::sharedManager();
+  manager->loginOAuthWithPlatform("sina", window->rootViewController(), nullptr);
+  authorizeOpenPage();
+  ASSERT_TRUE(manager->isAlreadyLogged());
+  manager->accountBindWithPlatform("qq", window->rootViewController());
+  authorizeOpenPage();
+  ASSERT_TRUE(manager->hasBindedWithPlatform("qq"));
+  const std::string token = manager->userData()->at("token").get<std::string>();
+  const std::string weiboAccount = "2810375501", qqAccount = "QQ0000NEW1";
+  const auto library = fnd::Sandbox::library();
+  for (const std::string& secret : {token, weiboAccount, qqAccount})
+    ASSERT_FALSE(kvtest::filesHolding(library, secret).empty()) << secret;
+
+  manager->setIsAlreadyLogged(false);  // as the settings screen does first
+  manager->logoutWithCompletion(nullptr);
+  loop.runUntilIdle();
+  ASSERT_EQ(manager->userData(), std::nullopt);
+  const std::vector<std::filesystem::path> none;
+  for (const std::string& secret : {token, weiboAccount})
+    EXPECT_EQ(kvtest::filesHolding(home(), secret), none) << secret;
+  // The login service keeps its own QQ grant (only the session's platform is revoked); the
+  // app's stores keep nothing of the bound account.
+  for (const char* store : {"userInfo", "urlcache"})
+    EXPECT_EQ(kvtest::filesHolding(library / store, qqAccount), none) << store;
 }
 
 }  // namespace

@@ -394,7 +394,7 @@ TEST_F(AccountTest, ALogoutRevokesTheGrantTellsTheServerAndEndsTheSession) {
   EXPECT_FALSE(defaults()->stringForKey(AccountKeys::OAuthPlatform));
   EXPECT_FALSE(defaults()->boolForKey(AccountKeys::currentLoginStatus));
   EXPECT_EQ(storedUser(), nullptr);
-  EXPECT_TRUE(store()->get("sina")) << "bind parameters are kept";
+  EXPECT_FALSE(store()->has("sina")) << "the bind parameters go with the session";
 }
 
 TEST_F(AccountTest, ALogoutWithoutAValidSocialTokenGoesStraightToTheServer) {
