@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/graphics/bitmap_context.h"
+#include "platform/net/url_error.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/application.h"
 #include "platform/ui/pasteboard.h"
@@ -19,6 +20,7 @@ enum Icon { kBackIcon, kForwardIcon, kReloadIcon, kShareIcon };
 const gfx::Color kToolbarColor = gfx::Color::white(0.97);
 const gfx::Color kHairlineColor = gfx::Color::white(0.7);
 const gfx::Color kIconColor = gfx::Color::white(0.2);
+const gfx::Color kNoticeColor = gfx::Color::rgb(152, 144, 138);
 constexpr double kIconSize = 24;
 
 // The tool bar's pictures, drawn as strokes at the screen's scale: a chevron each way, a
@@ -132,6 +134,11 @@ const std::shared_ptr<Button>& WebViewController::shareButton() {
   return share_;
 }
 
+const std::shared_ptr<Button>& WebViewController::loadFailedView() {
+  view();
+  return loadFailed_;
+}
+
 std::shared_ptr<Button> WebViewController::makeToolbarButton(const char* identifier, int icon,
                                                              void (WebViewController::*action)()) {
   auto button = std::make_shared<Button>(gfx::Rect(0, 0, kToolbarHeight, kToolbarHeight));
@@ -153,6 +160,20 @@ void WebViewController::loadView() {
   webView_ = std::make_shared<WebView>(bounds);
   view()->addSubview(webView_);
 
+  // Over the page, as large as the web view: a failed load otherwise leaves a blank screen.
+  loadFailed_ = std::make_shared<Button>(bounds);
+  loadFailed_->setBackgroundColor(gfx::Color::whiteColor());
+  loadFailed_->setTitle(std::string(kLoadFailedText), ControlStates::Normal);
+  loadFailed_->setTitleColor(kNoticeColor, ControlStates::Normal);
+  loadFailed_->titleLabel()->setFont(gfx::Font::systemFont(15));
+  loadFailed_->setAccessibilityIdentifier(kLoadFailedIdentifier);
+  loadFailed_->setHidden(true);
+  loadFailed_->addAction(this, ControlEvent::TouchUpInside,
+                         [weak = std::weak_ptr<ViewController>(weak_from_this())](Control&) {
+                           if (auto self = std::static_pointer_cast<WebViewController>(weak.lock())) self->reload();
+                         });
+  view()->addSubview(loadFailed_);
+
   toolbar_ = std::make_shared<View>(gfx::Rect(0, bounds.height() - kToolbarHeight, bounds.width(), kToolbarHeight));
   toolbar_->setBackgroundColor(kToolbarColor);
   toolbar_->setAccessibilityIdentifier(kToolbarIdentifier);
@@ -170,6 +191,7 @@ void WebViewController::loadView() {
 
 void WebViewController::viewDidLoad() {
   ViewController::viewDidLoad();
+  webView_->setDelegate(std::static_pointer_cast<WebViewController>(shared_from_this()));
   webView_->setNavigationStateHandler([weak = std::weak_ptr<ViewController>(weak_from_this())] {
     if (auto self = std::static_pointer_cast<WebViewController>(weak.lock())) self->updateToolbar();
   });
@@ -182,6 +204,7 @@ void WebViewController::viewDidLayoutSubviews() {
   const gfx::Rect bounds = view()->bounds();
   const double barHeight = showsToolbar_ ? kToolbarHeight : 0;
   webView_->setFrame({bounds.x(), bounds.y(), bounds.width(), bounds.height() - barHeight});
+  loadFailed_->setFrame(webView_->frame());
   toolbar_->setFrame({bounds.x(), bounds.maxY() - kToolbarHeight, bounds.width(), kToolbarHeight});
   // Four buttons spread evenly over the bar.
   const std::shared_ptr<Button> buttons[] = {back_, forward_, reload_, share_};
@@ -193,6 +216,13 @@ void WebViewController::viewDidLayoutSubviews() {
 void WebViewController::loadURL() {
   if (!url_) return;
   webView_->loadRequest(WebRequest(*url_, cachePolicy_, timeout_));
+}
+
+void WebViewController::webViewDidStartLoad(WebView&) { loadFailed_->setHidden(true); }
+
+void WebViewController::webViewDidFailLoad(WebView&, const fnd::Error& error) {
+  if (error.domain == net::kURLErrorDomain && error.code == net::urlerror::kCancelled) return;
+  loadFailed_->setHidden(false);
 }
 
 void WebViewController::updateToolbar() {

@@ -4,7 +4,9 @@
 // the page history allows them; share calls the app's share action, or else offers the page's
 // address in a sheet (copy it, or open it outside the app). The page is the screen's
 // URL, loaded once the view exists (and again whenever the URL changes), with the local cache
-// ignored and a 4.0 s timeout unless the app sets others. Main thread only.
+// ignored and a 4.0 s timeout unless the app sets others. A load that fails (no connection, a
+// timeout) covers the page with a failure notice until the next load starts; a tap on the
+// notice loads again. The screen is its web view's delegate. Main thread only.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,7 +18,7 @@
 
 namespace ui {
 
-class WebViewController : public ViewController {
+class WebViewController : public ViewController, public WebViewDelegate {
  public:
   static constexpr double kToolbarHeight = 44;
   static constexpr double kDefaultTimeout = 4.0;
@@ -30,6 +32,9 @@ class WebViewController : public ViewController {
   static constexpr const char kCopyLinkTitle[] = "复制链接";
   static constexpr const char kOpenOutsideTitle[] = "在浏览器中打开";
   static constexpr const char kCancelTitle[] = "取消";
+  // The notice over a page that did not load, and its accessibility identifier.
+  static constexpr const char kLoadFailedText[] = "网页加载失败，轻触重新加载";
+  static constexpr const char kLoadFailedIdentifier[] = "web.loadFailed";
 
   // The page starts below the navigation bar rather than under it: the text engine has no
   // insets to keep its top clear of the bar.
@@ -70,6 +75,8 @@ class WebViewController : public ViewController {
   const std::shared_ptr<Button>& forwardButton();
   const std::shared_ptr<Button>& reloadButton();
   const std::shared_ptr<Button>& shareButton();
+  // The failure notice: hidden unless the last load failed; a tap on it calls reload.
+  const std::shared_ptr<Button>& loadFailedView();
 
   // The tool bar's actions.
   void goBack();
@@ -81,6 +88,11 @@ class WebViewController : public ViewController {
   void loadView() override;
   void viewDidLoad() override;
   void viewDidLayoutSubviews() override;
+
+  // The failure notice follows the loads: hidden as one starts, shown when one fails (a load
+  // replaced by another is no failure).
+  void webViewDidStartLoad(WebView& webView) override;
+  void webViewDidFailLoad(WebView& webView, const fnd::Error& error) override;
 
  private:
   void loadURL();
@@ -97,6 +109,7 @@ class WebViewController : public ViewController {
   std::shared_ptr<WebView> webView_;
   std::shared_ptr<View> toolbar_;
   std::shared_ptr<Button> back_, forward_, reload_, share_;
+  std::shared_ptr<Button> loadFailed_;
 };
 
 }  // namespace ui

@@ -2,7 +2,7 @@
 // The pull-down header of a scroll view: a strip of kHeight points just above the content (in
 // the top inset), showing an arrow and a state text. Pulling the content down until the whole
 // strip shows turns the arrow up and asks to release; letting go there starts a refresh: the
-// top inset grows by the strip's height so it stays in view with a spinner and "Loading...",
+// top inset grows by the strip's height so it stays in view with a spinner and "正在载入...",
 // and the handler runs, once. endRefreshing gives the room back, scrolling up (animated).
 //
 // At rest the strip lies in the top inset, often under a translucent bar: it shows only once
@@ -21,9 +21,9 @@
 namespace svc {
 
 // The header's texts, per state.
-inline constexpr const char kRefreshHeaderIdleText[] = "Pull to refresh...";
-inline constexpr const char kRefreshHeaderPullingText[] = "Release to refresh...";
-inline constexpr const char kRefreshHeaderRefreshingText[] = "Loading...";
+inline constexpr const char kRefreshHeaderIdleText[] = "下拉刷新...";
+inline constexpr const char kRefreshHeaderPullingText[] = "松开立即刷新...";
+inline constexpr const char kRefreshHeaderRefreshingText[] = "正在载入...";
 
 class RefreshArrowView;
 

@@ -24,7 +24,6 @@
 namespace kv {
 namespace {
 
-constexpr char kWechatUnionIdFailure[] = "获取微信unionid失败";
 constexpr char kDefaultWechatAPIBase[] = "https://api.weixin.qq.com";
 
 // The sign-in platforms of the service whose tokens a logout checks.
@@ -38,6 +37,12 @@ fnd::Error loginError(long code, std::string message) {
 fnd::Error serviceError(const svc::SocialResponse& response) {
   if (response.error) return *response.error;
   return loginError(response.code, response.message.value_or("(null)"));
+}
+
+// The overlay of a bind that failed before its request (page, profile or union id): the user
+// is told, unless the user cancelled the page.
+const char* earlyBindFailureOverlay(const fnd::Error& error) {
+  return error.code == svc::kSocialCancelled ? nullptr : AccountManager::kBindFailed;
 }
 
 // The text form of `object[key]`; "" when missing.
@@ -339,7 +344,7 @@ void AccountManager::routeLoginParameters(const fnd::Value& parameters, const st
 
 void AccountManager::failLoginOrBind(const fnd::Error& error) {
   if (isAccountBinding_)
-    finishBind(nullptr, false, error);
+    finishBind(earlyBindFailureOverlay(error), false, error);
   else
     finishLogin(false, error);
 }
@@ -574,7 +579,7 @@ void AccountManager::accountBindWithPlatform(const std::string& platform,
     if (response.succeeded())
       self->requestSnsInfoWithPlatformName(platform);
     else
-      self->finishBind(nullptr, false, serviceError(response));
+      self->finishBind(earlyBindFailureOverlay(serviceError(response)), false, serviceError(response));
   });
 }
 

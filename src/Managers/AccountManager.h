@@ -33,6 +33,10 @@ class KVHTTPRequest;
 // The domain of login, bind and logout errors handed to the handlers.
 inline constexpr char kLoginErrorDomain[] = "LoginErrorDomain";
 
+// The description of the LoginErrorDomain / -1 error of a WeChat login or bind whose union id
+// was not obtained.
+inline constexpr char kWechatUnionIdFailure[] = "获取微信unionid失败";
+
 // The platform name of the phone-number account (the social ones are the service's names).
 inline constexpr char kPlatformPhone[] = "Phone";
 
@@ -192,7 +196,8 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   bool hasBindedWithPlatform(const std::string& platform) const;
   // Binds `platform`'s account to the signed-in one: its page over `viewController` unless the
   // service already holds an authorisation, then its profile (WeChat: and the union id), then
-  // the bind request. Failures of the page, the profile or the union id reach the bind handler.
+  // the bind request. Failures of the page, the profile or the union id show the overlay
+  // kBindFailed (not when the user cancelled the page) and reach the bind handler.
   // From here until the next login, quiet re-login or logout `isAccountBinding` is YES.
   void accountBindWithPlatform(const std::string& platform, const std::shared_ptr<ui::ViewController>& viewController);
   // The handlers of the bind and unbind results; each is kept until replaced.

@@ -6,6 +6,8 @@
 #include "base/UIView+RoundedCorners.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/image.h"
+#include "platform/net/url_error.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -126,10 +128,24 @@ void LoginPopView::sinaLogin() { startSocialLogin(svc::kPlatformSina); }
 void LoginPopView::wechatLogin() { startSocialLogin(svc::kPlatformWechatSession); }
 void LoginPopView::qqLogin() { startSocialLogin(svc::kPlatformQQ); }
 
+std::optional<std::string> LoginPopView::loginFailureText(const std::optional<fnd::Error>& error) {
+  if (!error) return kAuthorizationFailureText;
+  if (error->code == svc::kSocialCancelled) return std::nullopt;
+  if (error->domain == net::kURLErrorDomain || error->domain == net::kJSONErrorDomain) return kServerFailureText;
+  if (error->domain == kLoginErrorDomain && error->code == -1)
+    return error->message == kWechatUnionIdFailure ? kWechatAccountFailureText : kRefusedText;
+  return kAuthorizationFailureText;
+}
+
 void LoginPopView::startSocialLogin(const std::string& platform) {
   exitAnimation();
   fnd::RunLoop::main().postDelayed(kLoginDelay, [platform] {
-    AccountManager::sharedManager()->loginOAuthWithPlatform(platform, loginPresenter(), nullptr);
+    AccountManager::sharedManager()->loginOAuthWithPlatform(
+        platform, loginPresenter(), [](bool success, const std::optional<fnd::Error>& error) {
+          if (success) return;
+          if (auto text = loginFailureText(error))
+            std::make_shared<ui::AlertView>(kLoginFailedTitle, *text, std::string("确定"))->show();
+        });
   });
 }
 

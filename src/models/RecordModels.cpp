@@ -2,6 +2,22 @@
 
 namespace kv {
 
+namespace {
+
+// A row that takes only JSON text (or null): a number where a secret belongs is a bad answer,
+// not a secret to be spelt out as its digits.
+Field textOnly(Field row) {
+  row.read = [read = std::move(row.read)](const Field& self, Model& model, const fnd::Value& v, int depth) {
+    if (!v.is_string() && !v.is_null())
+      return fnd::Status(fnd::Error{kModelErrorDomain, static_cast<long>(ModelError::WrongType),
+                                    std::string("expected a text, found ") + v.type_name()});
+    return read(self, model, v, depth);
+  };
+  return row;
+}
+
+}  // namespace
+
 KV_DEFINE_MODEL(ArticleModel,
     KV_FIELD_KEY(articleId, "id"),
     KV_FIELD(title),
@@ -76,6 +92,6 @@ KV_DEFINE_MODEL(AccountModel,
     KV_FIELD(has_binded))
 
 KV_DEFINE_MODEL(UploadTokenModel,
-    KV_FIELD(token))
+    textOnly(KV_FIELD(token)))
 
 }  // namespace kv

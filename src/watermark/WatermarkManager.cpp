@@ -162,6 +162,13 @@ void showUnzipFailure() {
   alert->show();
 }
 
+// A pack whose title cannot name a category of its own is not installed; the user is told why.
+void showTitleRefusal(const std::string& title) {
+  const std::string message = title.empty() ? std::string(WatermarkManager::kUntitledPackMessage)
+                                            : "已有名为「" + title + "」的水印分类，" + WatermarkManager::kTitleTakenMessage;
+  std::make_shared<ui::AlertView>("提示", message, "确定")->show();
+}
+
 }  // namespace
 
 std::shared_ptr<WatermarkManager> WatermarkManager::sharedManager() { return fnd::Singleton<WatermarkManager>::get(); }
@@ -274,8 +281,11 @@ void WatermarkManager::updateWatermarkWithFilePath(const fs::path& archive, cons
   const Value categories = currentCategories()["category"];
   const auto own = ownTitles(storedPacks(), packId, title, documents);
   if (title.empty() || isBuiltInCategory(title) ||
-      (indexOfCategory(categories, title) < categories.size() && !own.count(title)))
-    return finish(false);
+      (indexOfCategory(categories, title) < categories.size() && !own.count(title))) {
+    finish(false);
+    showTitleRefusal(title);
+    return;
+  }
 
   const fs::path destination = packsFolder() / packId;
   const bool folderExisted = fnd::files::exists(destination);
@@ -310,7 +320,9 @@ void WatermarkManager::finishInstall(bool extracted, bool folderExisted, const f
   const auto own = ownTitles(packs, packId, title, documents);
   if (indexOfCategory(categories, title) < categories.size() && !own.count(title)) {
     if (!folderExisted) (void)fnd::files::remove(destination);
-    return finish(false);
+    finish(false);
+    showTitleRefusal(title);
+    return;
   }
 
   auto entries = fnd::files::list(destination);

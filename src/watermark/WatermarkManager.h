@@ -32,6 +32,10 @@ class WatermarkManager : public std::enable_shared_from_this<WatermarkManager> {
   // Documents file of the recent list.
   static constexpr char kRecentWatermarkFile[] = "com.kavelin.recentWatermarkData";
   static constexpr size_t kRecentLimit = 5;
+  // The alert "提示" of a pack refused for its title: an empty one, or one another category has
+  // (then after "已有名为「<title>」的水印分类，").
+  static constexpr char kUntitledPackMessage[] = "这个水印没有名称，无法添加";
+  static constexpr char kTitleTakenMessage[] = "这个水印无法添加";
 
   static std::shared_ptr<WatermarkManager> sharedManager();
 
@@ -57,8 +61,9 @@ class WatermarkManager : public std::enable_shared_from_this<WatermarkManager> {
   // "最近使用"), publishes and stores the pack. The completion runs once, after the categories
   // are published: YES when the pack was unzipped (an empty archive lists nothing); NO when the
   // archive is missing, the id is refused, the same pack is already being installed, the title
-  // is empty, a built-in category's or another pack's, or the archive does not unzip (then with
-  // the alert "提示" / "下载的水印文件解压出错，请重新下载"). On NO nothing is listed or stored and no
+  // is empty, a built-in category's or another pack's (then with the alert "提示" telling so,
+  // kUntitledPackMessage or kTitleTakenMessage), or the archive does not unzip (then with the
+  // alert "提示" / "下载的水印文件解压出错，请重新下载"). On NO nothing is listed or stored and no
   // new folder is left. The same pack installed again replaces its own category.
   void updateWatermarkWithFilePath(const std::filesystem::path& archive, const std::string& packId,
                                    const std::string& title, std::function<void(bool)> completion);

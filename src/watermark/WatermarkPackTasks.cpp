@@ -4,9 +4,11 @@
 #include "Managers/GlobalManager/GlobalManager.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVResponse.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/singleton.h"
+#include "platform/net/url_error.h"
 #include "services/banner/notification_banner.h"
 #include "services/file_download/file_downloader.h"
 #include "share/InvitePopView.h"
@@ -28,6 +30,23 @@ std::shared_ptr<WatermarkPackTasks> WatermarkPackTasks::shared() { return fnd::S
 
 std::filesystem::path WatermarkPackTasks::downloadFolder(const std::string& packId) {
   return fnd::Sandbox::tmp() / "watermark" / packId;
+}
+
+std::string WatermarkPackTasks::downloadFailureText(const fnd::Error& error) {
+  namespace code = net::urlerror;
+  if (error.domain == net::kURLErrorDomain) {
+    switch (error.code) {
+      case code::kBadServerResponse: return kPackUnavailableText;
+      case code::kTimedOut: return kTimedOutText;
+      case code::kCannotConnectToHost:
+      case code::kCannotFindHost:
+      case code::kNetworkConnectionLost: return kNoConnectionText;
+      case code::kCannotCreateFile:
+      case code::kCannotWriteToFile: return kNotSavedText;
+      default: break;
+    }
+  }
+  return kDownloadFailedText;
 }
 
 bool WatermarkPackTasks::isBusy(const Text& packId) const { return packId && busy_.count(*packId); }
@@ -114,16 +133,23 @@ void WatermarkPackTasks::downloadRun(const std::shared_ptr<WatermarkLibraryModel
         if (!self) return;
         // The downloader has already removed what it had written.
         self->end(packId, run);
-        showBanner(kDownloadFailedTitle, error.message, svc::NotificationBannerType::Error);
+        showBanner(kDownloadFailedTitle, downloadFailureText(error), svc::NotificationBannerType::Error);
       },
       [weak, pack, packId, run](bool finished, const std::filesystem::path& file) {
+        // The archive is only the way to the installed folder: it goes once the run is over,
+        // whatever became of it.
+        auto dropArchive = [packId] { (void)fnd::files::remove(downloadFolder(packId)); };
         auto self = weak.lock();
-        if (!self) return;
-        if (!finished) return self->end(packId, run);
+        if (!self || !finished) {
+          dropArchive();
+          if (self) self->end(packId, run);
+          return;
+        }
         pack->buy = true;
         announce(packId);
         WatermarkManager::sharedManager()->updateWatermarkWithFilePath(
-            file, packId, pack->title.value_or(""), [weak, packId, run](bool) {
+            file, packId, pack->title.value_or(""), [weak, packId, run, dropArchive](bool) {
+              dropArchive();
               if (auto self = weak.lock()) self->end(packId, run);
             });
       });

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "models/WatermarkLibraryModels.h"
+#include "platform/foundation/result.h"
 
 namespace kv {
 
@@ -30,6 +31,12 @@ class WatermarkPackTasks : public std::enable_shared_from_this<WatermarkPackTask
   static constexpr char kObtainFailedTitle[] = "网络异常";
   static constexpr char kObtainFailedSubtitle[] = "购买失败，请稍后再试！";
   static constexpr char kDownloadFailedTitle[] = "下载出错";
+  // The "下载出错" banner's subtitle, by what went wrong.
+  static constexpr char kPackUnavailableText[] = "服务器暂时无法提供这个水印，请稍后再试";
+  static constexpr char kTimedOutText[] = "网络连接超时，请稍后再试";
+  static constexpr char kNoConnectionText[] = "网络连接失败，请检查网络后再试";
+  static constexpr char kNotSavedText[] = "水印文件无法保存，请检查手机的存储空间";
+  static constexpr char kDownloadFailedText[] = "水印下载失败，请稍后再试";
   static constexpr double kBannerDuration = 1.5;
 
   // The tasks of the current environment, made on first use.
@@ -49,10 +56,15 @@ class WatermarkPackTasks : public std::enable_shared_from_this<WatermarkPackTask
   void obtain(const std::shared_ptr<WatermarkLibraryModel>& pack);
   // Starts a run downloading `address` into the pack's own folder (downloadFolder); a missing or
   // unreadable address, or an id the store would refuse, ends it at once. A download error ends
-  // it with the "下载出错" banner and the error's text; an unfinished download ends it; a finished
-  // one marks the pack obtained (`buy`) and installs the archive under the pack's id and title,
-  // ending when the store has answered.
+  // it with the "下载出错" banner and downloadFailureText; an unfinished download ends it; a
+  // finished one marks the pack obtained (`buy`) and installs the archive under the pack's id
+  // and title, ending when the store has answered. The download folder goes when the run ends,
+  // the archive with it, installed or not.
   void download(const std::shared_ptr<WatermarkLibraryModel>& pack, const Text& address);
+
+  // What the "下载出错" banner says of a download that failed with `error`: the kind of failure
+  // in the user's words, never the transport's own text.
+  static std::string downloadFailureText(const fnd::Error& error);
 
   // Where the pack `packId` downloads to: the temporary folder's "watermark/<id>", so archives of
   // two packs never overwrite each other.

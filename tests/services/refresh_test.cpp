@@ -58,7 +58,7 @@ TEST_F(RefreshTest, HeaderTextsAndArrowFollowThePullAndReleaseRefreshesOnce) {
   auto header = svc::addRefreshHeader(*scroll, [&] { ++pulls; });
   EXPECT_EQ(svc::refreshHeader(*scroll), header);
   EXPECT_EQ(header->frame(), Rect(0, -svc::RefreshHeader::kHeight, 375, svc::RefreshHeader::kHeight));
-  EXPECT_EQ(header->stateLabel()->text(), "Pull to refresh...");
+  EXPECT_EQ(header->stateLabel()->text(), "下拉刷新...");
   EXPECT_TRUE(header->isHidden()) << "at rest it stays out of sight in the inset, under the bar";
 
   // A short pull: still idle, and letting go springs back without a refresh.
@@ -77,14 +77,14 @@ TEST_F(RefreshTest, HeaderTextsAndArrowFollowThePullAndReleaseRefreshesOnce) {
   pullTo({187, 200}, {187, 450});
   EXPECT_LT(scroll->contentOffset().y, kHeaderShown);
   EXPECT_EQ(header->state(), HeaderState::Pulling);
-  EXPECT_EQ(header->stateLabel()->text(), "Release to refresh...");
+  EXPECT_EQ(header->stateLabel()->text(), "松开立即刷新...");
   EXPECT_NEAR(header->arrowView()->transform().a, -1, 1e-9) << "the arrow points up";
   for (int i = 1; i <= 5; ++i) {
     wait(0.016);
     move({187, 450 - 36.0 * i});
   }
   EXPECT_EQ(header->state(), HeaderState::Idle);
-  EXPECT_EQ(header->stateLabel()->text(), "Pull to refresh...");
+  EXPECT_EQ(header->stateLabel()->text(), "下拉刷新...");
   EXPECT_NEAR(header->arrowView()->transform().a, 1, 1e-9) << "the arrow points down";
   for (int i = 1; i <= 5; ++i) {
     wait(0.016);
@@ -97,7 +97,7 @@ TEST_F(RefreshTest, HeaderTextsAndArrowFollowThePullAndReleaseRefreshesOnce) {
   up({187, 470});
   EXPECT_EQ(pulls, 1);
   EXPECT_EQ(header->state(), HeaderState::Refreshing);
-  EXPECT_EQ(header->stateLabel()->text(), "Loading...");
+  EXPECT_EQ(header->stateLabel()->text(), "正在载入...");
   EXPECT_TRUE(header->activityIndicatorView()->isAnimating());
   EXPECT_TRUE(header->arrowView()->isHidden());
   EXPECT_EQ(scroll->contentInset().top, kTop + svc::RefreshHeader::kHeight);
@@ -122,7 +122,7 @@ TEST_F(RefreshTest, EndRefreshingGivesTheInsetBackAndScrollsUp) {
 
   header->endRefreshing();
   EXPECT_EQ(header->state(), HeaderState::Idle);
-  EXPECT_EQ(header->stateLabel()->text(), "Pull to refresh...");
+  EXPECT_EQ(header->stateLabel()->text(), "下拉刷新...");
   EXPECT_FALSE(header->activityIndicatorView()->isAnimating());
   EXPECT_FALSE(header->arrowView()->isHidden());
   EXPECT_EQ(scroll->contentInset(), (gfx::EdgeInsets{kTop, 0, kBottom, 0}));
@@ -153,7 +153,7 @@ TEST_F(RefreshTest, BeginRefreshingFromCodeShowsTheHeaderAndCallsOnce) {
   header->beginRefreshing();
   EXPECT_EQ(pulls, 1);
   EXPECT_EQ(header->state(), HeaderState::Refreshing);
-  EXPECT_EQ(header->stateLabel()->text(), "Loading...");
+  EXPECT_EQ(header->stateLabel()->text(), "正在载入...");
   EXPECT_FALSE(scroll->isDragging());
   EXPECT_EQ(scroll->contentOffset().y, 500) << "the content glides, it does not jump";
   wait(ui::ScrollView::kAnimationDuration / 2);
@@ -377,7 +377,7 @@ TEST_F(RefreshTest, TablePulledToRefreshSnapshot) {
   auto footer = svc::addRefreshFooter(*table, [&] { ++loads; });
   table->layoutIfNeeded();
 
-  // Held past the threshold: "Release to refresh..." over the first row, the arrow turned up.
+  // Held past the threshold: "松开立即刷新..." over the first row, the arrow turned up.
   pullTo({187, 200}, {187, 460});
   ASSERT_EQ(header->state(), HeaderState::Pulling);
   const Rect strip = header->convertRect(header->bounds(), nullptr);

@@ -173,6 +173,43 @@ TEST_F(WebViewControllerTest, TheToolbarCanBeShownOrHidden) {
   EXPECT_EQ(screen->webView()->frame(), bounds);
 }
 
+// A page that does not load leaves a notice instead of a blank screen; a tap on it loads again,
+// and the notice goes as soon as a load starts.
+TEST_F(WebViewControllerTest, APageThatDoesNotLoadSaysSoAndATapLoadsItAgain) {
+  struct Case {
+    const char* name;
+    std::string url;
+    double timeout;
+  };
+  const Case cases[] = {
+      {"no connection", "http://127.0.0.1:" + std::to_string(kvtest::TestServer::closedPort()) + "/help", 4.0},
+      {"no answer in time", site.url("/hold"), 0.2},
+  };
+  std::shared_ptr<WebViewController> screen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen = std::make_shared<WebViewController>();
+    screen->setTimeoutInterval(c.timeout);
+    screen->setURL(*fnd::URL::parse(c.url));
+    window = kvtest::whiteWindow();
+    window->setRootViewController(screen);
+    window->layoutIfNeeded();
+    loop.runUntilIdle();
+    const auto& notice = screen->loadFailedView();
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_EQ(notice->titleForState(ui::ControlStates::Normal), "网页加载失败，轻触重新加载");
+    EXPECT_EQ(notice->frame(), screen->webView()->frame()) << "it covers the whole page";
+    EXPECT_EQ(notice->superview(), screen->view().get());
+  }
+  // The server answers now: a tap on the notice loads the page.
+  site.server.release();
+  tap(*screen->loadFailedView());
+  loop.runUntilIdle();
+  EXPECT_TRUE(screen->loadFailedView()->isHidden());
+  EXPECT_EQ(screen->webView()->title(), "Late");
+  EXPECT_EQ(site.hits("/hold"), 2);
+}
+
 TEST_F(WebViewControllerTest, SnapshotOfAPageWithTheToolbar) {
   auto screen = std::make_shared<WebViewController>();
   screen->setShowsToolbar(true);

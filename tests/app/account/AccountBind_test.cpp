@@ -223,27 +223,38 @@ TEST_F(AccountBindTest, AWechatBindFetchesTheUnionIdFirstAndStopsWhenItOrTheProf
     const char* what;
     std::function<void()> arrange;
     std::optional<std::string> error;  // none: the bind request goes out
+    const char* overlay;
+    bool cancelPage = false;  // the bind's page is shown and the user cancels it
   };
   const Case cases[] = {
-      {"union id", [] {}, std::nullopt},
+      {"union id", [] {}, std::nullopt, "账号绑定成功"},
       {"no union id", [&] { server.on("/sns/userinfo", RecordingServer::Reply{200, R"({"openid": "o"})", "text/plain"}); },
-       "获取微信unionid失败"},
-      {"profile refused", [&] { service()->setTokenExpiration("wxsession", fnd::Date(0)); }, "expired"},
+       "获取微信unionid失败", "绑定失败，请稍后再试"},
+      {"profile refused", [&] { service()->setTokenExpiration("wxsession", fnd::Date(0)); }, "expired",
+       "绑定失败，请稍后再试"},
+      {"page cancelled", [&] { service()->revokeAuthorization("wxsession", nullptr); }, "cancelled", "", true},
   };
   server.on("/api/account_action", RecordingServer::json({{"status", true}, {"code", "030"}}));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     authorize("wxsession");
     c.arrange();
+    loop.runUntilIdle();
     server.clear();
     Calls done;
     manager()->setAccountBindCompletionBlock(done.handler());
     manager()->accountBindWithPlatform("wxsession", root);
     EXPECT_TRUE(manager()->isAccountBinding());
     loop.runFor(1);
+    if (c.cancelPage) {
+      ASSERT_TRUE(service()->cancelOpenPage());
+      loop.runFor(1);
+    }
     loop.runUntilIdle();
     ASSERT_EQ(done.calls.size(), 1u);
     EXPECT_EQ(done.calls[0].first, !c.error);
+    EXPECT_EQ(overlay(), c.overlay) << "a failure the user did not choose is told";
+    loop.runFor(AccountManager::kOverlayDuration + 0.5);
     EXPECT_EQ(server.requests("/api/user_data").size(), 0u) << "a bind never logs in";
     auto sent = server.requests("/api/account_action");
     if (!c.error) {
@@ -261,7 +272,7 @@ TEST_F(AccountBindTest, AWechatBindFetchesTheUnionIdFirstAndStopsWhenItOrTheProf
       EXPECT_EQ(done.calls[0].second->code, -1);
       EXPECT_EQ(done.calls[0].second->message, *c.error);
     } else {
-      EXPECT_EQ(done.calls[0].second->code, svc::kSocialTokenExpired);
+      EXPECT_EQ(done.calls[0].second->code, c.cancelPage ? svc::kSocialCancelled : svc::kSocialTokenExpired);
     }
   }
 }

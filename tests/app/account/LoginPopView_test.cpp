@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "account/KavelinLoginViewController.h"
+#include "platform/ui/alert_view.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
@@ -153,6 +154,57 @@ TEST_F(LoginCardTest, AButtonFadesTheCardAndStartsItsLoginOverTheRootScreenAfter
   ASSERT_NE(navigation, nullptr);
   EXPECT_EQ(navigation->topViewController()->className(), "KavelinLoginViewController");
   EXPECT_EQ(navigation->topViewController()->title(), "手机登录");
+}
+
+// A social login from the card that fails tells why in the alert "登录失败"; one the user
+// cancelled says nothing.
+TEST_F(LoginCardTest, AFailedLoginFromTheCardSaysWhyInAnAlert) {
+  struct Case {
+    const char* what;
+    const char* platform;
+    std::function<void()> arrange;
+    bool cancel;          // the user cancels the platform's page
+    const char* message;  // the alert's message; null: no alert
+  };
+  const Case cases[] = {
+      {"WeChat gives no union id", "wxsession",
+       [&] { server.on("/sns/userinfo", kvtest::RecordingServer::Reply{200, R"({"openid": "o"})", "text/plain"}); },
+       false, "没能取得微信账号信息，请稍后再试"},
+      {"the server refuses the login", "sina",
+       [&] { server.on("/api/user_data", kvtest::RecordingServer::json({{"status", false}, {"message", "账号已被封禁"}})); },
+       false, "服务器未能完成登录，请稍后再试"},
+      {"the server fails", "qq", [&] { server.on("/api/user_data", kvtest::RecordingServer::Reply{500, "oops", "text/plain"}); },
+       false, "服务器连接异常，请稍后再试"},
+      {"the user cancels", "wxsession", [] {}, true, nullptr},
+  };
+  svc::setAppInstalledOnDevice("wechat", true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    serveUserData();
+    c.arrange();
+    auto card = showCard();
+    ASSERT_NE(card, nullptr);
+    kvtest::tap(button(card, LoginPopView::buttonIdentifier(c.platform)));
+    loop.runFor(1);
+    ASSERT_EQ(service()->openPagePlatform(), c.platform);
+    ASSERT_TRUE(c.cancel ? service()->cancelOpenPage() : service()->authorizeOpenPage(0));
+    loop.runFor(1);
+    loop.runUntilIdle();
+    EXPECT_FALSE(manager()->isAlreadyLogged());
+    auto alert = kvtest::findViewOfClass<ui::AlertView>(window);
+    if (!c.message) {
+      EXPECT_EQ(alert, nullptr);
+      continue;
+    }
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "登录失败");
+    EXPECT_EQ(alert->message(), c.message);
+    alert->clickButtonAtIndex(0);
+    loop.runFor(1);
+    // The platform's grant stays; the next case starts from its page again.
+    service()->revokeAuthorization(c.platform, nullptr);
+    loop.runUntilIdle();
+  }
 }
 
 }  // namespace

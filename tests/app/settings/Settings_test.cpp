@@ -13,6 +13,7 @@
 #include "base/SettingViewCell.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVHTTPSessionManager.h"
+#include "platform/foundation/files.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/action_sheet.h"
 #include "profile/FavoriteViewController.h"
@@ -169,6 +170,35 @@ TEST_F(SettingsTest, TheRowsTheirSwitchesAndWhatATapOpens) {
     settle();
   }
   EXPECT_TRUE(kv::AccountManager::sharedManager()->isAlreadyLogged()) << "the sheet was cancelled";
+}
+
+// Offline, the help and terms pages say they did not load rather than staying blank.
+TEST_F(SettingsTest, OfflineTheHelpAndTermsPagesSayTheyDidNotLoad) {
+  const std::string nowhere = "http://127.0.0.1:" + std::to_string(kvtest::TestServer::closedPort());
+  auto text = fnd::files::read(home() / "settings.json");
+  ASSERT_TRUE(text.ok());
+  fnd::Value file = fnd::Value::parse(*text);
+  file["settings"]["helpURL"] = nowhere + "/questions";
+  file["settings"]["termsURL"] = nowhere + "/tos";
+  ASSERT_TRUE(fnd::files::writeAtomically(home() / "settings.json", file.dump()).ok());
+  launch();
+  auto settings = openSettings();
+  struct Page {
+    int section, row;
+    const char* path;
+  };
+  for (const Page& p : {Page{3, 0, "/questions"}, Page{4, 1, "/tos"}}) {
+    SCOPED_TRACE(p.path);
+    select(*settings, p.section, p.row);
+    loop.runUntilIdle();
+    auto web = std::dynamic_pointer_cast<kv::KVWebViewController>(top());
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->URL()->path(), p.path);
+    EXPECT_FALSE(web->loadFailedView()->isHidden());
+    EXPECT_EQ(web->loadFailedView()->titleForState(ui::ControlStates::Normal), ui::WebViewController::kLoadFailedText);
+    navigation->popViewController(false);
+    settle();
+  }
 }
 
 // A switch writes its preference at once; the settings show it again after a restart of the

@@ -271,28 +271,36 @@ TEST_F(WatermarkLibraryTest, ObtainingAPackAnswersEachWay) {
   EXPECT_EQ(requestsAfterStop("/packs/101.zip"), 1);
 }
 
-TEST_F(WatermarkLibraryTest, FailedDownloadsAndAnArchiveThatDoesNotUnzipLeaveThePackNotInstalled) {
+// Each failure says in Chinese what happened, and no archive stays behind in the temporary folder.
+TEST_F(WatermarkLibraryTest, FailedDownloadsAndRefusedArchivesLeaveThePackNotInstalledAndSaySo) {
+  using Tasks = kv::WatermarkPackTasks;
+  const std::string unreachable =
+      "http://127.0.0.1:" + std::to_string(kvtest::TestServer::closedPort()) + "/packs/good/pack.zip";
   const Value packs = {packJSON(301, "坏包", true, "{server}/packs/broken.zip"),
                        packJSON(302, "丢失", true, "{server}/packs/missing.zip"),
+                       packJSON(306, "断网", true, unreachable),
+                       packJSON(307, "经典", true, "{server}/packs/good/pack.zip"),
                        packJSON("../303", "越界", true, "{server}/packs/good/pack.zip"),
                        packJSON(304, "其他", false), packJSON(305, "无地址", true)};
   startServer(scriptedData(envelope(packs), Value{{"status", true}, {"code", 3}}),
               packsFolder({{"good/pack.zip", "101"}}));
   auto library = openLibrary();
-  ASSERT_EQ(titles(*library).size(), 5u);
+  ASSERT_EQ(titles(*library).size(), 7u);
   struct Case {
     const char* title;
     std::string folder;  // the pack's download folder
     std::pair<std::string, std::string> banner;
-    const char* alert;
+    std::string alert;
     std::string status;
   };
   const Case cases[] = {
       {"坏包", "301", {}, "下载的水印文件解压出错，请重新下载", "状态：离线"},
-      {"丢失", "302", {"下载出错", "*"}, nullptr, "状态：离线"},
-      {"越界", "", {}, nullptr, "状态：离线"},
-      {"其他", "", {}, nullptr, "所需积分：5"},
-      {"无地址", "", {}, nullptr, "状态：离线"},
+      {"丢失", "302", {"下载出错", Tasks::kPackUnavailableText}, "", "状态：离线"},
+      {"断网", "306", {"下载出错", Tasks::kNoConnectionText}, "", "状态：离线"},
+      {"经典", "307", {}, "已有名为「经典」的水印分类，这个水印无法添加", "状态：离线"},
+      {"越界", "", {}, "", "状态：离线"},
+      {"其他", "", {}, "", "所需积分：5"},
+      {"无地址", "", {}, "", "状态：离线"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -303,26 +311,22 @@ TEST_F(WatermarkLibraryTest, FailedDownloadsAndAnArchiveThatDoesNotUnzipLeaveThe
     EXPECT_FALSE(isBusy(*cell));
     EXPECT_EQ(statusText(*cell), c.status);
     EXPECT_FALSE(cell->statusButton()->isSelected());
-    const auto shown = banner();
-    EXPECT_EQ(shown.first, c.banner.first);
-    if (c.banner.second == "*") {
-      EXPECT_FALSE(shown.second.empty()) << "the error's description";
-    }
+    EXPECT_EQ(banner(), c.banner);
     auto alert = kvtest::visibleAlert(window);
-    EXPECT_EQ(alert ? alert->message() : "", c.alert ? c.alert : "");
+    EXPECT_EQ(alert ? alert->message() : "", c.alert);
     if (alert) alert->dismissWithClickedButtonIndex(0, false);
     svc::NotificationBanners::shared()->dismissActiveNotification();
     settle();
     if (!c.folder.empty()) {
-      EXPECT_TRUE(filesIn(kv::WatermarkPackTasks::downloadFolder(c.folder)).size() <= 1u);
+      EXPECT_FALSE(fs::exists(Tasks::downloadFolder(c.folder))) << "the archive goes with the run";
       EXPECT_FALSE(packInstalled(c.folder));
     }
   }
-  // Nothing half-written stays from the failed download; nothing was installed at all.
-  EXPECT_TRUE(filesIn(kv::WatermarkPackTasks::downloadFolder("302")).empty());
+  // Nothing was installed at all, and nothing stays in the temporary folder.
   EXPECT_TRUE(filesIn(kv::WatermarkManager::packsFolder()).empty());
+  EXPECT_TRUE(filesIn(fnd::Sandbox::tmp() / "watermark").empty());
   EXPECT_FALSE(fs::exists(fnd::Sandbox::tmp() / "303"));
-  EXPECT_EQ(requestsAfterStop("/packs/good/pack.zip"), 0) << "an id the store refuses is never downloaded";
+  EXPECT_EQ(requestsAfterStop("/packs/good/pack.zip"), 1) << "only 经典's: an id the store refuses is never downloaded";
 }
 
 TEST_F(WatermarkLibraryTest, TheInstalledButtonDoesNothingAndABoughtPackDownloadsWithoutAskingAgain) {
@@ -468,7 +472,7 @@ TEST_F(WatermarkLibraryTest, TwoPacksWhoseArchivesShareAFileNameInstallEachTheir
   };
   EXPECT_EQ(templates("401"), (Titles{"journal01.json", "journal02.json", "journal03.json"}));
   EXPECT_EQ(templates("402"), (Titles{"poem01.json", "poem02.json", "poem03.json"}));
-  EXPECT_EQ(filesIn(kv::WatermarkPackTasks::downloadFolder("401")), (Titles{"pack.zip"}));
+  EXPECT_TRUE(filesIn(fnd::Sandbox::tmp() / "watermark").empty()) << "the archives go once installed";
   const auto names = categoryNames();
   EXPECT_NE(std::find(names.begin(), names.end(), "甲"), names.end());
   EXPECT_NE(std::find(names.begin(), names.end(), "乙"), names.end());

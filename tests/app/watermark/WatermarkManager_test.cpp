@@ -282,7 +282,7 @@ TEST_F(WatermarkManagerTest, TemplatesOnlyInASubfolderGiveACategoryWithoutTempla
   EXPECT_EQ(storedPacks()["嵌套"], Value::array());
 }
 
-TEST_F(WatermarkManagerTest, ATitleTakenByAnotherCategoryIsRefusedAndNothingIsWritten) {
+TEST_F(WatermarkManagerTest, ATitleTakenByAnotherCategoryIsRefusedWithAnAlertAndNothingIsWritten) {
   launch();
   useTemplate("经典", 0);
   ASSERT_EQ(install(samplePack("101"), "101", kJournalPack), true);
@@ -291,12 +291,19 @@ TEST_F(WatermarkManagerTest, ATitleTakenByAnotherCategoryIsRefusedAndNothingIsWr
   const auto documents = tree(fnd::Sandbox::documents());
 
   for (const std::string title : {"", "默认", "经典", "最近使用", kJournalPack}) {
-    EXPECT_EQ(install(samplePack("103"), "103", title), false) << title;
-    EXPECT_FALSE(WatermarkManager::existWithId("103")) << title;
-    EXPECT_EQ(categoryNames(), categories) << title;
-    EXPECT_EQ(storedPacks(), stored) << title;
-    EXPECT_EQ(tree(fnd::Sandbox::documents()), documents) << title;
-    EXPECT_FALSE(visibleAlert());
+    SCOPED_TRACE(title);
+    EXPECT_EQ(install(samplePack("103"), "103", title), false);
+    EXPECT_FALSE(WatermarkManager::existWithId("103"));
+    EXPECT_EQ(categoryNames(), categories);
+    EXPECT_EQ(storedPacks(), stored);
+    EXPECT_EQ(tree(fnd::Sandbox::documents()), documents);
+    auto alert = visibleAlert();
+    ASSERT_TRUE(alert) << "the user is told why the pack did not install";
+    EXPECT_EQ(alert->title(), "提示");
+    EXPECT_EQ(alert->message(), title.empty() ? std::string("这个水印没有名称，无法添加")
+                                              : "已有名为「" + title + "」的水印分类，这个水印无法添加");
+    alert->clickButtonAtIndex(0);
+    loop().runFor(1);
   }
 }
 
