@@ -25,7 +25,7 @@ struct ProgressRelay {
 
 StorageUploader::StorageUploader(std::filesystem::path recorderFolder)
     : recorderFolder_(std::move(recorderFolder)), client_(std::make_shared<net::HTTPClient>()) {
-  (void)fnd::files::createDirectories(recorderFolder_);
+  (void)fnd::files::createPrivateDirectory(recorderFolder_);
 }
 
 std::string StorageUploader::uploadURL() { return fnd::Settings::shared().text("storage.uploadURL", kDefaultUploadURL); }

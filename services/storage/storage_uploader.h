@@ -9,8 +9,9 @@
 // development server stands in for the store; the program points both at it.
 //
 // The files the app stores are small photos: each goes in one request, never split into blocks,
-// so there is nothing to resume; the record folder is made, as the store's client makes it, but
-// holds nothing. Main thread.
+// so there is nothing to resume and the client writes no upload records of its own. Its record
+// folder is made owner-only all the same: the app keeps its uploads in flight there. Main
+// thread.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -48,8 +49,8 @@ class StorageUploader {
   static constexpr const char kDefaultUploadURL[] = "https://up.storage.kavelin.com";
   static constexpr const char kDefaultBucketURL[] = "http://{bucket}.storage.kavelin.com";
 
-  // A client keeping its upload records in `recorderFolder` (made when missing; a folder that
-  // cannot be made is no obstacle, as no record is ever written).
+  // A client with the upload record folder `recorderFolder` (made owner-only when missing; a
+  // folder that cannot be made is no obstacle to a put).
   explicit StorageUploader(std::filesystem::path recorderFolder);
 
   const std::filesystem::path& recorderFolder() const { return recorderFolder_; }

@@ -1,6 +1,7 @@
 #include "Managers/UploadManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "Managers/AccountManager.h"
@@ -54,7 +55,7 @@ std::optional<std::string> chosenTopicName() {
 
 // One publish: what it was started with, and how far it got.
 struct UploadManager::Run {
-  enum class Stage { Storing, StorageFailed, Submitting, RecordFailed, Accepted };
+  enum class Stage { Storing, StorageFailed, Submitting, RecordFailed, Accepted, GivenUp };
 
   std::string filePath;
   fnd::Value photoData;
@@ -67,11 +68,17 @@ struct UploadManager::Run {
   std::optional<bool> ended;
   bool posted = false;
   gfx::ImagePtr shareImage;
+  // The publish as it is kept on disk; none once published or given up (or when it could not
+  // be kept).
+  std::optional<PendingPublish> kept;
+  // The photo, read before its kept file went, for a share card drawn later.
+  gfx::ImagePtr photo;
 };
 
 std::shared_ptr<UploadManager> UploadManager::sharedManager() { return fnd::Singleton<UploadManager>::get(); }
 
-UploadManager::UploadManager() : uploader_(fnd::Sandbox::caches() / "StorageUploadData") {}
+UploadManager::UploadManager()
+    : uploader_(fnd::Sandbox::caches() / "StorageUploadData"), keptPublishes_(uploader_.recorderFolder()) {}
 
 UploadManager::~UploadManager() = default;
 
@@ -133,8 +140,40 @@ void UploadManager::uploadSendPhotoFile(const std::string& filePath, fnd::Value 
   run->goodsData = std::move(goodsData);
   run->sharePlatforms = std::move(sharePlatforms);
   run->topicName = chosenTopicName();
+  keep(*run);
   run_ = run;
   storeFile(run);
+}
+
+void UploadManager::keep(Run& run) {
+  PendingPublish publish;
+  publish.fileName = std::filesystem::path(run.filePath).filename().string();
+  const auto& user = AccountManager::sharedManager()->userModel();
+  publish.owner = user && user->didudozed ? *user->didudozed : std::string();
+  publish.photoData = run.photoData;
+  publish.goodsData = run.goodsData;
+  publish.sharePlatforms = run.sharePlatforms;
+  publish.topicName = run.topicName;
+  publish.keptAt = fnd::Date::now().timeIntervalSince1970();
+  auto copy = keptPublishes_.keep(publish, run.filePath);
+  if (!copy) {
+    // The run goes on; only a launch after the program ended would not see it.
+    std::fprintf(stderr, "UploadManager: the publish of %s is not kept: %s\n", publish.fileName.c_str(),
+                 copy.error().message.c_str());
+    return;
+  }
+  run.filePath = copy->string();
+  run.kept = std::move(publish);
+}
+
+void UploadManager::forget(Run& run) {
+  if (!run.kept) return;
+  if (!run.shareImage && !run.photo) {
+    auto photo = gfx::Image::fromFile(run.filePath);
+    if (photo) run.photo = *photo;
+  }
+  keptPublishes_.remove(run.kept->fileName);
+  run.kept.reset();
 }
 
 void UploadManager::storeFile(const std::shared_ptr<Run>& run) {
@@ -147,6 +186,12 @@ void UploadManager::storeFile(const std::shared_ptr<Run>& run) {
     if (!self) return;
     run->stage = stored ? Run::Stage::Submitting : Run::Stage::StorageFailed;
     if (self->isNewest(run)) self->uploadStorageFailure_ = !stored;
+    if (stored && run->kept && !run->kept->stored) {
+      // A retry after the next launch sends the record only.
+      run->kept->stored = true;
+      if (auto updated = self->keptPublishes_.update(*run->kept); !updated)
+        std::fprintf(stderr, "UploadManager: %s\n", updated.error().message.c_str());
+    }
     if (!stored) {
       self->report(run, false);
       return;
@@ -192,6 +237,7 @@ void UploadManager::recordAnswered(const std::shared_ptr<Run>& run, const std::s
     return;
   }
   run->stage = Run::Stage::Accepted;
+  forget(*run);
   if (isNewest(run)) progress(1);
   shareImageWithUploadSuccess(run);
   report(run, true);
@@ -213,6 +259,38 @@ void UploadManager::report(const std::shared_ptr<Run>& run, bool success) {
   if (!isNewest(run)) return;
   // A copy: the handler may install another while it runs.
   if (auto handler = completedHandler_) handler(success);
+}
+
+void UploadManager::cancelUpload() {
+  auto run = run_;
+  if (!run || run->ended != false) return;
+  if (run->stage != Run::Stage::StorageFailed && run->stage != Run::Stage::RecordFailed) return;
+  forget(*run);
+  run->stage = Run::Stage::GivenUp;
+}
+
+bool UploadManager::restoreKeptPublish() {
+  if (run_) return false;
+  auto kept = keptPublishes_.load();
+  const auto& user = AccountManager::sharedManager()->userModel();
+  if (!user || !user->didudozed || user->didudozed->empty()) return false;
+  // The newest of this account's; any older ones wait for a later launch. Another account's
+  // photo is never published under this one.
+  auto mine = std::find_if(kept.rbegin(), kept.rend(),
+                           [&](const PendingPublishStore::Loaded& k) { return k.publish.owner == *user->didudozed; });
+  if (mine == kept.rend()) return false;
+  auto run = std::make_shared<Run>();
+  run->filePath = mine->photo.string();
+  run->photoData = mine->publish.photoData;
+  run->goodsData = mine->publish.goodsData;
+  run->sharePlatforms = mine->publish.sharePlatforms;
+  run->topicName = mine->publish.topicName;
+  run->stage = mine->publish.stored ? Run::Stage::RecordFailed : Run::Stage::StorageFailed;
+  run->ended = false;
+  run->kept = std::move(mine->publish);
+  uploadStorageFailure_ = run->stage == Run::Stage::StorageFailed;
+  run_ = run;
+  return true;
 }
 
 void UploadManager::resumeUpload() {
@@ -248,7 +326,7 @@ void UploadManager::shareImageWithUploadSuccess(const std::shared_ptr<Run>& run)
 
 gfx::ImagePtr UploadManager::shareImageOf(Run& run) const {
   if (run.shareImage) return run.shareImage;
-  auto photo = gfx::Image::fromFile(run.filePath);
+  auto photo = run.photo ? fnd::Result<gfx::ImagePtr>(run.photo) : gfx::Image::fromFile(run.filePath);
   const std::string desc = trimming(stringField(run.photoData, "desc"));
   run.shareImage = drawShareCard(photo ? *photo : nullptr, desc.empty() ? desc : "「" + desc + "」",
                                  shareCardDateText(fnd::Date::now()), ui::Screen::main().scale(),

@@ -12,12 +12,18 @@
 // ends with its own data (its file, record, posts and goods) but reports nothing; the picture,
 // the share card and a retry are always the newest run's. Main thread only; every handler runs
 // there.
+//
+// A publish is kept on disk (PendingPublishStore, in "StorageUploadData" of the caches) from
+// the moment it is handed over until its record is accepted or the user gives it up, so one
+// the program did not live to finish can be offered again at the next launch, and retried with
+// the same picid (the server answers a picid its owner sends again as it did the first time).
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Managers/PendingPublishStore.h"
 #include "models/CoreModels.h"
 #include "platform/foundation/value.h"
 #include "platform/graphics/image.h"
@@ -59,7 +65,8 @@ class UploadManager : public std::enable_shared_from_this<UploadManager> {
   // The one manager of the current environment, made on first use.
   static std::shared_ptr<UploadManager> sharedManager();
 
-  // Makes the storage client, with its record folder "StorageUploadData" in the caches.
+  // Makes the storage client and the store of kept publishes, both over the folder
+  // "StorageUploadData" in the caches.
   UploadManager();
   UploadManager(const UploadManager&) = delete;
   UploadManager& operator=(const UploadManager&) = delete;
@@ -87,6 +94,14 @@ class UploadManager : public std::enable_shared_from_this<UploadManager> {
   // Repeats the failed part of the newest run: the whole run when its file was not stored,
   // else the record (with the same picid). Nothing while no run failed, or one is on its way.
   virtual void resumeUpload();
+  // The user gives the newest run up (the banner's cancel): when it failed and is not on its
+  // way again, its kept files go and a retry does nothing more.
+  void cancelUpload();
+
+  // At launch, before any publish: takes up the newest kept publish of the signed-in user (one
+  // an earlier launch handed over and did not finish) as the newest run, ended as failed at the
+  // step it had reached, for the feeds to offer with its retry. Whether there was one.
+  bool restoreKeptPublish();
   // A new record of the newest run's picture on every read: its record without "theme", with
   // "src" the file's public address, "create_time" now and the signed-in user as "owner";
   // none while no run was started.
@@ -129,8 +144,12 @@ class UploadManager : public std::enable_shared_from_this<UploadManager> {
   gfx::ImagePtr shareImageOf(Run& run) const;
   void report(const std::shared_ptr<Run>& run, bool success);
   void progress(float value);
+  // Keeps the run's publish on disk; its file is then the kept copy.
+  void keep(Run& run);
+  void forget(Run& run);
 
   svc::StorageUploader uploader_;
+  PendingPublishStore keptPublishes_;
   std::shared_ptr<KVHTTPRequest> request_;
   std::shared_ptr<Run> run_;
   bool uploadStorageFailure_ = false;

@@ -7,6 +7,7 @@
 #include "Managers/GlobalManager/AppConfigureManager.h"
 #include "Managers/GlobalManager/AppConstants.h"
 #include "Managers/ShareManager.h"
+#include "Managers/UploadManager.h"
 #include "app/KVNavigationController.h"
 #include "app/KVTabBarController.h"
 #include "discover/DiscoverViewController.h"
@@ -71,6 +72,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const fnd::Val
 
   window_->setRootViewController(tabBarController());
   window_->makeKeyAndVisible();
+  offerKeptPublish();
 
   fnd::Value payload;
   if (options.is_object() && options.contains(ui::kLaunchOptionsRemoteNotificationKey)) {
@@ -81,6 +83,18 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const fnd::Val
     if (!payload.is_null()) APNSPushManager::sharedManager()->handleRemoteNotification(payload);
   });
   return true;
+}
+
+void AppDelegate::offerKeptPublish() {
+  auto uploads = UploadManager::sharedManager();
+  if (!uploads->restoreKeptPublish()) return;
+  auto navigation =
+      std::dynamic_pointer_cast<ui::NavigationController>(tabBarController()->viewControllers().front());
+  auto home =
+      navigation ? std::dynamic_pointer_cast<HomeViewController>(navigation->viewControllers().front()) : nullptr;
+  if (!home) return;
+  auto photo = gfx::Image::fromFile(*uploads->filePath());
+  home->followUpload(photo ? *photo : nullptr);
 }
 
 void AppDelegate::willResignActive(ui::Application&) {}

@@ -1,7 +1,8 @@
 #pragma once
 // The application's delegate: builds the window and the five-tab shell at launch, runs the
-// launch configuration, and hands the system's life-cycle, push and opened-URL callbacks to the
-// managers that own them. Main thread only.
+// launch configuration, offers a publish that an earlier launch did not finish, and hands the
+// system's life-cycle, push and opened-URL callbacks to the managers that own them. Main thread
+// only.
 #include <memory>
 
 #include "platform/ui/application.h"
@@ -35,6 +36,10 @@ class AppDelegate : public ui::ApplicationDelegate {
   void didReceiveRemoteNotification(ui::Application& app, const fnd::Value& userInfo) override;
 
  private:
+  // The publish an earlier launch handed over and did not finish, on the home screen's banner
+  // with its retry.
+  void offerKeptPublish();
+
   std::shared_ptr<ui::Window> window_;
   std::shared_ptr<KVTabBarController> tabBarController_;
 };

@@ -49,6 +49,8 @@ std::shared_ptr<PhotoUploadProgressView> PhotoUploadFollowing::follow(
     banner->setProgressDuration(2 * unit, kBannerWaitEdge);
     UploadManager::sharedManager()->resumeUpload();
   });
+  // Given up: the kept photo and form go, and nothing offers the publish again.
+  banner->setCancelUploadBlock([] { UploadManager::sharedManager()->cancelUpload(); });
   banner->setUploadState(PhotoUploadProgressView::kUploading);
   banner->setProgressDuration(2 * unit, kBannerWaitEdge);
 

@@ -4,8 +4,9 @@
 // ÷ 320, rounded up), retry from the banner, and the upload manager's completion replaced by the
 // screen's own: success runs the bar home in T seconds, takes the banner away, hands the
 // published picture to the screen and shows the success card; failure leaves the banner failed
-// with retry and cancel. A run that ended before the banner came (while the camera was closing)
-// is taken as it ended. Main thread only.
+// with retry and cancel, the cancel giving the publish up. A run that ended before the banner
+// came (while the camera was closing, or in an earlier launch) is taken as it ended. Main
+// thread only.
 #include <functional>
 #include <memory>
 

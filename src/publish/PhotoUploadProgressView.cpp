@@ -129,7 +129,11 @@ void PhotoUploadProgressView::againUploadButtonPressed() {
   if (auto block = againUploadBlock_) block();
 }
 
-void PhotoUploadProgressView::cancelUploadButtonPressed() { removeEverything(); }
+void PhotoUploadProgressView::cancelUploadButtonPressed() {
+  auto keep = weak_from_this().lock();
+  if (auto block = cancelUploadBlock_) block();
+  removeEverything();
+}
 
 void PhotoUploadProgressView::removeEverything() {
   auto keep = weak_from_this().lock();

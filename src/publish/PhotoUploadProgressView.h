@@ -34,6 +34,8 @@ class PhotoUploadProgressView : public ui::View {
   void setErrorMessage(std::optional<std::string> message);
   // Run by the retry button.
   void setAgainUploadBlock(std::function<void()> block) { againUploadBlock_ = std::move(block); }
+  // Run by the cancel button, before the banner goes: the host tells the upload it is given up.
+  void setCancelUploadBlock(std::function<void()> block) { cancelUploadBlock_ = std::move(block); }
 
   unsigned long uploadState() const { return uploadState_; }
   // 0: the progress track shows, the failure line and buttons hide; 2: the other way round,
@@ -46,7 +48,7 @@ class PhotoUploadProgressView : public ui::View {
   void setProgressDuration(double duration, double rightEdge, std::function<void(bool)> completion = nullptr);
 
   void againUploadButtonPressed();
-  // Takes the parts and the banner away; the upload is not told.
+  // Runs the cancel block, then takes the parts and the banner away.
   void cancelUploadButtonPressed();
 
   const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
@@ -62,6 +64,7 @@ class PhotoUploadProgressView : public ui::View {
   gfx::ImagePtr image_;
   std::optional<std::string> errorMessage_;
   std::function<void()> againUploadBlock_;
+  std::function<void()> cancelUploadBlock_;
   unsigned long uploadState_ = kUploading;
   std::shared_ptr<ui::ImageView> imageView_;
   std::shared_ptr<ui::Label> textLabel_;

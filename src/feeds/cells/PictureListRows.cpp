@@ -15,6 +15,10 @@ void insertPictureFirst(BaseListView& list, const std::shared_ptr<PictureModel>&
     return;
   }
   auto& rows = list.viewModel()->dataSource();
+  // A publish retried after the program ended may be on the server, and so in the list, already.
+  if (picture->picid)
+    for (const auto& row : rows)
+      if (auto shown = std::dynamic_pointer_cast<PictureModel>(row); shown && shown->picid == picture->picid) return;
   rows.insert(rows.begin(), picture);
   (void)list.collectionView()->insertItemsAtIndexPaths({ui::IndexPath::forItem(0, 0)});
 }

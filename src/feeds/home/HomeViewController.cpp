@@ -168,6 +168,10 @@ std::shared_ptr<PhotoUploadProgressView> HomeViewController::uploadBanner() cons
 void HomeViewController::photoUploadNotification(const fnd::Notification& notification) {
   // A photo that creates a topic is followed by the discover screen.
   if (fnd::UserDefaults::standard()->boolForKey(UDKeyNameCreateTopic)) return;
+  followUpload(PhotoUploadFollowing::photoOf(notification));
+}
+
+void HomeViewController::followUpload(gfx::ImagePtr photo) {
   view();
   auto tabs = GlobalManager::appTabBarController();
   if (!tabs) tabs = std::dynamic_pointer_cast<KVTabBarController>(tabBarController());
@@ -184,7 +188,7 @@ void HomeViewController::photoUploadNotification(const fnd::Notification& notifi
 
   // One banner at a time: a new publish takes the place of the one followed before.
   auto self = std::static_pointer_cast<HomeViewController>(shared_from_this());
-  uploadBanner_ = PhotoUploadFollowing::follow(followView_, PhotoUploadFollowing::photoOf(notification), uploadBanner(),
+  uploadBanner_ = PhotoUploadFollowing::follow(followView_, std::move(photo), uploadBanner(),
                                                [self](const std::shared_ptr<PictureModel>& picture) {
                                                  self->followView_->insertNewPictureModel(picture);
                                                });

@@ -52,6 +52,9 @@ class HomeViewController : public BaseViewController, public ui::ScrollViewDeleg
   // --- Notifications ---
 
   void photoUploadNotification(const fnd::Notification& notification);
+  // Follows the upload of `photo` on the following page as a publish notification does (at
+  // launch: the publish an earlier launch did not finish, whatever kind it is).
+  void followUpload(gfx::ImagePtr photo);
   void homeFollowSelectedNotification(const fnd::Notification& notification);
   void tabBarItemDoubleTapNotification(const fnd::Notification& notification);
   void loginSuccessNotification(const fnd::Notification& notification);

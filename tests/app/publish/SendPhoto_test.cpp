@@ -390,7 +390,7 @@ TEST_F(SendPhotoTest, SendingHandsThePhotoOverOnceClosesTheCameraAndTellsTheFeed
     const std::string picid = sent[2].parameters.find("picid")->second;
     EXPECT_EQ(sent[2].parameters.find("desc")->second, inTopic ? "林小满分享的照片" : "第一口就爱了");
     EXPECT_TRUE(std::filesystem::exists(fnd::Sandbox::tmp() / (picid + ".jpg")));
-    EXPECT_EQ(*kv::UploadManager::sharedManager()->filePath(), (fnd::Sandbox::tmp() / (picid + ".jpg")).string());
+    EXPECT_EQ(std::filesystem::path(*kv::UploadManager::sharedManager()->filePath()).filename(), picid + ".jpg");
   }
   defaults->setBool(kv::UDKeyNameUploadInTopic, false);
 }

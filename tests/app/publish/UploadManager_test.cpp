@@ -21,6 +21,8 @@ namespace {
 using devserver::Fault;
 using devserver::ObservedRequest;
 using fnd::Value;
+using kvtest::kRecordAgain;
+using kvtest::kWholeRun;
 
 std::optional<std::string> param(const ObservedRequest& r, const std::string& name) {
   auto it = r.parameters.find(name);
@@ -60,16 +62,12 @@ class UploadManagerTest : public kvtest::PublishTestEnvironment {
   int runs = 0;
 };
 
-const std::vector<std::string> kWholeRun = {"GET /api/upload_token", "POST /storage/upload", "POST /api/upload_pic",
-                                            "POST /api/add_goods"};
-const std::vector<std::string> kRecordAgain = {"POST /api/upload_pic", "POST /api/add_goods"};
-
 TEST_F(UploadManagerTest, ARunAsksForATokenPutsTheFileSubmitsThePictureThenItsGoods) {
   std::vector<float> progress;
   uploads()->setUploadProgressHandler([&](float p) { progress.push_back(p); });
   EXPECT_EQ(uploads()->pictureModel(), nullptr) << "no run yet";
   const std::string picid = publish();
-  const auto file = *uploads()->filePath();
+  const auto file = fnd::Sandbox::tmp() / (picid + ".jpg");
   EXPECT_TRUE(results.empty()) << "it returns at once";
   loop.runUntilIdle();
 

@@ -17,6 +17,11 @@
 
 namespace kvtest {
 
+// The requests of a whole publish run, and of a retry that sends the record again.
+inline const std::vector<std::string> kWholeRun = {"GET /api/upload_token", "POST /storage/upload",
+                                                   "POST /api/upload_pic", "POST /api/add_goods"};
+inline const std::vector<std::string> kRecordAgain = {"POST /api/upload_pic", "POST /api/add_goods"};
+
 class PublishTestEnvironment : public FeedsTestEnvironment {
  protected:
   using Value = fnd::Value;
