@@ -155,7 +155,11 @@ void PictureDetailViewModel::forgetStoredPicture() {
 void PictureDetailViewModel::sendComment(const std::string& text, std::shared_ptr<UserModel> userModel,
                                          StartBlock startBlock, Completion completion) {
   if (!userModel && pictureModel_) userModel = pictureModel_->owner;
-  if (pictureModel_) ++pictureModel_->commentCount;
+  if (pictureModel_) {
+    ++pictureModel_->commentCount;
+    // The tool bar shows the count the moment the comments header does.
+    setPictureModel(pictureModel_);
+  }
 
   fnd::Value json = {{"picid", pictureId_.value_or("")},
                      {"content", text},

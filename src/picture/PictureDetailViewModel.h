@@ -83,8 +83,8 @@ class PictureDetailViewModel : public BaseViewModel,
   void applyAnswer(bool earlierPage, long page, const PictureDetailModel& answer);
 
   // Adds the signed-in user's comment `text` to `userModel` (none: the picture's owner) at once:
-  // the count goes up, the row is appended (kind 2, section 1 reloaded), `startBlock` gets its
-  // index path; then POSTs it. `completion` gets the answer's status, NO on a failure; nothing
+  // the count goes up (the picture is set again, so its observer shows it), the row is appended
+  // (kind 2, section 1 reloaded), `startBlock` gets its index path; then POSTs it. `completion` gets the answer's status, NO on a failure; nothing
   // is taken back either way.
   void sendComment(const std::string& text, std::shared_ptr<UserModel> userModel, StartBlock startBlock,
                    Completion completion);

@@ -242,6 +242,7 @@ TEST_F(PictureDetailScreenTest, TheFirstCommentScrollsBelowTheList) {
   EXPECT_FALSE(pop->isReply());
   pop->sendCommentActionBlock()("第一条评论");
   pop->removeFromSuperview();
+  EXPECT_EQ(page->contentView()->toolBar()->commentButton()->currentTitle(), "1") << "the bar counts it at once";
   settle();
   EXPECT_EQ(collection->numberOfItemsInSection(1), 1);
   EXPECT_NE(collection->supplementaryViewForElementKind(ui::CollectionElementKindSectionHeader, ui::IndexPath::forItem(0, 1)),
