@@ -5,7 +5,8 @@
 
 namespace kv {
 
-std::shared_ptr<CommentPopView> CommentPopView::initWithReplyName(std::optional<std::string> replyName) {
+std::shared_ptr<CommentPopView> CommentPopView::initWithReplyName(std::optional<std::string> replyName,
+                                                                  const std::string& text) {
   auto card = std::make_shared<CommentPopView>(std::move(replyName));
   const std::string lead = card->isReply() ? "回复" : "评论";
   const std::string name = card->isReply() ? "@" + *card->replyName_ : "";
@@ -13,7 +14,7 @@ std::shared_ptr<CommentPopView> CommentPopView::initWithReplyName(std::optional<
   gfx::TextAttributes accent;
   accent.foregroundColor = timeline::kAccentColor;
   if (!name.empty()) title.addAttributes(accent, {lead.size(), name.size()});
-  card->build(title, "");
+  card->build(title, text);
   return card;
 }
 
@@ -23,10 +24,12 @@ void CommentPopView::sendText(const std::string& text) {
   if (sendCommentActionBlock_) sendCommentActionBlock_(text);
 }
 
-void CommentPopView::emptyTextSent() {
+void CommentPopView::emptyTextSent() { showHint(isReply() ? kReplyHint : kCommentHint); }
+
+void CommentPopView::showHint(const std::string& text) {
   auto hud = svc::ProgressHUD::showHUDAddedTo(*this, true);
   hud->setMode(svc::ProgressHUDMode::Text);
-  hud->setLabelText(isReply() ? kReplyHint : kCommentHint);
+  hud->setLabelText(text);
   hud->setRemoveFromSuperViewOnHide(true);
   hud->hide(true, kHintDuration);
 }

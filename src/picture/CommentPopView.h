@@ -2,7 +2,8 @@
 // The comment pop-up: the app's text-input card for a new comment (titled "评论") or a reply
 // (titled "回复@<name>", the "@<name>" in the accent colour). It drops in with the keyboard up,
 // refuses an empty text with a 2-second hint and hands the trimmed text to its owner's block at
-// most once; it sends nothing itself. The owner keeps no reference: the key window holds the card
+// most once; it sends nothing itself. It may open with a text already in it (one whose send
+// failed) and a notice over it. The owner keeps no reference: the key window holds the card
 // while it is on screen. Main thread only.
 #include <functional>
 #include <memory>
@@ -21,9 +22,10 @@ class CommentPopView : public InputPopCard {
   static constexpr char kCommentHint[] = "请输入评论内容";
   static constexpr double kHintDuration = 2.0;
 
-  // The card over the main screen, for a reply to `replyName` (none or empty: a plain comment);
-  // nothing shows until show().
-  static std::shared_ptr<CommentPopView> initWithReplyName(std::optional<std::string> replyName);
+  // The card over the main screen, for a reply to `replyName` (none or empty: a plain comment),
+  // with `text` in the input; nothing shows until show().
+  static std::shared_ptr<CommentPopView> initWithReplyName(std::optional<std::string> replyName,
+                                                           const std::string& text = "");
   explicit CommentPopView(std::optional<std::string> replyName);  // use initWithReplyName
   std::string className() const override { return "CommentPopView"; }
 
@@ -32,6 +34,8 @@ class CommentPopView : public InputPopCard {
   bool isReply() const { return replyName_ && !replyName_->empty(); }
   const SendCommentActionBlock& sendCommentActionBlock() const { return sendCommentActionBlock_; }
   void setSendCommentActionBlock(SendCommentActionBlock block) { sendCommentActionBlock_ = std::move(block); }
+  // A text-only overlay over the card with `text`, for 2 s.
+  void showHint(const std::string& text);
 
  protected:
   void sendText(const std::string& text) override;

@@ -1,5 +1,7 @@
 #include "picture/PictureDetailContentView.h"
 
+#include <algorithm>
+
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager/AppConstants.h"
 #include "Managers/GlobalManager/GlobalManager.h"
@@ -118,31 +120,19 @@ void PictureDetailContentView::handleToolBarItemsAction(long action) {
 
 void PictureDetailContentView::commentOnPicture() {
   std::weak_ptr<PictureDetailContentView> weak = std::static_pointer_cast<PictureDetailContentView>(shared_from_this());
-  auto pop = CommentPopView::initWithReplyName(std::nullopt);
-  pop->setSendCommentActionBlock([weak](const std::string& text) {
+  pictureViewModel()->openCommentPopView(std::nullopt, "", nullptr, [weak](const ui::IndexPath& path) {
     auto self = weak.lock();
     if (!self) return;
-    auto model = self->pictureViewModel();
-    model->sendComment(
-        text, nullptr,
-        [weak](const ui::IndexPath& path) {
-          auto self = weak.lock();
-          if (!self) return;
-          auto collection = self->collectionView();
-          auto picture = self->pictureViewModel()->pictureModel();
-          // The first comment brings the section header with it: show what lies below the list.
-          if (picture && picture->commentCount == 1) {
-            const gfx::Rect bounds = collection->bounds();
-            collection->scrollRectToVisible({0, bounds.height(), bounds.width(), kFirstCommentRectHeight}, true);
-          } else {
-            collection->scrollToItemAtIndexPath(path, ui::CollectionViewScrollPosition::Bottom, true);
-          }
-        },
-        [](bool success) {
-          if (success) showPictureScoreNotice(PictureDetailViewModel::kCommentNotice);
-        });
+    auto collection = self->collectionView();
+    auto picture = self->pictureViewModel()->pictureModel();
+    // The first comment brings the section header with it: show what lies below the list.
+    if (picture && picture->commentCount == 1) {
+      const gfx::Rect bounds = collection->bounds();
+      collection->scrollRectToVisible({0, bounds.height(), bounds.width(), kFirstCommentRectHeight}, true);
+    } else {
+      collection->scrollToItemAtIndexPath(path, ui::CollectionViewScrollPosition::Bottom, true);
+    }
   });
-  pop->show();
 }
 
 void PictureDetailContentView::tagPicture() {
@@ -160,18 +150,27 @@ void PictureDetailContentView::tagPicture() {
   auto window = GlobalManager::appWindow();
   if (!window) return;
   std::weak_ptr<PictureDetailContentView> weak = std::static_pointer_cast<PictureDetailContentView>(shared_from_this());
+  // The input raises the counts of the picture's own records: what to put back if the send fails.
+  const PictureDetailViewModel::TagListBefore before(picture->tags);
   auto input = TagInputView::create(picture->tags);
   input->setWillDismissBlock([weak] {
     auto self = weak.lock();
     if (!self) return;
     if (auto header = self->headerCell()) header->hiddenTagCloudView();
   });
-  input->setSendTagActionBlock([weak](const std::string& ids, const ModelList<TagModel>& tags) {
+  input->setSendTagActionBlock([weak, before](const std::string& ids, const ModelList<TagModel>& tags) {
     auto self = weak.lock();
     if (!self) return;
     if (auto header = self->headerCell()) header->updateTags(tags);
-    self->pictureViewModel()->sendTag(ids, tags, [](bool success) {
-      if (success) showPictureScoreNotice(kTagNotice);
+    self->pictureViewModel()->sendTag(ids, tags, before, [weak](bool success) {
+      if (success) return showPictureScoreNotice(kTagNotice);
+      // The tags were not given: the cloud shows the picture's list as it is again.
+      auto self = weak.lock();
+      auto picture = self ? self->pictureViewModel()->pictureModel() : nullptr;
+      auto header = self ? self->headerCell() : nullptr;
+      if (!picture || !header) return;
+      header->updateTags(picture->tags);
+      header->hiddenTagCloudView();
     });
   });
   input->showInView(*window);
@@ -184,14 +183,26 @@ void PictureDetailContentView::likePicture() {
   picture->has_liked = true;
   ++picture->likeCount;
   ModelList<UserModel> likers;
-  if (auto me = AccountManager::sharedManager()->userModel()) likers.push_back(me);
+  const auto me = AccountManager::sharedManager()->userModel();
+  if (me) likers.push_back(me);
   likers.insert(likers.end(), picture->like_user_list.begin(), picture->like_user_list.end());
   picture->like_user_list = std::move(likers);
   model->setPictureModel(picture);
   collectionView()->reloadData();
   model->forgetStoredPicture();
-  GlobalManager::sharedManager()->likeForPicture(picture, [](bool success) {
-    if (success) showPictureScoreNotice(kLikeNotice);
+  std::weak_ptr<PictureDetailContentView> weak = std::static_pointer_cast<PictureDetailContentView>(shared_from_this());
+  GlobalManager::sharedManager()->likeForPicture(picture, [weak, picture, me](bool success) {
+    if (success) return showPictureScoreNotice(kLikeNotice);
+    // Not liked after all: the picture shows as it was, and the button can be pressed again.
+    picture->has_liked = false;
+    if (picture->likeCount > 0) --picture->likeCount;
+    auto& users = picture->like_user_list;
+    if (auto mine = std::find(users.begin(), users.end(), me); me && mine != users.end()) users.erase(mine);
+    GlobalManager::sharedManager()->showHUDWithText(kLikeFailedText, PictureDetailViewModel::kFailedTextDuration);
+    auto self = weak.lock();
+    if (!self || self->pictureViewModel()->pictureModel() != picture) return;
+    self->pictureViewModel()->setPictureModel(picture);
+    self->collectionView()->reloadData();
   });
 }
 

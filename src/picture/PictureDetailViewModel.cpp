@@ -155,7 +155,12 @@ void PictureDetailViewModel::forgetStoredPicture() {
 void PictureDetailViewModel::sendComment(const std::string& text, std::shared_ptr<UserModel> userModel,
                                          StartBlock startBlock, Completion completion) {
   if (!userModel && pictureModel_) userModel = pictureModel_->owner;
-  if (pictureModel_) ++pictureModel_->commentCount;
+  const auto counted = pictureModel_;
+  if (counted) {
+    ++counted->commentCount;
+    // The tool bar shows the count the moment the comments header does.
+    setPictureModel(counted);
+  }
 
   fnd::Value json = {{"picid", pictureId_.value_or("")},
                      {"content", text},
@@ -175,19 +180,69 @@ void PictureDetailViewModel::sendComment(const std::string& text, std::shared_pt
   parameters["type"] = "2";
   parameters["to_user"] = userModel && userModel->didudozed ? *userModel->didudozed : "";
   parameters["content"] = text;
+  std::weak_ptr<PictureDetailViewModel> weak = weak_from_this();
+  auto failed = [weak, comment, counted, completion] {
+    if (auto self = weak.lock()) self->takeBackComment(comment, counted);
+    if (completion) completion(false);
+  };
   postRequestFor(kCommentEndpoint)->postRequest<KVResponse>(
       kCommentEndpoint, parameters,
-      [completion](const std::shared_ptr<KVResponse>& answer) {
-        if (completion) completion(answer->status);
+      [failed, completion](const std::shared_ptr<KVResponse>& answer) {
+        if (!answer->status) return failed();
+        if (completion) completion(true);
       },
-      [completion](const fnd::Error&) {
-        if (completion) completion(false);
-      });
+      [failed](const fnd::Error&) { failed(); });
 }
 
-void PictureDetailViewModel::sendTag(const Text& ids, const ModelList<TagModel>& tags, Completion completion) {
+void PictureDetailViewModel::takeBackComment(const std::shared_ptr<CommentModel>& comment,
+                                             const std::shared_ptr<PictureModel>& counted) {
+  auto& rows = dataSource();
+  // A first page read since has replaced the rows; an answer's picture carries the server's count.
+  const auto row = std::find(rows.begin(), rows.end(), comment);
+  const bool shown = row != rows.end();
+  if (shown) rows.erase(row);
+  const bool recount = counted && counted == pictureModel_ && counted->commentCount > 0;
+  if (recount) --counted->commentCount;
+  if (shown || recount) report(kListReload);
+  if (recount) setPictureModel(counted);
+}
+
+std::shared_ptr<CommentPopView> PictureDetailViewModel::openCommentPopView(std::optional<std::string> replyName,
+                                                                          std::string lead,
+                                                                          std::shared_ptr<UserModel> addressee,
+                                                                          StartBlock startBlock,
+                                                                          const std::string& text) {
+  auto pop = CommentPopView::initWithReplyName(replyName, text);
+  const bool reply = pop->isReply();
+  // Held by the pop-up and the send: a comment that fails after the list has closed still comes
+  // back with its text, and can be sent from there.
+  auto self = shared_from_this();
+  pop->setSendCommentActionBlock([self, replyName, lead, addressee, startBlock, reply](const std::string& typed) {
+    self->sendComment(lead + typed, addressee, startBlock,
+                      [self, replyName, lead, addressee, startBlock, reply, typed](bool success) {
+                        if (success) return showPictureScoreNotice(kCommentNotice);
+                        self->openCommentPopView(replyName, lead, addressee, startBlock, typed)
+                            ->showHint(reply ? kReplyFailedText : kCommentFailedText);
+                      });
+  });
+  pop->show();
+  return pop;
+}
+
+PictureDetailViewModel::TagListBefore::TagListBefore(ModelList<TagModel> list) : tags(std::move(list)) {
+  for (const auto& tag : tags) counts.push_back(tag ? tag->count : 0);
+}
+
+void PictureDetailViewModel::TagListBefore::restoreCounts() const {
+  for (size_t i = 0; i < tags.size(); ++i)
+    if (tags[i]) tags[i]->count = counts[i];
+}
+
+void PictureDetailViewModel::sendTag(const Text& ids, const ModelList<TagModel>& tags, const TagListBefore& before,
+                                     Completion completion) {
   // The picture takes the list with the tags just given, so they stay in its cloud.
-  if (pictureModel_) pictureModel_->tags = tags;
+  const auto tagged = pictureModel_;
+  if (tagged) tagged->tags = tags;
   if (!ids || ids->empty()) return;
   forgetStoredPicture();
 
@@ -196,26 +251,33 @@ void PictureDetailViewModel::sendTag(const Text& ids, const ModelList<TagModel>&
   parameters["tags"] = *ids;
   std::weak_ptr<PictureDetailViewModel> weak = weak_from_this();
   const size_t entries = tags.size();
+  // Not given after all: the picture's list and counts as they were, unless an answer has
+  // replaced the picture or another send its list since.
+  auto takeBack = [tagged, tags, before] {
+    before.restoreCounts();
+    if (tagged && tagged->tags == tags) tagged->tags = before.tags;
+  };
+  auto failed = [takeBack, completion] {
+    takeBack();
+    GlobalManager::sharedManager()->showHUDWithText(kTagFailedText, kFailedTextDuration);
+    if (completion) completion(false);
+  };
   postRequestFor("/tag/*")->postRequest<KVResponse>(
       kTagEndpoint, parameters,
-      [weak, entries, completion](const std::shared_ptr<KVResponse>& answer) {
-        if (!answer->status) {
-          if (completion) completion(false);
-          return;
-        }
+      [weak, entries, completion, takeBack, failed](const std::shared_ptr<KVResponse>& answer) {
+        if (!answer->status) return failed();
         if (answer->code == kTagsAccepted) {
           auto self = weak.lock();
           if (self && self->pictureModel_ && self->pictureModel_->can_tag_count == static_cast<std::int64_t>(entries))
             self->pictureModel_->can_tag_count = 0;
           if (completion) completion(true);
         } else if (answer->code == kTagLimitReached) {
+          takeBack();
           GlobalManager::sharedManager()->showHUDWithText(kTagLimitText, kTagLimitDuration);
           if (completion) completion(false);
         }
       },
-      [completion](const fnd::Error&) {
-        if (completion) completion(false);
-      });
+      [failed](const fnd::Error&) { failed(); });
 }
 
 // --- The collection view ---------------------------------------------------------------------
@@ -302,24 +364,12 @@ void PictureDetailViewModel::replyToComment(const std::shared_ptr<CommentModel>&
   const auto& me = AccountManager::sharedManager()->userModel();
   // One's own comment opens a plain comment pop-up; the text still names oneself.
   const bool own = me && author && me->username == author;
-  auto pop = CommentPopView::initWithReplyName(own ? std::nullopt : author);
-  std::weak_ptr<PictureDetailViewModel> weak = weak_from_this();
   std::weak_ptr<ui::View> list = collectionView.shared_from_this();
-  auto addressee = comment->user;
-  pop->setSendCommentActionBlock([weak, list, author, addressee](const std::string& text) {
-    auto self = weak.lock();
-    if (!self) return;
-    self->sendComment(
-        "@" + author.value_or("") + " " + text, addressee,
-        [list](const ui::IndexPath& path) {
-          if (auto collection = std::dynamic_pointer_cast<ui::CollectionView>(list.lock()))
-            collection->scrollToItemAtIndexPath(path, ui::CollectionViewScrollPosition::Bottom, true);
-        },
-        [](bool success) {
-          if (success) showPictureScoreNotice(kCommentNotice);
-        });
-  });
-  pop->show();
+  openCommentPopView(own ? std::nullopt : author, "@" + author.value_or("") + " ", comment->user,
+                     [list](const ui::IndexPath& path) {
+                       if (auto collection = std::dynamic_pointer_cast<ui::CollectionView>(list.lock()))
+                         collection->scrollToItemAtIndexPath(path, ui::CollectionViewScrollPosition::Bottom, true);
+                     });
 }
 
 std::optional<gfx::Size> PictureDetailViewModel::sizeForItemAtIndexPath(ui::CollectionView&,

@@ -3,18 +3,21 @@
 // its comments and its groups of related pictures, laid out as three sections of a collection
 // view (the picture's header, the comments oldest first, the groups). Earlier comments come a
 // page at a time above the ones shown. It sends comments, replies and attitude tags, changing
-// the shared picture record at once (never taking a change back on a refusal), and reports each
-// result to its list view. After the user's own comment or tags the next first page is read from
-// the server, never from the stored answer. Main thread only.
+// the shared picture record at once and taking the change back when the send fails or is
+// refused (a failed comment comes back in its pop-up), and reports each result to its list
+// view. After the user's own comment or tags the next first page is read from the server, never
+// from the stored answer. Main thread only.
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/BaseViewModel.h"
 #include "models/CoreModels.h"
 #include "models/ListModels.h"
 #include "models/RecordModels.h"
 #include "network/KVHTTPRequest.h"
+#include "picture/CommentPopView.h"
 #include "platform/ui/collection_view.h"
 
 namespace kv {
@@ -49,6 +52,20 @@ class PictureDetailViewModel : public BaseViewModel,
   static constexpr double kTagLimitDuration = 1.5;
   static constexpr char kCommentNotice[] = "评论成功, 获得2积分";
   static constexpr double kNoticeDelay = 2.0;
+  static constexpr char kCommentFailedText[] = "评论发送失败，请稍后再试";
+  static constexpr char kReplyFailedText[] = "回复发送失败，请稍后再试";
+  static constexpr char kTagFailedText[] = "表态失败，请稍后再试";
+  static constexpr double kFailedTextDuration = 2.0;
+
+  // A picture's tag list as it stood before a tag input worked a choice into it (the input
+  // raises the counts of the picture's own records in place): to be put back when the send fails.
+  struct TagListBefore {
+    explicit TagListBefore(ModelList<TagModel> list = {});
+    // The records get their counts back.
+    void restoreCounts() const;
+    ModelList<TagModel> tags;
+    std::vector<std::int64_t> counts;
+  };
 
   enum Section : int { kPictureSection = 0, kCommentSection = 1, kRecommendSection = 2, kRecommendPictureSection = 3 };
 
@@ -83,16 +100,26 @@ class PictureDetailViewModel : public BaseViewModel,
   void applyAnswer(bool earlierPage, long page, const PictureDetailModel& answer);
 
   // Adds the signed-in user's comment `text` to `userModel` (none: the picture's owner) at once:
-  // the count goes up, the row is appended (kind 2, section 1 reloaded), `startBlock` gets its
-  // index path; then POSTs it. `completion` gets the answer's status, NO on a failure; nothing
-  // is taken back either way.
+  // the count goes up (the picture is set again, so its observer shows it), the row is appended
+  // (kind 2, section 1 reloaded), `startBlock` gets its index path; then POSTs it. `completion`
+  // gets the answer's status, NO on a failure. A refused or failed comment is taken back: its
+  // row goes (kind 0) and the count comes down, unless an answer has replaced the picture.
   void sendComment(const std::string& text, std::shared_ptr<UserModel> userModel, StartBlock startBlock,
                    Completion completion);
+  // The comment pop-up, titled for a reply to `replyName` (none: a plain comment), holding
+  // `text`. What is typed goes out as `lead` + the text to `addressee` (none: the picture's
+  // owner) through sendComment, `startBlock` scrolling to the row. An accepted one earns the
+  // points notice; one that fails brings the pop-up back with the text typed and a notice that
+  // it was not sent, also when the list has been closed meanwhile. Returns the pop-up, shown.
+  std::shared_ptr<CommentPopView> openCommentPopView(std::optional<std::string> replyName, std::string lead,
+                                                     std::shared_ptr<UserModel> addressee, StartBlock startBlock,
+                                                     const std::string& text = "");
   // Sends the tags `ids` (joined by ",") with `tags` the picture's list after them, which the
   // picture takes at once. Nothing is sent for no ids. `completion`: YES for an accepted send
   // (code 24), NO for the five-tag limit (code 22, with its overlay), a refusal or a failure;
-  // not called for another code.
-  void sendTag(const Text& ids, const ModelList<TagModel>& tags, Completion completion);
+  // not called for another code. On NO the picture gets back the list and the counts of
+  // `before`, and a refusal or failure says so in an overlay.
+  void sendTag(const Text& ids, const ModelList<TagModel>& tags, const TagListBefore& before, Completion completion);
 
   // After the user's own change of the picture: its stored first page is forgotten, and the next
   // first page goes to the server.
@@ -131,6 +158,9 @@ class PictureDetailViewModel : public BaseViewModel,
   void setNextPage(const PageRequest& asked, bool hasMore);
   // A reply to `comment`'s author from the comment pop-up, shown in `collectionView`.
   void replyToComment(const std::shared_ptr<CommentModel>& comment, ui::CollectionView& collectionView);
+  // Takes back `comment`, whose send failed: its row, and the count it raised on `counted` while
+  // that is still the picture shown.
+  void takeBackComment(const std::shared_ptr<CommentModel>& comment, const std::shared_ptr<PictureModel>& counted);
 
   Text pictureId_;
   Text topicId_;

@@ -1,7 +1,8 @@
 // The data of a picture's detail list against a loopback server that records what reaches it:
 // the request by screen height and topic, pages of comments kept in time order (also when a
 // pull-down races a load of earlier ones), answers without a picture, comments and replies with
-// what they send, the tag answers, and a fresh read after the user's own change.
+// what they send and how a failed one is taken back, the tag answers (a refused tag taken back),
+// and a fresh read after the user's own change.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -314,14 +315,38 @@ TEST_F(PictureDetailDataTest, ACommentAReplyAndAReplyToOneselfShowAtOnceAndSendT
     EXPECT_EQ(m->commentAt(static_cast<int>(m->dataSource().size()) - 1)->content, c.sent);
   }
 
-  // A refusal takes nothing back.
-  server.on("/api/add_user_event", RecordingServer::json({{"status", false}, {"message", "no"}}));
-  completions.clear();
-  m->sendComment("再来", nullptr, nullptr, [&](bool ok) { completions.push_back(ok); });
+  // The picture is set again with each change of its count, so the tool bar follows.
+  std::vector<std::int64_t> toldCounts;
+  m->setPictureModelObserver([&](const std::shared_ptr<kv::PictureModel>& p, const std::shared_ptr<kv::PictureModel>&) {
+    toldCounts.push_back(p->commentCount);
+  });
+  // A refusal or a failure takes the comment back: its row and the count it raised.
+  const RecordingServer::Reply failures[] = {RecordingServer::json({{"status", false}, {"message", "no"}}),
+                                             RecordingServer::Reply{500, "oops"}};
+  for (const auto& failure : failures) {
+    server.on("/api/add_user_event", failure);
+    completions.clear();
+    toldCounts.clear();
+    m->sendComment("再来", nullptr, nullptr, [&](bool ok) { completions.push_back(ok); });
+    EXPECT_EQ(m->dataSource().size(), 7u);
+    loop.runUntilIdle();
+    EXPECT_EQ(completions, std::vector<bool>{false});
+    EXPECT_EQ(m->pictureModel()->commentCount, 33);
+    EXPECT_EQ(toldCounts, (std::vector<std::int64_t>{34, 33}));
+    EXPECT_EQ(m->dataSource().size(), 6u);
+    EXPECT_EQ(kinds.back(), kv::kListReload);
+  }
+
+  // A first page read while the comment was on its way has brought the server's count: a
+  // failure afterwards leaves it and the page's rows as they are.
+  m->sendComment("又一条", nullptr, nullptr, nullptr);
+  auto answer = kv::PictureDetailModel::fromJSON(
+      {{"comment_list", comments(1, 4)}, {"has_more", false}, {"pic_data", picture()}});
+  ASSERT_TRUE(answer.ok());
+  m->applyAnswer(false, 1, *answer.value());
   loop.runUntilIdle();
-  EXPECT_EQ(completions, std::vector<bool>{false});
-  EXPECT_EQ(m->pictureModel()->commentCount, 34);
-  EXPECT_EQ(m->dataSource().size(), 7u);
+  EXPECT_EQ(m->pictureModel()->commentCount, 30);
+  EXPECT_EQ(shown(*m), contents(1, 4));
 
   // After one's own comment the first page is read again from the server, not the stored copy.
   server.clear();
@@ -341,19 +366,27 @@ TEST_F(PictureDetailDataTest, TagAnswers) {
     t->name = name;
     return t;
   };
+  auto namesAndCounts = [](const kv::ModelList<kv::TagModel>& tags) {
+    std::vector<std::string> out;
+    for (const auto& t : tags) out.push_back(t->name.value_or("") + ":" + std::to_string(t->count));
+    return out;
+  };
+  const std::vector<std::string> given = {"旧:4", "新:1"}, before = {"旧:3"};
   struct Case {
     const char* what;
     RecordingServer::Reply reply;
     std::optional<bool> completion;  // none: not called
     std::int64_t canTagCount;
-    bool limitOverlay;
+    std::vector<std::string> tagsAfter;  // the picture's, with their counts
+    const char* overlay;                 // none: no overlay
   };
   const Case cases[] = {
-      {"accepted", RecordingServer::json({{"status", true}, {"code", 24}}), true, 0, false},
-      {"the limit", RecordingServer::json({{"status", true}, {"code", 22}}), false, 2, true},
-      {"another code", RecordingServer::json({{"status", true}, {"code", 7}}), std::nullopt, 2, false},
-      {"refused", RecordingServer::json({{"status", false}, {"code", 24}}), false, 2, false},
-      {"failure", RecordingServer::Reply{500, "oops"}, false, 2, false},
+      {"accepted", RecordingServer::json({{"status", true}, {"code", 24}}), true, 0, given, nullptr},
+      {"the limit", RecordingServer::json({{"status", true}, {"code", 22}}), false, 2, before,
+       PictureDetailViewModel::kTagLimitText},
+      {"another code", RecordingServer::json({{"status", true}, {"code", 7}}), std::nullopt, 2, given, nullptr},
+      {"refused", RecordingServer::json({{"status", false}, {"code", 24}}), false, 2, before, "表态失败，请稍后再试"},
+      {"failure", RecordingServer::Reply{500, "oops"}, false, 2, before, "表态失败，请稍后再试"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -362,12 +395,19 @@ TEST_F(PictureDetailDataTest, TagAnswers) {
     auto m = model();
     m->requestData();
     loop.runUntilIdle();
-    m->pictureModel()->tags = {tag("旧")};
+    // As the tag input leaves them: the picture's own record raised, the new tag a record of its own.
+    auto old = tag("旧");
+    old->count = 3;
+    m->pictureModel()->tags = {old};
     m->pictureModel()->can_tag_count = 2;
+    const PictureDetailViewModel::TagListBefore was(m->pictureModel()->tags);
+    old->count = 4;
+    auto added = tag("新");
+    added->count = 1;
     std::vector<bool> calls;
-    const kv::ModelList<kv::TagModel> updated = {tag("旧"), tag("新")};
-    m->sendTag(kv::Text("新"), updated, [&](bool ok) { calls.push_back(ok); });
-    EXPECT_EQ(m->pictureModel()->tags, updated) << "the tags just given stay on the picture";
+    const kv::ModelList<kv::TagModel> updated = {old, added};
+    m->sendTag(kv::Text("新"), updated, was, [&](bool ok) { calls.push_back(ok); });
+    EXPECT_EQ(m->pictureModel()->tags, updated) << "the tags just given show at once";
     loop.runUntilIdle();
     const auto sent = server.requests("/api/tag/picture");
     ASSERT_EQ(sent.size(), 1u);
@@ -375,8 +415,9 @@ TEST_F(PictureDetailDataTest, TagAnswers) {
     EXPECT_EQ(sent[0].params.at("picid"), "77");
     EXPECT_EQ(calls, c.completion ? std::vector<bool>{*c.completion} : std::vector<bool>{});
     EXPECT_EQ(m->pictureModel()->can_tag_count, c.canTagCount);
+    EXPECT_EQ(namesAndCounts(m->pictureModel()->tags), c.tagsAfter);
     auto hud = kvtest::findViewOfClass<svc::ProgressHUD>(window);
-    EXPECT_EQ(hud != nullptr && hud->labelText() == PictureDetailViewModel::kTagLimitText, c.limitOverlay);
+    EXPECT_EQ(hud ? kv::Text(hud->labelText()) : std::nullopt, c.overlay ? kv::Text(c.overlay) : std::nullopt);
     loop.runFor(2);
   }
 
@@ -386,7 +427,7 @@ TEST_F(PictureDetailDataTest, TagAnswers) {
   m->requestData();
   loop.runUntilIdle();
   bool called = false;
-  m->sendTag(kv::Text(""), {}, [&](bool) { called = true; });
+  m->sendTag(kv::Text(""), {}, PictureDetailViewModel::TagListBefore(), [&](bool) { called = true; });
   loop.runUntilIdle();
   EXPECT_TRUE(server.requests("/api/tag/picture").empty());
   EXPECT_FALSE(called);

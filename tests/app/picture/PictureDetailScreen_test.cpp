@@ -1,7 +1,8 @@
 // The picture's detail screen and pager over the development server's sample: the tool bar's
-// states and titles, like (once, and signed out), tags at the limit, each guess case, a guess
-// finished while two pages live, the first comment's scroll, what the related pictures open, and
-// the pager's ends, its current page after swipes and the topic every page sends.
+// states and titles, like (once, signed out, and failing), tags at the limit and failing, each
+// guess case, a guess finished while two pages live, the first comment's scroll and count, a
+// failed comment coming back with its text, what the related pictures open, and the pager's
+// ends, its current page after swipes and the topic every page sends.
 #include <gtest/gtest.h>
 
 #include "Managers/GlobalManager/AppConstants.h"
@@ -21,6 +22,7 @@
 #include "services/hud/progress_hud.h"
 #include "share/ShareActionSheet.h"
 #include "share/ShareTypes.h"
+#include "tags/TagDataManager.h"
 #include "tags/TagInputView.h"
 #include "tests/app/account/account_test_env.h"
 #include "tests/app/feeds/timeline_cards_env.h"
@@ -125,6 +127,42 @@ TEST_F(PictureDetailScreenTest, ALikeIsSentOnceAndEarnsItsNotice) {
   EXPECT_EQ(parameterNamesAfterStop("add_user_event").size(), 1u) << "one like sent";
 }
 
+TEST_F(PictureDetailScreenTest, ALikeThatFailsIsTakenBackAndSaysSo) {
+  signIn();
+  // Neither picture is liked yet.
+  const std::pair<const char*, devserver::Fault::Kind> cases[] = {{"10410", devserver::Fault::Kind::Refuse},
+                                                                  {"10600", devserver::Fault::Kind::Drop}};
+  for (const auto& [picid, fault] : cases) {
+    SCOPED_TRACE(picid);
+    auto page = open(picid);
+    ASSERT_NE(page, nullptr);
+    auto like = page->contentView()->toolBar()->likeButton();
+    server->faults().add("add_user_event", {.kind = fault, .times = -1});
+    press(like);
+    EXPECT_TRUE(like->isSelected());
+    EXPECT_EQ(like->currentTitle(), "1");
+    settle();
+    server->faults().clear();
+    EXPECT_FALSE(like->isSelected());
+    EXPECT_EQ(like->currentTitle(), "0");
+    EXPECT_FALSE(shown(*page)->has_liked);
+    EXPECT_TRUE(shown(*page)->like_user_list.empty());
+    ASSERT_NE(hud(), nullptr);
+    EXPECT_EQ(hud()->labelText(), "点赞失败，请稍后再试");
+    EXPECT_EQ(banner(), nullptr);
+    loop.runFor(3);
+
+    // It can be pressed again, and then it counts.
+    press(like);
+    settle();
+    EXPECT_TRUE(like->isSelected());
+    EXPECT_EQ(like->currentTitle(), "1");
+    ASSERT_NE(banner(), nullptr);
+    EXPECT_EQ(banner()->text(), "点赞成功, 获得1积分");
+    loop.runFor(5);
+  }
+}
+
 TEST_F(PictureDetailScreenTest, ALikeSignedOutShowsTheLoginCardOnce) {
   auto page = open("10410");
   ASSERT_NE(page, nullptr);
@@ -159,6 +197,39 @@ TEST_F(PictureDetailScreenTest, TagsOpenTheInputUntilTheLimitThenTheCloudAndANot
   auto header = page->contentView()->headerCell();
   ASSERT_NE(header, nullptr);
   EXPECT_EQ(header->scrollView()->contentOffset().x, header->bounds().width()) << "on the tag cloud";
+}
+
+TEST_F(PictureDetailScreenTest, TagsThatFailAreTakenBackFromThePictureAndItsCloud) {
+  signIn();
+  auto page = open("10401");  // a picture with tags
+  ASSERT_NE(page, nullptr);
+  auto names = [](const kv::ModelList<kv::TagModel>& tags) {
+    std::vector<std::string> out;
+    for (const auto& t : tags) out.push_back(t->name.value_or("") + ":" + std::to_string(t->count));
+    return out;
+  };
+  const auto before = names(shown(*page)->tags);
+  ASSERT_FALSE(before.empty());
+  kv::TagDataManager::sharedManager()->updateTagData();  // the board's catalogue, as at launch
+  loop.runUntilIdle();
+  automation::Driver driver(window);
+  press(page->contentView()->toolBar()->tagButton());
+  settle();
+  server->faults().add("tag/picture", {.kind = devserver::Fault::Kind::Error});
+  for (const char* text : {"耐用", "发送"}) {  // a tag from the board, then the input's send
+    auto tapped = driver.tap(automation::ViewQuery::text(text));
+    ASSERT_TRUE(tapped.ok()) << tapped.error().message;
+    loop.runFor(0.5);
+  }
+  settle();
+  EXPECT_FALSE(server->faults().pending("tag/picture")) << "the tags were sent";
+  auto header = page->contentView()->headerCell();
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(names(shown(*page)->tags), before);
+  EXPECT_EQ(names(header->tagCloudView()->tagsArray()), before);
+  ASSERT_NE(hud(), nullptr);
+  EXPECT_EQ(hud()->labelText(), "表态失败，请稍后再试");
+  EXPECT_EQ(banner(), nullptr);
 }
 
 TEST_F(PictureDetailScreenTest, EachGuessCase) {
@@ -242,6 +313,7 @@ TEST_F(PictureDetailScreenTest, TheFirstCommentScrollsBelowTheList) {
   EXPECT_FALSE(pop->isReply());
   pop->sendCommentActionBlock()("第一条评论");
   pop->removeFromSuperview();
+  EXPECT_EQ(page->contentView()->toolBar()->commentButton()->currentTitle(), "1") << "the bar counts it at once";
   settle();
   EXPECT_EQ(collection->numberOfItemsInSection(1), 1);
   EXPECT_NE(collection->supplementaryViewForElementKind(ui::CollectionElementKindSectionHeader, ui::IndexPath::forItem(0, 1)),
@@ -252,6 +324,85 @@ TEST_F(PictureDetailScreenTest, TheFirstCommentScrollsBelowTheList) {
   EXPECT_DOUBLE_EQ(collection->contentOffset().y, std::min(most, 60.0)) << "(0, H, W, 60) in view";
   ASSERT_NE(banner(), nullptr);
   EXPECT_EQ(banner()->text(), "评论成功, 获得2积分");
+}
+
+TEST_F(PictureDetailScreenTest, ACommentThatFailsComesBackInItsPopUpWithTheTextTyped) {
+  signIn();
+  using Kind = devserver::Fault::Kind;
+  struct Case {
+    const char* what;
+    Kind fault;
+    bool reply;
+    bool closeFirst;  // the page is closed before the answer
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"a comment refused", Kind::Refuse, false, false, "评论发送失败，请稍后再试"},
+      {"a comment answered with HTTP 500", Kind::Error, false, false, "评论发送失败，请稍后再试"},
+      {"a reply whose connection drops", Kind::Drop, true, false, "回复发送失败，请稍后再试"},
+      {"a comment refused after its page was closed", Kind::Refuse, false, true, "评论发送失败，请稍后再试"},
+  };
+  std::int64_t stored = 0;  // comments the server has taken
+  std::optional<std::int64_t> firstCount;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto page = open("10410");
+    ASSERT_NE(page, nullptr);
+    auto content = page->contentView();
+    auto collection = content->collectionView();
+    auto commentButton = content->toolBar()->commentButton();
+    const std::int64_t count = shown(*page)->commentCount;
+    if (!firstCount) firstCount = count;
+    EXPECT_EQ(count, *firstCount + stored) << "nothing of a failed send reached the server";
+    const int rows = collection->numberOfItemsInSection(1);
+    kv::Text replyName;
+    if (c.reply) {
+      replyName = content->pictureViewModel()->commentAt(0)->user->username;
+      content->pictureViewModel()->didSelectItemAtIndexPath(*collection, ui::IndexPath::forItem(0, 1));
+    } else {
+      press(commentButton);
+    }
+    auto pop = findViewOfClass<kv::CommentPopView>(window);
+    ASSERT_NE(pop, nullptr);
+    pop->textView()->setText(" 茶壶真好看\n");
+    server->faults().add("add_user_event", {.kind = c.fault, .times = -1});
+    press(pop->sendButton());
+    if (c.closeFirst) homeNavigation()->popToRootViewController(false);
+    settle();
+    server->faults().clear();
+
+    auto back = findViewOfClass<kv::CommentPopView>(window);
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back, pop);
+    EXPECT_EQ(back->textView()->text(), "茶壶真好看");
+    EXPECT_EQ(back->replyName(), c.reply ? replyName : std::nullopt);
+    ASSERT_NE(hud(), nullptr);
+    EXPECT_EQ(hud()->superview(), back.get()) << "told on the pop-up";
+    EXPECT_EQ(hud()->labelText(), c.notice);
+    EXPECT_EQ(banner(), nullptr);
+    if (!c.closeFirst) {
+      EXPECT_EQ(collection->numberOfItemsInSection(1), rows);
+      EXPECT_EQ(commentButton->currentTitle(), std::to_string(count));
+    }
+
+    // Sent again from the pop-up, it goes through once.
+    loop.runFor(2);
+    press(back->sendButton());
+    settle();
+    ++stored;
+    EXPECT_EQ(findViewOfClass<kv::CommentPopView>(window), nullptr);
+    ASSERT_NE(banner(), nullptr);
+    EXPECT_EQ(banner()->text(), "评论成功, 获得2积分");
+    if (!c.closeFirst) {
+      EXPECT_EQ(collection->numberOfItemsInSection(1), rows + 1);
+      EXPECT_EQ(commentButton->currentTitle(), std::to_string(count + 1));
+      const std::string sent = c.reply ? "@" + *replyName + " 茶壶真好看" : "茶壶真好看";
+      EXPECT_EQ(content->pictureViewModel()->commentAt(rows)->content, sent);
+    }
+    loop.runFor(5);
+    homeNavigation()->popToRootViewController(false);
+    settle();
+  }
 }
 
 TEST_F(PictureDetailScreenTest, TheRelatedPicturesOpenTheirScreensInThisTopic) {
