@@ -19,18 +19,23 @@ TEST_F(DevServerTest, RequestsAreLoggedWithParameterNamesButNeverValues) {
   start();
   Value params = kvtest::DevServerTest::signedInAs("10086", {{"page", 1}});
   const std::string sign = kv::KVNetworkConfigManager::sharedManager()->encryptParameters(params)["sign"];
-  auto res = get("/api/timeline?" + signedQuery(params));
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200);
-  EXPECT_EQ(envelopeOf(res)["status"], true);
+  auto read = get("/api/timeline?" + signedQuery(params));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(envelopeOf(read)["status"], true);
+  auto write = post("/api/add_user_event", signedQuery(kvtest::DevServerTest::signedInAs("10086", {{"type", "0"}, {"picid", "10401"}})));
+  ASSERT_TRUE(write);
+  EXPECT_EQ(envelopeOf(write)["status"], true);
 
   auto log = stoppedLog();
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_NE(log[0].find("GET /api/timeline"), std::string::npos) << log[0];
-  EXPECT_NE(log[0].find("token"), std::string::npos) << log[0];
-  EXPECT_NE(log[0].find(" 200 "), std::string::npos) << log[0];
-  EXPECT_NE(log[0].find(" ms"), std::string::npos) << log[0];
-  EXPECT_EQ(log[0].find("sample-token-10086"), std::string::npos) << log[0];
+  ASSERT_EQ(log.size(), 2u);
+  for (const auto& [line, start] : {std::pair(log[0], "GET /api/timeline"), std::pair(log[1], "POST /api/add_user_event")}) {
+    EXPECT_TRUE(line.starts_with(start)) << line;
+    EXPECT_NE(line.find("token"), std::string::npos) << line;
+    EXPECT_NE(line.find(" 200 "), std::string::npos) << line;
+    EXPECT_NE(line.find(" ms"), std::string::npos) << line;
+    EXPECT_EQ(line.find("sample-token-10086"), std::string::npos) << line;
+  }
+  EXPECT_NE(log[1].find("picid"), std::string::npos) << "a form's names too: " << log[1];
   EXPECT_EQ(log[0].find(sign), std::string::npos) << log[0];
 }
 

@@ -36,6 +36,9 @@ constexpr const char* kJSONType = "application/json; charset=utf-8";
 
 // When the request being answered on this worker thread arrived; the logger reads it.
 thread_local std::optional<std::chrono::steady_clock::time_point> requestStart;
+// The parameters of a POST whose body the server read itself (the library's request, which the
+// logger is given, does not hold them).
+thread_local std::optional<httplib::Params> postParameters;
 
 // Outside text made safe for a log line: control bytes become "?".
 std::string printable(std::string_view text) {
@@ -478,7 +481,9 @@ fnd::Status DevServer::start() {
   server.Post(".*", [this, route](const httplib::Request& req, httplib::Response& res,
                                   const httplib::ContentReader& content) {
     httplib::Request whole = req;
-    if (!readBody(content, whole)) {
+    const bool read = readBody(content, whole);
+    postParameters = whole.params;
+    if (!read) {
       if (options_.observe) options_.observe(observed(req));
       return sendEnvelope(res, 413, failureEnvelope("提交的内容太长"));
     }
@@ -491,9 +496,11 @@ fnd::Status DevServer::start() {
   });
   server.set_logger([this, state](const httplib::Request& req, const httplib::Response& res) {
     // Parameter names only: values such as "token" and "sign" must never reach a log.
+    const httplib::Params& params = postParameters ? *postParameters : req.params;
     std::string names;
-    for (auto it = req.params.begin(); it != req.params.end(); it = req.params.upper_bound(it->first))
+    for (auto it = params.begin(); it != params.end(); it = params.upper_bound(it->first))
       names += (names.empty() ? "" : ", ") + printable(it->first);
+    postParameters.reset();
     std::string duration = "-";
     if (requestStart) {
       double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
