@@ -1,7 +1,5 @@
 #include "picture/PictureDetailContentView.h"
 
-#include <algorithm>
-
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager/AppConstants.h"
 #include "Managers/GlobalManager/GlobalManager.h"
@@ -180,13 +178,8 @@ void PictureDetailContentView::likePicture() {
   auto model = pictureViewModel();
   auto picture = model->pictureModel();
   if (!picture || picture->has_liked) return;
-  picture->has_liked = true;
-  ++picture->likeCount;
-  ModelList<UserModel> likers;
   const auto me = AccountManager::sharedManager()->userModel();
-  if (me) likers.push_back(me);
-  likers.insert(likers.end(), picture->like_user_list.begin(), picture->like_user_list.end());
-  picture->like_user_list = std::move(likers);
+  GlobalManager::countLike(*picture, me);
   model->setPictureModel(picture);
   collectionView()->reloadData();
   model->forgetStoredPicture();
@@ -194,11 +187,8 @@ void PictureDetailContentView::likePicture() {
   GlobalManager::sharedManager()->likeForPicture(picture, [weak, picture, me](bool success) {
     if (success) return showPictureScoreNotice(kLikeNotice);
     // Not liked after all: the picture shows as it was, and the button can be pressed again.
-    picture->has_liked = false;
-    if (picture->likeCount > 0) --picture->likeCount;
-    auto& users = picture->like_user_list;
-    if (auto mine = std::find(users.begin(), users.end(), me); me && mine != users.end()) users.erase(mine);
-    GlobalManager::sharedManager()->showHUDWithText(kLikeFailedText, PictureDetailViewModel::kFailedTextDuration);
+    GlobalManager::uncountLike(*picture, me);
+    GlobalManager::sharedManager()->showLikeFailed();
     auto self = weak.lock();
     if (!self || self->pictureViewModel()->pictureModel() != picture) return;
     self->pictureViewModel()->setPictureModel(picture);

@@ -24,7 +24,6 @@ class PictureDetailContentView : public BaseListView {
   static constexpr double kBottomInset = PictureDetailToolBar::kHeight;
   static constexpr char kTagNotice[] = "表态成功, 获得2积分";
   static constexpr char kLikeNotice[] = "点赞成功, 获得1积分";
-  static constexpr char kLikeFailedText[] = "点赞失败，请稍后再试";
   static constexpr char kReviewWarning[] = "这件好物正在等待审核，猜猜别的好物吧";
   static constexpr char kPrivateGoodsWarning[] = "该Kavelin已把这个物品列为私家好物";
   static constexpr gfx::Color kWarningColor = gfx::Color::rgb(246, 189, 51).withAlpha(0.9);

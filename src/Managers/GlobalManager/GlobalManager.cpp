@@ -1,5 +1,7 @@
 #include "Managers/GlobalManager/GlobalManager.h"
 
+#include <algorithm>
+
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager/AppConstants.h"
 #include "app/AppDelegate.h"
@@ -222,6 +224,21 @@ void GlobalManager::likeForPicture(const std::shared_ptr<PictureModel>& picture,
         if (completion) completion(false);
       });
 }
+
+void GlobalManager::countLike(PictureModel& picture, const std::shared_ptr<UserModel>& liker) {
+  picture.has_liked = true;
+  ++picture.likeCount;
+  if (liker) picture.like_user_list.insert(picture.like_user_list.begin(), liker);
+}
+
+void GlobalManager::uncountLike(PictureModel& picture, const std::shared_ptr<UserModel>& liker) {
+  picture.has_liked = false;
+  if (picture.likeCount > 0) --picture.likeCount;
+  auto& users = picture.like_user_list;
+  if (auto mine = std::find(users.begin(), users.end(), liker); liker && mine != users.end()) users.erase(mine);
+}
+
+void GlobalManager::showLikeFailed() { showHUDWithText(kLikeFailedText, kLikeFailedDuration); }
 
 void GlobalManager::followUser(const std::shared_ptr<UserModel>& user, const std::shared_ptr<ui::Button>& followButton,
                                Completion completion) {

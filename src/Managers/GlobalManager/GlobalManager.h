@@ -111,6 +111,17 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
   // parameters; no login test (callers test first). Completion: the answer's "status", NO on
   // a failure. Changes no model.
   void likeForPicture(const std::shared_ptr<PictureModel>& picture, Completion completion);
+
+  // What the screens that like share. A like shows before its answer (countLike: liked, one
+  // more, `liker` first among the likers; none leaves the likers alone); a refused or failed one
+  // is taken back (uncountLike: not liked, one fewer but never below 0, `liker` out of the
+  // likers) and the user told (showLikeFailed: kLikeFailedText in an overlay for 2 s).
+  static constexpr char kLikeFailedText[] = "点赞失败，请稍后再试";
+  static constexpr double kLikeFailedDuration = 2.0;
+  static void countLike(PictureModel& picture, const std::shared_ptr<UserModel>& liker);
+  static void uncountLike(PictureModel& picture, const std::shared_ptr<UserModel>& liker);
+  void showLikeFailed();
+
   // Behind the login gate (signed out: the login card, nothing sent, no completion). The
   // button shows the new state and is disabled until the answer; a refusal or failure puts its
   // `selected` back as it was. A follow runs at once; an unfollow first asks with a sheet in the

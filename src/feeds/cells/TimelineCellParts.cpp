@@ -74,43 +74,63 @@ void applyCardShadow(ui::View& view) {
 }
 
 void likeWithBounce(const std::shared_ptr<ui::Button>& button, const std::shared_ptr<PictureModel>& picture,
-                    std::function<void()> counted, std::function<void()> accepted) {
+                    std::function<void()> changed, std::function<void()> accepted) {
   constexpr double kGrowScale = 1.5;
+  // The bounce and the answer may end in either order.
+  struct Progress {
+    bool counted = false;
+    bool failed = false;
+  };
+  auto progress = std::make_shared<Progress>();
   svc::AnalyticsReporter::shared()->event("likeButton");
   button->setUserInteractionEnabled(false);
   button->setSelected(true);
   const gfx::Rect frame = button->frame();
   ui::View::animate(
       kLikeGrowDuration, [button] { button->setTransform(gfx::AffineTransform::scale(kGrowScale, kGrowScale)); },
-      [button, frame, picture, counted = std::move(counted)](bool) {
+      [button, frame, picture, progress, changed](bool) {
         ui::View::animate(
             kLikeSettleDuration,
             [button, frame] {
               button->setTransform(gfx::AffineTransform::identity());
               button->setFrame(frame);
             },
-            [picture, counted](bool) {
+            [picture, progress, changed](bool) {
+              // Failed already: never counted, and the button is put back once it has settled.
+              if (progress->failed) {
+                if (changed) changed();
+                return;
+              }
               if (picture->has_liked) return;
-              // Counted whatever the server says; lists keep the model, so it lasts.
-              picture->has_liked = true;
-              picture->likeCount += 1;
-              if (counted) counted();
+              // Lists keep the model, so it lasts.
+              GlobalManager::countLike(*picture, nullptr);
+              progress->counted = true;
+              if (changed) changed();
             });
       });
-  GlobalManager::sharedManager()->likeForPicture(picture, [accepted = std::move(accepted)](bool ok) {
-    if (ok && accepted) accepted();
-  });
+  GlobalManager::sharedManager()->likeForPicture(
+      picture, [picture, progress, changed = std::move(changed), accepted = std::move(accepted)](bool ok) {
+        if (ok) {
+          if (accepted) accepted();
+          return;
+        }
+        progress->failed = true;
+        GlobalManager::sharedManager()->showLikeFailed();
+        if (!progress->counted) return;
+        GlobalManager::uncountLike(*picture, nullptr);
+        if (changed) changed();
+      });
 }
 
 void likeFromCard(std::weak_ptr<PictureModel>& liking, const std::shared_ptr<ui::Button>& button,
-                  const std::shared_ptr<PictureModel>& picture, std::function<void()> counted,
+                  const std::shared_ptr<PictureModel>& picture, std::function<void()> changed,
                   std::function<void()> accepted) {
   // One like per picture from a card, from the first tap on: a second tap or a double tap while
   // the first runs sends nothing.
   if (!picture || picture->has_liked || liking.lock() == picture) return;
   if (!AccountManager::checkForLoginWithSheet()) return;
   liking = picture;
-  likeWithBounce(button, picture, std::move(counted), std::move(accepted));
+  likeWithBounce(button, picture, std::move(changed), std::move(accepted));
 }
 
 std::shared_ptr<MessageBannerView> likeScoreBanner() {

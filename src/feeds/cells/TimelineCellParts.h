@@ -64,16 +64,18 @@ inline constexpr double kLikeSettleDuration = 0.2;
 // event "likeButton", the button selected and closed to touches at once (so a second tap or a
 // double tap sends nothing more), its bounce (1.5 times its size for 0.15 s, back to its frame
 // for 0.2 s) and the like sent at once. When the bounce ends a picture not yet liked is counted
-// liked, whatever the server answered (a like is never taken back), and `counted` runs; an
-// accepted like runs `accepted`.
+// liked and `changed` runs; an accepted like runs `accepted`. A refused or failed like says so
+// at once and is taken back: one counted already loses its count again and `changed` runs; one
+// not yet counted never is, and `changed` runs when the bounce ends.
 void likeWithBounce(const std::shared_ptr<ui::Button>& button, const std::shared_ptr<PictureModel>& picture,
-                    std::function<void()> counted, std::function<void()> accepted);
+                    std::function<void()> changed, std::function<void()> accepted);
 
 // A tap on a card's like button for `picture`: nothing for none, for a picture liked already or
 // for the one whose like the card has started (`liking`); otherwise, behind the login gate,
-// `liking` becomes the picture and likeWithBounce runs.
+// `liking` becomes the picture and likeWithBounce runs. A card clears `liking` in `changed` when
+// the picture is not liked after all, so it may be liked again.
 void likeFromCard(std::weak_ptr<PictureModel>& liking, const std::shared_ptr<ui::Button>& button,
-                  const std::shared_ptr<PictureModel>& picture, std::function<void()> counted,
+                  const std::shared_ptr<PictureModel>& picture, std::function<void()> changed,
                   std::function<void()> accepted);
 
 // The points banner of an accepted like: its text, for this long, not yet shown.

@@ -396,7 +396,10 @@ void TimelineViewCell::timelineLikeButtonPressed() {
       liking_, likeButton_, picture,
       [weak, picture] {
         auto self = std::static_pointer_cast<TimelineViewCell>(weak.lock());
-        if (self && self->showsPicture(picture)) self->setPicture(picture);
+        if (!self) return;
+        // Taken back: the picture may be liked again.
+        if (!picture->has_liked && self->liking_.lock() == picture) self->liking_.reset();
+        if (self->showsPicture(picture)) self->setPicture(picture);
       },
       [] { timeline::likeScoreBanner()->show(); });
 }

@@ -94,9 +94,9 @@ class TimelineViewCell : public ui::CollectionViewCell {
   // The goods page of the first goods item.
   void timelinePinImageButtonPressed();
   // Likes the picture (behind the login gate): the button grows and settles, the like is sent
-  // at once and the card counts it when the animation ends, whatever the server answers; an
-  // accepted like shows the points banner. The first tap blocks any further like of the
-  // picture from the card at once.
+  // at once and the card counts it when the animation ends; an accepted like shows the points
+  // banner, a refused or failed one is taken back with a notice and may be tried again. The
+  // first tap blocks any further like of the picture from the card until then.
   void timelineLikeButtonPressed();
   // A double tap on the photo of a picture not yet liked is a tap on the like button.
   void pictureGestureHandle(ui::GestureRecognizer& recognizer);

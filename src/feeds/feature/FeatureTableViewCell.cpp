@@ -196,7 +196,10 @@ void FeatureTableViewCell::featureLikeButtonPressed() {
       [weak, picture] {
         // Rows are reused while the table scrolls: only a row still showing the picture.
         auto self = std::static_pointer_cast<FeatureTableViewCell>(weak.lock());
-        if (self && self->showsPicture(picture)) self->setPicture(picture);
+        if (!self) return;
+        // Taken back: the picture may be liked again.
+        if (!picture->has_liked && self->liking_.lock() == picture) self->liking_.reset();
+        if (self->showsPicture(picture)) self->setPicture(picture);
       },
       // The article screen has no bottom bar: the banner rests on the screen's bottom edge.
       [] { timeline::likeScoreBanner()->showWithHasTabbar(false); });

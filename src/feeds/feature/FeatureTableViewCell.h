@@ -57,7 +57,8 @@ class FeatureTableViewCell : public ui::TableViewCell {
   void pictureGestureHandle(ui::GestureRecognizer& recognizer);
   // Likes the picture behind the login gate: a bounce, the like sent at once, the picture
   // counted liked as the bounce ends (the row refilled if it still shows it) and the points
-  // banner for an accepted like. The first tap closes the button to further likes at once.
+  // banner for an accepted like; a refused or failed one is taken back with a notice. The first
+  // tap closes the button to further likes until then.
   void featureLikeButtonPressed();
   // Shows or hides the pin card; the pin button is selected while it shows.
   void featurePinButtonPressed();

@@ -1,8 +1,9 @@
 // The picture rows of a feature article: heights by screen and editor texts, measured as the
 // row lays its description out; the photo at twice the screen's width, then the pin button and
 // pin card with the first whole character of the goods' title; likes by tap and double tap
-// (one request and one banner however often tapped, kept when refused, asked to log in for when
-// signed out, counted for the tapped picture when the row was reused meanwhile).
+// (one request and one banner however often tapped, taken back with a notice when refused,
+// asked to log in for when signed out, counted for the tapped picture when the row was reused
+// meanwhile).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "goods/GoodsDetailViewController.h"
 #include "profile/ProfileViewController.h"
 #include "services/analytics/stand_in_analytics_reporter.h"
+#include "services/hud/progress_hud.h"
 #include "services/web_image/web_image_views.h"
 #include "tests/app/feature/feature_test_env.h"
 
@@ -249,7 +251,7 @@ TEST_F(FeatureRowTest, ASignedOutLikeAsksForLoginAndSendsNothing) {
   EXPECT_TRUE(parameterNamesAfterStop("add_user_event").empty());
 }
 
-TEST_F(FeatureRowTest, ARefusedLikeKeepsTheLocalLikeAndAReusedRowShowsItsNewPicture) {
+TEST_F(FeatureRowTest, ARefusedLikeIsTakenBackWithANoticeAndAReusedRowShowsItsNewPicture) {
   signIn();
   auto screen = openById("702");
   const int index = firstNotLiked(screen);
@@ -265,9 +267,14 @@ TEST_F(FeatureRowTest, ARefusedLikeKeepsTheLocalLikeAndAReusedRowShowsItsNewPict
   loop.runFor(1);
   loop.runUntilIdle();
   EXPECT_EQ(banner(), nullptr);
-  EXPECT_TRUE(p->has_liked);
-  EXPECT_EQ(p->likeCount, likes + 1);
-  EXPECT_TRUE(row->likeButton()->isSelected());
+  EXPECT_FALSE(p->has_liked);
+  EXPECT_EQ(p->likeCount, likes);
+  EXPECT_FALSE(row->likeButton()->isSelected());
+  EXPECT_TRUE(row->likeButton()->isUserInteractionEnabled());
+  auto hud = kvtest::findViewOfClass<svc::ProgressHUD>(window);
+  ASSERT_NE(hud, nullptr);
+  EXPECT_EQ(hud->labelText(), "点赞失败，请稍后再试");
+  loop.runFor(3);
 
   // A row handed another picture while its like bounces: the tapped picture is counted, the row
   // shows the other one as it is.

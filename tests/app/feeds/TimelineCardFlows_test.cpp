@@ -1,6 +1,6 @@
 // The picture card against the development server, touched as a person touches it on the home
-// screen: a like by tap and double tap (one request, the points banner on an accepted like, the
-// card liked either way, a reused card showing its new picture), the login card for a
+// screen: a like by tap and double tap (one request, the points banner on an accepted like, a
+// refused or failed like taken back with a notice, a reused card showing its new picture), the login card for a
 // signed-out like, who sees the follow button, the
 // follow that is sent as its animation ends, and the tool row's share button with its enlarged
 // touch area opening the picture's share sheet.
@@ -13,6 +13,7 @@
 #include "base/MessageBannerView.h"
 #include "platform/automation/driver.h"
 #include "services/analytics/stand_in_analytics_reporter.h"
+#include "services/hud/progress_hud.h"
 #include "share/ShareActionSheet.h"
 #include "share/ShareTypes.h"
 #include "tests/app/account/account_test_env.h"
@@ -106,7 +107,7 @@ TEST_F(TimelineCardFlowTest, ATapAndADoubleTapLikeOnceAndAnAcceptedLikeEarnsTheB
   for (const char* name : {"type", "picid", "to_user", "didudozed", "token"}) EXPECT_EQ(likesSent[0].count(name), 1u) << name;
 }
 
-TEST_F(TimelineCardFlowTest, ALikeTheServerRefusesKeepsTheCardLikedWithoutBannerAndSignedOutAsksForLogin) {
+TEST_F(TimelineCardFlowTest, ALikeThatFailsIsTakenBackWithANoticeAndSignedOutAsksForLogin) {
   showTabs();
   auto pictures = readPictures("timeline", Value::object());
   auto p = find(pictures, "10419");
@@ -119,32 +120,88 @@ TEST_F(TimelineCardFlowTest, ALikeTheServerRefusesKeepsTheCardLikedWithoutBanner
   EXPECT_FALSE(p->has_liked);
 
   signIn();
-  // Liked on the server already (from another phone): the server refuses this one.
-  ASSERT_EQ(serverAnswer("add_user_event", {{"type", "0"}, {"picid", "10419"}, {"to_user", "20007"},
-                                            {"didudozed", "10086"}, {"token", "sample-token-10086"}}, true)["status"], true);
-  const std::int64_t likes = p->likeCount;
-  card->likeButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-  loop.runFor(1);
-  loop.runUntilIdle();
-  EXPECT_EQ(banner(), nullptr);
-  EXPECT_TRUE(p->has_liked);
-  EXPECT_EQ(p->likeCount, likes + 1);
-  EXPECT_TRUE(card->likeButton()->isSelected());
+  // Signing in made a window of its own key; the app's notices go to the key window.
+  window->makeKeyAndVisible();
+  auto hud = [&] { return kvtest::findViewOfClass<svc::ProgressHUD>(window); };
+  using Kind = devserver::Fault::Kind;
+  struct Case {
+    const char* picid;
+    std::optional<Kind> fault;  // none: liked on the server already (from another phone), so refused
+  };
+  for (const Case& c : {Case{"10419", std::nullopt}, Case{"10425", Kind::Error}, Case{"10428", Kind::Drop}}) {
+    SCOPED_TRACE(c.picid);
+    auto picture = find(pictures, c.picid);
+    ASSERT_FALSE(picture->has_liked);
+    const std::int64_t likes = picture->likeCount;
+    card->setPicture(picture);
+    if (c.fault) {
+      server->faults().add("add_user_event", {.kind = *c.fault});
+    } else {
+      ASSERT_EQ(serverAnswer("add_user_event", {{"type", "0"}, {"picid", c.picid}, {"to_user", *picture->owner->didudozed},
+                                                {"didudozed", "10086"}, {"token", "sample-token-10086"}}, true)["status"], true);
+    }
+    card->likeButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(card->likeButton()->isSelected());
+    loop.runFor(1);
+    loop.runUntilIdle();
+    EXPECT_FALSE(picture->has_liked);
+    EXPECT_EQ(picture->likeCount, likes);
+    EXPECT_FALSE(card->likeButton()->isSelected());
+    EXPECT_TRUE(card->likeButton()->isUserInteractionEnabled());
+    EXPECT_FALSE(card->toolView()->likeButton()->isSelected());
+    EXPECT_EQ(card->toolView()->likeButton()->currentTitle(), std::to_string(likes));
+    EXPECT_EQ(card->likeButton()->transform(), gfx::AffineTransform::identity());
+    EXPECT_EQ(banner(), nullptr);
+    ASSERT_NE(hud(), nullptr);
+    EXPECT_EQ(hud()->labelText(), "点赞失败，请稍后再试");
+    loop.runFor(3);
+    EXPECT_EQ(hud(), nullptr);
+    if (!c.fault) continue;
 
-  // A card given another picture while a like runs shows that picture; the like still counts.
-  auto liked = find(pictures, "10425"), next = find(pictures, "10428");
-  ASSERT_FALSE(liked->has_liked || next->has_liked);
-  card->setPicture(liked);
-  card->likeButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-  loop.runFor(0.1);
-  card->setPicture(next);
-  loop.runFor(1);
-  loop.runUntilIdle();
-  EXPECT_TRUE(liked->has_liked);
-  EXPECT_EQ(card->picture(), next);
-  EXPECT_FALSE(card->likeButton()->isSelected());
-  EXPECT_TRUE(card->likeButton()->isUserInteractionEnabled());
-  EXPECT_EQ(parameterNamesAfterStop("add_user_event").size(), 2u);
+    // The fault has passed: a second tap likes it.
+    card->likeButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    loop.runFor(1);
+    loop.runUntilIdle();
+    EXPECT_TRUE(picture->has_liked);
+    EXPECT_EQ(picture->likeCount, likes + 1);
+    EXPECT_TRUE(card->likeButton()->isSelected());
+    ASSERT_NE(banner(), nullptr);
+    EXPECT_EQ(banner()->text(), "点赞成功, 获得1积分");
+    EXPECT_EQ(pictureOnServer(c.picid)["has_liked"], true);
+    loop.runFor(5);
+  }
+
+  // A card given another picture while a like runs shows that picture; the like counts or is
+  // taken back on the picture it was for.
+  auto unliked = [&] {
+    for (const auto& q : pictures)
+      if (!q->has_liked && q->picid != "10419") return q;  // 10419: liked on the server
+    ADD_FAILURE() << "every picture liked";
+    return std::make_shared<PictureModel>();
+  };
+  for (const bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "failing" : "accepted");
+    auto liked = unliked();
+    const std::int64_t likes = liked->likeCount;
+    card->setPicture(liked);
+    if (fails) server->faults().add("add_user_event", {.kind = Kind::Refuse});
+    card->likeButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    loop.runFor(0.1);
+    auto next = std::make_shared<PictureModel>(*liked);
+    next->picid = "another";
+    card->setPicture(next);
+    loop.runFor(1);
+    loop.runUntilIdle();
+    EXPECT_EQ(liked->has_liked, !fails);
+    EXPECT_EQ(liked->likeCount, fails ? likes : likes + 1);
+    EXPECT_EQ(card->picture(), next);
+    EXPECT_FALSE(next->has_liked);
+    EXPECT_FALSE(card->likeButton()->isSelected());
+    EXPECT_TRUE(card->likeButton()->isUserInteractionEnabled());
+    loop.runFor(5);
+  }
+
+  EXPECT_EQ(parameterNamesAfterStop("add_user_event").size(), 7u) << "one request per like";
 }
 
 TEST_F(TimelineCardFlowTest, TheFollowButtonIsForASignedInViewerOfSomeoneNotFollowed) {
