@@ -185,24 +185,31 @@ void MessageViewModel::clickedButtonAtIndex(ui::ActionSheet& actionSheet, int bu
 }
 
 void MessageViewModel::showQuickReply() {
-  if (!selectedMessage_) return;
+  if (selectedMessage_) showQuickReply(selectedMessage_, "");
+}
+
+std::shared_ptr<CommentPopView> MessageViewModel::showQuickReply(const std::shared_ptr<MessageModel>& message,
+                                                                 const std::string& text) {
   svc::AnalyticsReporter::shared()->beginLogPageView(kQuickReplyPageName);
   // The reply goes to the message the card was opened for, whatever is tapped meanwhile.
-  auto message = selectedMessage_;
   const std::string name = message->user ? message->user->username.value_or("") : "";
-  auto card = CommentPopView::initWithReplyName(name);
+  auto card = CommentPopView::initWithReplyName(name, text);
   card->show();
   std::weak_ptr<MessageViewModel> weak = weak_from_this();
-  card->setSendCommentActionBlock([weak, message, name](const std::string& text) {
+  card->setSendCommentActionBlock([weak, message, name](const std::string& typed) {
     svc::AnalyticsReporter::shared()->endLogPageView(kQuickReplyPageName);
     auto self = weak.lock();
     if (!self) return;
     self->selectedMessage_ = message;
-    self->sendCommentWithContent("@" + name + " " + text);
+    // Held until the answer: a reply that did not go out comes back with what was typed.
+    self->sendCommentWithContent("@" + name + " " + typed, [self, message, typed](bool sent) {
+      if (!sent) self->showQuickReply(message, typed)->showHint(kReplyFailedText);
+    });
   });
+  return card;
 }
 
-void MessageViewModel::sendCommentWithContent(const std::string& content) {
+void MessageViewModel::sendCommentWithContent(const std::string& content, std::function<void(bool sent)> done) {
   if (!selectedMessage_) return;
   fnd::Value parameters = fnd::Value::object();
   parameters.update(AccountManager::sharedManager()->signInParameters());
@@ -211,13 +218,14 @@ void MessageViewModel::sendCommentWithContent(const std::string& content) {
   if (selectedMessage_->user && selectedMessage_->user->didudozed)
     parameters["to_user"] = *selectedMessage_->user->didudozed;
   parameters["content"] = content;
-  auto failed = [] { GlobalManager::sharedManager()->showHUDWithText(kReplyFailedText, kFailureTextDuration); };
+  auto finished = [done](bool sent) {
+    if (done) return done(sent);
+    if (!sent) GlobalManager::sharedManager()->showHUDWithText(kReplyFailedText, kFailureTextDuration);
+  };
   KVHTTPRequest::manager()->postRequest(
       "add_user_event", parameters,
-      [failed](const AnswerObject& answer) {
-        if (isRefusedAnswer(answer)) failed();
-      },
-      [failed](const fnd::Error&) { failed(); });
+      [finished](const AnswerObject& answer) { finished(!isRefusedAnswer(answer)); },
+      [finished](const fnd::Error&) { finished(false); });
 }
 
 }  // namespace kv

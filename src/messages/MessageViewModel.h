@@ -5,6 +5,7 @@
 // by the rows' times. It serves the list's table as data source and delegate: a row tap opens
 // what the message is about by its kind; a comment's row offers its picture's comments or a
 // quick reply to its writer. Main thread only.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,8 @@
 #include "platform/ui/table_view.h"
 
 namespace kv {
+
+class CommentPopView;
 
 class MessageViewModel : public BaseViewModel,
                          public ui::TableViewDataSource,
@@ -50,8 +53,9 @@ class MessageViewModel : public BaseViewModel,
   std::shared_ptr<MessageModel> messageAt(int row) const;
 
   // POSTs "add_user_event" (type "2") with `content` as a reply to the selected message's
-  // sender on its picture; a refusal or a failed request says so for 2 s, success says nothing.
-  void sendCommentWithContent(const std::string& content);
+  // sender on its picture. `done` learns whether it was accepted; without one, a refusal or a
+  // failed request says so for 2 s. Success says nothing.
+  void sendCommentWithContent(const std::string& content, std::function<void(bool sent)> done = {});
   // The game-result page of a game message: the bundled quiz page at "#/profile/<picture id>",
   // the id percent-encoded; none without a picture id or the bundled page.
   static std::optional<fnd::URL> gameResultURL(const MessageModel& message);
@@ -78,6 +82,9 @@ class MessageViewModel : public BaseViewModel,
   void applyAnswer(const Asked& asked, ModelList<MessageModel> rows, bool hasMore);
   void showCommentSheet();
   void showQuickReply();
+  // The reply card for `message`'s sender holding `text`, shown; what is sent from it goes to
+  // that message, and a reply that fails brings the card back with its text and a notice.
+  std::shared_ptr<CommentPopView> showQuickReply(const std::shared_ptr<MessageModel>& message, const std::string& text);
   void openGameResult(const MessageModel& message);
 
   std::shared_ptr<KVHTTPRequest> request_;

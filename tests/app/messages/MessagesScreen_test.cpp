@@ -260,6 +260,7 @@ TEST_F(MessagesScreenTest, ARowTapOpensWhatTheMessageIsAbout) {
 }
 
 TEST_F(MessagesScreenTest, TheCommentSheetOpensThePictureOrAQuickReplyToTheSender) {
+  arrive(messageJSON(2, minutesBeforeMidnight(2), {{"user", kvtest::sender("20031", "ef")}}));
   arrive(messageJSON(2, minutesBeforeMidnight(1), {{"content", "好看"}}));
   open();
   newAnalytics();
@@ -304,16 +305,39 @@ TEST_F(MessagesScreenTest, TheCommentSheetOpensThePictureOrAQuickReplyToTheSende
     EXPECT_EQ(quickReplyPages(), std::vector<std::string>{"beginLogPageView 快速评论view"});
     card->textView()->setText("  cd \n");
     card->sendCommentButtonPressed();
-    loop.runUntilIdle();
-    EXPECT_EQ(quickReplyPages(), std::vector<std::string>{"endLogPageView 快速评论view"});
-    EXPECT_EQ(sent("/api/add_user_event"),
-              std::vector<Params>{signedIn({{"picid", "10401"}, {"type", "2"}, {"to_user", "20030"}, {"content", "@ab cd"}})});
-    EXPECT_EQ(hud() != nullptr, c.failureShown);
-    if (hud()) {
-      EXPECT_EQ(hud()->labelText(), "回复失败，请稍后再试");
+    loop.runFor(1);  // the card closes
+    const Params reply = signedIn({{"picid", "10401"}, {"type", "2"}, {"to_user", "20030"}, {"content", "@ab cd"}});
+    EXPECT_EQ(sent("/api/add_user_event"), std::vector<Params>{reply});
+    auto back = kvtest::findViewOfClass<kv::CommentPopView>(window);
+    if (!c.failureShown) {
+      EXPECT_EQ(quickReplyPages(), std::vector<std::string>{"endLogPageView 快速评论view"});
+      EXPECT_EQ(back, nullptr);
+      EXPECT_EQ(hud(), nullptr);
+      continue;
     }
-    loop.runFor(3);
+    // Not sent: the card comes back with the text typed, and says so on itself.
+    EXPECT_EQ(quickReplyPages(), (std::vector<std::string>{"endLogPageView 快速评论view", "beginLogPageView 快速评论view"}));
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back, card);
+    EXPECT_EQ(back->replyName(), "ab");
+    EXPECT_EQ(back->textView()->text(), "cd");
+    ASSERT_NE(hud(), nullptr);
+    EXPECT_EQ(hud()->superview(), back.get());
+    EXPECT_EQ(hud()->labelText(), "回复失败，请稍后再试");
+    loop.runFor(2);
     EXPECT_EQ(hud(), nullptr);
+
+    // Sent again from there, once, to the same message whatever was tapped meanwhile.
+    model->didSelectRowAtIndexPath(*table, ui::IndexPath::forRow(1, 0));
+    loop.runFor(0.5);
+    if (auto other = kvtest::findViewOfClass<ui::ActionSheet>(window)) other->clickButtonAtIndex(other->cancelButtonIndex());
+    postAnswer = cases[0].answer;
+    back->sendCommentButtonPressed();
+    loop.runFor(1);
+    EXPECT_EQ(sent("/api/add_user_event"), (std::vector<Params>{reply, reply}));
+    EXPECT_EQ(kvtest::findViewOfClass<kv::CommentPopView>(window), nullptr);
+    EXPECT_EQ(hud(), nullptr);
+    newAnalytics();
   }
 }
 
