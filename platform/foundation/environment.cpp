@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/foundation/files.h"
+
 namespace fnd {
 namespace {
 
@@ -36,9 +38,16 @@ void Environment::setUp(const Options& options) {
   if (state().options.settingsFile.empty() && !options.bundle.empty())
     state().options.settingsFile = options.bundle / "settings.json";
   if (!options.home.empty()) {
-    std::filesystem::create_directories(options.home / "Documents");
-    std::filesystem::create_directories(options.home / "Library" / "Caches");
-    std::filesystem::create_directories(options.home / "tmp");
+    // Everything the app keeps is its user's own: the sandbox's folders are owner-only, and so is
+    // every file and folder made from here on, by this process and by the helpers it starts (the
+    // web engine's). What is meant for others sets its mode itself.
+    files::setCreationMask(077);
+    for (const auto& folder : {options.home, options.home / "Documents", options.home / "Library",
+                               options.home / "Library" / "Caches", options.home / "tmp"}) {
+      std::filesystem::create_directories(folder);
+      std::error_code ignored;
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
+    }
   }
 }
 

@@ -188,7 +188,7 @@ Status writeReplacing(const Path& path, std::string_view bytes, std::optional<mo
   struct stat st {};
   mode_t mode = forcedMode ? *forcedMode
                            : ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777
-                                                                                      : 0644;
+                                                                                      : 0666 & ~creationMask();
   if (::fchmod(fd, mode) != 0) return fail(errno);
   size_t done = 0;
   while (done < bytes.size()) {
@@ -221,8 +221,19 @@ Status writeReplacing(const Path& path, std::string_view bytes, std::optional<mo
 
 }  // namespace
 
-Status writeAtomically(const Path& path, std::string_view bytes) {
-  return writeReplacing(path, bytes, std::nullopt);
+namespace {
+std::atomic<unsigned> gCreationMask{022};
+}  // namespace
+
+void setCreationMask(unsigned mask) {
+  gCreationMask = mask & 0777;
+  ::umask(static_cast<mode_t>(mask & 0777));
+}
+
+unsigned creationMask() { return gCreationMask.load(); }
+
+Status writeAtomically(const Path& path, std::string_view bytes, std::optional<unsigned> mode) {
+  return writeReplacing(path, bytes, mode ? std::optional<mode_t>(static_cast<mode_t>(*mode)) : std::nullopt);
 }
 
 Status writePrivately(const Path& path, std::string_view bytes) {

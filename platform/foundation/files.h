@@ -6,6 +6,7 @@
 // same path at the same time. Errors carry domain "fnd.files", the system errno as code and a
 // message naming the operation and the path.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,9 +50,17 @@ Result<std::string> read(const Path& path);
 
 // Replaces the file at `path` with `bytes` so that readers see either the old or the new
 // content, never a mix: writes a temporary file in the same folder, flushes it to disk and
-// renames it over `path`. A new file gets mode 0644; an existing one keeps its mode. The
-// parent folder must exist. On failure the temporary file is removed and `path` is untouched.
-Status writeAtomically(const Path& path, std::string_view bytes);
+// renames it over `path`. A new file gets mode 0666 less the creation mask (see
+// setCreationMask), or `mode` when given; an existing one keeps its mode unless `mode` is given.
+// The parent folder must exist. On failure the temporary file is removed and `path` is untouched.
+Status writeAtomically(const Path& path, std::string_view bytes, std::optional<unsigned> mode = std::nullopt);
+
+// Sets the process's file-creation mask (umask) to `mask`, and remembers it for the files made
+// here. Every file and folder the process and its child processes make from then on leaves out
+// the bits of `mask`, unless its maker sets a mode explicitly.
+void setCreationMask(unsigned mask);
+// The mask set last by setCreationMask; 022 (the usual default) before any.
+unsigned creationMask();
 
 // As writeAtomically, but the file ends up owner-only (0600) whatever mode it had, and is never
 // readable by others on the way: for files that hold tokens or account records.

@@ -5,6 +5,8 @@
 #include <leveldb/write_batch.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "platform/foundation/files.h"
 #include "platform/foundation/sandbox.h"
 
@@ -126,9 +128,29 @@ fnd::Result<std::shared_ptr<LevelDB>> LevelDB::open(std::string_view name, Optio
   std::error_code ignored;
   std::filesystem::remove_all(asideOf(path), ignored);
   auto db = openAt(path, options);
+  std::optional<std::filesystem::path> setAside;
+  if (!db && options.setAsideIfCorrupt) {
+    std::error_code ec;
+    const bool notAFolder = std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec);
+    if (db.error().code == 2 || notAFolder) {
+      // Its records cannot be read any more; kept aside for inspection, never read again.
+      const std::filesystem::path aside = corruptPathOf(path);
+      std::filesystem::remove_all(aside, ec);
+      std::filesystem::rename(path, aside, ec);
+      if (ec) return fnd::Error{kDomain, 1, db.error().message + "; cannot move it aside: " + ec.message()};
+      std::fprintf(stderr, "leveldb: %s; moved aside to %s and made anew\n", db.error().message.c_str(),
+                   aside.string().c_str());
+      setAside = aside;
+      db = openAt(path, options);
+    }
+  }
   if (!db) return db.error();
-  return std::shared_ptr<LevelDB>(new LevelDB(path, options, std::move(*db)));
+  auto opened = std::shared_ptr<LevelDB>(new LevelDB(path, options, std::move(*db)));
+  opened->setAside_ = std::move(setAside);
+  return opened;
 }
+
+std::filesystem::path LevelDB::corruptPathOf(const std::filesystem::path& path) { return path.string() + ".corrupt"; }
 
 LevelDB::LevelDB(std::filesystem::path path, Options options, std::unique_ptr<leveldb::DB> db)
     : path_(std::move(path)), options_(options), db_(std::move(db)) {}

@@ -31,6 +31,10 @@ class LevelDB {
     // For a database of account records or per-user answers: its folder is made owner-only
     // (0700), and so is every file in it, those of an earlier database that was not (0600).
     bool ownerOnly = false;
+    // For a database that keeps records: one that cannot be opened because its files are damaged
+    // (or its folder is not a folder) is moved aside to "<name>.corrupt", replacing an earlier
+    // one, with a log line, and made anew (empty); `setAside` tells so.
+    bool setAsideIfCorrupt = false;
   };
 
   // Puts and removes applied together, all or none.
@@ -64,6 +68,11 @@ class LevelDB {
 
   // The database's folder.
   const std::filesystem::path& path() const { return path_; }
+  // Where a damaged database was moved when this one was opened (`setAsideIfCorrupt`); none when
+  // it opened as it was.
+  const std::optional<std::filesystem::path>& setAside() const { return setAside_; }
+  // Where `setAsideIfCorrupt` moves the damaged database `path`.
+  static std::filesystem::path corruptPathOf(const std::filesystem::path& path);
 
   // Whether an entry exists under `key` (whether or not its value decodes).
   bool has(std::string_view key) const;
@@ -92,6 +101,7 @@ class LevelDB {
 
   std::filesystem::path path_;
   Options options_;
+  std::optional<std::filesystem::path> setAside_;
   // Shared by every call; held alone while `removeAll` closes and remakes the database.
   mutable std::shared_mutex mutex_;
   std::unique_ptr<leveldb::DB> db_;  // null only after `removeAll` could not make it anew

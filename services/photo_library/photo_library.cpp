@@ -166,8 +166,9 @@ void StandInPhotoLibrary::writeImageToSavedPhotosAlbum(gfx::ImagePtr image, std:
     if (!png) return finish(albumError(kPhotoLibraryWriteFailed, png.error().message));
     fnd::Status written = fnd::files::createPrivateDirectory(folder);
     if (written)
+      // The device's album is shared with the phone's other apps: its photos keep the usual mode.
       written = fnd::files::writeAtomically(
-          nextPhotoPath(folder), std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+          nextPhotoPath(folder), std::string_view(reinterpret_cast<const char*>(png->data()), png->size()), 0644);
     if (!written) return finish(albumError(kPhotoLibraryWriteFailed, written.error().message));
     finish(fnd::Status());
   });

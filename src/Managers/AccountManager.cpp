@@ -19,6 +19,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/net/http_client.h"
 #include "platform/net/level_db.h"
+#include "platform/ui/alert_view.h"
 #include "services/social/social_service.h"
 
 namespace kv {
@@ -176,9 +177,11 @@ std::shared_ptr<net::LevelDB> AccountManager::levelDB() {
   if (!levelDB_) {
     net::LevelDB::Options options;
     options.ownerOnly = true;  // it holds the user record and the platforms' tokens
+    options.setAsideIfCorrupt = true;  // else every launch fails on it again
     auto opened = net::LevelDB::open(AccountKeys::storeName, options);
     if (opened) {
       levelDB_ = *opened;
+      if (levelDB_->setAside()) storeSetAside_ = true;
     } else {
       std::fprintf(stderr, "AccountManager: %s\n", opened.error().message.c_str());
     }
@@ -237,6 +240,14 @@ void AccountManager::autoLogin() {
   std::optional<std::string> platform;
   bool restoreUser = false;
 
+  // Preferences that could not be read forgot the session's platform: a user still in the store
+  // is a session nobody can continue.
+  const auto prefsError = defaults->lastError();
+  if (prefsError && prefsError->code == fnd::UserDefaults::corruptFile) {
+    auto store = levelDB();
+    if (storeSetAside_ || (store && store->has(AccountKeys::OAuthUserModel))) return endUnreadableSession();
+  }
+
   if (defaults->boolForKey(UDKeyNameShowAppIntroGame)) {
     platform = defaults->stringForKey(AccountKeys::OAuthPlatform);
     if (!platform) return;  // nobody was signed in
@@ -252,20 +263,53 @@ void AccountManager::autoLogin() {
   isAutoLogin_ = true;
   loginCompletionBlock_ = nullptr;  // a login started without a handler runs none
   // Signed in only with an identity to send: every request of a signed-in run carries the
-  // sign-in parameters from the first one on. Without a stored user that has them (always so
-  // before the intro is finished) the session begins only when the refresh commits.
+  // sign-in parameters from the first one on. A stored session without a readable user that
+  // has them is ended rather than left half signed in. Before the intro is finished no user is
+  // restored: the session begins only when the refresh commits.
   if (restoreUser) {
-    if (auto user = storedUser()) {
-      fnd::Value parameters = AccountSessionParameters(*user);
-      if (!parameters.empty()) {
-        userModel_ = user;
-        userData_ = std::move(parameters);
-        isAlreadyLogged_ = true;
+    auto user = storedUser();
+    fnd::Value parameters = user ? AccountSessionParameters(*user) : fnd::Value::object();
+    if (parameters.empty()) {
+      // The platform's grant can still tell who it is: the refresh signs the user in again, and
+      // only its failure ends the session.
+      if (!service->isAuthorizedWithValidToken(*platform)) {
+        isAutoLogin_ = false;
+        return endUnreadableSession();
       }
+      std::weak_ptr<AccountManager> weak = weak_from_this();
+      loginCompletionBlock_ = [weak](bool success, const std::optional<fnd::Error>&) {
+        if (auto self = weak.lock(); self && !success) self->endUnreadableSession();
+      };
+      requestSnsInfoWithPlatformName(*platform);
+      return;
     }
+    userModel_ = user;
+    userData_ = std::move(parameters);
+    isAlreadyLogged_ = true;
   }
   // The profile refreshes the user; when it fails a restored session simply stays.
   requestSnsInfoWithPlatformName(*platform);
+}
+
+void AccountManager::endUnreadableSession() {
+  std::fprintf(stderr, "AccountManager: the stored session cannot be read; it is ended\n");
+  isAlreadyLogged_ = false;
+  userModel_ = nullptr;
+  userData_.reset();
+  auto defaults = fnd::UserDefaults::standard();
+  defaults->removeObjectForKey(AccountKeys::OAuthPlatform);
+  defaults->setBool(AccountKeys::currentLoginStatus, false);
+  defaults->synchronize();
+  if (auto store = levelDB()) {
+    if (fnd::Status removed = store->removeAll(); !removed)
+      std::fprintf(stderr, "AccountManager: the stored account was not removed: %s\n", removed.error().message.c_str());
+  }
+  if (fnd::Status dropped = NetworkCacheManager::sharedManager()->removeAllAnswers(); !dropped)
+    std::fprintf(stderr, "AccountManager: the cached answers were not removed: %s\n", dropped.error().message.c_str());
+  // After launch has put the window on screen.
+  fnd::RunLoop::main().post([] {
+    std::make_shared<ui::AlertView>("提示", AccountManager::kSessionLostMessage, "确定")->show();
+  });
 }
 
 // --- Social login --------------------------------------------------------------------------------
@@ -500,6 +544,11 @@ void AccountManager::commitLogout(const std::optional<fnd::Error>& serverError) 
   if (auto store = levelDB()) {
     if (fnd::Status removed = store->removeAll(); !removed)
       std::fprintf(stderr, "AccountManager: the stored account was not removed: %s\n", removed.error().message.c_str());
+  }
+  if (auto store = levelDB()) {
+    // A damaged store set aside earlier holds the session's records too.
+    std::error_code ignored;
+    std::filesystem::remove_all(net::LevelDB::corruptPathOf(store->path()), ignored);
   }
   if (fnd::Status dropped = NetworkCacheManager::sharedManager()->removeAllAnswers(); !dropped)
     std::fprintf(stderr, "AccountManager: the cached answers were not removed: %s\n", dropped.error().message.c_str());

@@ -127,6 +127,12 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   // user's sign-in parameters; without a stored user that has them (and always before the
   // intro is finished) nobody is signed in until the refresh commits, and a failed refresh
   // leaves the run signed out. Posts no notification and reports to nobody.
+  // A stored session whose identity cannot be read (the account store damaged and made anew,
+  // or the user record unreadable or gone, unless the platform's valid grant signs the user in
+  // again through the refresh; or the preferences damaged while the store still holds a user)
+  // is ended instead: nobody signed in, "OAuthPlatform" removed,
+  // "currentLoginStatus" NO, the store and the answer cache emptied, and the alert
+  // kSessionLostMessage shown on the next turn of the run loop.
   void autoLogin();
 
   // Ends the session: revokes the social authorisation first when one is valid, then sends the
@@ -190,6 +196,9 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   static constexpr const char kUnbindMainAccount[] = "解绑失败，不能解绑主账号";
   static constexpr const char kUnbindFailed[] = "解绑失败，请稍后再试";
   static constexpr double kOverlayDuration = 2.0;
+  // The alert "提示" of a launch that found the stored session unreadable (the account store or
+  // the preferences damaged): the session is ended and the user asked to sign in again.
+  static constexpr const char kSessionLostMessage[] = "登录信息已损坏，请重新登录";
 
   // Whether the account of `platform` is bound, by the last "account_status" answer; NO for an
   // empty name, before any answer, and for a platform the answer did not list.
@@ -239,7 +248,8 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
 
   // --- Seams ---
 
-  // The account store, opened (owner-only) on first use; null while it cannot be opened.
+  // The account store, opened (owner-only) on first use; null while it cannot be opened. A
+  // damaged one is moved aside to "userInfo.corrupt" and made anew.
   std::shared_ptr<net::LevelDB> levelDB();
 
  private:
@@ -260,6 +270,7 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   void routeLoginParameters(const fnd::Value& parameters, const std::string& platform);
   void commitLogin(const fnd::Value& parameters, const std::string& platform, std::shared_ptr<UserModel> user);
   void commitLogout(const std::optional<fnd::Error>& serverError);
+  void endUnreadableSession();
   std::shared_ptr<UserModel> storedUser();
   std::shared_ptr<KVHTTPRequest> request();
 
@@ -277,6 +288,7 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   std::optional<fnd::Error> logoutServiceError_;
 
   std::shared_ptr<net::LevelDB> levelDB_;
+  bool storeSetAside_ = false;  // this run's store was made anew over a damaged one
   std::shared_ptr<KVHTTPRequest> request_;
   std::shared_ptr<KVHTTPRequest> bindInfoRequest_;
   std::shared_ptr<KVHTTPRequest> accountActionRequest_;

@@ -116,6 +116,36 @@ int currentMonth() {
   return month.size() == 2 ? (month[0] - '0') * 10 + (month[1] - '0') : 1;
 }
 
+// The file in a pack's folder that keeps the pack's title, so the pack can be listed again when
+// the preferences that list it are lost.
+constexpr char kPackTitleFile[] = ".title";
+
+// The installed packs as their folders tell: title (the kept one, else the pack's id) -> its
+// templates. For preferences that lost the list while the folders stayed. Any thread.
+Value packsFromFolders(const fs::path& documents) {
+  Value packs = Value::object();
+  auto ids = fnd::files::list(documents / "watermark");
+  if (!ids) return packs;
+  for (const auto& id : *ids) {
+    const fs::path folder = documents / "watermark" / id;
+    if (!WatermarkManager::isPackId(id) || !fs::is_directory(folder)) continue;
+    std::string title = id;
+    if (auto kept = fnd::files::read(folder / kPackTitleFile)) {
+      std::string text = std::move(*kept);
+      if (!text.empty() && !isBuiltInCategory(text) && !packs.contains(text)) title = std::move(text);
+    }
+    if (packs.contains(title)) continue;
+    Value configs = Value::array();
+    auto entries = fnd::files::list(folder);
+    for (const auto& name : entries ? *entries : std::vector<std::string>{}) {
+      if (!name.ends_with(".json")) continue;
+      if (Value config = templateAt(folder / name, folder); !config.is_null()) configs.push_back(std::move(config));
+    }
+    packs[title] = std::move(configs);
+  }
+  return packs;
+}
+
 Value storedPacks() {
   return fnd::UserDefaults::standard()->dictionaryForKey(WatermarkManager::kExistDownloadDataKey).value_or(Value::object());
 }
@@ -242,14 +272,21 @@ void WatermarkManager::setupDefaultWatermarkModel() {
   auto defaults = fnd::UserDefaults::standard();
   std::weak_ptr<WatermarkManager> weak = weak_from_this();
   fnd::DispatchQueue::global().async([weak, folders, defaults] {
-    Value packs = defaults->dictionaryForKey(kExistDownloadDataKey).value_or(Value::object());
+    auto stored = defaults->dictionaryForKey(kExistDownloadDataKey);
+    // Without the list (the preferences were lost) the packs are found again from their folders.
+    Value packs = stored ? *stored : packsFromFolders(folders.documents);
+    const bool recovered = !stored && !packs.empty();
     Value categories = buildCategories(folders, packs, currentMonth());
     auto model = WatermarkModel::fromJSON(categories);
     if (!model) return;
-    fnd::DispatchQueue::main().async([weak, model = model.value()] {
+    fnd::DispatchQueue::main().async([weak, model = model.value(), recovered, packs] {
       auto self = weak.lock();
       // A change made meanwhile built the categories itself and is newer.
       if (!self || self->watermarkModel_.get()) return;
+      if (recovered) {
+        std::fprintf(stderr, "WatermarkManager: %zu installed packs found again from their folders\n", packs.size());
+        storePacks(packs);
+      }
       self->watermarkModel_.set(model);
     });
   });
@@ -346,6 +383,9 @@ void WatermarkManager::finishInstall(bool extracted, bool folderExisted, const f
 
   packs[title] = std::move(configs);
   storePacks(packs);
+  if (fnd::Status kept = fnd::files::writeAtomically(destination / kPackTitleFile, title); !kept)
+    std::fprintf(stderr, "WatermarkManager: the title of pack %s was not kept: %s\n", packId.c_str(),
+                 kept.error().message.c_str());
   finish(true);
 }
 

@@ -86,7 +86,7 @@ TEST_F(FilesTest, AtomicWriteReplacesKeepsModeAndLeavesNoDebris) {
 
   ASSERT_TRUE(files::writeAtomically(dir / "fresh", ""));
   EXPECT_EQ(contentOf(dir / "fresh"), "");
-  EXPECT_EQ(fs::status(dir / "fresh").permissions() & fs::perms::all, fs::perms(0644));
+  EXPECT_EQ(fs::status(dir / "fresh").permissions() & fs::perms::all, fs::perms(0666 & ~files::creationMask()));
 
   // A folder in the way and a missing parent fail without leaving a temporary file.
   fs::create_directories(dir / "folder" / "inner");

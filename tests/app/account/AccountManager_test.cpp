@@ -6,6 +6,7 @@
 #include "account/LoginPopView.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/net/level_db.h"
+#include "platform/ui/alert_view.h"
 #include "tests/app/account/account_test_env.h"
 
 namespace {
@@ -580,7 +581,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::nullopt},
         AutoLoginCase{"IntroFinishedPhoneSessionStays", true, "Phone", true, std::nullopt, {}, true, true,
                       std::nullopt},
-        AutoLoginCase{"IntroFinishedStoredUserGone", true, "sina", true, std::nullopt, {}, true, false, std::nullopt,
+        AutoLoginCase{"IntroFinishedStoredUserGone", true, "sina", true, std::nullopt, {}, false, false, std::nullopt,
                       true},
         AutoLoginCase{"IntroNotFinishedPreferredValid", false, "sina", true, "qq", {"sina", "qq"}, true, false, "qq"},
         AutoLoginCase{"IntroNotFinishedPreferredExpired", false, "sina", true, "qq", {"sina"}, false, false,
@@ -590,6 +591,106 @@ INSTANTIATE_TEST_SUITE_P(
         AutoLoginCase{"IntroNotFinishedStoredPlatformExpired", false, "sina", true, std::nullopt, {}, false, false,
                       std::nullopt}),
     [](const ::testing::TestParamInfo<AutoLoginCase>& info) { return std::string(info.param.name); });
+
+// ---- Damaged stores -----------------------------------------------------------------------------
+
+struct DamageCase {
+  const char* name;
+  std::function<void(const fs::path& store, const fs::path& prefs)> damage;  // both closed
+  bool storeSetAside;  // the store itself could not be opened
+  bool grantValid = false;  // the platform's grant can still sign the user in
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+class DamagedStoreTest : public AccountTest, public ::testing::WithParamInterface<DamageCase> {};
+
+void overwrite(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST_P(DamagedStoreTest, EndsTheSessionWithAMessageAndRebuildsTheStore) {
+  const DamageCase& c = GetParam();
+  signIn("sina");
+  defaults()->setBool(kv::UDKeyNameShowAppIntroGame, true);
+  ASSERT_TRUE(defaults()->synchronize());
+  const fs::path db = manager()->levelDB()->path();
+  const fs::path prefs = defaults()->path();
+
+  if (!c.grantValid) service()->setTokenExpiration("sina", fnd::Date(0));
+  launch();  // the store and the preferences closed
+  c.damage(db, prefs);
+  server.clear();
+  manager()->autoLogin();
+  loop.runUntilIdle();
+  EXPECT_EQ(fs::exists(net::LevelDB::corruptPathOf(db)), c.storeSetAside);
+  if (c.grantValid) {
+    // Found again through the platform: signed in quietly, stored anew, nothing to say.
+    EXPECT_TRUE(manager()->isAlreadyLogged());
+    ASSERT_NE(storedUser(), nullptr);
+    EXPECT_EQ(storedUser()->didudozed, "10086");
+    EXPECT_EQ(kvtest::findViewOfClass<ui::AlertView>(window), nullptr);
+    return;
+  }
+
+  EXPECT_FALSE(manager()->isAlreadyLogged()) << "never half signed in";
+  EXPECT_EQ(manager()->userModel(), nullptr);
+  EXPECT_FALSE(defaults()->stringForKey(AccountKeys::OAuthPlatform));
+  EXPECT_FALSE(defaults()->boolForKey(AccountKeys::currentLoginStatus));
+  EXPECT_TRUE(server.requests("/api/user_data").empty());
+  auto alert = kvtest::findViewOfClass<ui::AlertView>(window);
+  ASSERT_NE(alert, nullptr) << "the user is told";
+  EXPECT_EQ(alert->message(), AccountManager::kSessionLostMessage);
+  ASSERT_NE(store(), nullptr) << "the store is usable again";
+  EXPECT_FALSE(store()->has(AccountKeys::OAuthUserModel));
+
+  // The next launch finds a sound, signed-out store and says nothing; a login is kept again.
+  launch();
+  manager()->autoLogin();
+  loop.runUntilIdle();
+  EXPECT_EQ(kvtest::findViewOfClass<ui::AlertView>(window), nullptr);
+  signIn("sina");
+  launch();
+  ASSERT_NE(storedUser(), nullptr);
+  EXPECT_EQ(storedUser()->didudozed, "10086");
+
+  // A logout leaves nothing of the session behind, the damaged store set aside included.
+  manager()->logoutWithCompletion(nullptr);
+  loop.runUntilIdle();
+  EXPECT_FALSE(fs::exists(net::LevelDB::corruptPathOf(db)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedStoreTest,
+    ::testing::Values(
+        DamageCase{"StoreIndexGarbled",
+                   [](const fs::path& db, const fs::path&) { overwrite(db / "CURRENT", "MANIFEST-9"); }, true},
+        DamageCase{"StoreIndexGarbledGrantStillValid",
+                   [](const fs::path& db, const fs::path&) { overwrite(db / "CURRENT", "MANIFEST-9"); }, true, true},
+        DamageCase{"StoreManifestGarbled",
+                   [](const fs::path& db, const fs::path&) {
+                     for (const auto& entry : fs::directory_iterator(db))
+                       if (entry.path().filename().string().starts_with("MANIFEST-"))
+                         overwrite(entry.path(), std::string(64, '\x5a'));
+                   },
+                   true},
+        DamageCase{"StoreNotAFolder",
+                   [](const fs::path& db, const fs::path&) {
+                     fs::remove_all(db);
+                     overwrite(db, "not a database");
+                   },
+                   true},
+        DamageCase{"UserRecordUnreadable",
+                   [](const fs::path&, const fs::path&) {
+                     auto opened = net::LevelDB::open(AccountKeys::storeName, {.ownerOnly = true});
+                     ASSERT_TRUE(opened);
+                     ASSERT_TRUE((*opened)->put(AccountKeys::OAuthUserModel, Value("garbled")).ok());
+                   },
+                   false},
+        DamageCase{"PreferencesGarbled",
+                   [](const fs::path&, const fs::path& prefs) { overwrite(prefs, "\xff\xfe not a dictionary"); },
+                   false}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 // ---- Files -------------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 // <build>/e2e-out, <build>/e2e-out-help, <build>/e2e-out-web and the folders each test names.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +163,58 @@ TEST_F(KavelinEndToEnd, APublishThatFailsOnceIsRetriedIntoTheTimeline) {
   EXPECT_EQ(countClass(published, "PhotoUploadProgressView"), 0);
   EXPECT_EQ(countClass(published, "SendPhotoSuccessView"), 1);
   EXPECT_TRUE(showsText(published, "早餐的咖啡杯，第一次用")) << "the new picture's card";
+}
+
+// After publishing a photo, downloading a watermark pack, logging in through the phone page and
+// opening a page in the web screen, nothing in the sandbox can be read by another local user: its
+// folders are 0700 and its files 0600, the web engine's own included. Only the device's shared
+// album keeps the usual modes.
+TEST_F(KavelinEndToEnd, NothingTheAppWroteCanBeReadByOtherUsers) {
+  const std::string program = (buildDir() / "src/kavelin").string();
+  const fs::path log = scratch("log") / "output.txt";
+  // The phone login's card shows "注册/登录" on a phone without WeChat.
+  auto shipped = fnd::files::read(kvtest::bundleDir() / "settings.json");
+  ASSERT_TRUE(shipped.ok());
+  fnd::Value noWechat = fnd::Value::parse(*shipped);
+  noWechat["device"]["installedApps"] = {{"wechat", false}};
+  const fs::path settings = scratch("settings") / "no-wechat.json";
+  ASSERT_TRUE(fnd::files::writeAtomically(settings, noWechat.dump()).ok());
+
+  struct Run {
+    const char* script;
+    std::vector<std::string> extra;
+  };
+  const std::vector<Run> runs = {{"publish.script", {}},
+                                 {"watermark-library.script", {"--push", R"({"type": "5"})"}},
+                                 {"phone-login.script", {"--settings", settings.string()}},
+                                 {"web-page.script", {"--launch-url", "/try/script"}}};
+  for (const auto& r : runs) {
+    const fs::path home = scratch("homes") / r.script;  // each script starts from a first launch
+    std::vector<std::string> args = {program, "--headless", "--home", home.string(), "--script",
+                                     (kvtest::sourceDir() / "scripts" / r.script).string(), "--out",
+                                     (scratch("out") / r.script).string()};
+    args.insert(args.end(), r.extra.begin(), r.extra.end());
+    const int status = run(args, log, {"EGL_PLATFORM=x11"});
+    auto output = fnd::files::read(log);
+    ASSERT_EQ(status, 0) << r.script << ": " << (output ? *output : std::string());
+
+    std::vector<std::string> readable;
+    int walked = 0;
+    for (auto it = fs::recursive_directory_iterator(home); it != fs::recursive_directory_iterator(); ++it) {
+      const fs::path relative = it->path().lexically_relative(home);
+      if (*relative.begin() == "PhotoAlbum") continue;  // the device's, shared with other apps
+      struct stat st {};
+      ASSERT_EQ(::lstat(it->path().c_str(), &st), 0) << relative;
+      if (S_ISLNK(st.st_mode)) continue;
+      ++walked;
+      if (st.st_mode & 077) readable.push_back(relative.string() + " " + std::to_string(st.st_mode & 0777));
+    }
+    EXPECT_GT(walked, 10) << r.script << ": the run wrote its files";
+    EXPECT_EQ(readable, std::vector<std::string>{}) << r.script;
+    struct stat root {};
+    ASSERT_EQ(::stat(home.c_str(), &root), 0);
+    EXPECT_EQ(root.st_mode & 0777, 0700u) << r.script;
+  }
 }
 
 // An album photo of 3000 x 4000 pixels, cropped at its top on a 320 x 568 screen, reaches the pin

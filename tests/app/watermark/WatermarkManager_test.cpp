@@ -239,6 +239,30 @@ TEST_F(WatermarkManagerTest, SamplePacksInstallBehindTheRecentListAndStayAcrossL
   EXPECT_EQ(templateNames(kJournalPack), (Names{"journal01", "journal02", "journal03"}));
 }
 
+TEST_F(WatermarkManagerTest, PacksAreFoundAgainFromTheirFoldersWhenThePreferencesWereDamaged) {
+  launch();
+  ASSERT_EQ(install(samplePack("101"), "101", kJournalPack), true);
+  ASSERT_EQ(install(samplePack("102"), "102", kPoemsPack), true);
+  // A pack installed before its title was kept in its folder is listed under its id.
+  ASSERT_TRUE(fnd::files::remove(WatermarkManager::packsFolder() / "102" / ".title").ok());
+  const fs::path prefs = fnd::UserDefaults::standard()->path();
+
+  fnd::Environment::setUp({home(), kvtest::bundleDir(), {}});
+  std::ofstream(prefs, std::ios::binary | std::ios::trunc) << "\xff\x00 not the preferences";
+  launch();
+  EXPECT_EQ(categoryNames(), (Names{"102", kJournalPack, "默认", "经典"}));
+  EXPECT_EQ(templateNames(kJournalPack), (Names{"journal01", "journal02", "journal03"}));
+  EXPECT_EQ(category(kJournalPack)->configs.at(0)->filePath, (WatermarkManager::packsFolder() / "101").string());
+  EXPECT_EQ(storedPacks()[kJournalPack].size(), 3u) << "listed again in the preferences";
+
+  // From then on the preferences list them, and they can be removed as before.
+  relaunch();
+  EXPECT_EQ(categoryNames(), (Names{"102", kJournalPack, "默认", "经典"}));
+  remove("101", kJournalPack);
+  EXPECT_EQ(categoryNames(), (Names{"102", "默认", "经典"}));
+  EXPECT_FALSE(WatermarkManager::existWithId("101"));
+}
+
 TEST_F(WatermarkManagerTest, AnArchiveThatDoesNotUnzipAnswersNoWithTheAlertAndStoresNothing) {
   launch();
   const auto before = categoryNames();
