@@ -188,6 +188,11 @@ void WebPageScripts::receive(const std::string& message) {
 
 // --- BasicWebEngine ---
 
+void BasicWebEngine::removeWebsiteData(const std::string& host, WebsiteDataDone done) {
+  WebCache::shared()->removeAnswersOfHost(host);
+  if (done) fnd::RunLoop::main().post([done = std::move(done)] { done(fnd::Status{}); });
+}
+
 BasicWebEngine::BasicWebEngine() : http_(std::make_shared<net::HTTPClient>()) {
   http_->setResponseSerializer(nullptr);  // pages are read here, whatever their status or type
 }

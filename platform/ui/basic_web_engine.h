@@ -78,6 +78,10 @@ class BasicWebEngine : public WebEngine, public std::enable_shared_from_this<Bas
     return std::dynamic_pointer_cast<BasicWebEngine>(engine);
   }
 
+  // Drops the cached answers (WebCache) of `host` and the hosts under it: all this engine keeps
+  // of a site, as it keeps no cookies. `done` gets success on the main run loop.
+  static void removeWebsiteData(const std::string& host, WebsiteDataDone done);
+
   // --- WebEngine ---
   void setClient(WebEngineClient* client) override { client_ = client; }
   void loadRequest(const WebRequest& request) override;

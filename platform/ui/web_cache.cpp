@@ -1,6 +1,7 @@
 #include "platform/ui/web_cache.h"
 
 #include "platform/foundation/singleton.h"
+#include "platform/ui/web_engine.h"
 #include "platform/ui/web_request.h"
 
 namespace ui {
@@ -32,6 +33,23 @@ void WebCache::removeAll() {
   entries_.clear();
   index_.clear();
   size_ = 0;
+}
+
+size_t WebCache::removeAnswersOfHost(const std::string& host) {
+  size_t removed = 0;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    // The key is the address asked for; the answer may have come from elsewhere after redirects.
+    const auto asked = fnd::URL::parse(it->first);
+    if (!hostIsWithin(asked ? asked->host() : "", host) && !hostIsWithin(it->second.url.host(), host)) {
+      ++it;
+      continue;
+    }
+    size_ -= it->second.body.size();
+    index_.erase(it->first);
+    it = entries_.erase(it);
+    ++removed;
+  }
+  return removed;
 }
 
 void WebCache::setCapacity(size_t bytes) {

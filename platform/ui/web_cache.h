@@ -33,6 +33,8 @@ class WebCache {
   // not kept.
   void store(const fnd::URL& url, CachedWebAnswer answer);
   void removeAll();
+  // Drops the answers whose URL's host is `host` or a host under it; how many.
+  size_t removeAnswersOfHost(const std::string& host);
 
   size_t capacity() const { return capacity_; }
   // Evicts down to the new capacity.

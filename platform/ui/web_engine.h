@@ -26,6 +26,7 @@ inline constexpr long kScriptFailed = 1;     // the script threw, or its value c
 inline constexpr long kScriptTimedOut = 2;   // the page did not answer in time
 inline constexpr long kPageNotDrawn = 3;     // the page loaded but no frame of it came
 inline constexpr long kWebProcessCrashed = 4;  // the page's process crashed again after a reload
+inline constexpr long kSiteDataNotRemoved = 5;  // the engine's store did not remove a site's data
 }  // namespace webengineerror
 
 // What an engine tells its web view. Every call comes on the main thread from the run loop,
@@ -134,11 +135,28 @@ class WebEngine {
 
 using WebEngineFactory = std::function<std::shared_ptr<WebEngine>()>;
 
+// What web views keep of a site between pages: its cookies and cached answers. A remover takes
+// them away for a host and the hosts under it, and reports the outcome later on the main run
+// loop (never inside the call); the main loop does not count as idle meanwhile.
+using WebsiteDataDone = std::function<void(const fnd::Status&)>;
+using WebsiteDataRemover = std::function<void(const std::string& host, WebsiteDataDone done)>;
+
 // Makes the engine of each new web view: a `BasicWebEngine` unless a factory was set. Main
 // thread.
 std::shared_ptr<WebEngine> makeWebEngine();
 // Replaces the factory (empty brings back the default). Setting up the environment again
 // brings back the default too. Main thread.
 void setWebEngineFactory(WebEngineFactory factory);
+
+// Removes what the engines in use keep for `host` (no port; also every host under it): the
+// text-only engine's cached answers (BasicWebEngine::removeWebsiteData) unless a remover was
+// set, in which case the remover does it. `done` (may be empty) gets the outcome. Main thread.
+void removeWebsiteData(const std::string& host, WebsiteDataDone done);
+// Replaces the remover (empty brings back the default); setting up the environment again
+// brings back the default too. Main thread.
+void setWebsiteDataRemover(WebsiteDataRemover remover);
+// Whether `host` is `site` or a host under it ("a.b.example.com" is under "example.com"), case
+// ignored.
+bool hostIsWithin(std::string_view host, std::string_view site);
 
 }  // namespace ui

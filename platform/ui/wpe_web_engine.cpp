@@ -22,6 +22,7 @@
 #include "platform/foundation/value.h"
 #include "platform/net/url_error.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/basic_web_engine.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "platform/ui/wpe_runtime.h"
@@ -965,6 +966,89 @@ class WpeWebEngine::Page : public std::enable_shared_from_this<Page> {
   std::map<int, wpe_input_touch_event_raw> touches_;
 };
 
+// --- Site data ---
+
+namespace {
+
+// What a site leaves in WebKit's store that outlives its pages.
+constexpr auto kSiteData =
+    WebKitWebsiteDataTypes(WEBKIT_WEBSITE_DATA_COOKIES | WEBKIT_WEBSITE_DATA_DISK_CACHE | WEBKIT_WEBSITE_DATA_MEMORY_CACHE);
+
+// One removal, from the main thread through the engine thread and back.
+struct Removal {
+  std::string host;
+  WebsiteDataDone done;
+  fnd::RunLoop::WorkInFlight work;  // the main loop is not idle until `done` ran
+
+  static void finish(std::shared_ptr<Removal> removal, fnd::Status status) {
+    fnd::RunLoop::main().post([removal = std::move(removal), status = std::move(status)] {
+      if (removal->done) removal->done(status);
+      removal->work.reset();
+    });
+  }
+  static void failed(std::shared_ptr<Removal> removal, GError* error) {
+    fnd::Error reason{kWebEngineErrorDomain, webengineerror::kSiteDataNotRemoved, std::string("the site's data was not removed: ") + error->message};
+    g_error_free(error);
+    finish(std::move(removal), std::move(reason));
+  }
+};
+
+void removed(GObject* source, GAsyncResult* result, gpointer data) {
+  std::shared_ptr<Removal> removal = std::move(*static_cast<std::shared_ptr<Removal>*>(data));
+  delete static_cast<std::shared_ptr<Removal>*>(data);
+  GError* error = nullptr;
+  if (!webkit_website_data_manager_remove_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error))
+    return Removal::failed(std::move(removal), error);
+  Removal::finish(std::move(removal), {});
+}
+
+void fetched(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* manager = WEBKIT_WEBSITE_DATA_MANAGER(source);
+  GError* error = nullptr;
+  GList* records = webkit_website_data_manager_fetch_finish(manager, result, &error);
+  if (error) {
+    std::shared_ptr<Removal> removal = std::move(*static_cast<std::shared_ptr<Removal>*>(data));
+    delete static_cast<std::shared_ptr<Removal>*>(data);
+    return Removal::failed(std::move(removal), error);
+  }
+  const std::string& host = (*static_cast<std::shared_ptr<Removal>*>(data))->host;
+  // Records are named by site: the host's own, a site the host lies under, or one under the host.
+  GList* matching = nullptr;
+  for (GList* item = records; item; item = item->next) {
+    const char* name = webkit_website_data_get_name(static_cast<WebKitWebsiteData*>(item->data));
+    if (name && (hostIsWithin(name, host) || hostIsWithin(host, name))) matching = g_list_prepend(matching, item->data);
+  }
+  if (matching) {
+    webkit_website_data_manager_remove(manager, kSiteData, matching, nullptr, removed, data);
+  } else {
+    std::shared_ptr<Removal> removal = std::move(*static_cast<std::shared_ptr<Removal>*>(data));
+    delete static_cast<std::shared_ptr<Removal>*>(data);
+    Removal::finish(std::move(removal), {});
+  }
+  g_list_free(matching);
+  g_list_free_full(records, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
+}
+
+}  // namespace
+
+void WpeWebEngine::removeWebsiteData(const std::string& host, WebsiteDataDone done) {
+  BasicWebEngine::removeWebsiteData(host, nullptr);
+  auto removal = std::make_shared<Removal>();
+  removal->host = host;
+  removal->done = std::move(done);
+  removal->work = fnd::RunLoop::main().beginWorkInFlight();
+  const fnd::Status& runtime = wpe::Runtime::shared().status();
+  if (!runtime.ok()) return Removal::finish(std::move(removal), runtime);
+  // Views without a sandbox keep nothing (see the Page's ephemeral context).
+  if (fnd::Sandbox::home().empty()) return Removal::finish(std::move(removal), {});
+  wpe::Runtime::shared().post([removal = std::move(removal), folder = fnd::Sandbox::caches() / "WebKit"]() mutable {
+    WebKitWebsiteDataManager* manager =
+        webkit_web_context_get_website_data_manager(wpe::Runtime::shared().webContext(folder));
+    webkit_website_data_manager_fetch(manager, kSiteData, nullptr, fetched,
+                                      new std::shared_ptr<Removal>(std::move(removal)));
+  });
+}
+
 // --- The start-up check and the factory ---
 
 const fnd::Status& WpeWebEngine::startUpCheck() {
@@ -991,6 +1075,7 @@ const fnd::Status& WpeWebEngine::startUpCheck() {
 
 void WpeWebEngine::install(std::function<void(const std::string&)> log, std::function<fnd::Status()> check) {
   if (!check) check = [] { return startUpCheck(); };
+  setWebsiteDataRemover(&WpeWebEngine::removeWebsiteData);
   auto said = std::make_shared<bool>(false);
   setWebEngineFactory([log = std::move(log), check = std::move(check), said]() -> std::shared_ptr<WebEngine> {
     const fnd::Status passed = check();

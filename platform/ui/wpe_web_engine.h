@@ -70,6 +70,14 @@ class WpeWebEngine : public WebEngine {
   static void install(std::function<void(const std::string& line)> log,
                       std::function<fnd::Status()> check = {});
 
+  // Removes the cookies and cached answers WebKit keeps in the sandbox (see above) for `host` and
+  // the hosts under it, and the text-only engine's (BasicWebEngine::removeWebsiteData) too.
+  // WebKit keeps them by site (registrable domain, or the address itself for an IP address):
+  // asking for "www.example.com" removes all of "example.com". `done` (may be empty) gets the
+  // outcome on the main run loop; an error when the runtime did not start. install() makes this
+  // the remover of removeWebsiteData.
+  static void removeWebsiteData(const std::string& host, WebsiteDataDone done);
+
   // An engine showing nothing yet, its view the main screen's size until told otherwise. Pages
   // fail to load when the runtime did not start.
   explicit WpeWebEngine(Options options = {});

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <set>
 
 #include "Managers/APNSPushManager.h"
 #include "Managers/GlobalManager/AppConstants.h"
@@ -9,6 +10,7 @@
 #include "account/LoginPopView.h"
 #include "base/NSString+Extensions.h"
 #include "network/KVHTTPRequest.h"
+#include "network/KVNetworkConfigManager.h"
 #include "network/KVResponse.h"
 #include "network/NetworkCacheManager.h"
 #include "platform/foundation/notification_center.h"
@@ -20,6 +22,7 @@
 #include "platform/net/http_client.h"
 #include "platform/net/level_db.h"
 #include "platform/ui/alert_view.h"
+#include "platform/ui/web_engine.h"
 #include "services/social/social_service.h"
 
 namespace kv {
@@ -554,11 +557,26 @@ void AccountManager::commitLogout(const std::optional<fnd::Error>& serverError) 
     std::fprintf(stderr, "AccountManager: the cached answers were not removed: %s\n", dropped.error().message.c_str());
   defaults->setBool(AccountKeys::currentLoginStatus, false);
   defaults->synchronize();
+  // The phone login's pages leave the session's token in the web views' cache (its last address
+  // carries it) and may leave cookies: the site's own web data goes with the session.
+  removeSiteWebData();
 
   std::optional<fnd::Error> error = logoutServiceError_ ? logoutServiceError_ : serverError;
   logoutServiceError_.reset();
   finishLogout(!error, error);
   fnd::NotificationCenter::defaultCenter()->post(notificationLogoutSuccess);
+}
+
+void AccountManager::removeSiteWebData() {
+  auto config = KVNetworkConfigManager::sharedManager();
+  std::set<std::string> hosts;
+  for (const std::string& site : {config->productionURLString(), config->baseURLString()})
+    if (auto url = fnd::URL::parse(site); url && !url->host().empty()) hosts.insert(url->host());
+  for (const std::string& host : hosts)
+    ui::removeWebsiteData(host, [](const fnd::Status& removed) {
+      if (!removed)
+        std::fprintf(stderr, "AccountManager: the site's web data was not removed: %s\n", removed.error().message.c_str());
+    });
 }
 
 // --- Bound accounts ------------------------------------------------------------------------------

@@ -270,6 +270,8 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   void routeLoginParameters(const fnd::Value& parameters, const std::string& platform);
   void commitLogin(const fnd::Value& parameters, const std::string& platform, std::shared_ptr<UserModel> user);
   void commitLogout(const std::optional<fnd::Error>& serverError);
+  // Removes the web views' cookies and cache of the app's server (production and selected).
+  void removeSiteWebData();
   void endUnreadableSession();
   std::shared_ptr<UserModel> storedUser();
   std::shared_ptr<KVHTTPRequest> request();

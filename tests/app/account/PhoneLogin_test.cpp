@@ -12,13 +12,16 @@
 #include "Managers/AccountManager.h"
 #include "account/KavelinLoginManager.h"
 #include "network/KVNetworkConfigManager.h"
+#include "platform/foundation/sandbox.h"
 #include "platform/net/level_db.h"
 #include "platform/render/view_tree_dump.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/navigation_controller.h"
+#include "platform/ui/wpe_web_engine.h"
 #include "services/call_log/service_call_log.h"
 #include "tests/app/account/account_test_env.h"
 #include "tests/support/dev_server.h"
+#include "tests/support/test_env.h"
 #include "tests/ui/control_test_support.h"
 
 namespace {
@@ -244,6 +247,54 @@ TEST_F(PhoneLoginTest, TheBackItemClosesThePageWithoutAResult) {
   EXPECT_TRUE(results.empty());
   EXPECT_EQ(alert(), nullptr);
   EXPECT_FALSE(AccountManager::sharedManager()->isAlreadyLogged());
+}
+
+// Through WebKit, whose disk cache keeps the page's last address (the token in it) in the sandbox:
+// after logout no file there holds the token. Real clock: each wait is bounded and ends as soon
+// as what it waits for came.
+class PhoneLoginWpeTest : public PhoneLoginTest {
+ protected:
+  void SetUp() override {
+    PhoneLoginTest::SetUp();
+    loop.useRealClock();
+    const fnd::Status check = ui::WpeWebEngine::startUpCheck();
+    ASSERT_TRUE(check.ok()) << check.error().message;
+    ui::WpeWebEngine::install(nullptr);  // as the program does
+  }
+  bool waitFor(const std::function<bool()>& done, double limit = 30) {
+    const double end = loop.now() + limit;
+    while (!done()) {
+      if (loop.now() >= end) return false;
+      loop.runFor(0.02);
+    }
+    return true;
+  }
+};
+
+TEST_F(PhoneLoginWpeTest, AfterLogoutNoFileOfTheSandboxHoldsThePhoneLoginsToken) {
+  std::make_shared<kv::KavelinLoginManager>()->loginKavelinAccountWithPhone(root, nullptr);
+  std::shared_ptr<KavelinLoginViewController> page;
+  ASSERT_TRUE(waitFor([&] {
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(root->presentedViewController());
+    page = navigation ? std::dynamic_pointer_cast<KavelinLoginViewController>(navigation->topViewController()) : nullptr;
+    return page && page->webView()->pageText().find("Mika") != std::string::npos;
+  }));
+  ASSERT_TRUE(page->webView()->evaluateScript("document.querySelector('a').click()").ok());
+  auto manager = AccountManager::sharedManager();
+  ASSERT_TRUE(waitFor([&] { return manager->isAlreadyLogged() && !pageOpen(); }));
+  const std::string token = manager->userData()->value("token", "");
+  ASSERT_FALSE(token.empty());
+  page.reset();
+  // WebKit writes its cache files a little after the load.
+  ASSERT_TRUE(waitFor([&] { return !kvtest::filesHolding(fnd::Sandbox::caches() / "WebKit", token).empty(); }));
+
+  std::optional<bool> loggedOut;
+  manager->setIsAlreadyLogged(false);  // as the settings screen does first
+  manager->logoutWithCompletion([&](bool ok, const std::optional<fnd::Error>&) { loggedOut = ok; });
+  ASSERT_TRUE(waitFor([&] { return loggedOut.has_value(); }));
+  EXPECT_TRUE(*loggedOut);
+  EXPECT_TRUE(waitFor([&] { return kvtest::filesHolding(home(), token).empty(); }))
+      << ::testing::PrintToString(kvtest::filesHolding(home(), token));
 }
 
 }  // namespace
