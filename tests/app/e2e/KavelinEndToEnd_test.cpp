@@ -186,8 +186,8 @@ TEST_F(KavelinEndToEnd, NothingTheAppWroteCanBeReadByOtherUsers) {
   };
   const std::vector<Run> runs = {{"publish.script", {}},
                                  {"watermark-library.script", {"--push", R"({"type": "5"})"}},
-                                 {"phone-login.script", {"--settings", settings.string()}},
-                                 {"web-page.script", {"--launch-url", "/try/script"}}};
+                                 // the web engine's cookies and cache come with the phone-login page
+                                 {"phone-login.script", {"--settings", settings.string()}}};
   for (const auto& r : runs) {
     const fs::path home = scratch("homes") / r.script;  // each script starts from a first launch
     std::vector<std::string> args = {program, "--headless", "--home", home.string(), "--script",
