@@ -109,9 +109,14 @@ class WpeSiteDataTest : public kvtest::TestEnvironment {
   void load(const std::string& url) {
     journal->lines.clear();
     webView->loadRequest(*ui::WebRequest::withURLString(url));
+    // The end of this load: a blank page's earlier load may still report its finish first.
     ASSERT_TRUE(waitFor([&] {
-      for (const auto& line : journal->lines)
-        if (line.starts_with("finish") || line.starts_with("fail")) return true;
+      bool started = false;
+      for (const auto& line : journal->lines) {
+        if (line.starts_with("start")) started = true;
+        else if (started && line != "finish about:blank" && (line.starts_with("finish") || line.starts_with("fail")))
+          return true;
+      }
       return false;
     })) << url;
     ASSERT_TRUE(journal->lines.back().starts_with("finish")) << ::testing::PrintToString(journal->lines);
