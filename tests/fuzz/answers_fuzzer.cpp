@@ -113,8 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (auto model = envelope->data.model()) {
     // Only an accepted answer is mapped; a refused one keeps its payload raw.
     kvfuzz::check(!result.error, "the payload of a refused answer was mapped");
-    kvfuzz::check(&model->modelClass() == s.cls, "the payload mapped into " + model->className() + ", not " +
-                                                     s.cls->name());
+    if (&model->modelClass() != s.cls)
+      kvfuzz::fail("the payload mapped into " + model->className() + ", not " + s.cls->name());
   }
 
   // What the session manager stores for a good answer, and what it serves later.
@@ -123,8 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto stored = db->get("answer");
     kvfuzz::check(stored.has_value(), "a stored answer did not read back");
     auto restored = kv::AnswerObject::unarchive(*stored);
-    kvfuzz::check(restored.has_value() && *restored == envelope->data,
-                  "the answer cache gave back another answer than it was given: " + stored->dump());
+    if (!restored || !(*restored == envelope->data))
+      kvfuzz::fail("the answer cache gave back another answer than it was given: " + kvfuzz::describe(*stored));
   }
   return 0;
 }

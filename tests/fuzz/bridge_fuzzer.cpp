@@ -18,13 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto message = ui::WebBridgeMessage::parse(text);
   if (!message.ok()) {
-    kvfuzz::check(message.error().domain == ui::kWebBridgeErrorDomain &&
-                      message.error().code == ui::webbridgeerror::kMalformedMessage,
-                  "a message refused with another error: " + message.error().message);
+    if (message.error().domain != ui::kWebBridgeErrorDomain ||
+        message.error().code != ui::webbridgeerror::kMalformedMessage)
+      kvfuzz::fail("a message refused with another error: " + message.error().message);
   } else {
     const std::string written = message->serialize();
     auto again = ui::WebBridgeMessage::parse(written);
-    kvfuzz::check(again.ok() && again->serialize() == written, "a message does not read back as written: " + written);
+    if (!again.ok() || again->serialize() != written) kvfuzz::fail("a message does not read back as written: " + written);
   }
 
   // The intro, made once: making it (its page, pictures and login page) for each input would

@@ -54,9 +54,16 @@ std::filesystem::path freshFolder(std::string_view name) {
 }
 
 void check(bool holds, std::string_view what) {
-  if (holds) return;
+  if (!holds) fail(what);
+}
+
+void fail(std::string_view what) {
   std::fprintf(stderr, "broken promise: %.*s\n", static_cast<int>(what.size()), what.data());
   std::abort();
+}
+
+std::string describe(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace kvfuzz

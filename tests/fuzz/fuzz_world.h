@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 namespace kvfuzz {
 
@@ -24,5 +27,9 @@ inline std::string_view text(const std::uint8_t* data, std::size_t size) {
 
 // Stops the process with `what` when `holds` is false: a broken promise is a finding.
 void check(bool holds, std::string_view what);
+// Stops the process with `what`; for checks whose message costs something to build.
+[[noreturn]] void fail(std::string_view what);
+// A value as JSON text for a message, whatever bytes its texts hold.
+std::string describe(const nlohmann::json& value);
 
 }  // namespace kvfuzz

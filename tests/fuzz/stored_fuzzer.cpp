@@ -51,8 +51,10 @@ void readDefaults(const fs::path& file) {
   }
   before["fuzz.touched"] = true;
   fnd::UserDefaults again(file);
-  kvfuzz::check(!again.lastError() && again.dictionaryRepresentation() == before,
-                "the preferences written back read differently: " + again.dictionaryRepresentation().dump());
+  const fnd::Value after = again.dictionaryRepresentation();
+  if (again.lastError() || after != before)
+    kvfuzz::fail("the preferences written back read differently: " + kvfuzz::describe(before) + " became " +
+                 kvfuzz::describe(after));
 }
 
 // A stand-in's state file: kept when it read, set aside when it did not.
@@ -90,9 +92,9 @@ void readRecords(const std::uint8_t* data, std::size_t size) {
 void readModelList(const std::uint8_t* data, std::size_t size) {
   auto models = kv::unarchiveModelList(fnd::Data(std::vector<std::uint8_t>(data, data + size)));
   if (!models.ok()) {
-    kvfuzz::check(models.error().code == static_cast<long>(kv::ModelError::BadArchive) ||
-                      models.error().code == static_cast<long>(kv::ModelError::UnknownClass),
-                  "a list archive refused with another error: " + models.error().message);
+    if (models.error().code != static_cast<long>(kv::ModelError::BadArchive) &&
+        models.error().code != static_cast<long>(kv::ModelError::UnknownClass))
+      kvfuzz::fail("a list archive refused with another error: " + models.error().message);
     return;
   }
   auto again = kv::unarchiveModelList(kv::archivedListData(*models));

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   canvas->setInfoModel(*info);
   canvas->layoutIfNeeded();
   auto mark = canvas->snapshotImage();
-  kvfuzz::check(mark.ok(), "the canvas did not draw: " + (mark.ok() ? std::string() : mark.error().message));
+  if (!mark.ok()) kvfuzz::fail("the canvas did not draw: " + mark.error().message);
   canvas->removeFromSuperview();
   fnd::RunLoop::main().runUntilIdle();
   return 0;

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fnd::Status status = fnd::extractZip(archive, destination, {.maxTotalBytes = 1 << 20, .maxEntries = 64});
   std::error_code ec;
   if (!status.ok()) {
-    kvfuzz::check(status.error().domain == "fnd.zip", "a failure outside the zip domain: " + status.error().message);
+    if (status.error().domain != "fnd.zip") kvfuzz::fail("a failure outside the zip domain: " + status.error().message);
     auto kept = fnd::files::read(destination / "kept.txt");
     kvfuzz::check(kept.ok() && *kept == kKeptText, "a failed extraction changed a file already there");
     std::size_t entries = 0;
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     const fs::path root = fs::canonical(destination);
     for (auto it = fs::recursive_directory_iterator(destination, ec); it != fs::recursive_directory_iterator(); ++it)
-      kvfuzz::check(inside(root, it->path()), "an entry reaches outside the folder: " + it->path().string());
+      if (!inside(root, it->path())) kvfuzz::fail("an entry reaches outside the folder: " + it->path().string());
   }
   // Nothing but the archive and the folder beside it: the staging folder is gone.
   std::size_t siblings = 0;
