@@ -31,7 +31,9 @@ std::shared_ptr<ui::Application> launchedApp() {
 
 void settleAndReset() {
   auto& loop = fnd::RunLoop::main();
-  loop.runFor(3.0);
+  // Long enough for a screen's push and for the camera a push opens after a delay; the camera's
+  // frames after that would cost much and find nothing new.
+  loop.runFor(0.5);
   auto tabs = kv::AppDelegate::shared()->tabBarController();
   for (const auto& controller : tabs->viewControllers()) {
     for (int guard = 0; controller->presentedViewController() && guard < 8; ++guard)
