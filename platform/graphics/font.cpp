@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -19,7 +20,7 @@ const char* const Font::kSystemFamily = "Noto Sans CJK SC";
 namespace {
 
 double usableSize(double size) {
-  return std::isfinite(size) && size > 0 ? size : Font::kDefaultSize;
+  return std::isfinite(size) && size > 0 ? std::min(size, Font::kMaxSize) : Font::kDefaultSize;
 }
 
 struct Face {

@@ -16,11 +16,14 @@ class Font {
  public:
   // The app's default text size when a size is not given (or not usable).
   static constexpr double kDefaultSize = 12.0;
+  // The largest size a font takes: far beyond any screen, and well inside what the text engine
+  // can represent (a larger size, say from a downloaded template, would overflow it).
+  static constexpr double kMaxSize = 2048.0;
   // The family of the system font: CJK-capable, so Chinese and Latin share one design.
   static const char* const kSystemFamily;
 
   // The system font at `size` points; a size that is not a positive finite number becomes
-  // kDefaultSize. Any thread.
+  // kDefaultSize, one above kMaxSize becomes kMaxSize. Any thread.
   static Font systemFont(double size);
   // The bold system font at `size` points (same size rule). Any thread.
   static Font boldSystemFont(double size);

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_set>
+
+#include "platform/foundation/environment.h"
 
 #include "platform/ui/layer.h"
 #include "platform/ui/transform_parts.h"
@@ -207,8 +211,37 @@ AnimationValue modelValue(const Layer& layer, LayerProperty property) {
 
 // --- LayerAnimations -------------------------------------------------------------------------
 
+namespace {
+
+// Every animation store that has had an animation (main thread only).
+std::unordered_set<LayerAnimations*>& liveStores() {
+  static auto* stores = new std::unordered_set<LayerAnimations*>;  // never destroyed
+  return *stores;
+}
+
+}  // namespace
+
 LayerAnimations::~LayerAnimations() {
+  liveStores().erase(this);
   for (const auto& entry : entries_) detach(entry);
+}
+
+void LayerAnimations::dropAllForNewWorld() {
+  // Held until the end, so a store freed by a dropped callback is not freed while in use here.
+  std::vector<std::shared_ptr<LayerAnimations>> stores;
+  for (LayerAnimations* store : liveStores())
+    if (auto held = store->weak_from_this().lock()) stores.push_back(std::move(held));
+  std::vector<EntryPtr> dropped;
+  for (const auto& store : stores) {
+    for (const auto& entry : store->entries_) {
+      entry->startTask.cancel();
+      entry->endTask.cancel();
+      entry->stopped = true;
+    }
+    dropped.insert(dropped.end(), store->entries_.begin(), store->entries_.end());
+    store->entries_.clear();
+  }
+  dropped.clear();
 }
 
 void LayerAnimations::detach(const EntryPtr& entry) {
@@ -231,6 +264,9 @@ fnd::Status LayerAnimations::add(const Animation& animation, const std::string& 
 
   if (!key.empty()) remove(key);
   entries_.push_back(entry);
+  static std::once_flag hooked;
+  std::call_once(hooked, [] { fnd::Environment::addResetHook(&LayerAnimations::dropAllForNewWorld); });
+  liveStores().insert(this);
 
   std::weak_ptr<Entry> weakEntry = entry;
   if (entry->animation->didStart) {

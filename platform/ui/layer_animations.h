@@ -81,6 +81,10 @@ class LayerAnimations : public std::enable_shared_from_this<LayerAnimations> {
   // didStop(false) is posted.
   static void detach(const EntryPtr& entry);
   void ended(const EntryPtr& entry);
+  // When the world is replaced (fnd::Environment::setUp) every animation is dropped without its
+  // didStop: the run loop that would have ended it is gone, and what its callbacks hold (often
+  // the animated view itself, which holds this object) must be let go.
+  static void dropAllForNewWorld();
 
   Layer& layer_;
   std::vector<EntryPtr> entries_;

@@ -806,11 +806,13 @@ fnd::Status TableView::applyBatch(Batch batch) {
     cell->setIndexPath(std::nullopt);
     leaving_.push_back(cell);
     std::weak_ptr<View> weakTable = weak_from_this();
+    // The cell is held weakly (leaving_ keeps it): its layer holds this animation.
     View::animate(
         kUpdateDuration, [&] { cell->setAlpha(0); },
-        [weakTable, cell](bool) {
+        [weakTable, weakCell = std::weak_ptr<TableViewCell>(cell)](bool) {
           auto table = std::static_pointer_cast<TableView>(weakTable.lock());
-          if (!table) return;
+          auto cell = weakCell.lock();
+          if (!table || !cell) return;
           auto it = std::find(table->leaving_.begin(), table->leaving_.end(), cell);
           if (it == table->leaving_.end()) return;  // a reload took it already
           table->leaving_.erase(it);

@@ -231,10 +231,14 @@ void TableViewCell::updateSelectedLook(bool animated) {
     look->removeFromSuperview();
     return;
   }
+  // The look is held weakly: its layer holds this animation, so a strong hold would keep both
+  // alive for as long as the animation never ends (a run loop that stops first).
   View::animate(
       kSwipeDuration, [&] { look->setAlpha(0); },
-      [weak = std::weak_ptr<View>(weak_from_this()), look](bool) {
+      [weak = std::weak_ptr<View>(weak_from_this()), weakLook = std::weak_ptr<View>(look)](bool) {
         auto self = std::static_pointer_cast<TableViewCell>(weak.lock());
+        auto look = weakLook.lock();
+        if (!look) return;
         // Selected again meanwhile: the look stays.
         if (self && (self->selected_ || self->highlighted_) && self->selectionStyle_ != TableViewCellSelectionStyle::None)
           return;

@@ -414,7 +414,8 @@ TEST_F(DevServerTest, TheStateFileKeepsChangesAcrossARestart) {
   // New ids continue after the ones in use, also after the restart.
   ASSERT_EQ(api("add_user_event", signedInAs("20003", {{"type", "2"}, {"picid", "10404"}, {"content", "还在"}}), true)["status"], true);
   Value ids = Value::array();
-  for (const auto& p : server_->storeDocument()["pictures"])
+  const Value document = server_->storeDocument();
+  for (const auto& p : document["pictures"])
     if (p["id"] == "10404")
       for (const auto& c : p["comments"]) ids.push_back(c["id"]);
   std::sort(ids.begin(), ids.end());

@@ -257,7 +257,8 @@ TEST_F(DevServerTest, TwoWritersAtOnceLoseNothing) {
   EXPECT_EQ(okA + okB, 2 * each);
   EXPECT_EQ(api("comment_list", {{"picid", kLinXiaomansPicture}})["data"]["pic_data"]["comment"], before + 2 * each);
   std::set<std::string> ids;
-  for (const auto& p : server_->storeDocument()["pictures"])
+  const Value document = server_->storeDocument();
+  for (const auto& p : document["pictures"])
     for (const auto& c : p["comments"]) EXPECT_TRUE(ids.insert(c["id"].get<std::string>()).second) << c["id"];
 }
 

@@ -51,6 +51,11 @@ TEST(Font, SystemFontsAndSizes) {
   EXPECT_EQ(Font::boldSystemFont(15).withSize(9), Font::boldSystemFont(9));
   // Sizes that cannot be drawn become the default size rather than an invalid font.
   for (double bad : {0.0, -3.0, double(NAN), double(INFINITY)}) EXPECT_EQ(Font::systemFont(bad).pointSize(), Font::kDefaultSize);
+  // An absurd size (a template's "font_size": 2e82) is the largest size, and measures as it.
+  for (double huge : {Font::kMaxSize + 1, 2.2e82}) {
+    EXPECT_EQ(Font::named("DejaVu Sans", huge).pointSize(), Font::kMaxSize) << huge;
+    EXPECT_NEAR(Font::systemFont(huge).ascender(), 1.160 * Font::kMaxSize, 1) << huge;
+  }
   EXPECT_EQ(Font(), Font::systemFont(Font::kDefaultSize));
 }
 

@@ -313,6 +313,25 @@ TEST_F(TableViewTest, TapSelectsARowAndTellsTheDelegate) {
   EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt);
 }
 
+// A table dropped while a deselected row's look and a deleted row fade out frees them: their
+// fades do not keep them alive (a run loop that stops first never ends the fades).
+TEST_F(TableViewTest, ATableDroppedWhileRowsFadeFreesThem) {
+  auto rows = std::make_shared<Rows>(std::vector<int>{5});
+  auto table = makeTable(rows);
+  table->selectRowAtIndexPath(IndexPath{0, 0}, false, ui::TableViewScrollPosition::None);
+  std::weak_ptr<ui::View> look = table->cellForRowAtIndexPath({0, 0})->selectedBackgroundView();
+  ASSERT_FALSE(look.expired());
+  std::weak_ptr<ui::View> deleted = table->cellForRowAtIndexPath({0, 3});
+  table->deselectRowAtIndexPath({0, 0}, true);
+  rows->rows[0].erase(rows->rows[0].begin() + 3);
+  ASSERT_TRUE(table->deleteRowsAtIndexPaths({{0, 3}}, ui::TableViewRowAnimation::Fade).ok());
+
+  table->removeFromSuperview();
+  table.reset();
+  EXPECT_TRUE(look.expired()) << "the deselected row's look";
+  EXPECT_TRUE(deleted.expired()) << "the deleted row's cell";
+}
+
 TEST_F(TableViewTest, ControlsInACellKeepTheirTouches) {
   auto rows = std::make_shared<Rows>(std::vector<int>{5});
   auto table = makeTable(rows);

@@ -46,6 +46,24 @@ class ViewAnimationTest : public kvtest::TestEnvironment {
   Rect shownFrame() const { return card->layer().presentation().frame(); }
 };
 
+// A view whose animation's completion holds it is freed once the world is replaced before the
+// animation ends (its run loop is gone, so the completion never runs), and the completion is
+// not called into the new world.
+TEST_F(ViewAnimationTest, AViewAnimatingWhenTheWorldIsReplacedIsFreed) {
+  auto banner = std::make_shared<View>(Rect(0, 0, 100, 40));
+  root->addSubview(banner);
+  View::animate(0.3, [&] { banner->setAlpha(0); }, [banner](bool) { banner->removeFromSuperview(); });
+  std::weak_ptr<View> watched = banner;
+  banner->removeFromSuperview();
+  banner.reset();
+  ASSERT_FALSE(watched.expired()) << "its completion holds it while it runs";
+
+  // As the next test's world begins: the run loop's tasks dropped, then the world replaced.
+  fnd::RunLoop::main().resetToVirtualClock();
+  setUpWithSettings("{}");
+  EXPECT_TRUE(watched.expired());
+}
+
 TEST_F(ViewAnimationTest, SpringCompletesWhenItsDurationHasPassedAndNotBefore) {
   // The pop-up card dropping in from above the screen.
   const Rect resting(45, 126.5, 285, 414);

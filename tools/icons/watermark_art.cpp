@@ -538,7 +538,9 @@ void cornerBrackets(cairo_t* cr, double w, double h) {
     cairo_line_to(cr, x + sx * arm, y);
   }
   sampleart::blurredLayer(cr, 3, 0.45, [&](cairo_t* c) {
-    cairo_append_path(c, cairo_copy_path(cr));
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_append_path(c, path);
+    cairo_path_destroy(path);
     cairo_set_line_width(c, 4);
     setColor(c, rgb(0, 0, 0));
     cairo_stroke(c);
