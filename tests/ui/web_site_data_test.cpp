@@ -98,14 +98,7 @@ class WpeSiteDataTest : public kvtest::TestEnvironment {
     return "http://" + host + ":" + std::to_string(server.port()) + path;
   }
 
-  bool waitFor(const std::function<bool()>& done, double limit = kLimit) {
-    const double end = loop.now() + limit;
-    while (!done()) {
-      if (loop.now() >= end) return false;
-      loop.runFor(0.01);
-    }
-    return true;
-  }
+  bool waitFor(const std::function<bool()>& done, double limit = kLimit) { return kvtest::runUntil(loop, done, limit); }
   void load(const std::string& url) {
     journal->lines.clear();
     webView->loadRequest(*ui::WebRequest::withURLString(url));

@@ -11,10 +11,22 @@
 #include <vector>
 
 #include "platform/foundation/result.h"
+#include "platform/foundation/run_loop.h"
 #include "platform/ui/web_view.h"
 #include "tests/net/test_server.h"
 
 namespace kvtest {
+
+// Runs `loop` until `done`; false when `limit` seconds of its clock passed first. For tests of
+// the real web engine, whose pages answer on the real clock.
+inline bool runUntil(fnd::RunLoop& loop, const std::function<bool()>& done, double limit) {
+  const double end = loop.now() + limit;
+  while (!done()) {
+    if (loop.now() >= end) return false;
+    loop.runFor(0.01);
+  }
+  return true;
+}
 
 inline const char* navigationName(ui::WebNavigationType type) {
   switch (type) {

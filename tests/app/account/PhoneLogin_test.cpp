@@ -19,6 +19,7 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/wpe_web_engine.h"
 #include "services/call_log/service_call_log.h"
+#include "tests/ui/web_test_support.h"
 #include "tests/app/account/account_test_env.h"
 #include "tests/support/dev_server.h"
 #include "tests/support/test_env.h"
@@ -261,14 +262,7 @@ class PhoneLoginWpeTest : public PhoneLoginTest {
     ASSERT_TRUE(check.ok()) << check.error().message;
     ui::WpeWebEngine::install(nullptr);  // as the program does
   }
-  bool waitFor(const std::function<bool()>& done, double limit = 30) {
-    const double end = loop.now() + limit;
-    while (!done()) {
-      if (loop.now() >= end) return false;
-      loop.runFor(0.02);
-    }
-    return true;
-  }
+  bool waitFor(const std::function<bool()>& done, double limit = 30) { return kvtest::runUntil(loop, done, limit); }
 };
 
 TEST_F(PhoneLoginWpeTest, AfterLogoutNoFileOfTheSandboxHoldsThePhoneLoginsToken) {

@@ -104,6 +104,16 @@ class KavelinEndToEnd : public kvtest::TestEnvironment {
     EXPECT_TRUE(defaults.synchronize());
     return home;
   }
+  // The shipped settings on a phone without WeChat: the login card offers "注册/登录".
+  fs::path noWechatSettings() {
+    auto shipped = fnd::files::read(kvtest::bundleDir() / "settings.json");
+    EXPECT_TRUE(shipped.ok());
+    fnd::Value noWechat = fnd::Value::parse(shipped.ok() ? *shipped : std::string("{}"));
+    noWechat["device"]["installedApps"] = {{"wechat", false}};
+    const fs::path settings = scratch("settings") / "no-wechat.json";
+    EXPECT_TRUE(fnd::files::writeAtomically(settings, noWechat.dump()).ok());
+    return settings;
+  }
 };
 
 // The pixel size of the largest image view of the dump ([0, 0] without one): the photo a screen
@@ -172,13 +182,7 @@ TEST_F(KavelinEndToEnd, APublishThatFailsOnceIsRetriedIntoTheTimeline) {
 TEST_F(KavelinEndToEnd, NothingTheAppWroteCanBeReadByOtherUsers) {
   const std::string program = (buildDir() / "src/kavelin").string();
   const fs::path log = scratch("log") / "output.txt";
-  // The phone login's card shows "注册/登录" on a phone without WeChat.
-  auto shipped = fnd::files::read(kvtest::bundleDir() / "settings.json");
-  ASSERT_TRUE(shipped.ok());
-  fnd::Value noWechat = fnd::Value::parse(*shipped);
-  noWechat["device"]["installedApps"] = {{"wechat", false}};
-  const fs::path settings = scratch("settings") / "no-wechat.json";
-  ASSERT_TRUE(fnd::files::writeAtomically(settings, noWechat.dump()).ok());
+  const fs::path settings = noWechatSettings();
 
   struct Run {
     const char* script;
@@ -672,13 +676,7 @@ TEST_F(KavelinEndToEnd, APageInTheWebScreenChangesWhenItsButtonIsTapped) {
 // phone without WeChat, with "注册/登录" and a phone account of the site's phone-login page. Signed
 // in, the messages tab opens without the card. The snapshots stay in <build>/e2e-out-login-*.
 TEST_F(KavelinEndToEnd, SignedInThroughTheCardWithWeiboOrAPhoneAccountTheMessagesTabOpens) {
-  // The shipped settings, on a phone without WeChat.
-  auto shipped = fnd::files::read(kvtest::bundleDir() / "settings.json");
-  ASSERT_TRUE(shipped.ok());
-  fnd::Value noWechat = fnd::Value::parse(*shipped);
-  noWechat["device"]["installedApps"] = {{"wechat", false}};
-  const fs::path settings = scratch("settings") / "no-wechat.json";
-  ASSERT_TRUE(fnd::files::writeAtomically(settings, noWechat.dump()).ok());
+  const fs::path settings = noWechatSettings();
 
   struct Run {
     const char* script;

@@ -11,6 +11,7 @@
 #include "platform/render/window_renderer.h"
 #include "platform/ui/wpe_web_engine.h"
 #include "share/GameSharePopView.h"
+#include "tests/ui/web_test_support.h"
 #include "tests/app/onboarding/onboarding_test_env.h"
 #include "tests/ui/control_test_support.h"
 
@@ -36,14 +37,7 @@ class QuizPageTest : public kvtest::IntroTestEnvironment {
     IntroTestEnvironment::TearDown();
   }
 
-  bool waitFor(const std::function<bool()>& done, double limit = kLimit) {
-    const double end = loop.now() + limit;
-    while (!done()) {
-      if (loop.now() >= end) return false;
-      loop.runFor(0.02);
-    }
-    return true;
-  }
+  bool waitFor(const std::function<bool()>& done, double limit = kLimit) { return kvtest::runUntil(loop, done, limit); }
   std::string script(const std::shared_ptr<ui::WebView>& web, const std::string& text) {
     auto value = web->evaluateScript(text);
     return value ? *value : "error: " + value.error().message;

@@ -116,14 +116,7 @@ class WpeWebEngineTest : public kvtest::TestEnvironment {
   std::string url() const { return webView->currentURL() ? webView->currentURL()->absoluteString() : "-"; }
 
   // Runs the main loop until `done`; false when `limit` seconds passed first.
-  bool waitFor(const std::function<bool()>& done, double limit = kLimit) {
-    const double end = loop.now() + limit;
-    while (!done()) {
-      if (loop.now() >= end) return false;
-      loop.runFor(0.01);
-    }
-    return true;
-  }
+  bool waitFor(const std::function<bool()>& done, double limit = kLimit) { return kvtest::runUntil(loop, done, limit); }
   bool waitForLine(const std::string& prefix) {
     return waitFor([&] {
       for (const auto& line : journal->lines)
