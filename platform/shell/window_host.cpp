@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/foundation/run_loop.h"
 #include "platform/render/window_renderer.h"
@@ -223,8 +224,15 @@ struct WindowHost::State {
 bool WindowHost::displayAvailable() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // Without a display SDL falls back on its own to a driver that shows nothing: a window there
+  // would run unseen until killed. Such a driver counts only when it was asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                                    std::strcmp(driver, "evdev") == 0);
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const bool askedFor = asked && driver && std::strcmp(asked, driver) == 0;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return true;
+  return !invisible || askedFor;
 }
 
 WindowHost::WindowHost() : WindowHost(Options{}) {}

@@ -8,9 +8,12 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/application.h"
@@ -86,6 +89,23 @@ TEST(WindowHostGeometry, TextureFormatMatchesCairosPixelWords) {
   EXPECT_EQ(g, 0);
   EXPECT_EQ(b, 0);
   EXPECT_EQ(a, 255);
+}
+
+// With no display SDL settles, unasked, on its offscreen driver; the program must then say there
+// is no display rather than run a window nobody sees.
+TEST(WindowHostDisplay, AFallbackThatShowsNothingIsNoDisplay) {
+  if (std::filesystem::exists("/dev/dri")) GTEST_SKIP() << "a direct-rendering device can be a display";
+  const auto keep = [](const char* name) { return std::string(std::getenv(name) ? std::getenv(name) : "\x01"); };
+  const std::string display = keep("DISPLAY"), wayland = keep("WAYLAND_DISPLAY");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
+  EXPECT_FALSE(shell::WindowHost::displayAvailable());
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  EXPECT_TRUE(shell::WindowHost::displayAvailable()) << "asked for by name, it is the display";
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (display != "\x01") setenv("DISPLAY", display.c_str(), 1);
+  if (wayland != "\x01") setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
 }
 
 // A host on SDL's offscreen driver (no display needed) over a window with a field and a button.
