@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <mutex>
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/sandbox.h"
