@@ -209,11 +209,12 @@ struct Invitation {
   bool confirmed = false;
 };
 
-// One play of the intro quiz: the answers as the app sent them, kept under the hash its shared
-// result names.
+// One play of the quiz: the answers as the app sent them, kept under the hash its shared result
+// names. A play of the game of someone's picture names the picture; the intro's names none.
 struct GameAnswer {
   std::string hash = {};
   std::string user = {};
+  std::string picture = {};
   std::string questions = {};
   std::string options = {};
   Time at = 0;
