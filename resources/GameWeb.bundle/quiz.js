@@ -1,7 +1,9 @@
 // The quiz: one question at a time; an answer moves on, the last one shows the result, whose
 // button hands the answers to the app ("submitAnswers"). The app's back button calls
 // "questionCtrl" with "back". The page asks the app to show or hide its back and skip buttons
-// as it goes. Loaded as "index.html#/score/<score>", it shows that score alone.
+// as it goes. Loaded as "index.html#/score/<score>", it shows that score alone; loaded as
+// "index.html#/profile/<picture id>", it asks the app ("gameResult") for a player's play of that
+// picture's game and shows its score and answers, scored as the quiz scores them.
 (function () {
   "use strict";
   var root = document.documentElement;
@@ -60,7 +62,86 @@
     return match ? Number(match[1]) : null;
   }
 
+  function pictureInAddress() {
+    var match = /^#\/profile\/(.+)$/.exec(window.location.hash);
+    if (!match) return null;
+    try {
+      return decodeURIComponent(match[1]);
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // The question of number `number` and its option `letter`, or nulls.
+  function lookUp(number, letter) {
+    var question = document.querySelector('.question[data-question="' + Number(number) + '"]');
+    var button = null;
+    if (question && typeof letter === "string")
+      question.querySelectorAll("button").forEach(function (b) {
+        if (b.getAttribute("data-option") === letter) button = b;
+      });
+    return {question: question, button: button};
+  }
+
+  function showProfile(picid) {
+    var section = document.querySelector(".profile");
+    var status = section.querySelector(".status");
+    function fail(text) {
+      section.classList.remove("shown");
+      status.textContent = text;
+    }
+    window.WebBridge.callHandler("gameResult", {picid: picid}, function (answer) {
+      if (!answer || typeof answer !== "object") return fail("游戏结果加载失败，请稍后再试");
+      if (typeof answer.error === "string") return fail(answer.error);
+      var result = answer.result || {};
+      var asked = Array.isArray(result.questions) ? result.questions : [];
+      var options = Array.isArray(result.options) ? result.options : [];
+      var list = section.querySelector(".answers");
+      list.textContent = "";
+      var sum = 0;
+      var understood = 0;
+      options.forEach(function (letter, i) {
+        // Answers name their questions; without them, the quiz's order.
+        var found = lookUp(i < asked.length ? asked[i] : i + 1, letter);
+        if (!found.question || !found.button) return;
+        understood += 1;
+        sum += Number(found.button.getAttribute("data-points"));
+        var item = document.createElement("li");
+        var question = document.createElement("span");
+        question.className = "asked";
+        question.textContent = found.question.querySelector("h2").textContent;
+        item.appendChild(question);
+        item.appendChild(document.createTextNode(found.button.textContent));
+        list.appendChild(item);
+      });
+      if (understood === 0) return fail("这次游戏的答案无法读取");
+      var user = result.user || {};
+      var pic = result.pic || {};
+      var name = typeof user.username === "string" && user.username ? user.username : "匿名";
+      var title = typeof pic.title === "string" && pic.title ? "「" + pic.title + "」" : "这张图片";
+      section.querySelector(".who").textContent = name + " 玩了你" + title + "的游戏";
+      var photo = section.querySelector(".photo");
+      if (typeof pic.src === "string" && /^https?:/.test(pic.src)) {
+        photo.src = pic.src;
+        photo.onerror = function () { photo.classList.add("none"); };
+      } else {
+        photo.classList.add("none");
+      }
+      section.querySelector(".progress").textContent = name + " 的生活讲究指数";
+      describe(section, sum);
+      section.querySelector(".when").textContent =
+          typeof result.play_time === "string" && result.play_time ? "玩于 " + result.play_time : "";
+      section.classList.add("shown");
+    });
+  }
+
   root.classList.add("js");
+  var picture = pictureInAddress();
+  if (picture !== null) {
+    root.classList.add("profiled");
+    showProfile(picture);
+    return;
+  }
   var score = scoreInAddress();
   if (score !== null) {
     root.classList.add("scored");

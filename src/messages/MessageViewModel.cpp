@@ -2,10 +2,9 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager/GlobalManager.h"
-#include "app/KVWebViewController.h"
+#include "messages/GameResultViewController.h"
 #include "messages/MessageTableViewCell.h"
 #include "models/ListModels.h"
-#include "onboarding/GameWebView.h"
 #include "picture/CommentPopView.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/ui/navigation_controller.h"
@@ -146,23 +145,15 @@ void MessageViewModel::openGameResult(const MessageModel& message) {
   auto current = GlobalManager::sharedManager()->currentViewController();
   auto navigation = current ? current->navigationController() : nullptr;
   if (!url || !navigation) return;
-  auto page = std::make_shared<KVWebViewController>(false);
-  page->setTitle(kGameResultTitle);
-  page->setURL(*url);
-  page->setHidesBottomBarWhenPushed(true);
-  navigation->pushViewController(page, true);
+  // The page shows the play of the message's sender.
+  const std::string player = message.user ? message.user->didudozed.value_or("") : "";
+  navigation->pushViewController(std::make_shared<GameResultViewController>(*message.pic->picid, player), true);
 }
 
 std::optional<fnd::URL> MessageViewModel::gameResultURL(const MessageModel& message) {
   const Text picid = message.pic ? message.pic->picid : Text();
-  if (!picid || picid->empty()) return std::nullopt;
-  auto page = GameWebPage::bundled();
-  if (!page) return std::nullopt;
-  const std::string address = page->indexURL.absoluteString() + "#/profile/" +
-                              fnd::percentEncode(*picid, fnd::URLCharacterSet::queryValueAllowed());
-  auto url = fnd::URL::resolve(page->folderURL, address);
-  if (!url.ok()) return std::nullopt;
-  return *url;
+  if (!picid) return std::nullopt;
+  return GameResultViewController::pageURL(*picid);
 }
 
 // --- The comment sheet and the quick reply ---------------------------------------------------

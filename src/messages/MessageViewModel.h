@@ -30,7 +30,6 @@ class MessageViewModel : public BaseViewModel,
   static constexpr char kCommentListTitle[] = "查看评论列表";
   static constexpr char kReplyTitle[] = "回复评论";
   static constexpr char kCancelTitle[] = "取消";
-  static constexpr char kGameResultTitle[] = "游戏结果";
   static constexpr char kQuickReplyPageName[] = "快速评论view";
   static constexpr char kReplyFailedText[] = "回复失败，请稍后再试";
   static constexpr double kReplyDelay = 0.5;

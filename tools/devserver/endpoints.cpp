@@ -49,6 +49,7 @@ const std::vector<Endpoint>& endpoints() {
       {"upload_token",      Method::Get,    true,   publishing::uploadToken},
       {"upload_pic",        Method::Post,   true,   publishing::uploadPicture},
       {"add_goods",         Method::Post,   true,   publishing::addGoods},
+      {"game_result",       Method::Get,    true,   game::result},
   };
   return table;
 }

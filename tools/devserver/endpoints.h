@@ -246,8 +246,15 @@ namespace game {
 constexpr int kGameAnswerKept = 1003;
 // POST "/game/answer": the intro quiz's "questions" and "options" (kept as sent) of the user
 // "didudozed" (no session: the quiz is answered before any), answered with kGameAnswerKept and
-// data {"post_hash"}; a user that does not exist is refused.
+// data {"post_hash"}; a user that does not exist is refused. With "picid" it is a play of that
+// picture's game: it reaches the picture's owner as a message, so it needs the player's own
+// session, and a picture that is not there is refused.
 Answer submitAnswers(Store&, const Call&);
+// GET "game_result": the latest play of the game of "picid" by "player" (by anyone without
+// one), for the picture's owner or the player: the picture as "pic", the player as "user",
+// "questions" and "options" (JSON arrays when they were sent as such, else the text sent) and
+// "play_time". No such play, or a picture that is not there, is refused.
+Answer result(Store&, const Call&);
 }
 
 }  // namespace devserver

@@ -285,6 +285,13 @@ fnd::Result<Store> Store::loadSample(const fs::path& folder, Time now) {
     if (!value) return fnd::Error{"devserver", 10, "sample data: " + error};
     document[name] = std::move(*value);
   }
+  // Plays of pictures' games; a sample may have none.
+  if (fs::exists(folder / "game_answers.json")) {
+    std::string error;
+    auto value = readJSONFile(folder / "game_answers.json", error);
+    if (!value) return fnd::Error{"devserver", 10, "sample data: " + error};
+    document["game_answers"] = std::move(*value);
+  }
   document["implied_events"] = true;
   return fromDocument(document, now);
 }
@@ -414,8 +421,8 @@ fnd::Result<Store> Store::fromDocument(const Value& document, Time now) {
                                   r.time(v, "at"), r.flag(v, "confirmed", false)});
   });
   each("game_answers", [&](const Value& v) {
-    store.gameAnswers_.push_back({r.text(v, "hash", true), r.text(v, "user", true), r.text(v, "questions"),
-                                  r.text(v, "options"), r.time(v, "at")});
+    store.gameAnswers_.push_back({r.text(v, "hash", true), r.text(v, "user", true), r.text(v, "picture"),
+                                  r.text(v, "questions"), r.text(v, "options"), r.time(v, "at")});
   });
   if (!r.failed()) {
     r.at("tags.json");
@@ -498,7 +505,10 @@ fnd::Result<Store> Store::fromDocument(const Value& document, Time now) {
     for (const Mark& b : p.buyers) check(isUser(b.user), "packs.json: " + p.id + " is obtained by the unknown user " + b.user);
   }
   for (const Invitation& i : store.invitations_) check(isUser(i.user), "invitations: " + i.key + " names an unknown user");
-  for (const GameAnswer& a : store.gameAnswers_) check(isUser(a.user), "game_answers: " + a.hash + " names an unknown user");
+  for (const GameAnswer& a : store.gameAnswers_) {
+    check(isUser(a.user), "game_answers: " + a.hash + " names an unknown user");
+    check(a.picture.empty() || store.picture(a.picture), "game_answers: " + a.hash + " names an unknown picture");
+  }
   if (!problem.empty()) return fnd::Error{"devserver", 13, problem};
 
   std::stable_sort(store.pictures_.begin(), store.pictures_.end(),
@@ -598,7 +608,8 @@ Value Store::document() const {
     invitations.push_back({{"key", i.key}, {"user", i.user}, {"type", i.type}, {"at", i.at}, {"confirmed", i.confirmed}});
   Value& answers = doc["game_answers"] = Value::array();
   for (const GameAnswer& a : gameAnswers_)
-    answers.push_back({{"hash", a.hash}, {"user", a.user}, {"questions", a.questions}, {"options", a.options}, {"at", a.at}});
+    answers.push_back({{"hash", a.hash}, {"user", a.user}, {"picture", a.picture}, {"questions", a.questions},
+                       {"options", a.options}, {"at", a.at}});
   doc["ids"] = lastIds_;
   return doc;
 }

@@ -209,11 +209,12 @@ struct Invitation {
   bool confirmed = false;
 };
 
-// One play of the intro quiz: the answers as the app sent them, kept under the hash its shared
-// result names.
+// One play of the quiz: the answers as the app sent them, kept under the hash its shared result
+// names. A play of the game of someone's picture names the picture; the intro's names none.
 struct GameAnswer {
   std::string hash = {};
   std::string user = {};
+  std::string picture = {};
   std::string questions = {};
   std::string options = {};
   Time at = 0;
@@ -222,9 +223,10 @@ struct GameAnswer {
 class Store {
  public:
   // The sample community of `folder` (users.json, pictures.json, topics.json, goods.json,
-  // tags.json, articles.json, events.json and packs.json), with ages counted back from `now`. Besides the
-  // events of events.json, the sample's likes, comments, tags, follows, posts and topics become
-  // events of their own, as they would have been logged when they happened. Fails with a
+  // tags.json, articles.json, events.json and packs.json, and game_answers.json when there is
+  // one), with ages counted back from `now`. Besides the events of events.json, the sample's
+  // likes, comments, tags, follows, posts and topics become events of their own, as they would
+  // have been logged when they happened. Fails with a
   // message naming the file and record when a file is missing or malformed or a record refers
   // to something that does not exist.
   static fnd::Result<Store> loadSample(const std::filesystem::path& folder, Time now);

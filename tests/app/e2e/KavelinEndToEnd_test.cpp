@@ -608,6 +608,46 @@ dump 3-left.json
 TEST_F(KavelinMessagesEndToEnd, AnswersRepliesAndOpensFromRowsAt320x568) { runMessagesScript(320, 568); }
 TEST_F(KavelinMessagesEndToEnd, AnswersRepliesAndOpensFromRowsAt375x667) { runMessagesScript(375, 667); }
 
+// A game played on one's picture, on the smallest, middle and large phones
+// (scripts/game-result.script): the message's row opens "游戏结果", where the bundled page shows
+// the player's result for that picture as the server keeps it, not the quiz. The snapshots stay
+// in <build>/e2e-out-game-result-<W>x<H>.
+class KavelinGameResultEndToEnd : public KavelinEndToEnd {
+ protected:
+  void runGameResultScript(int width, int height) {
+    auto text = fnd::files::read(kvtest::sourceDir() / "scripts/game-result.script");
+    ASSERT_TRUE(text.ok());
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string messagesTab = std::to_string(int(width * 0.7)) + " " + std::to_string(height - 25);
+    const fs::path file = scratch("script") / ("game-result-" + size + ".script");
+    ASSERT_TRUE(fnd::files::writeAtomically(file, replacedAll(*text, {{"tap 262 642", "tap " + messagesTab}})).ok());
+    const fs::path out = buildDir() / ("e2e-out-game-result-" + size);
+    fs::remove_all(out);
+    const fs::path log = scratch("log") / (size + ".txt");
+    const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--home", returningHome().string(),
+                            "--screen", size, "--script", file.string(), "--out", out.string()},
+                           log);
+    auto output = fnd::files::read(log);
+    ASSERT_EQ(status, 0) << (output ? *output : std::string());
+    std::printf("snapshots of the game result: %s\n", out.c_str());
+
+    std::string page;
+    eachView(readDump(out / "2-game-result.json"), [&](const fnd::Value& v) {
+      if (v.value("class", "") == "WebView") page = v.value("text", "");
+    });
+    for (const char* shown : {"Momo 玩了你「耳机」的游戏", "76", "生活中，你是个讲究的人", "B. 楼下咖啡店买一杯"})
+      EXPECT_NE(page.find(shown), std::string::npos) << shown << "\n" << page;
+    EXPECT_EQ(page.find("第 1 题"), std::string::npos) << page;
+    EXPECT_TRUE(showsText(readDump(out / "2-game-result.json"), "游戏结果"));
+    EXPECT_GE(countClass(readDump(out / "3-back.json"), "MessageTableViewCell"), 1);
+    EXPECT_GT(fs::file_size(out / "2-game-result.png"), 1000u);
+  }
+};
+
+TEST_F(KavelinGameResultEndToEnd, TheRowOpensThePlayersResultAt320x480) { runGameResultScript(320, 480); }
+TEST_F(KavelinGameResultEndToEnd, TheRowOpensThePlayersResultAt375x667) { runGameResultScript(375, 667); }
+TEST_F(KavelinGameResultEndToEnd, TheRowOpensThePlayersResultAt414x736) { runGameResultScript(414, 736); }
+
 TEST_F(KavelinEndToEnd, SignedInTheMessagesTabLeadsToTheNotificationsHelp) {
   const fs::path out = buildDir() / "e2e-out-help";  // the tour empties e2e-out as it starts
   fs::remove_all(out);

@@ -11,6 +11,7 @@
 #include "app/KVWebViewController.h"
 #include "app/PrivateHelperViewController.h"
 #include "feeds/topic/TopicDetailViewController.h"
+#include "messages/GameResultViewController.h"
 #include "messages/MessageTableViewCell.h"
 #include "picture/CommentPopView.h"
 #include "picture/PictureDetailViewController.h"
@@ -247,6 +248,9 @@ TEST_F(MessagesScreenTest, ARowTapOpensWhatTheMessageIsAbout) {
         EXPECT_EQ(page->URL()->scheme(), "file");
         EXPECT_TRUE(page->URL()->absoluteString().ends_with("GameWeb.bundle/index.html#/profile/10401"))
             << page->URL()->absoluteString();
+        auto result = std::dynamic_pointer_cast<kv::GameResultViewController>(pushed);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->player(), "20030") << "the page shows the sender's play";
         break;
       }
     }

@@ -50,11 +50,46 @@ namespace game {
 Answer submitAnswers(Store& store, const Call& call) {
   const User* player = store.user(call.text("didudozed"));
   if (!player) return refusal("用户不存在");
-  const GameAnswer& kept = store.addGameAnswer(
-      {.user = player->id, .questions = call.text("questions"), .options = call.text("options"), .at = call.now});
+  const std::string picid = call.text("picid");
+  const Picture* picture = nullptr;
+  if (!picid.empty()) {
+    // A play of a picture's game tells its owner who played: only the player may say so.
+    if (call.signer != player) return refusal("请先登录");
+    picture = store.picture(picid);
+    if (!picture || picture->hidden) return refusal("图片不存在");
+  }
+  const GameAnswer& kept = store.addGameAnswer({.user = player->id, .picture = picid, .questions = call.text("questions"),
+                                                .options = call.text("options"), .at = call.now});
+  if (picture && picture->owner != player->id)
+    store.addEvent({.kind = "game", .actor = player->id, .target = picture->owner, .picture = picid, .at = call.now});
   Answer reply = answer({{"post_hash", kept.hash}}, "答案已保存");
   reply.envelope["code"] = kGameAnswerKept;
   return reply;
+}
+
+Answer result(Store& store, const Call& call) {
+  const Picture* picture = store.picture(call.text("picid"));
+  if (!picture || picture->hidden) return refusal("图片不存在");
+  const std::string player = call.text("player");
+  const auto& plays = store.gameAnswers();
+  // The latest play: plays are kept oldest first.
+  auto play = std::find_if(plays.rbegin(), plays.rend(), [&](const GameAnswer& a) {
+    return a.picture == picture->id && (player.empty() || a.user == player);
+  });
+  const bool mayRead = play != plays.rend() && (call.signer->id == picture->owner || call.signer->id == play->user);
+  if (!mayRead) return refusal("没有找到这次游戏的结果");
+  const User* who = store.user(play->user);
+  // Sent as the app sent them: the page reads JSON arrays.
+  auto listOrText = [](const std::string& text) {
+    fnd::Value parsed = fnd::Value::parse(text, nullptr, false);
+    return parsed.is_array() ? parsed : fnd::Value(text);
+  };
+  View view = call.view(store);
+  return answer({{"pic", devserver::picture(view, *picture, {.likers = 0, .comments = 0})},
+                 {"user", userBrief(view, *who)},
+                 {"questions", listOrText(play->questions)},
+                 {"options", listOrText(play->options)},
+                 {"play_time", formatTime(play->at)}});
 }
 
 }  // namespace game
