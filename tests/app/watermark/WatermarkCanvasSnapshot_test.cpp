@@ -123,6 +123,28 @@ TEST_P(WatermarkCanvasSheets, EveryTemplateOverAPhoto) {
   }
 }
 
+// Vertical text reads from the right-hand column leftwards, so a typed text too long for one
+// column must keep its right edge, where it begins, on the photo.
+TEST_P(WatermarkCanvasSheets, ALongVerticalTextBeginsOnThePhoto) {
+  useScreen(GetParam());
+  const std::string longText = "晚来天欲雪能饮一杯无绿蚁新醅酒红泥小火炉山中何所有岭上多白云";
+  for (const auto& info : ourTemplates()) {
+    auto canvas = makeCanvas();
+    canvas->resetPositionCenter();
+    canvas->setInfoModel(info);
+    canvas->setDefaultText(std::string(kDefaultHint));
+    if (canvas->isTextVertical()) {
+      type(longText);
+      const auto shown = canvas->containerView()->viewWithTag(WatermarkCanvasView::kMainTextTag);
+      ASSERT_TRUE(shown);
+      const gfx::Rect onPhoto = shown->convertRect(shown->bounds(), canvas.get());
+      EXPECT_LE(onPhoto.maxX(), canvas->bounds().width()) << *info->name << " at " << screenWidth();
+      EXPECT_GT(onPhoto.width(), 30) << *info->name << ": the text takes several columns";
+    }
+    canvas->removeFromSuperview();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(At, WatermarkCanvasSheets,
                          testing::Values(ui::ScreenModel::Phone320x568, ui::ScreenModel::Phone375x667),
                          [](const auto& info) {
