@@ -5,6 +5,7 @@
 // when set, for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include "platform/render/window_renderer.h"
 #include "platform/ui/image_view.h"
 #include "tests/app/watermark/watermark_test_env.h"
+#include "tests/support/image_fixtures.h"
 
 namespace {
 
@@ -150,6 +152,30 @@ INSTANTIATE_TEST_SUITE_P(At, WatermarkCanvasSheets,
                          [](const auto& info) {
                            return info.param == ui::ScreenModel::Phone320x568 ? std::string("320") : std::string("375");
                          });
+
+// White template texts, across and down, with emoji typed in: the emoji come out in colour in
+// what the merge lays over the photo.
+TEST_F(WatermarkCanvasSnapshot, TypedEmojiAreDrawnInColourAcrossAndDown) {
+  const auto defaults = kvtest::templatesIn(kvtest::bundleDir() / "watermark_default.bundle");
+  for (const std::string name : {"default01", "default03"}) {
+    SCOPED_TRACE(name);
+    auto info = std::find_if(defaults.begin(), defaults.end(), [&](const auto& t) { return *t->name == name; });
+    ASSERT_NE(info, defaults.end());
+    auto canvas = makeCanvas();
+    canvas->setInfoModel(*info);
+    canvas->setDefaultText(std::string(kDefaultHint));
+    type("好物\U0001F600\u2615");
+    const auto text = canvas->containerView()->viewWithTag(WatermarkCanvasView::kMainTextTag);
+    ASSERT_TRUE(text);
+    auto mark = canvas->snapshotImage();
+    ASSERT_TRUE(mark.ok()) << mark.error().message;
+    const gfx::Rect shown = text->convertRect(text->bounds(), canvas.get());
+    EXPECT_GT(kvtest::colouredPixels(**mark, shown), 150) << "in " << shown.x() << "," << shown.y() << " "
+                                                          << shown.width() << "x" << shown.height();
+    keep(**mark, "canvas-emoji-" + name + ".png");
+    canvas->removeFromSuperview();
+  }
+}
 
 TEST_F(WatermarkCanvasSnapshot, TheOutlineMidFlash) {
   // default01 over a photo, as the camera shows it right after applying it.
