@@ -394,11 +394,13 @@ void AppIntroGameView::shareScore() {
     image = cache->imageFromMemoryCacheForKey(key);
     if (!image) image = cache->imageFromDiskCacheForKey(key);
   }
+  // WeChat's screen stays up until the user sends or cancels; the card waits for that answer.
+  auto self = std::static_pointer_cast<AppIntroGameView>(shared_from_this());
   ShareManager::sharedManager()->shareImageToWeixinWithScene(
       svc::WechatSceneTimeline, scoreShareTitle(score_), std::nullopt, image, std::nullopt,
-      scoreShareLink(GlobalManager::sharedManager()->baseURLString(), gameWebView_->postHash()));
-  auto self = std::static_pointer_cast<AppIntroGameView>(shared_from_this());
-  fnd::RunLoop::main().postDelayed(kPushOfferDelay, [self] { self->showNotificationsPopView(); });
+      scoreShareLink(GlobalManager::sharedManager()->baseURLString(), gameWebView_->postHash()), [self](bool) {
+        fnd::RunLoop::main().postDelayed(kPushOfferDelay, [self] { self->showNotificationsPopView(); });
+      });
 }
 
 void AppIntroGameView::showNotificationsPopView() {

@@ -38,7 +38,8 @@ class AppIntroGameView : public ui::View, public ui::AlertViewDelegate {
 
   // The login page slides after kSlideDelay over kSlideDuration; a login ends the intro
   // kLoginEndDelay after it succeeded; the ending fades over kFadeDuration; a score share
-  // offers the push card kPushOfferDelay after it.
+  // offers the push card kPushOfferDelay after WeChat's answer (sent or not), so the card never
+  // covers WeChat's own screen.
   static constexpr double kSlideDelay = 0.3;
   static constexpr double kSlideDuration = 0.5;
   static constexpr double kLoginEndDelay = 2.0;

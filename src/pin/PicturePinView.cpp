@@ -1,5 +1,7 @@
 #include "pin/PicturePinView.h"
 
+#include <algorithm>
+
 #include "base/NSURL+ImageSize.h"
 #include "base/UIScreen+Size.h"
 #include "pin/PinPhotoContentView.h"
@@ -84,8 +86,27 @@ PicturePinView::~PicturePinView() = default;
 
 void PicturePinView::placeTip(double gapUnderPhoto) {
   const double width = bounds().width() - 2 * kTipMargin;
-  const double height = tipLabel_->sizeThatFits({width, 0}).height;
-  tipLabel_->setFrame({kTipMargin, imageView_->frame().maxY() + gapUnderPhoto, width, height});
+  const double top = imageView_->frame().maxY();
+  // The tip lies between the photo and "嗯，提交" (or the bottom while it is hidden). Where that
+  // room is short (the 480-point screen after a pick), the tip's lines close up and a long title
+  // keeps to one line, so no line hides under the button.
+  const double room = (modifyButton_ && !modifyButton_->isHidden() ? modifyButton_->frame().minY() : bounds().height()) - top;
+  tipLabel_->setNumberOfLines(0);
+  double height = tipLabel_->sizeThatFits({width, 0}).height;
+  if (gapUnderPhoto + height > room && tipLabel_->attributedText()) {
+    gfx::AttributedString text = *tipLabel_->attributedText();
+    gfx::ParagraphStyle close = text.paragraphStyle();
+    close.lineSpacing = 0;
+    close.lineBreakMode = gfx::LineBreakMode::TruncateTail;
+    gfx::TextAttributes closeUp;
+    closeUp.paragraphStyle = close;
+    text.addAttributes(closeUp);
+    tipLabel_->setAttributedText(text);
+    tipLabel_->setNumberOfLines(static_cast<int>(std::count(text.text().begin(), text.text().end(), '\n')) + 1);
+    height = std::min(tipLabel_->sizeThatFits({width, 0}).height, std::max(0.0, room));
+    gapUnderPhoto = std::max(0.0, std::min(gapUnderPhoto, (room - height) / 2));
+  }
+  tipLabel_->setFrame({kTipMargin, top + gapUnderPhoto, width, height});
 }
 
 void PicturePinView::handlePinSelectedCompletion(const Text& title) {

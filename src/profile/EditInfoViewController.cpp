@@ -99,6 +99,10 @@ void EditInfoViewController::viewDidLoad() {
     if (auto self = weak.lock()) self->editSaveButtonPressed();
   });
   view()->addSubview(saveButton_);
+  // The button lies over the form's bottom: the form scrolls its last row clear of it.
+  gfx::EdgeInsets inset = contentView_->contentInset();
+  inset.bottom = kSaveButtonHeight;
+  contentView_->setContentInset(inset);
   handleEditInfoItemAction();
 }
 

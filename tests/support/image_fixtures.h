@@ -3,6 +3,7 @@
 // test binaries that include it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -64,6 +65,21 @@ inline const std::array<OrientationCase, 8>& orientationCases() {
       {O::RightMirrored, "RightMirrored", {kWhite, kGreen, kBlue, kRed}},  // transversed
   }};
   return cases;
+}
+
+// The pixels of `image` inside `region` (in points) that are clearly coloured: channels far
+// apart, which neither black, white nor grey text nor its grey edges ever are.
+inline int colouredPixels(const gfx::Image& image, const gfx::Rect& region) {
+  const double s = image.scale();
+  const int x0 = std::max(0, int(region.minX() * s)), x1 = std::min(image.pixelWidth(), int(region.maxX() * s));
+  const int y0 = std::max(0, int(region.minY() * s)), y1 = std::min(image.pixelHeight(), int(region.maxY() * s));
+  int count = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const gfx::RGBA p = image.pixel(x, y);
+      count += p.a > 128 && std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 80;
+    }
+  return count;
 }
 
 inline std::string describe(gfx::RGBA p) {

@@ -7,9 +7,11 @@
 #include "platform/graphics/bitmap_context.h"
 #include "platform/render/window_renderer.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/label.h"
 #include "platform/ui/layer_renderer.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/text_view.h"
 #include "platform/ui/window.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/test_env.h"
@@ -220,6 +222,42 @@ TEST_F(RendererTest, TheKeyboardIsDrawnWhileItIsUp) {
   shot = render::renderWindow(*window);
   ASSERT_TRUE(shot.ok());
   EXPECT_EQ(at(**shot, {2, 666}), white);
+}
+
+// Emoji come from the colour emoji font whatever the text's own font and colour: a smiley, a
+// heart asked for in emoji form and a flag, in black text, each draw coloured pixels in a label
+// and in a text view, and the Chinese beside them stays black.
+TEST_F(RendererTest, EmojiInLabelsAndTextViewsAreDrawnInColour) {
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(Color::whiteColor());
+  window->makeKeyAndVisible();
+  const std::string emoji[] = {"\U0001F600", "\u2764\uFE0F", "\U0001F1E8\U0001F1F3"};
+  std::vector<std::shared_ptr<View>> views;
+  for (int i = 0; i < 3; ++i) {
+    const std::string text = "好" + emoji[i];
+    auto label = std::make_shared<ui::Label>(Rect(20, 40 + 50 * i, 150, 40));
+    label->setFont(gfx::Font::systemFont(24));
+    label->setTextColor(Color::black());
+    label->setText(text);
+    auto textView = std::make_shared<ui::TextView>(Rect(200, 40 + 50 * i, 150, 40));
+    textView->setFont(gfx::Font::named("DejaVu Sans", 24));
+    textView->setTextColor(Color::black());
+    textView->setText(text);
+    for (const auto& v : {std::static_pointer_cast<View>(label), std::static_pointer_cast<View>(textView)}) {
+      window->addSubview(v);
+      views.push_back(v);
+    }
+  }
+  auto shot = render::renderWindow(*window);
+  ASSERT_TRUE(shot.ok());
+  for (size_t i = 0; i < views.size(); ++i) {
+    const Rect f = views[i]->frame();
+    SCOPED_TRACE(emoji[i / 2] + (i % 2 ? " in a text view" : " in a label"));
+    // The Chinese character (24 points wide, after the text view's inset) comes first.
+    EXPECT_GT(kvtest::colouredPixels(**shot, {f.x() + 30, f.y(), f.width() - 30, f.height()}), 150);
+    EXPECT_EQ(kvtest::colouredPixels(**shot, {f.x(), f.y(), 22, f.height()}), 0);
+  }
+  writeSnapshot(*window, "emoji.png");
 }
 
 TEST_F(RendererTest, ShadowFromTheDrawnShapeAndOpacityGroupsIt) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/ShareManager.h"
 #include "account/KavelinLoginViewController.h"
 #include "onboarding/PushOAuthPopView.h"
 #include "platform/ui/alert_view.h"
@@ -369,7 +370,17 @@ TEST_F(IntroTest, TheEndingOffersTheScoreCardOrThePushCard) {
   }
 }
 
+// WeChat's answers come back as URLs opened in the app, which hands them to the share manager.
+class URLsToShareManager : public ui::ApplicationDelegate {
+ public:
+  bool openURL(ui::Application&, const fnd::URL& url, const std::string&, const fnd::Value&) override {
+    return kv::ShareManager::sharedManager()->handleOpenURL(url);
+  }
+};
+
 TEST_F(IntroTest, TheScoreShareGoesToMomentsWithTheHashThenThePushCard) {
+  ui::Application::shared()->setDelegate(std::make_shared<URLsToShareManager>());
+  ASSERT_TRUE(ui::Application::shared()->launch());
   wechat()->registerApp("wxa7465044c083efdb");
   struct Case {
     const char* score;
@@ -403,11 +414,15 @@ TEST_F(IntroTest, TheScoreShareGoesToMomentsWithTheHashThenThePushCard) {
     EXPECT_EQ(sent.title, c.title);
     EXPECT_EQ(sent.webpageUrl, c.link);
     EXPECT_EQ(!sent.thumbnailFile.empty(), c.loggedIn) << "the avatar cached at the login";
-    EXPECT_EQ(kvtest::findViewOfClass<kv::PushOAuthPopView>(window), nullptr);
-    wechat()->cancelOpenRequest();
-    loop.runFor(0.5);
+    // Nothing covers WeChat's screen while the user may still send.
+    loop.runFor(3);
+    EXPECT_TRUE(wechat()->hasOpenRequest());
+    EXPECT_EQ(kvtest::findViewOfClass<kv::PushOAuthPopView>(window), nullptr) << "not over WeChat's screen";
+    ASSERT_TRUE(c.loggedIn ? wechat()->sendOpenRequest() : wechat()->cancelOpenRequest());
+    loop.runFor(1.5);
+    EXPECT_EQ(wechat()->messages().back().outcome, c.loggedIn ? "sent" : "cancelled");
     auto push = kvtest::findViewOfClass<kv::PushOAuthPopView>(window);
-    ASSERT_NE(push, nullptr) << "0.3 s after the share";
+    ASSERT_NE(push, nullptr) << "after WeChat's answer";
     EXPECT_EQ(push->type(), 1);
     push->removeFromSuperview();
     if (c.loggedIn) {

@@ -4,11 +4,13 @@
 // as what it waits for came.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "platform/automation/driver.h"
 #include "platform/render/window_renderer.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/wpe_web_engine.h"
 #include "share/GameSharePopView.h"
 #include "tests/ui/web_test_support.h"
@@ -114,6 +116,44 @@ TEST_F(QuizPageTest, APersonPlaysTheQuizToItsSubmissionAndTheScoreCardShowsTheSc
   EXPECT_EQ(text.find("早晨的第一杯"), std::string::npos) << "no questions on the card";
   loop.runFor(0.7);
   kvtest::snapshot(*window, scratch("snapshots"), "score_card.png");
+}
+
+// On the smallest screen and the largest, each question shows its four answers without
+// scrolling, and the page scrolled to its end shows nothing of its own under the status bar and
+// the skip button.
+TEST_F(QuizPageTest, EveryQuestionFitsTheScreenAndNothingScrollsUnderTheTopButtons) {
+  for (auto model : {ui::ScreenModel::Phone320x480, ui::ScreenModel::Phone414x736}) {
+    ui::Screen::main().select(model);
+    window = std::make_shared<ui::Window>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    driver = std::make_unique<automation::Driver>(window);
+    const double height = ui::Screen::main().bounds().height();
+    SCOPED_TRACE(height);
+    intro = kv::AppIntroGameView::init();
+    window->addSubview(intro);
+    ASSERT_TRUE(waitFor([&] { return !intro->skipButton()->isHidden() && shownQuestion() == "1"; }));
+    const int topBar = int(intro->skipButton()->frame().maxY());
+    for (int q = 1; q <= 5; ++q) {
+      SCOPED_TRACE(q);
+      ASSERT_TRUE(waitFor([&] { return shownQuestion() == std::to_string(q); }));
+      const std::string last = quiz("document.querySelector('.question.current li:last-child button').getBoundingClientRect().bottom");
+      EXPECT_LE(std::strtod(last.c_str(), nullptr), height) << "the fourth answer ends on the screen: " << last;
+      if (q == 1) kvtest::snapshot(*window, scratch("snapshots"), "intro_quiz_" + std::to_string(int(height)) + ".png");
+      quiz("window.scrollTo(0, document.documentElement.scrollHeight)");
+      const std::string under = quiz(
+          "(() => { const hits = []; for (let y = 1; y < " + std::to_string(topBar) +
+          "; y += 4) for (let x = 4; x < innerWidth; x += 16) { const e = document.elementFromPoint(x, y);"
+          " if (e && e !== document.body && e !== document.documentElement) hits.push(e.tagName + '@' + y); }"
+          " return hits.slice(0, 5).join(' '); })()");
+      EXPECT_EQ(under, "") << "scrolled by " << quiz("String(window.scrollY)");
+      quiz("window.scrollTo(0, 0)");
+      answer(q, "A");
+    }
+    ASSERT_TRUE(waitFor([&] { return shownQuestion().empty(); }));
+    intro->removeFromSuperview();
+    intro.reset();
+  }
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include "pin/PhotoCategoryView.h"
 #include "pin/PicturePinSearchView.h"
 #include "pin/PicturePinView.h"
+#include "platform/graphics/text_layout.h"
 #include "platform/ui/keyboard.h"
 #include "tests/app/pin/pin_test_env.h"
+#include "tests/ui/control_test_support.h"
 
 namespace {
 
@@ -265,7 +267,7 @@ TEST_F(GuessPinViewTest, TipsFontsAndGapsOnASmallScreenAndOthers) {
     ui::ScreenModel screen;
     double base, title, spacing, gapBefore, gapAfter;
   };
-  for (const Case& c : {Case{ui::ScreenModel::Phone320x480, 10, 13, 3, 10, 5},
+  for (const Case& c : {Case{ui::ScreenModel::Phone320x480, 10, 13, 3, 10, 2},
                         Case{ui::ScreenModel::Phone320x568, 13, 18, 7, 20, 40},
                         Case{ui::ScreenModel::Phone375x667, 13, 18, 7, 20, 40}}) {
     build(c.screen);
@@ -284,6 +286,30 @@ TEST_F(GuessPinViewTest, TipsFontsAndGapsOnASmallScreenAndOthers) {
     EXPECT_EQ(tipGap(), c.gapAfter);
     EXPECT_EQ(view->modifyButton()->frame(), (gfx::Rect{0, view->bounds().height() - 44, view->bounds().width(), 44}));
     view->removeFromSuperview();
+  }
+}
+
+// After a pick the whole tip, title included, lies between the photo and "嗯，提交", on the
+// smallest screen (where its lines close up and a long title keeps to one line) and the largest.
+TEST_F(GuessPinViewTest, ThePickedTitleStaysClearOfTheSubmitButton) {
+  const std::string longTitle = "北欧风格实木手工打磨带抽屉的小号床头柜";
+  for (auto screen : {ui::ScreenModel::Phone320x480, ui::ScreenModel::Phone414x736}) {
+    for (const std::string& title : {std::string("头戴式耳机"), longTitle}) {
+      build(screen);
+      SCOPED_TRACE(std::to_string(int(view->bounds().height())) + " " + title);
+      view->handlePinSelectedCompletion(title);
+      const gfx::Rect tip = view->tipLabel()->frame();
+      EXPECT_GE(tip.minY(), view->imageView()->frame().maxY());
+      EXPECT_LE(tip.maxY(), view->modifyButton()->frame().minY());
+      // Every line the tip holds is shown: the owner, the fixed line and the title's start.
+      const auto shown = gfx::measureText(view->tipLabel()->attributedText().value(), tip.size,
+                                          view->tipLabel()->numberOfLines());
+      EXPECT_GE(shown.lineCount, 3);
+      EXPECT_LE(shown.size.height, tip.height() + 0.5);
+      kvtest::snapshot(*window, scratch("snapshots"),
+                       "guess-tip-" + std::to_string(int(view->bounds().height())) + "-" + std::to_string(title.size()) + ".png");
+      view->removeFromSuperview();
+    }
   }
 }
 

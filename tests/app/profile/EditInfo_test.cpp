@@ -292,6 +292,36 @@ TEST_F(EditInfoTest, Snapshots) {
   }
 }
 
+// Scrolled to its end, the form shows its last row whole above "保存修改", which lies over the
+// bottom of the page: on the smallest and the largest screen, with the account's own short
+// introduction and with a long one.
+TEST_F(EditInfoTest, TheLastRowScrollsClearOfTheSaveButton) {
+  for (ui::ScreenModel model : {ui::ScreenModel::Phone320x480, ui::ScreenModel::Phone414x736}) {
+    ui::Screen::main().select(model);
+    showTabs();
+    auto editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    for (bool longIntro : {false, true}) {
+      SCOPED_TRACE(std::to_string(int(ui::Screen::main().bounds().size.width)) + (longIntro ? " long" : " short"));
+      const auto form = editor->contentView();
+      if (longIntro) {
+        auto user = form->userModel()->copy();
+        user->desc = std::string("喜欢在周末的市集里找些手工做的小东西，杯子、木勺、旧书和植物，都拍下来记在这里。") +
+                     "也写写每样东西背后的人和故事，和在路上遇见的那些好看的店。";
+        form->setUserModel(user);
+      }
+      form->setContentOffset(form->maximumContentOffset(), false);
+      window->layoutIfNeeded();
+      const auto last = form->tagControl();
+      const double lastBottom = last->convertRect(last->bounds(), nullptr).maxY();
+      const double saveTop = editor->saveButton()->convertRect(editor->saveButton()->bounds(), nullptr).minY();
+      EXPECT_LE(lastBottom, saveTop);
+      if (form->maximumContentOffset().y > 0) EXPECT_GE(lastBottom, saveTop - 30) << "and no further than its room under it";
+    }
+    snapshotWindow("edit-info-end-" + std::to_string(int(ui::Screen::main().bounds().size.width)) + ".png");
+  }
+}
+
 TEST_F(EditInfoTest, FieldChangesHandedBackAreShownAndSaved) {
   struct Case {
     const char* what;

@@ -5,6 +5,7 @@
 // when set, for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include "platform/render/window_renderer.h"
 #include "platform/ui/image_view.h"
 #include "tests/app/watermark/watermark_test_env.h"
+#include "tests/support/image_fixtures.h"
 
 namespace {
 
@@ -123,11 +125,57 @@ TEST_P(WatermarkCanvasSheets, EveryTemplateOverAPhoto) {
   }
 }
 
+// Vertical text reads from the right-hand column leftwards, so a typed text too long for one
+// column must keep its right edge, where it begins, on the photo.
+TEST_P(WatermarkCanvasSheets, ALongVerticalTextBeginsOnThePhoto) {
+  useScreen(GetParam());
+  const std::string longText = "晚来天欲雪能饮一杯无绿蚁新醅酒红泥小火炉山中何所有岭上多白云";
+  for (const auto& info : ourTemplates()) {
+    auto canvas = makeCanvas();
+    canvas->resetPositionCenter();
+    canvas->setInfoModel(info);
+    canvas->setDefaultText(std::string(kDefaultHint));
+    if (canvas->isTextVertical()) {
+      type(longText);
+      const auto shown = canvas->containerView()->viewWithTag(WatermarkCanvasView::kMainTextTag);
+      ASSERT_TRUE(shown);
+      const gfx::Rect onPhoto = shown->convertRect(shown->bounds(), canvas.get());
+      EXPECT_LE(onPhoto.maxX(), canvas->bounds().width()) << *info->name << " at " << screenWidth();
+      EXPECT_GT(onPhoto.width(), 30) << *info->name << ": the text takes several columns";
+    }
+    canvas->removeFromSuperview();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(At, WatermarkCanvasSheets,
                          testing::Values(ui::ScreenModel::Phone320x568, ui::ScreenModel::Phone375x667),
                          [](const auto& info) {
                            return info.param == ui::ScreenModel::Phone320x568 ? std::string("320") : std::string("375");
                          });
+
+// White template texts, across and down, with emoji typed in: the emoji come out in colour in
+// what the merge lays over the photo.
+TEST_F(WatermarkCanvasSnapshot, TypedEmojiAreDrawnInColourAcrossAndDown) {
+  const auto defaults = kvtest::templatesIn(kvtest::bundleDir() / "watermark_default.bundle");
+  for (const std::string name : {"default01", "default03"}) {
+    SCOPED_TRACE(name);
+    auto info = std::find_if(defaults.begin(), defaults.end(), [&](const auto& t) { return *t->name == name; });
+    ASSERT_NE(info, defaults.end());
+    auto canvas = makeCanvas();
+    canvas->setInfoModel(*info);
+    canvas->setDefaultText(std::string(kDefaultHint));
+    type("好物\U0001F600\u2615");
+    const auto text = canvas->containerView()->viewWithTag(WatermarkCanvasView::kMainTextTag);
+    ASSERT_TRUE(text);
+    auto mark = canvas->snapshotImage();
+    ASSERT_TRUE(mark.ok()) << mark.error().message;
+    const gfx::Rect shown = text->convertRect(text->bounds(), canvas.get());
+    EXPECT_GT(kvtest::colouredPixels(**mark, shown), 150) << "in " << shown.x() << "," << shown.y() << " "
+                                                          << shown.width() << "x" << shown.height();
+    keep(**mark, "canvas-emoji-" + name + ".png");
+    canvas->removeFromSuperview();
+  }
+}
 
 TEST_F(WatermarkCanvasSnapshot, TheOutlineMidFlash) {
   // default01 over a photo, as the camera shows it right after applying it.

@@ -64,9 +64,17 @@ TEST_F(WatermarkTemplatesTest, TheDefaultFolderListsEverydayTemplatesThenTheMont
   expectImagesLoad(classic);
 }
 
-TEST_F(WatermarkTemplatesTest, TheBundledTemplatesTogetherUseEverythingTheCanvasLaysOut) {
+TEST_F(WatermarkTemplatesTest, OurTemplatesTogetherUseEverythingTheCanvasLaysOut) {
   Templates all = templatesIn(bundleFolder("watermark_default.bundle"));
   for (const auto& t : templatesIn(bundleFolder("watermark_classic.bundle"))) all.push_back(t);
+  // The sample packs are ours too (a one-column vertical text cut to its container is one of
+  // theirs).
+  const fs::path packs = KV_DEVSERVER_PACKS_DIR;
+  for (const auto& pack : Value::parse(fnd::files::read(packs / "packs.json").value())) {
+    const fs::path folder = scratch("pack-" + pack["id"].dump());
+    ASSERT_TRUE(fnd::extractZip(packs / pack["download"].get<std::string>(), folder).ok());
+    for (const auto& t : templatesIn(folder)) all.push_back(t);
+  }
 
   // The font pack's family, as the app registers it at launch.
   const fs::path fonts = scratch("fonts");
