@@ -14,8 +14,9 @@ fnd::Result<gfx::ImagePtr> renderWindow(ui::Window& window) {
   const ui::Screen& screen = ui::Screen::main();
   auto bitmap = gfx::BitmapContext::create(screen.bounds().size, screen.scale(), /*opaque=*/true);
   if (!bitmap) return bitmap.error();
-  // The window's layer sits in screen space: its frame is where it lies on the screen.
-  ui::drawLayerTree(bitmap->context(), window.layer());
+  // The window's layer sits in screen space: its frame is where it lies on the screen. Drawn as
+  // the running animations show it now, so a frame taken mid-animation shows the middle.
+  ui::drawLayerTree(bitmap->context(), window.layer(), ui::LayerValues::Presentation);
   // The keyboard lies over the window's content, the status bar over everything.
   ui::drawKeyboard(bitmap->context());
   // The status bar lies over everything the window shows.

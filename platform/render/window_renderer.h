@@ -8,10 +8,12 @@
 
 namespace render {
 
-// Lays the window out (layoutIfNeeded), then draws it as the screen shows it: an opaque image
-// of the main screen's bounds at its scale, black where no view draws (and wholly black for a
-// hidden window), the keyboard over it while it is up (ui::drawKeyboard), and the window's
-// status bar on top unless it is hidden. An error when the bitmap cannot be made. Main thread.
+// Lays the window out (layoutIfNeeded), then draws it as the screen shows it at the main run
+// loop's time (running animations at their current values, ui::LayerValues::Presentation): an
+// opaque image of the main screen's bounds at its scale, black where no view draws (and wholly
+// black for a hidden window), the keyboard over it while it is up (ui::drawKeyboard), and the
+// window's status bar on top unless it is hidden. An error when the bitmap cannot be made.
+// Main thread.
 fnd::Result<gfx::ImagePtr> renderWindow(ui::Window& window);
 
 // Waits until what other threads draw for the window's shown views (web pages) has settled, at

@@ -11,6 +11,7 @@
 #include "platform/render/window_renderer.h"
 #include "platform/ui/application.h"
 #include "platform/ui/key_typing.h"
+#include "platform/ui/layer_renderer.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 
@@ -72,6 +73,7 @@ struct WindowHost::State {
   bool closed = false;
   bool dirty = true;
   double lastFrame = -1e9;  // run loop clock
+  bool lastFrameAnimated = false;  // drawn while an animation ran: its end is still to be drawn
   std::uint64_t frames = 0;
   gfx::Size shownScreen;  // the screen size the window was sized for
   std::weak_ptr<ui::Window> shownWindow;
@@ -172,6 +174,13 @@ struct WindowHost::State {
     dirty = true;
   }
 
+  // Whether the key window shows an animation that has not ended: its frames change with time
+  // alone, so one is drawn every frame interval until it ends.
+  static bool keyWindowAnimates() {
+    auto key = ui::Window::keyWindow();
+    return key && ui::isAnimating(key->layer());
+  }
+
   // Keeps the desktop window the shape of the screen when another screen model was selected.
   void followScreen(const Options& options) {
     const gfx::Size size = screenSize();
@@ -245,6 +254,25 @@ bool WindowHost::isOpen() const { return state_ != nullptr; }
 
 std::uint64_t WindowHost::framesDrawn() const { return state_ ? state_->frames : 0; }
 
+gfx::ImagePtr WindowHost::capture() const {
+  if (!state_) return nullptr;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(state_->renderer, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_surface_flush(surface);
+  const bool read = SDL_RenderReadPixels(state_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                         cairo_image_surface_get_data(surface),
+                                         cairo_image_surface_get_stride(surface)) == 0;
+  cairo_surface_mark_dirty(surface);
+  gfx::ImagePtr image = read ? gfx::Image::fromSurface(surface) : nullptr;
+  cairo_surface_destroy(surface);
+  return image;
+}
+
 gfx::Size WindowHost::windowSize() const {
   if (!state_) return {};
   int w = 0, h = 0;
@@ -289,6 +317,9 @@ bool WindowHost::runOnce(double maxWait) {
   if (app->isTerminated()) return false;
   fnd::RunLoop& loop = fnd::RunLoop::main();
 
+  // Time alone changes the picture while an animation runs, and once more when it has ended.
+  const bool animating = State::keyWindowAnimates();
+  if (animating || s.lastFrameAnimated) s.dirty = true;
   // Sleep in SDL until an event comes, a task falls due, or a pending frame may be drawn.
   double now = loop.now();
   double wait = std::min(maxWait, loop.nextDueTime() - now);
@@ -319,6 +350,7 @@ bool WindowHost::runOnce(double maxWait) {
     s.draw();
     s.dirty = false;
     s.lastFrame = now;
+    s.lastFrameAnimated = animating;
   }
   return true;
 }

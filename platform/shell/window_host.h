@@ -10,6 +10,7 @@
 
 #include "platform/foundation/result.h"
 #include "platform/graphics/geometry.h"
+#include "platform/graphics/image.h"
 
 namespace shell {
 
@@ -76,7 +77,8 @@ class WindowHost {
   // a frame falls due first), handles every event waiting, runs the run loop's due tasks, and
   // draws a frame of the key window when something may have changed and the last frame is
   // kFrameInterval old. Views keep no record of what changed, so a handled event, a task run,
-  // or another key window counts as a change; an idle app is not redrawn. Returns false (nothing done) once the window is closed or the
+  // or another key window counts as a change, and so does time while an animation runs in the
+  // key window (each frame shows it at the run loop's time); an idle app is not redrawn. Returns false (nothing done) once the window is closed or the
   // application has terminated: closing the desktop window terminates the application.
   // Main thread, not from inside a run loop task.
   bool runOnce(double maxWait = kMaxWait);
@@ -86,6 +88,9 @@ class WindowHost {
   bool isOpen() const;
   // Frames drawn since open().
   std::uint64_t framesDrawn() const;
+  // What the window shows, read back from its renderer (drawable pixels, opaque); null when not
+  // open or when the renderer cannot read back. Main thread.
+  gfx::ImagePtr capture() const;
   // The desktop window's size in window units; empty when not open.
   gfx::Size windowSize() const;
 

@@ -333,6 +333,17 @@ bool LayerAnimations::blocksInteraction() const {
   return std::any_of(entries_.begin(), entries_.end(), [](const EntryPtr& e) { return e->blocksInteraction && !e->stopped; });
 }
 
+bool LayerAnimations::running() const {
+  return std::any_of(entries_.begin(), entries_.end(), [](const EntryPtr& e) { return !e->stopped; });
+}
+
+bool hasRunningAnimationsUnder(const Layer& root) {
+  // Few layers animate at once: look at those, not at every layer of the tree.
+  for (const LayerAnimations* store : liveStores())
+    if (store->running() && root.isAncestorOf(&store->layer())) return true;
+  return false;
+}
+
 // --- Layer's animation members ---------------------------------------------------------------
 
 LayerAnimations& Layer::animationStore() {

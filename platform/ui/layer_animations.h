@@ -40,6 +40,9 @@ const char* keyPathOf(LayerProperty property);
 // The layer's model value of `property`.
 AnimationValue modelValue(const Layer& layer, LayerProperty property);
 
+// Whether `root` or a layer below it (sublayers and masks) has an animation that has not ended.
+bool hasRunningAnimationsUnder(const Layer& root);
+
 class LayerAnimations : public std::enable_shared_from_this<LayerAnimations> {
  public:
   explicit LayerAnimations(Layer& layer) : layer_(layer) {}
@@ -63,6 +66,8 @@ class LayerAnimations : public std::enable_shared_from_this<LayerAnimations> {
   AnimationValue present(LayerProperty property, double now) const;
   // Whether an animation marked `blocksInteraction` is attached and has not ended.
   bool blocksInteraction() const;
+  // Whether an attached animation has not ended: it waits for its begin time or runs.
+  bool running() const;
   bool empty() const { return entries_.empty(); }
   const Layer& layer() const { return layer_; }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/ui/layer_animations.h"
+
 namespace ui {
 
 namespace {
@@ -24,31 +26,53 @@ void setSource(cairo_t* cr, gfx::Color c, double alpha = 1) {
   cairo_set_source_rgba(cr, unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha) * alpha);
 }
 
-gfx::Path outline(const Layer& layer) {
-  const gfx::Rect& b = layer.bounds();
-  return layer.cornerRadius() > 0 ? gfx::Path::roundedRect(b, layer.cornerRadius()) : gfx::Path::rect(b);
+// The animatable values a layer is drawn with: its model values, or what its animations show now.
+LayerPresentation lookOf(const Layer& layer, LayerValues values) {
+  if (values == LayerValues::Presentation) return layer.presentation();
+  LayerPresentation p;
+  p.bounds = layer.bounds();
+  p.position = layer.position();
+  p.anchorPoint = layer.anchorPoint();
+  p.transform = layer.affineTransform();
+  p.opacity = layer.opacity();
+  p.backgroundColor = layer.backgroundColor();
+  p.cornerRadius = layer.cornerRadius();
+  p.borderWidth = layer.borderWidth();
+  p.borderColor = layer.borderColor();
+  p.shadowColor = layer.shadowColor();
+  p.shadowOpacity = layer.shadowOpacity();
+  p.shadowOffset = layer.shadowOffset();
+  p.shadowRadius = layer.shadowRadius();
+  return p;
 }
 
-bool hasShadow(const Layer& layer) { return layer.shadowOpacity() > 0 && !layer.shadowColor().isClear(); }
+gfx::Path outline(const LayerPresentation& look) {
+  const gfx::Rect& b = look.bounds;
+  return look.cornerRadius > 0 ? gfx::Path::roundedRect(b, look.cornerRadius) : gfx::Path::rect(b);
+}
 
-gfx::Rect visualExtent(const Layer& layer);
+bool hasShadow(const LayerPresentation& look) { return look.shadowOpacity > 0 && !look.shadowColor.isClear(); }
+
+gfx::Rect visualExtent(const Layer& layer, LayerValues values);
 
 // The area the layer's shadow covers, in its bounds space.
-gfx::Rect shadowExtent(const Layer& layer) {
-  const gfx::Rect shape = layer.shadowPath() ? layer.shadowPath()->boundingBox() : visualExtent(layer);
-  const double spread = 3 * layer.shadowRadius() + 1;
-  return shape.offsetBy(layer.shadowOffset().width, layer.shadowOffset().height).insetBy(-spread, -spread);
+gfx::Rect shadowExtent(const Layer& layer, LayerValues values) {
+  const LayerPresentation look = lookOf(layer, values);
+  const gfx::Rect shape = layer.shadowPath() ? layer.shadowPath()->boundingBox() : visualExtent(layer, values);
+  const double spread = 3 * look.shadowRadius + 1;
+  return shape.offsetBy(look.shadowOffset.width, look.shadowOffset.height).insetBy(-spread, -spread);
 }
 
 // The area the layer draws in, in its bounds space, its own shadow left out.
-gfx::Rect visualExtent(const Layer& layer) {
-  if (layer.masksToBounds()) return layer.bounds();
+gfx::Rect visualExtent(const Layer& layer, LayerValues values) {
+  if (layer.masksToBounds()) return lookOf(layer, values).bounds;
   gfx::Rect extent = layer.contentExtent();
   for (const auto& sub : layer.sublayers()) {
     if (sub->isHidden()) continue;
-    gfx::Rect r = visualExtent(*sub);
-    if (hasShadow(*sub)) r = r.unionWith(shadowExtent(*sub));
-    extent = extent.unionWith(sub->transformToSuperlayer().apply(r));
+    const LayerPresentation look = lookOf(*sub, values);
+    gfx::Rect r = visualExtent(*sub, values);
+    if (hasShadow(look)) r = r.unionWith(shadowExtent(*sub, values));
+    extent = extent.unionWith(look.transformToSuperlayer().apply(r));
   }
   return extent;
 }
@@ -97,12 +121,13 @@ void blurAlpha(cairo_surface_t* surface, double sigma) {
 
 class Renderer {
  public:
-  explicit Renderer(cairo_t* cr) : cr_(cr) {}
+  Renderer(cairo_t* cr, LayerValues values) : cr_(cr), values_(values) {}
 
   // The layer in its superlayer's space.
   void drawTree(Layer& layer) {
-    if (layer.isHidden() || layer.opacity() <= 0) return;
-    const gfx::AffineTransform t = layer.transformToSuperlayer();
+    const LayerPresentation look = lookOf(layer, values_);
+    if (layer.isHidden() || look.opacity <= 0) return;
+    const gfx::AffineTransform t = look.transformToSuperlayer();
     if (!usable(t)) return;
     cairo_save(cr_);
     cairo_matrix_t m = toCairo(t);
@@ -113,18 +138,19 @@ class Renderer {
 
   // The layer in its own bounds space, with its opacity, mask, clip and shadow.
   void drawInOwnSpace(Layer& layer) {
-    if (layer.isHidden() || layer.opacity() <= 0) return;
-    const bool group = layer.opacity() < 1 || layer.mask();
+    const LayerPresentation look = lookOf(layer, values_);
+    if (layer.isHidden() || look.opacity <= 0) return;
+    const bool group = look.opacity < 1 || layer.mask();
     if (group) cairo_push_group(cr_);
     cairo_save(cr_);
     if (layer.masksToBounds()) {
       // The shadow falls outside the bounds, so masking to them clips it away too.
       cairo_new_path(cr_);
-      outline(layer).appendTo(cr_);
+      outline(look).appendTo(cr_);
       cairo_clip(cr_);
     }
-    if (hasShadow(layer)) drawShadow(layer);
-    drawBody(layer);
+    if (hasShadow(look)) drawShadow(layer, look);
+    drawBody(layer, look);
     cairo_restore(cr_);
     if (!group) return;
 
@@ -133,30 +159,30 @@ class Renderer {
       cairo_push_group(cr_);
       drawTree(*mask);
       cairo_pattern_t* alpha = cairo_pop_group(cr_);
-      if (layer.opacity() < 1) cairo_push_group(cr_);
+      if (look.opacity < 1) cairo_push_group(cr_);
       cairo_set_source(cr_, body);
       cairo_mask(cr_, alpha);
-      if (layer.opacity() < 1) {
+      if (look.opacity < 1) {
         cairo_pop_group_to_source(cr_);
-        cairo_paint_with_alpha(cr_, layer.opacity());
+        cairo_paint_with_alpha(cr_, look.opacity);
       }
       cairo_pattern_destroy(alpha);
     } else {
       cairo_set_source(cr_, body);
-      cairo_paint_with_alpha(cr_, layer.opacity());
+      cairo_paint_with_alpha(cr_, look.opacity);
     }
     cairo_pattern_destroy(body);
   }
 
  private:
   // Background, own content, sublayers, border.
-  void drawBody(Layer& layer) {
-    const gfx::Rect& b = layer.bounds();
-    const gfx::Path shape = outline(layer);
-    if (!layer.backgroundColor().isClear() && !b.isEmpty()) {
+  void drawBody(Layer& layer, const LayerPresentation& look) {
+    const gfx::Rect& b = look.bounds;
+    const gfx::Path shape = outline(look);
+    if (!look.backgroundColor.isClear() && !b.isEmpty()) {
       cairo_new_path(cr_);
       shape.appendTo(cr_);
-      setSource(cr_, layer.backgroundColor());
+      setSource(cr_, look.backgroundColor);
       cairo_fill(cr_);
     }
 
@@ -171,22 +197,22 @@ class Renderer {
     for (const auto& sub : sublayers) drawTree(*sub);
 
     const double maxWidth = std::min(std::abs(b.width()), std::abs(b.height())) / 2;
-    const double width = std::min(layer.borderWidth(), maxWidth);
-    if (width > 0 && !layer.borderColor().isClear()) {
+    const double width = std::min(look.borderWidth, maxWidth);
+    if (width > 0 && !look.borderColor.isClear()) {
       // The border lies inside the bounds and follows the rounded corners.
       const gfx::Rect inner = b.insetBy(width / 2, width / 2);
       cairo_new_path(cr_);
-      gfx::Path::roundedRect(inner, std::max(0.0, layer.cornerRadius() - width / 2)).appendTo(cr_);
+      gfx::Path::roundedRect(inner, std::max(0.0, look.cornerRadius - width / 2)).appendTo(cr_);
       cairo_set_line_width(cr_, width);
       cairo_set_dash(cr_, nullptr, 0, 0);
-      setSource(cr_, layer.borderColor());
+      setSource(cr_, look.borderColor);
       cairo_stroke(cr_);
     }
   }
 
   // The shadow: the shape (the shadow path, or the alpha of everything the layer draws)
   // moved by the offset, blurred by the radius, painted in the shadow colour.
-  void drawShadow(Layer& layer) {
+  void drawShadow(Layer& layer, const LayerPresentation& look) {
     cairo_matrix_t ctm;
     cairo_get_matrix(cr_, &ctm);
     const gfx::AffineTransform toDevice{ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0, ctm.y0};
@@ -197,7 +223,7 @@ class Renderer {
     cairo_identity_matrix(cr_);
     cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
     cairo_restore(cr_);
-    const gfx::Rect area = toDevice.apply(shadowExtent(layer)).intersection(gfx::Rect(cx0, cy0, cx1 - cx0, cy1 - cy0));
+    const gfx::Rect area = toDevice.apply(shadowExtent(layer, values_)).intersection(gfx::Rect(cx0, cy0, cx1 - cx0, cy1 - cy0));
     if (area.isEmpty()) return;
     const int x0 = int(std::floor(area.minX())), y0 = int(std::floor(area.minY()));
     const int w = int(std::ceil(area.maxX())) - x0, h = int(std::ceil(area.maxY())) - y0;
@@ -213,35 +239,42 @@ class Renderer {
     m.x0 -= x0;
     m.y0 -= y0;
     cairo_set_matrix(sc, &m);
-    cairo_translate(sc, layer.shadowOffset().width, layer.shadowOffset().height);
+    cairo_translate(sc, look.shadowOffset.width, look.shadowOffset.height);
     if (layer.shadowPath()) {
       layer.shadowPath()->appendTo(sc);
       cairo_set_source_rgba(sc, 0, 0, 0, 1);
       cairo_fill(sc);
     } else {
-      Renderer(sc).drawBody(layer);
+      Renderer(sc, values_).drawBody(layer, look);
     }
     cairo_destroy(sc);
 
     // Blur radius in pixels: the radius in points times the scale of the current transform.
     const double scale = std::sqrt(std::abs(ctm.xx * ctm.yy - ctm.xy * ctm.yx));
-    blurAlpha(shape, layer.shadowRadius() * scale);
+    blurAlpha(shape, look.shadowRadius * scale);
 
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
-    setSource(cr_, layer.shadowColor(), layer.shadowOpacity());
+    setSource(cr_, look.shadowColor, look.shadowOpacity);
     cairo_mask_surface(cr_, shape, x0, y0);
     cairo_restore(cr_);
     cairo_surface_destroy(shape);
   }
 
   cairo_t* cr_;
+  LayerValues values_;
 };
 
 }  // namespace
 
-void drawLayerTree(gfx::DrawingContext& context, Layer& layer) { Renderer(context.cairo()).drawTree(layer); }
+void drawLayerTree(gfx::DrawingContext& context, Layer& layer, LayerValues values) {
+  Renderer(context.cairo(), values).drawTree(layer);
+}
 
-void Layer::renderInContext(gfx::DrawingContext& context) { Renderer(context.cairo()).drawInOwnSpace(*this); }
+void Layer::renderInContext(gfx::DrawingContext& context) {
+  Renderer(context.cairo(), LayerValues::Model).drawInOwnSpace(*this);
+}
+
+bool isAnimating(const Layer& layer) { return hasRunningAnimationsUnder(layer); }
 
 }  // namespace ui

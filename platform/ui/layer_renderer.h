@@ -9,9 +9,18 @@
 
 namespace ui {
 
+// Which values a layer tree is drawn with: the model values (where things end up), or what the
+// running animations show at the main run loop's time (what the screen shows in between).
+// A view's own content (drawRect) is drawn from the model either way.
+enum class LayerValues { Model, Presentation };
+
 // Draws `layer` and its sublayers into `context` as they appear in the layer's superlayer
 // space (the layer's position and transform applied). Main thread (views draw their content).
 // A layer whose transform cannot be inverted (scaled to nothing) draws nothing.
-void drawLayerTree(gfx::DrawingContext& context, Layer& layer);
+void drawLayerTree(gfx::DrawingContext& context, Layer& layer, LayerValues values = LayerValues::Model);
+
+// Whether the layer, a sublayer or a mask below it has an animation that has not ended (waiting
+// for its begin time, or running): drawn with LayerValues::Presentation, it changes with time.
+bool isAnimating(const Layer& layer);
 
 }  // namespace ui

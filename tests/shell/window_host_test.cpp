@@ -20,6 +20,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/text_field.h"
+#include "platform/ui/view_animation.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
 #include "platform/ui/wpe_web_engine.h"
@@ -215,6 +216,46 @@ TEST_F(OffscreenHostTest, DrawsTakesClicksAndTypingAndClosingTerminatesTheApp) {
   EXPECT_FALSE(host->runOnce(0));
   host->close();
   EXPECT_FALSE(host->isOpen());
+}
+
+// An animation is drawn frame by frame: time alone brings a new frame while it runs, each frame
+// shows it where it is then, and an idle window is left alone once it has ended.
+TEST_F(OffscreenHostTest, DrawsTheFramesOfAnAnimationAsItRuns) {
+  auto box = std::make_shared<ui::View>(Rect(20, 400, 40, 40));
+  box->setBackgroundColor(gfx::Color::rgb(255, 0, 0));
+  window->addSubview(box);
+  openHost();
+  fnd::RunLoop& loop = fnd::RunLoop::main();
+  ASSERT_TRUE(host->runOnce(0));
+  const std::uint64_t before = host->framesDrawn();
+  ui::View::animate(1, 0, ui::AnimationOption::CurveLinear, [&] { box->setFrame(Rect(220, 400, 40, 40)); });
+  auto shownAt = [&](double x) {
+    auto shot = host->capture();
+    EXPECT_TRUE(shot);
+    return shot ? shot->pixel(int(x), 420) : gfx::RGBA{};
+  };
+  const gfx::RGBA red{255, 0, 0, 255}, white{255, 255, 255, 255};
+
+  loop.runFor(0.5);
+  ASSERT_TRUE(host->runOnce(0));
+  EXPECT_GT(host->framesDrawn(), before) << "no event, no task: the running animation asks for the frame";
+  EXPECT_EQ(shownAt(140), red) << "half way";
+  EXPECT_EQ(shownAt(40), white);
+  EXPECT_EQ(shownAt(240), white) << "not yet where the model ends";
+
+  const std::uint64_t midway = host->framesDrawn();
+  loop.runFor(shell::WindowHost::kFrameInterval);
+  ASSERT_TRUE(host->runOnce(0));
+  EXPECT_EQ(host->framesDrawn(), midway + 1) << "the next frame of the animation";
+
+  loop.runFor(0.6);
+  ASSERT_TRUE(host->runOnce(0));
+  EXPECT_EQ(shownAt(240), red) << "ended where the model says";
+  EXPECT_EQ(shownAt(140), white);
+  const std::uint64_t ended = host->framesDrawn();
+  loop.runFor(0.5);
+  ASSERT_TRUE(host->runOnce(0));
+  EXPECT_EQ(host->framesDrawn(), ended) << "nothing animates any more: no new frame";
 }
 
 // A page drawn by WebKit in the window: its frames come as the host draws them, a drag with the

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "platform/foundation/files.h"
+#include "platform/foundation/run_loop.h"
 #include "platform/graphics/bitmap_context.h"
 #include "platform/render/window_renderer.h"
 #include "platform/ui/keyboard.h"
@@ -258,6 +259,62 @@ TEST_F(RendererTest, EmojiInLabelsAndTextViewsAreDrawnInColour) {
     EXPECT_EQ(kvtest::colouredPixels(**shot, {f.x(), f.y(), 22, f.height()}), 0);
   }
   writeSnapshot(*window, "emoji.png");
+}
+
+// A window picture shows a running animation where it is now, not where the model says it ends;
+// once it has ended the picture is the model's, pixel for pixel.
+TEST_F(RendererTest, AWindowIsDrawnAsItsAnimationsShowItNow) {
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(Color::whiteColor());
+  window->makeKeyAndVisible();
+  const RGBA halfRed{255, 128, 128, 255};
+  // A red 40-point box whose model frame is (200, 100, 40, 40), animated for 1 s on a straight
+  // line from `from` to its model value; `probe` shows the difference half way.
+  struct Case {
+    const char* keyPath;
+    ui::AnimationValue from;
+    Point probe;
+    RGBA halfWay, atTheEnd;
+  };
+  const Case cases[] = {
+      {"position", Point(20, 120), {120, 120}, kvtest::kRed, kvtest::kWhite},
+      {"transform.translation.x", -200.0, {120, 120}, kvtest::kRed, kvtest::kWhite},
+      {"bounds", Rect(0, 0, 240, 40), {160, 120}, kvtest::kRed, kvtest::kWhite},
+      {"opacity", 0.0, {220, 120}, halfRed, kvtest::kRed},
+  };
+  auto& loop = fnd::RunLoop::main();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keyPath);
+    auto red = box(Rect(200, 100, 40, 40), Color::rgb(255, 0, 0));
+    window->addSubview(red);
+    ui::BasicAnimation animation(c.keyPath);
+    animation.fromValue = c.from;
+    animation.duration = 1;
+    ASSERT_TRUE(red->layer().addAnimation(animation, "move").ok());
+
+    loop.runFor(0.5);
+    auto shot = render::renderWindow(*window);
+    ASSERT_TRUE(shot.ok());
+    const RGBA half = at(**shot, c.probe);
+    EXPECT_NEAR(half.r, c.halfWay.r, 2);
+    EXPECT_NEAR(half.g, c.halfWay.g, 2);
+    EXPECT_NEAR(half.b, c.halfWay.b, 2);
+
+    loop.runFor(0.6);
+    ASSERT_TRUE(red->layer().animationKeys().empty());
+    shot = render::renderWindow(*window);
+    ASSERT_TRUE(shot.ok());
+    EXPECT_EQ(at(**shot, c.probe), c.atTheEnd);
+    auto model = gfx::BitmapContext::create(ui::Screen::main().bounds().size, ui::Screen::main().scale(), true);
+    ASSERT_TRUE(model.ok());
+    ui::drawLayerTree(model->context(), window->layer(), ui::LayerValues::Model);
+    const gfx::ImagePtr expected = model->image();
+    int differing = 0;  // below the status bar, which only the window picture has
+    for (int y = (*shot)->pixelHeight() / 10; y < (*shot)->pixelHeight(); y += 3)
+      for (int x = 0; x < (*shot)->pixelWidth(); x += 3) differing += (*shot)->pixel(x, y) != expected->pixel(x, y);
+    EXPECT_EQ(differing, 0) << "nothing animates: the model's picture";
+    red->removeFromSuperview();
+  }
 }
 
 TEST_F(RendererTest, ShadowFromTheDrawnShapeAndOpacityGroupsIt) {
