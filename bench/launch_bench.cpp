@@ -107,12 +107,12 @@ void BM_StartToFirstHomeFrame(benchmark::State& state) {
   for (auto _ : state) {
     fs::remove(out / "home.png");
     const int watch = inotify_init1(IN_CLOEXEC);
-    inotify_add_watch(watch, out.c_str(), IN_CLOSE_WRITE);
+    inotify_add_watch(watch, out.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);  // written in place or moved there
     const auto start = Clock::now();
     const pid_t pid = spawn({KV_PROGRAM, "--headless", "--real-time", "--home", (home.dir() / "sandbox").string(),
                              "--out", out.string(), "--script", (home.dir() / "home.script").string()});
     if (pid < 0) return state.SkipWithError("kavelin did not start");
-    // The snapshot's file closed: the frame is drawn and written.
+    // The snapshot's file is in place: the frame is drawn and written.
     bool drawn = false;
     while (!drawn) {
       pollfd ready{watch, POLLIN, 0};
