@@ -1,14 +1,17 @@
 // Web pages from the development server: WebKit's load of the script page to its first frame
-// (in a live web view, and in a new one whose web process starts first), a script round trip
+// (in a live web view, in a new one whose web process starts first, and in a new one that takes
+// a page prestarted while the app was idle), a script round trip
 // to the page, and the text-only engine's load of the same page. Real clock throughout: the
 // engines work beside the main run loop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "platform/foundation/environment.h"
 #include "platform/foundation/run_loop.h"
@@ -118,6 +121,34 @@ void BM_WebKitNewViewLoadToFirstFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WebKitNewViewLoadToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// A new web view in an app that was idle a moment before: it takes the page prestarted then
+// (WpeWebEngine::prestart, which the program runs when the launched app is idle), whose web
+// process is up already. Each run: the app idle until a page is ready (not timed), then the new
+// view's load of the script page to its first frame.
+void BM_WebKitNewViewPrestartedToFirstFrame(benchmark::State& state) {
+  World world;
+  if (!world.started().ok()) return state.SkipWithError(world.started().error().message.c_str());
+  if (!ui::WpeWebEngine::startUpCheck().ok()) return state.SkipWithError("WebKit does not start here");
+  auto loads = std::make_shared<Loads>();
+  for (auto _ : state) {
+    state.PauseTiming();
+    ui::WpeWebEngine::prestart();
+    if (!runUntil([] { return ui::WpeWebEngine::hasSparePage(); })) return state.SkipWithError("no page was prestarted");
+    state.ResumeTiming();
+    auto view = webView(std::make_shared<ui::WpeWebEngine>(), loads);
+    if (!load(*view, *loads, world)) return state.SkipWithError("the page did not load");
+    state.PauseTiming();
+    view.reset();
+    state.ResumeTiming();
+  }
+  state.SetLabel("anchor: 769-1349 ms without (a live view 50-87 ms); goal: <= 300 ms");
+}
+BENCHMARK(BM_WebKitNewViewPrestartedToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true);
 
 void BM_WebKitScriptRoundTrip(benchmark::State& state) {
   ShownPage page;

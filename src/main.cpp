@@ -312,6 +312,10 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A first web page would otherwise wait for WebKit to load and its first process to start:
+  // both happen once the launched app has nothing else to do.
+  ui::WpeWebEngine::prestartWhenIdle();
+
   int status = 0;
   if (options.headless) {
     // A phone lays its windows out at every screen refresh, and the window shell does as it draws

@@ -2,7 +2,7 @@
 // A web engine on WPE WebKit: pages are laid out and drawn as a browser draws them, their
 // scripts run, links and forms are followed, touches and typing reach the page as on a phone.
 //
-// WebKit runs on a thread of its own (wpe_runtime.h) and does its own HTTP; cookies and cache
+// WebKit runs on a thread of its own and does its own HTTP; cookies and cache
 // are kept per sandbox, in the app's Caches folder ("WebKit"). Each page is drawn by a web
 // process of its own into frames handed over in shared memory, one device pixel per point x
 // screen scale; `drawPage` draws the latest frame scaled to the view. The next frame is let
@@ -32,6 +32,10 @@
 //
 // A crashed web process reloads its page once; a second crash reports a failure
 // (kWebProcessCrashed). Nothing about pages, addresses or answers is logged.
+//
+// WebKit and the libraries under it are loaded when the first engine is made (or the engine is
+// prestarted), not when the program starts (webkit_module.h); where they do not load, pages
+// fail as when the runtime does not start.
 // Main thread only.
 #include <functional>
 #include <map>
@@ -41,6 +45,7 @@
 
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/web_engine.h"
+#include "platform/ui/webkit_module.h"
 
 namespace ui {
 
@@ -69,6 +74,21 @@ class WpeWebEngine : public WebEngine {
   // and `log` is told so once, with the reason.
   static void install(std::function<void(const std::string& line)> log,
                       std::function<fnd::Status()> check = {});
+
+  // Starts the engine ahead of need, on a thread of its own so the caller does not wait: loads
+  // WebKit, runs the start-up check, and makes a page whose web process starts at once and
+  // that the next engine made takes over, so its first page is not held up by a process
+  // starting. Call it when the app is idle. Nothing while a prestarted page waits or another
+  // prestart runs. An engine that takes the page prestarts the next one when the app is idle
+  // again, so there is one page ready at a time. `done` (may be empty) runs on the main run
+  // loop once it is over, with the check's outcome. Nobody waits for it: the main loop counts
+  // as idle meanwhile.
+  static void prestart(std::function<void(const fnd::Status&)> done = {});
+  // Prestarts once the main run loop is idle (nothing due, no background work), looking every
+  // `interval` seconds from now on. Main thread.
+  static void prestartWhenIdle(double interval = 0.25, std::function<void(const fnd::Status&)> done = {});
+  // Whether a prestarted page is waiting for the next engine (main thread).
+  static bool hasSparePage();
 
   // Removes the cookies and cached answers WebKit keeps in the sandbox (see above) for `host` and
   // the hosts under it, and the text-only engine's (BasicWebEngine::removeWebsiteData) too.
@@ -115,23 +135,11 @@ class WpeWebEngine : public WebEngine {
   bool isEditing() const { return editing_; }
 
  private:
-  class Page;
+  using Page = webkit::Page;
+  using Shared = webkit::FrameShare;
+  using State = webkit::PageState;
   struct Link;
-  struct Shared;
-  // What the engine thread last said about the page.
-  struct State {
-    std::optional<std::string> url;
-    std::string title;
-    bool canGoBack = false, canGoForward = false;
-    std::optional<std::string> backURL, forwardURL;
-    bool loading = false;
-    uint64_t navigationsSeen = 0;  // app navigations the engine thread has taken on
-    uint64_t stopsSeen = 0;        // the app's stops the engine thread has carried out
-    uint64_t sequence = 0;         // the order in which the engine thread made it
-    uint64_t commits = 0;          // loads that showed their page
-    uint64_t committedNavigation = 0;  // the last of them: its app navigation (0: the page's own)
-    std::string committedURL;          // and the address it showed
-  };
+  class Events;
 
   void navigate(const WebRequest& request, WebNavigationType type, std::function<void(Page&, uint64_t)> start);
   fnd::Result<std::string> evaluate(std::string script, double timeout) const;

@@ -372,6 +372,9 @@ void AppIntroGameView::removeView() {
         auto subviews = self->subviews();
         for (const auto& view : subviews) view->removeFromSuperview();
         self->removeFromSuperview();
+        // The intro stays with the home screen (and the score card) after it ended: its page
+        // and the engine behind it need not.
+        self->gameWebView_->releasePage();
         auto defaults = fnd::UserDefaults::standard();
         defaults->setBool(UDKeyNameShowAppIntroGame, true);
         defaults->synchronize();

@@ -113,7 +113,7 @@ void GameWebView::registerHandler(const std::string& name,
 }
 
 bool GameWebView::showsBundledPage() const {
-  auto url = webView_->currentURL();
+  auto url = webView_ ? webView_->currentURL() : std::nullopt;
   return page_ && url && page_->contains(*url);
 }
 
@@ -126,12 +126,24 @@ void GameWebView::log(const std::string& line) const {
 
 void GameWebView::loadNativeHTML() {
   if (!page_) return log("error: the quiz page is not in the bundle");
+  if (!webView_) return;  // let go
   auto html = fnd::files::read(page_->index);
   if (!html) return log("error: " + html.error().message);
   webView_->loadHTMLString(*html, page_->folderURL);
 }
 
-void GameWebView::gotoBack() { bridge_->callHandler("questionCtrl", "back"); }
+void GameWebView::gotoBack() {
+  if (bridge_) bridge_->callHandler("questionCtrl", "back");
+}
+
+void GameWebView::releasePage() {
+  if (!webView_) return;
+  webView_->stopLoading();
+  webView_->setDelegate({});
+  webView_->removeFromSuperview();
+  bridge_.reset();
+  webView_.reset();
+}
 
 bool GameWebView::webViewShouldStartLoad(ui::WebView&, const ui::WebRequest& request, ui::WebNavigationType) {
   return page_ && page_->contains(request.url);

@@ -62,6 +62,7 @@ class GameWebView : public ui::View, public ui::WebViewDelegate {
   void setShowBackButtonBlock(ShowBlock block) { showBackButtonBlock_ = std::move(block); }
   void setShowSkipButtonBlock(ShowBlock block) { showSkipButtonBlock_ = std::move(block); }
 
+  // None once the page was let go.
   const std::shared_ptr<ui::WebView>& webView() const { return webView_; }
   const std::shared_ptr<ui::WebScriptBridge>& bridge() const { return bridge_; }
   // The server's hash of the answers sent; none until an answer with code 1003 brought one.
@@ -74,6 +75,11 @@ class GameWebView : public ui::View, public ui::WebViewDelegate {
   void loadNativeHTML();
   // Steps the page one question back ("questionCtrl" with "back"); its reply is not used.
   void gotoBack();
+  // Lets the page go for good, once the intro no longer shows it: the web view, its engine and
+  // the bridge. (A browser engine's page holds a web process of its own.) What the page
+  // submitted, the answers' hash and the login observer stay; loads and steps back do nothing
+  // after.
+  void releasePage();
   // After a login: caches the avatar of the signed-in user, and sends the stored submission
   // when there is one and the user has an id: "type" "0", "client" "mobile", its "questions"
   // and "options" as given, "didudozed". The submission is then forgotten, so a later login

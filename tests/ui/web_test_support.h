@@ -1,7 +1,11 @@
 #pragma once
 // Helpers for the web view tests: a delegate that notes what it is told, and a loopback server
 // with a few pages.
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +30,21 @@ inline bool runUntil(fnd::RunLoop& loop, const std::function<bool()>& done, doub
     loop.runFor(0.01);
   }
   return true;
+}
+
+// The WebKit web processes this process started.
+inline std::vector<pid_t> webProcesses() {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, comm, state;
+    pid_t parent = 0;
+    stat >> pid >> comm >> state >> parent;
+    if (parent == getpid() && comm == "(WPEWebProcess)") found.push_back(pid_t(std::stol(pid)));
+  }
+  return found;
 }
 
 inline const char* navigationName(ui::WebNavigationType type) {

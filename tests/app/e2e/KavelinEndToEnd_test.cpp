@@ -175,6 +175,19 @@ TEST_F(KavelinEndToEnd, APublishThatFailsOnceIsRetriedIntoTheTimeline) {
   EXPECT_TRUE(showsText(published, "早餐的咖啡杯，第一次用")) << "the new picture's card";
 }
 
+// WebKit and the hundred-odd libraries under it load with the first web page, not before main():
+// the dynamic loader's list for the program leaves them out.
+TEST_F(KavelinEndToEnd, WebKitLoadsWithTheFirstPageNotWithTheProgram) {
+  const fs::path listing = scratch("log") / "libraries.txt";
+  ASSERT_EQ(run({(buildDir() / "src/kavelin").string()}, listing, {"LD_TRACE_LOADED_OBJECTS=1"}), 0);
+  auto text = fnd::files::read(listing);
+  ASSERT_TRUE(text.ok());
+  const std::string libraries(text->begin(), text->end());
+  EXPECT_NE(libraries.find("libcairo"), std::string::npos) << "the loader's list: " << libraries;
+  for (const char* webkit : {"libWPEWebKit", "libWPEBackend", "libwpe-", "libEGL", "libgstreamer"})
+    EXPECT_EQ(libraries.find(webkit), std::string::npos) << webkit;
+}
+
 // After publishing a photo, downloading a watermark pack, logging in through the phone page and
 // opening a page in the web screen, nothing in the sandbox can be read by another local user: its
 // folders are 0700 and its files 0600, the web engine's own included. Only the device's shared

@@ -378,6 +378,33 @@ class URLsToShareManager : public ui::ApplicationDelegate {
   }
 };
 
+TEST_F(IntroTest, TheEndedIntroLetsItsPageAndEngineGoButKeepsTheAnswers) {
+  // The home screen (and a score card) keep the intro after it ended.
+  for (bool played : {false, true}) {
+    SCOPED_TRACE(played ? "played" : "skipped");
+    auto intro = played ? submittedIntro() : showIntro();
+    std::weak_ptr<ui::WebView> webView = intro->gameWebView()->webView();
+    std::weak_ptr<ui::WebEngine> engine = webView.lock()->engine();
+    ASSERT_FALSE(engine.expired());
+    kvtest::tap(intro->skipButton());
+    loop.runFor(1);
+    intro->removeView();
+    loop.runFor(1);
+    ASSERT_TRUE(introDone());
+    EXPECT_TRUE(webView.expired());
+    EXPECT_TRUE(engine.expired());
+    // What the page submitted still goes at the next login; the back button does nothing.
+    EXPECT_EQ(intro->gameWebView()->result().has_value(), played);
+    intro->backItemPressed();
+    intro->gameWebView()->loadNativeHTML();
+    loop.runUntilIdle();
+    for (auto* card : {static_cast<ui::View*>(kvtest::findViewOfClass<kv::GameSharePopView>(window).get()),
+                       static_cast<ui::View*>(kvtest::findViewOfClass<kv::PushOAuthPopView>(window).get())})
+      if (card) card->removeFromSuperview();
+    defaults()->setBool(kv::UDKeyNameShowAppIntroGame, false);
+  }
+}
+
 TEST_F(IntroTest, TheScoreShareGoesToMomentsWithTheHashThenThePushCard) {
   ui::Application::shared()->setDelegate(std::make_shared<URLsToShareManager>());
   ASSERT_TRUE(ui::Application::shared()->launch());

@@ -4,6 +4,7 @@
 // as what it waits for came.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -154,6 +155,29 @@ TEST_F(QuizPageTest, EveryQuestionFitsTheScreenAndNothingScrollsUnderTheTopButto
     intro->removeFromSuperview();
     intro.reset();
   }
+}
+
+// The quiz's web page and its web process go when the intro ends; the intro stays with the home
+// screen.
+TEST_F(QuizPageTest, TheEndedIntroLetsItsPageAndItsWebProcessGo) {
+  const auto before = kvtest::webProcesses();
+  intro = kv::AppIntroGameView::init();
+  window->addSubview(intro);
+  ASSERT_TRUE(waitFor([&] { return shownQuestion() == "1"; }));
+  std::vector<pid_t> quizProcesses;
+  for (pid_t pid : kvtest::webProcesses())
+    if (std::find(before.begin(), before.end(), pid) == before.end()) quizProcesses.push_back(pid);
+  ASSERT_EQ(quizProcesses.size(), 1u);
+  std::weak_ptr<ui::WebEngine> engine = intro->gameWebView()->webView()->engine();
+
+  intro->removeView();
+  ASSERT_TRUE(waitFor([&] { return intro->superview() == nullptr; }));
+  EXPECT_EQ(intro->gameWebView()->webView(), nullptr);
+  EXPECT_TRUE(engine.expired());
+  EXPECT_TRUE(waitFor([&] {
+    const auto now = kvtest::webProcesses();
+    return std::find(now.begin(), now.end(), quizProcesses[0]) == now.end();
+  })) << "the web process " << quizProcesses[0] << " is still there";
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,20 +57,7 @@ int closedPort() {
   return ntohs(address.sin_port);
 }
 
-// The web processes this test started.
-std::vector<pid_t> webProcesses() {
-  std::vector<pid_t> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string pid, comm, state;
-    pid_t parent = 0;
-    stat >> pid >> comm >> state >> parent;
-    if (parent == getpid() && comm == "(WPEWebProcess)") found.push_back(pid_t(std::stol(pid)));
-  }
-  return found;
-}
+using kvtest::webProcesses;
 
 bool near(gfx::RGBA pixel, gfx::RGBA expected) {
   return std::abs(pixel.r - expected.r) <= 8 && std::abs(pixel.g - expected.g) <= 8 &&
@@ -500,6 +489,53 @@ TEST_F(WpeWebEngineTest, WhenTheCheckFailsWebViewsKeepTheTextEngine) {
   ui::WpeWebEngine::install([&](const std::string& line) { log.push_back(line); });
   EXPECT_TRUE(std::dynamic_pointer_cast<ui::WpeWebEngine>(ui::makeWebEngine()));
   EXPECT_EQ(log.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// WebKit is started ahead of need only once the app has nothing to do, and the next engine made
+// takes the web process it started instead of starting one of its own; the next idle moment
+// prepares another.
+TEST_F(WpeWebEngineTest, APrestartWaitsForIdleAndTheNextPageTakesItsProcess) {
+  const auto before = webProcesses();
+  std::optional<fnd::Status> prestarted;
+  std::optional<fnd::RunLoop::WorkInFlight> busy = loop.beginWorkInFlight();
+  ui::WpeWebEngine::prestartWhenIdle(0.05, [&](const fnd::Status& status) { prestarted = status; });
+  bool looked = false;
+  loop.postDelayed(0.3, [&] { looked = true; });  // the idle check has looked a few times by then
+  ASSERT_TRUE(waitFor([&] { return looked; }));
+  EXPECT_FALSE(prestarted) << "not while busy";
+  EXPECT_FALSE(ui::WpeWebEngine::hasSparePage());
+
+  busy.reset();
+  ASSERT_TRUE(waitFor([&] { return prestarted.has_value(); }));
+  ASSERT_TRUE(prestarted->ok()) << prestarted->error().message;
+  EXPECT_TRUE(ui::WpeWebEngine::hasSparePage());
+  std::vector<pid_t> spare;
+  ASSERT_TRUE(waitFor([&] {
+    spare.clear();
+    for (pid_t pid : webProcesses())
+      if (std::find(before.begin(), before.end(), pid) == before.end()) spare.push_back(pid);
+    return !spare.empty();
+  })) << "the prestarted page's process runs before any page needs it";
+
+  busy = loop.beginWorkInFlight();  // no new one meanwhile
+  make();
+  EXPECT_FALSE(ui::WpeWebEngine::hasSparePage()) << "taken";
+  load("/try/script");
+  const auto after = webProcesses();
+  EXPECT_NE(std::find(after.begin(), after.end(), spare[0]), after.end()) << "the page runs in the prestarted process";
+  for (pid_t pid : after)
+    EXPECT_TRUE(pid == spare[0] || std::find(before.begin(), before.end(), pid) != before.end()) << "a new process " << pid;
+
+  // Laid out at the view's size and the screen's scale, as a page of its own would be.
+  EXPECT_EQ(script("[innerWidth, innerHeight, devicePixelRatio].join(' ')"),
+            "375 603 " + std::to_string(int(ui::Screen::main().scale())));
+
+  busy.reset();
+  EXPECT_TRUE(waitFor([] { return ui::WpeWebEngine::hasSparePage(); })) << "one ready for the page after";
 }
 
 }  // namespace

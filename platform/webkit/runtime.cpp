@@ -1,4 +1,4 @@
-#include "platform/ui/wpe_runtime.h"
+#include "platform/webkit/runtime.h"
 
 #include <wpe/fdo.h>
 #include <wpe/unstable/fdo-shm.h>
