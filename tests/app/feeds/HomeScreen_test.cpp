@@ -166,6 +166,17 @@ TEST_F(HomeScreenTest, NotificationsReloadShowTheFollowingPageAndScrollOnlyThePa
   timeline->layoutIfNeeded();
   topics->layoutIfNeeded();
   ASSERT_GT(timeline->contentSize().height, 2000);
+  // "Top" is where each list rests after loading: its first row under the navigation bar.
+  const double timelineTop = timeline->contentOffset().y, topicsTop = topics->contentOffset().y;
+  EXPECT_EQ(timelineTop, -timeline->contentInset().top);
+  EXPECT_EQ(topicsTop, -topics->contentInset().top);
+  auto firstCardY = [&] {
+    timeline->layoutIfNeeded();
+    auto cell = timeline->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0));
+    return cell ? cell->convertRect(cell->bounds(), window.get()).y() : -1;
+  };
+  const double restingCardY = firstCardY();
+  EXPECT_GE(restingCardY, 64) << "not under the bar";
   topics->setContentOffset({0, 100});
   timeline->setContentOffset({0, 1500});
   auto doubleTap = [&] {
@@ -173,13 +184,14 @@ TEST_F(HomeScreenTest, NotificationsReloadShowTheFollowingPageAndScrollOnlyThePa
     loop.runFor(1);
   };
   doubleTap();
-  EXPECT_EQ(timeline->contentOffset().y, 0);
+  EXPECT_EQ(timeline->contentOffset().y, timelineTop);
+  EXPECT_EQ(firstCardY(), restingCardY);
   EXPECT_EQ(topics->contentOffset().y, 100);
   tapTitle(0);
   loop.runFor(1);
   timeline->setContentOffset({0, 1500});
   doubleTap();
-  EXPECT_EQ(topics->contentOffset().y, 0);
+  EXPECT_EQ(topics->contentOffset().y, topicsTop);
   EXPECT_EQ(timeline->contentOffset().y, 1500);
   // Another tab selected: not home's business.
   topics->setContentOffset({0, 100});
