@@ -140,6 +140,31 @@ TEST_F(HomeScreenTest, TheTitleAndThePagerStayInStep) {
   loop.runFor(1);
   EXPECT_EQ(pager->contentOffset(), (gfx::Point{0, 0}));
   EXPECT_EQ(title->selectedSegmentIndex(), 1);
+
+  // A finger that touches the pager while a title tap still moves it stops it; wherever it then
+  // comes to rest, the title shows that page.
+  struct Touch {
+    int from, to;  // the page shown, the title tapped
+    double after;  // seconds after the tap
+  };
+  for (const Touch& t : {Touch{0, 1, 0}, Touch{0, 1, 0.05}, Touch{1, 0, 0.05}, Touch{0, 1, 0.25}}) {
+    SCOPED_TRACE(t.after);
+    tapTitle(t.from);
+    loop.runFor(1);
+    ASSERT_EQ(pager->contentOffset().x, t.from * 375);
+    tapTitle(t.to);
+    loop.runFor(t.after);
+    ASSERT_TRUE(driver.tap({187, 300}).ok());
+    loop.runFor(1.5);
+    const double page = pager->contentOffset().x / 375;
+    EXPECT_TRUE(page == 0 || page == 1) << page;
+    EXPECT_EQ(title->selectedSegmentIndex(), page);
+    EXPECT_TRUE(screen->followView()->collectionView()->isScrollEnabled());
+    while (screen->navigationController()->viewControllers().size() > 1) {
+      screen->navigationController()->popViewController(false);
+      loop.runFor(1);
+    }
+  }
 }
 
 TEST_F(HomeScreenTest, NotificationsReloadShowTheFollowingPageAndScrollOnlyThePageShown) {
