@@ -209,14 +209,21 @@ void ScrollView::setContentInset(const gfx::EdgeInsets& insets) {
 }
 
 void ScrollView::scrollRectToVisible(const gfx::Rect& rect, bool animated) {
-  const gfx::Rect visible = bounds();
+  // What the person sees is the part between the insets: content under a translucent bar is
+  // drawn but hidden, so "visible" and the list's top are measured inside them.
+  const gfx::EdgeInsets& in = contentInset_;
+  const gfx::Rect visible{bounds().x() + in.left, bounds().y() + in.top,
+                          std::max(0.0, bounds().width() - in.left - in.right),
+                          std::max(0.0, bounds().height() - in.top - in.bottom)};
+  // Where the visible part should start on one axis.
   auto axis = [](double start, double length, double visStart, double visLength) {
     if (length >= visLength || start < visStart) return start;
     if (start + length > visStart + visLength) return start + length - visLength;
     return visStart;
   };
-  const gfx::Point target = clampOffset({axis(rect.minX(), rect.width(), visible.x(), visible.width()),
-                                         axis(rect.minY(), rect.height(), visible.y(), visible.height())});
+  const gfx::Point target =
+      clampOffset({axis(rect.minX(), rect.width(), visible.x(), visible.width()) - in.left,
+                   axis(rect.minY(), rect.height(), visible.y(), visible.height()) - in.top});
   if (target != contentOffset()) setContentOffset(target, animated);
 }
 

@@ -106,8 +106,9 @@ class ScrollView : public View {
   gfx::Point minimumContentOffset() const;
   gfx::Point maximumContentOffset() const;
 
-  // Scrolls the least that makes `rect` (content coordinates) visible; as much of it as fits,
-  // from its top-left, when it is larger than the view. Nothing when it is visible already.
+  // Scrolls the least that makes `rect` (content coordinates) visible between the content
+  // insets; as much of it as fits, from its top-left, when it is larger than that area. Nothing
+  // when it is visible already.
   void scrollRectToVisible(const gfx::Rect& rect, bool animated);
 
   // --- Behaviour ---

@@ -142,6 +142,7 @@ void UploadManager::uploadSendPhotoFile(const std::string& filePath, fnd::Value 
   run->topicName = chosenTopicName();
   keep(*run);
   run_ = run;
+  ++runNumber_;
   storeFile(run);
 }
 
@@ -290,6 +291,7 @@ bool UploadManager::restoreKeptPublish() {
   run->kept = std::move(mine->publish);
   uploadStorageFailure_ = run->stage == Run::Stage::StorageFailed;
   run_ = run;
+  ++runNumber_;
   return true;
 }
 

@@ -17,6 +17,7 @@
 // the moment it is handed over until its record is accepted or the user gives it up, so one
 // the program did not live to finish can be offered again at the next launch, and retried with
 // the same picid (the server answers a picid its owner sends again as it did the first time).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -114,6 +115,10 @@ class UploadManager : public std::enable_shared_from_this<UploadManager> {
   // run. A feed that starts following after the camera has closed reads it, as a run may end
   // before then.
   std::optional<bool> runEnded() const;
+  // Which run is the newest: a new number for each run started or taken up at launch (a retry
+  // keeps its run's), 0 before the first. A follower tells by it that its run was replaced, as
+  // the handler it installed hears the newest run's end whoever installed it.
+  std::uint64_t runNumber() const { return runNumber_; }
 
   // The newest run's file, record, goods item and platforms; none before the first run.
   std::optional<std::string> filePath() const;
@@ -153,6 +158,7 @@ class UploadManager : public std::enable_shared_from_this<UploadManager> {
   std::shared_ptr<KVHTTPRequest> request_;
   std::shared_ptr<Run> run_;
   bool uploadStorageFailure_ = false;
+  std::uint64_t runNumber_ = 0;
   CompletedHandler completedHandler_;
   ProgressHandler progressHandler_;
 };

@@ -22,17 +22,28 @@ std::shared_ptr<PhotoUploadProgressView> PhotoUploadFollowing::follow(
     const std::shared_ptr<ui::View>& host, gfx::ImagePtr photo, const std::shared_ptr<PhotoUploadProgressView>& previous,
     std::function<void(const std::shared_ptr<PictureModel>&)> inserted) {
   std::weak_ptr<UploadManager> weakManager = UploadManager::sharedManager();
-  return follow(host, kBannerTop, photo, previous, [weakManager, photo, inserted = std::move(inserted)] {
+  return followRun(host, kBannerTop, photo, previous, [weakManager, photo, inserted = std::move(inserted)] {
+    // The picture is read as the run reports, while it is still the newest: a publish started
+    // while the bar runs home must not lend this one its picture.
     auto manager = weakManager.lock();
     const auto picture = manager ? manager->pictureModel() : nullptr;
-    if (inserted) inserted(picture);
-    if (auto card = SendPhotoSuccessView::initWithImage(photo, picture)) card->show();
+    const auto cardPicture = manager ? manager->pictureModel() : nullptr;  // a record of its own
+    return [photo, inserted, picture, cardPicture] {
+      if (inserted) inserted(picture);
+      if (auto card = SendPhotoSuccessView::initWithImage(photo, cardPicture)) card->show();
+    };
   });
 }
 
 std::shared_ptr<PhotoUploadProgressView> PhotoUploadFollowing::follow(
     const std::shared_ptr<ui::View>& host, double top, gfx::ImagePtr photo,
     const std::shared_ptr<PhotoUploadProgressView>& previous, std::function<void()> finished) {
+  return followRun(host, top, photo, previous, [finished = std::move(finished)] { return finished; });
+}
+
+std::shared_ptr<PhotoUploadProgressView> PhotoUploadFollowing::followRun(
+    const std::shared_ptr<ui::View>& host, double top, gfx::ImagePtr photo,
+    const std::shared_ptr<PhotoUploadProgressView>& previous, std::function<std::function<void()>()> succeeded) {
   if (previous && previous->superview() == host.get()) previous->setUploadState(PhotoUploadProgressView::kFinished);
   auto banner = std::make_shared<PhotoUploadProgressView>(
       gfx::Rect{0, top, host->frame().width(), PhotoUploadProgressView::kHeight});
@@ -55,15 +66,22 @@ std::shared_ptr<PhotoUploadProgressView> PhotoUploadFollowing::follow(
   banner->setProgressDuration(2 * unit, kBannerWaitEdge);
 
   auto manager = UploadManager::sharedManager();
+  std::weak_ptr<UploadManager> weakManager = manager;
+  // The handler stays installed until the next follower's replaces it, which may come only
+  // after a newer run has ended (the camera closes first): that end is not this banner's.
+  const std::uint64_t run = manager->runNumber();
   manager->setUploadCompeletedHandler(
-      [weakBanner, unit, finished = std::move(finished)](bool success) {
+      [weakBanner, weakManager, run, unit, succeeded = std::move(succeeded)](bool success) {
         // A banner the user cancelled (or a later publish replaced) follows nothing any more.
         auto banner = weakBanner.lock();
         if (!banner || !banner->superview()) return;
+        auto manager = weakManager.lock();
+        if (!manager || manager->runNumber() != run) return;
         if (!success) {
           banner->setUploadState(PhotoUploadProgressView::kFailed);
           return;
         }
+        auto finished = succeeded ? succeeded() : nullptr;
         banner->setProgressDuration(unit, 0, [finished](bool) {
           if (finished) finished();
         });

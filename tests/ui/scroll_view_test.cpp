@@ -8,6 +8,7 @@
 
 namespace {
 
+using gfx::EdgeInsets;
 using gfx::Point;
 using gfx::Rect;
 using gfx::Size;
@@ -113,21 +114,41 @@ TEST_F(ScrollViewTest, OffsetLimitsFollowContentSizeAndInsets) {
 }
 
 TEST_F(ScrollViewTest, ScrollRectToVisibleMovesTheLeastNeeded) {
+  // With insets, "visible" is the part of the view between them (under translucent bars the
+  // content is drawn but not seen).
+  const EdgeInsets bars{64, 0, 49, 0};
   const struct {
+    EdgeInsets inset;
     Rect rect;
     double from, to;
   } cases[] = {
-      {{0, 100, 375, 50}, 0, 0},             // visible already
-      {{0, 900, 375, 50}, 0, 950 - 667},     // below: its bottom comes to the bottom edge
-      {{0, 10, 375, 50}, 500, 10},           // above: its top comes to the top edge
-      {{0, 1500, 375, 900}, 0, 2000 - 667},  // larger than the view: its top, kept in the content
-      {{0, 0, 375, 10}, 800, 0},             // the list's "scroll to top"
+      {{}, {0, 100, 375, 50}, 0, 0},             // visible already
+      {{}, {0, 900, 375, 50}, 0, 950 - 667},     // below: its bottom comes to the bottom edge
+      {{}, {0, 10, 375, 50}, 500, 10},           // above: its top comes to the top edge
+      {{}, {0, 1500, 375, 900}, 0, 2000 - 667},  // larger than the view: its top, kept in the content
+      {{}, {0, 0, 375, 10}, 800, 0},             // the list's "scroll to top"
+      {bars, {0, 0, 375, 10}, 800, -64},         // ... rests under the top bar, not behind it
+      {bars, {0, 100, 375, 50}, 0, 0},           // between the bars already
+      {bars, {0, 20, 375, 10}, 0, 20 - 64},      // in the view but behind the top bar
+      {bars, {0, 600, 375, 50}, 0, 650 - (667 - 49)},  // behind the bottom bar
+      {bars, {0, 10, 375, 50}, 500, 10 - 64},          // above
+      {bars, {0, 1500, 375, 900}, 0, 2000 + 49 - 667},  // larger: its top, kept in the content
   };
   for (const auto& c : cases) {
+    scroll->setContentInset(c.inset);
     scroll->setContentOffset({0, c.from});
     scroll->scrollRectToVisible(c.rect, false);
-    EXPECT_EQ(scroll->contentOffset().y, c.to) << c.rect.y();
+    EXPECT_EQ(scroll->contentOffset().y, c.to) << c.rect.y() << " inset top " << c.inset.top;
   }
+
+  // Across, the same with side insets.
+  scroll->setContentInset({0, 20, 0, 30});
+  scroll->setContentSize({1000, 667});
+  scroll->setContentOffset({0, 0});
+  scroll->scrollRectToVisible({0, 0, 10, 10}, false);
+  EXPECT_EQ(scroll->contentOffset().x, -20);
+  scroll->scrollRectToVisible({900, 0, 50, 10}, false);
+  EXPECT_EQ(scroll->contentOffset().x, 950 - (375 - 30));
 }
 
 TEST_F(ScrollViewTest, AnimatedOffsetMovesOverThreeTenthsOfASecond) {

@@ -6,6 +6,7 @@
 #include "feeds/topic/TopicDetailViewController.h"
 #include "onboarding/AppIntroGameView.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "publish/PhotoUploadFollowing.h"
@@ -16,6 +17,26 @@ namespace kv {
 namespace {
 
 void reportEvent(const char* name) { svc::AnalyticsReporter::shared()->event(name); }
+
+// Tells of a finger lifted from the pager without ever claiming a touch: a finger that stopped
+// a title's scroll right where it stood moves nothing, so no scroll event says where it rests.
+class PagerLiftWatcher : public ui::GestureRecognizer {
+ public:
+  explicit PagerLiftWatcher(std::function<void()> lifted) : lifted_(std::move(lifted)) {
+    setCancelsTouchesInView(false);
+    setDelaysTouchesEnded(false);
+  }
+
+ protected:
+  void touchesEnded(const ui::TouchSet&, const ui::Event&) override {
+    setState(State::Failed);
+    if (lifted_) lifted_();
+  }
+  void touchesCancelled(const ui::TouchSet&, const ui::Event&) override { setState(State::Failed); }
+
+ private:
+  std::function<void()> lifted_;
+};
 
 }  // namespace
 
@@ -53,6 +74,9 @@ void HomeViewController::viewDidLoad() {
   homeContentView_->setContentSize({2 * w, h});
   homeContentView_->setDelegate(std::static_pointer_cast<HomeViewController>(shared_from_this()));
   view()->addSubview(homeContentView_);
+  homeContentView_->addGestureRecognizer(std::make_shared<PagerLiftWatcher>([weak] {
+    if (auto self = std::static_pointer_cast<HomeViewController>(weak.lock())) self->pagerTouchLifted();
+  }));
 
   topicView_ = std::make_shared<HomeTopicView>(gfx::Rect{0, 0, w, h});
   followView_ = std::make_shared<HomeFollowView>(gfx::Rect{w, 0, w, h});
@@ -115,6 +139,8 @@ void HomeViewController::titleViewSegmentChange(svc::SegmentedControl& sender) {
 
 void HomeViewController::scrollViewWillBeginDragging(ui::ScrollView&) { isDraggingSwitchView_ = true; }
 
+void HomeViewController::scrollViewWillBeginDecelerating(ui::ScrollView&) { isDraggingSwitchView_ = true; }
+
 void HomeViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
   if (!followView_ || scrollView.frame().width() <= 0) return;
   const double p = scrollView.contentOffset().x / scrollView.frame().width();
@@ -126,6 +152,14 @@ void HomeViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
   if (isDraggingSwitchView_) titleView_->setSelectedSegmentIndex(page, true);
   followView_->collectionView()->setScrollEnabled(true);
   reportEvent(page == 1 ? kTimelineEvent : kTopicEvent);
+}
+
+void HomeViewController::pagerTouchLifted() {
+  const auto& pager = *homeContentView_;
+  if (pager.isDragging() || pager.isDecelerating() || pager.frame().width() <= 0) return;
+  const double p = pager.contentOffset().x / pager.frame().width();
+  if ((p == 0 || p == 1) && titleView_->selectedSegmentIndex() != static_cast<int>(p))
+    titleView_->setSelectedSegmentIndex(static_cast<int>(p), true);
 }
 
 void HomeViewController::selectSegmentSendingAction(int index) {

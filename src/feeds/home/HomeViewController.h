@@ -45,8 +45,11 @@ class HomeViewController : public BaseViewController, public ui::ScrollViewDeleg
   // The title's value changed: the pager scrolls to the chosen page, animated.
   void titleViewSegmentChange(svc::SegmentedControl& sender);
   void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
+  // The pager settles by itself (after a drag, or a finger that stopped a title's scroll on its
+  // way): the page it lands on is the person's choice, as after a drag.
+  void scrollViewWillBeginDecelerating(ui::ScrollView& scrollView) override;
   // Between pages the timeline cannot scroll; on a page it can again, the page's event is
-  // reported and, after a drag, the title follows.
+  // reported and, after a drag or a settle, the title follows.
   void scrollViewDidScroll(ui::ScrollView& scrollView) override;
 
   // --- Notifications ---
@@ -79,6 +82,8 @@ class HomeViewController : public BaseViewController, public ui::ScrollViewDeleg
   void handleTopicViewCellSelectAction();
   void handleFollowViewCellSelectAction();
   void reloadPages();
+  // A finger left the pager; one that stopped it on a page leaves the title there.
+  void pagerTouchLifted();
   // Selects `index` and runs the value-changed action as a tap would.
   void selectSegmentSendingAction(int index);
 

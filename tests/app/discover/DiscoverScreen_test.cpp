@@ -212,17 +212,21 @@ TEST_F(DiscoverScreenTest, TheDoubleTapScrollsThePageSelectedOnlyWhileDiscoverIs
   tapSegment(1);
   loop.runFor(1);
   topics->layoutIfNeeded();
+  // Its top is where it rested after loading: the first row under the bars, not behind them.
+  const double top = topics->contentOffset().y;
+  EXPECT_EQ(top, -topics->contentInset().top);
+  EXPECT_LT(top, 0);
   topics->setContentOffset({0, 900});
   features->setContentOffset({0, 300});
   doubleTap();
-  EXPECT_EQ(topics->contentOffset().y, 0);
+  EXPECT_EQ(topics->contentOffset().y, top);
   EXPECT_EQ(features->contentOffset().y, 300) << "only the page selected";
 
   // In search mode too.
   topics->setContentOffset({0, 900});
   c.searchBarTextDidBeginEditing(*discover()->searchBar());
   doubleTap();
-  EXPECT_EQ(topics->contentOffset().y, 0);
+  EXPECT_EQ(topics->contentOffset().y, top);
 
   // Another tab selected: not discover's business.
   topics->setContentOffset({0, 900});

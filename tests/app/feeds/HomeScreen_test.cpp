@@ -140,6 +140,31 @@ TEST_F(HomeScreenTest, TheTitleAndThePagerStayInStep) {
   loop.runFor(1);
   EXPECT_EQ(pager->contentOffset(), (gfx::Point{0, 0}));
   EXPECT_EQ(title->selectedSegmentIndex(), 1);
+
+  // A finger that touches the pager while a title tap still moves it stops it; wherever it then
+  // comes to rest, the title shows that page.
+  struct Touch {
+    int from, to;  // the page shown, the title tapped
+    double after;  // seconds after the tap
+  };
+  for (const Touch& t : {Touch{0, 1, 0}, Touch{0, 1, 0.05}, Touch{1, 0, 0.05}, Touch{0, 1, 0.25}}) {
+    SCOPED_TRACE(t.after);
+    tapTitle(t.from);
+    loop.runFor(1);
+    ASSERT_EQ(pager->contentOffset().x, t.from * 375);
+    tapTitle(t.to);
+    loop.runFor(t.after);
+    ASSERT_TRUE(driver.tap({187, 300}).ok());
+    loop.runFor(1.5);
+    const double page = pager->contentOffset().x / 375;
+    EXPECT_TRUE(page == 0 || page == 1) << page;
+    EXPECT_EQ(title->selectedSegmentIndex(), page);
+    EXPECT_TRUE(screen->followView()->collectionView()->isScrollEnabled());
+    while (screen->navigationController()->viewControllers().size() > 1) {
+      screen->navigationController()->popViewController(false);
+      loop.runFor(1);
+    }
+  }
 }
 
 TEST_F(HomeScreenTest, NotificationsReloadShowTheFollowingPageAndScrollOnlyThePageShown) {
@@ -166,6 +191,17 @@ TEST_F(HomeScreenTest, NotificationsReloadShowTheFollowingPageAndScrollOnlyThePa
   timeline->layoutIfNeeded();
   topics->layoutIfNeeded();
   ASSERT_GT(timeline->contentSize().height, 2000);
+  // "Top" is where each list rests after loading: its first row under the navigation bar.
+  const double timelineTop = timeline->contentOffset().y, topicsTop = topics->contentOffset().y;
+  EXPECT_EQ(timelineTop, -timeline->contentInset().top);
+  EXPECT_EQ(topicsTop, -topics->contentInset().top);
+  auto firstCardY = [&] {
+    timeline->layoutIfNeeded();
+    auto cell = timeline->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0));
+    return cell ? cell->convertRect(cell->bounds(), window.get()).y() : -1;
+  };
+  const double restingCardY = firstCardY();
+  EXPECT_GE(restingCardY, 64) << "not under the bar";
   topics->setContentOffset({0, 100});
   timeline->setContentOffset({0, 1500});
   auto doubleTap = [&] {
@@ -173,13 +209,14 @@ TEST_F(HomeScreenTest, NotificationsReloadShowTheFollowingPageAndScrollOnlyThePa
     loop.runFor(1);
   };
   doubleTap();
-  EXPECT_EQ(timeline->contentOffset().y, 0);
+  EXPECT_EQ(timeline->contentOffset().y, timelineTop);
+  EXPECT_EQ(firstCardY(), restingCardY);
   EXPECT_EQ(topics->contentOffset().y, 100);
   tapTitle(0);
   loop.runFor(1);
   timeline->setContentOffset({0, 1500});
   doubleTap();
-  EXPECT_EQ(topics->contentOffset().y, 0);
+  EXPECT_EQ(topics->contentOffset().y, topicsTop);
   EXPECT_EQ(timeline->contentOffset().y, 1500);
   // Another tab selected: not home's business.
   topics->setContentOffset({0, 100});

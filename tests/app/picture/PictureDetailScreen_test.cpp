@@ -321,7 +321,7 @@ TEST_F(PictureDetailScreenTest, TheFirstCommentScrollsBelowTheList) {
       << "the header with the count came with the row";
   const double H = collection->bounds().height();
   const double most = collection->contentSize().height + 49 - H;
-  EXPECT_DOUBLE_EQ(collection->contentOffset().y, std::min(most, 60.0)) << "(0, H, W, 60) in view";
+  EXPECT_DOUBLE_EQ(collection->contentOffset().y, std::min(most, 60.0 + 49)) << "(0, H, W, 60) in view above the tool bar";
   ASSERT_NE(banner(), nullptr);
   EXPECT_EQ(banner()->text(), "评论成功, 获得2积分");
 }

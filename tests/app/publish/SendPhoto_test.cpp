@@ -14,6 +14,7 @@
 #include "Managers/GlobalManager/GlobalManager.h"
 #include "base/BaseViewController.h"
 #include "feeds/home/HomeViewController.h"
+#include "feeds/topic/TopicDetailViewController.h"
 #include "feeds/topic/TopicSearchView.h"
 #include "pin/GoodsSearchView.h"
 #include "platform/foundation/notification_center.h"
@@ -102,6 +103,21 @@ class SendPhotoTest : public kvtest::PublishTestEnvironment {
     if (const char* keep = std::getenv("KV_SNAPSHOT_DIR"))
       std::filesystem::copy_file(png, std::filesystem::path(keep) / name,
                                  std::filesystem::copy_options::overwrite_existing);
+  }
+  // Hands the photo `picid` to the pipeline as the form does; the feeds are told apart, once
+  // the camera has closed. Returns the photo the feeds get.
+  gfx::ImagePtr handOver(const std::string& picid) {
+    const auto file = writePhoto(picid);
+    kv::UploadManager::sharedManager()->uploadSendPhotoFile(file, photoData(picid), std::nullopt, {});
+    auto image = gfx::Image::fromFile(file);
+    return image.ok() ? *image : nullptr;
+  }
+  // The success cards on screen.
+  std::vector<std::shared_ptr<kv::SendPhotoSuccessView>> successCards() {
+    std::vector<std::shared_ptr<kv::SendPhotoSuccessView>> out;
+    for (const auto& view : window->subviews())
+      if (auto card = std::dynamic_pointer_cast<kv::SendPhotoSuccessView>(view)) out.push_back(card);
+    return out;
   }
   std::shared_ptr<kv::HomeViewController> homeScreen() {
     return std::dynamic_pointer_cast<kv::HomeViewController>(homeNavigation()->viewControllers().front());
@@ -428,6 +444,91 @@ TEST_F(SendPhotoTest, OnTheHomeScreenAFailedUploadIsRetriedIntoTheTimelineWithTh
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->pictureModel()->picid, first->picid);
   snapshot("home-upload-success.png");
+}
+
+// A publish after one that failed or is still on its way: the feed that follows it shows its
+// picture once with one card, however soon the run ends (here before the camera has closed).
+TEST_F(SendPhotoTest, APublishAfterOneThatFailedOrStillRunsShowsItsPictureOnceWithOneCard) {
+  using devserver::Fault;
+  svc::setAppInstalledOnDevice("wechat", true);
+  loop.runUntilIdle();
+  auto defaults = fnd::UserDefaults::standard();
+  auto topicPage = std::make_shared<kv::TopicDetailViewController>(kv::Text("315"));
+  struct Case {
+    const char* name;
+    std::string endpoint;
+    Fault fault;
+    bool inTopic;
+  };
+  const Case cases[] = {
+      {"the first failed", devserver::kStorageUploadFault, {.kind = Fault::Kind::Error}, false},
+      {"the first still on its way", "upload_pic", {.kind = Fault::Kind::Delay, .seconds = 0.5}, false},
+      {"in a topic, the first failed", devserver::kStorageUploadFault, {.kind = Fault::Kind::Error}, true},
+      {"in a topic, the first still on its way", "upload_pic", {.kind = Fault::Kind::Delay, .seconds = 0.5}, true},
+  };
+  int runs = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    defaults->setBool(kv::UDKeyNameUploadInTopic, c.inTopic);
+    if (c.inTopic && homeNavigation()->viewControllers().size() == 1) {
+      homeNavigation()->pushViewController(topicPage, false);
+      loop.runFor(1);
+      loop.runUntilIdle();
+    }
+    auto host = c.inTopic ? topicPage->view() : std::static_pointer_cast<ui::View>(homeScreen()->followView());
+    auto rows = [&]() -> const kv::RowList& {
+      return c.inTopic ? topicPage->detailView()->topicViewModel()->dataSource()
+                       : homeScreen()->followView()->viewModel()->dataSource();
+    };
+    auto shown = [&](const std::string& picid) {
+      return std::count_if(rows().begin(), rows().end(), [&](const kv::ModelPtr& row) {
+        auto picture = std::dynamic_pointer_cast<kv::PictureModel>(row);
+        return picture && picture->picid == picid;
+      });
+    };
+    auto tell = [&](const gfx::ImagePtr& photo) {
+      fnd::NotificationCenter::defaultCenter()->post(
+          c.inTopic ? kv::notificationPhotoUploadInTopic : kv::notificationPhotoUpload, photo);
+    };
+
+    server->faults().add(c.endpoint, c.fault);
+    tell(handOver("again" + std::to_string(++runs)));
+    if (c.fault.kind == Fault::Kind::Delay) {
+      // Held by the server: still on its way when the next publish starts.
+      for (int i = 0; i < 400 && server->faults().pending(c.endpoint); ++i) {
+        loop.waitForDueTask(0.05);
+        loop.runDue();
+      }
+      ASSERT_FALSE(server->faults().pending(c.endpoint));
+    } else {
+      loop.runFor(1);
+      loop.runUntilIdle();
+      ASSERT_EQ(c.inTopic ? topicPage->uploadBanner()->uploadState() : homeScreen()->uploadBanner()->uploadState(),
+                kv::PhotoUploadProgressView::kFailed);
+    }
+
+    const std::string second = "again" + std::to_string(++runs);
+    auto photo = handOver(second);
+    loop.runUntilIdle();
+    ASSERT_EQ(kv::UploadManager::sharedManager()->runEnded(), std::optional<bool>(true));
+    tell(photo);
+    loop.runFor(5);
+    loop.runUntilIdle();
+    loop.runFor(3);
+
+    EXPECT_EQ(shown(second), 1);
+    auto cards = successCards();
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards[0]->pictureModel()->picid, second);
+    int banners = 0;
+    for (const auto& view : host->subviews()) banners += view->className() == "PhotoUploadProgressView";
+    EXPECT_EQ(banners, 0);
+    if (c.endpoint == "upload_pic" && !c.inTopic) snapshot("home-second-publish.png");
+    for (const auto& card : cards) card->hidden();
+    loop.runFor(1);
+    server->faults().clear();
+  }
+  defaults->setBool(kv::UDKeyNameUploadInTopic, false);
 }
 
 }  // namespace
