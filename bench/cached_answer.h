@@ -11,6 +11,7 @@
 
 #include "network/KVHTTPSessionManager.h"
 #include "network/KVResponse.h"
+#include "network/StoredAnswer.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/environment.h"
 #include "platform/foundation/run_loop.h"
@@ -51,9 +52,7 @@ inline std::shared_ptr<kv::KVHTTPSessionManager> managerAnswering(const std::str
   response.url = *fnd::URL::parse("http://127.0.0.1:9/api/" + url);
   auto answer = kv::KVResponse::responseWithHTTPResponse(response, &envelope, &modelClass);
   const std::string key = kv::KVHTTPSessionManager::answerKey(response.url);
-  auto db = kv::KVHTTPSessionManager::levelDB();
-  db->put("time" + key, fnd::Date::now().timeIntervalSince1970());
-  db->put(key, answer->data.archive());
+  kv::storeAnswer(key, answer->data);
   return manager;
 }
 

@@ -1,10 +1,12 @@
 // The development server answering a 20-picture page from its store: the handler and the JSON
 // it sends (as seen by nobody and by a signed-in user, whose page is filtered by follows), and
-// the same page as a signed request over loopback HTTP. The server must never be the slow side
-// of an app benchmark.
+// the same page as a signed request over loopback HTTP, on a new connection per request and on
+// one kept-alive connection (as the app's client holds it). The server must never be the slow
+// side of an app benchmark: a kept-alive answer costs no more than one on a new connection.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "network/KVNetworkConfigManager.h"
@@ -39,6 +41,12 @@ void BM_TimelinePageFromTheStore(benchmark::State& state) {
 }
 BENCHMARK(BM_TimelinePageFromTheStore)->ArgName("signed_in")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+void withSpread(benchmark::internal::Benchmark* b) {
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+  b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+}
+
+// Arg 0: a new connection per request; 1: every request on one kept-alive connection.
 void BM_TimelinePageOverHTTP(benchmark::State& state) {
   fnd::Settings settings = fnd::Settings::load(std::string(KV_SOURCE_DIR) + "/resources/settings.json");
   kv::SigningKeys keys = kv::signingKeys(settings);
@@ -49,12 +57,13 @@ void BM_TimelinePageOverHTTP(benchmark::State& state) {
   std::string query = "page=1&appid=" + keys.appId + "&version=1.0";
   query += "&sign=" + kv::signatureFor({"page=1", "appid=" + keys.appId, "version=1.0"}, keys.secret);
   httplib::Client client("127.0.0.1", server.port());
+  client.set_keep_alive(state.range(0) == 1);
   for (auto _ : state) {
     auto res = client.Get(("/api/timeline?" + query).c_str());
     if (!res || res->status != 200) return state.SkipWithError("the server did not answer");
     benchmark::DoNotOptimize(res->body.data());
   }
 }
-BENCHMARK(BM_TimelinePageOverHTTP)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimelinePageOverHTTP)->ArgName("kept_alive")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Apply(withSpread);
 
 }  // namespace

@@ -5,10 +5,17 @@
 //   same process on the same pixels and table, when its library is there (bench/setup);
 // - a 750 x 1000 camera frame through a lookup look into the preview, as the pipeline runs it:
 //   into a framebuffer, through the six-input filter, out to the preview view.
+// - a 4032 x 3024 still through a look as the camera applies it: the still made a source, the
+//   look's filter with its lookup picture, the preview and the captured image.
 // Before timing, the kernel's output is checked against plain trilinear interpolation in double
 // precision: the "worst level" counter is the largest difference found (at most 1).
+// The photo-sized ones also count their time in plain copies of the same pixels, timed in the
+// same run ("copies"), beside their goal. Run with --benchmark_repetitions=5 for min, median
+// and max.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +24,7 @@
 
 #include "camera/ImageFilter.h"
 #include "platform/foundation/environment.h"
+#include "platform/foundation/run_loop.h"
 #include "platform/graphics/color_kernels.h"
 #include "services/image_pipeline/preview_view.h"
 #include "services/image_pipeline/still_picture.h"
@@ -97,6 +105,46 @@ double worstLevel(const std::vector<uint32_t>& in, const std::vector<uint32_t>& 
   return worst;
 }
 
+// The fastest of five plain copies of the photo's pixels into a buffer already in memory, in
+// seconds: the unit of the "copies" counters.
+double copyTime() {
+  auto& f = fixture();
+  std::vector<uint32_t> out(f.photo.size(), 1);
+  double best = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    std::memcpy(out.data(), f.photo.data(), f.photo.size() * 4);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+// Times the loop of `state` (wall clock) and counts it in copies beside `goal`.
+class InCopies {
+ public:
+  InCopies(benchmark::State& state, double goal) : state_(state), goal_(goal), copy_(copyTime()) {}
+  void start() { start_ = std::chrono::steady_clock::now(); }
+  void stop() {
+    const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() /
+                        double(std::max<benchmark::IterationCount>(state_.iterations(), 1));
+    state_.counters["copies"] = each / copy_;
+    state_.counters["copy ms"] = copy_ * 1e3;
+    state_.counters["goal copies"] = goal_;
+  }
+
+ private:
+  benchmark::State& state_;
+  double goal_, copy_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+void withSpread(benchmark::internal::Benchmark* b) {
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+  b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+}
+
 void BM_CopyPhoto(benchmark::State& state) {
   auto& f = fixture();
   std::vector<uint32_t> out(f.photo.size());
@@ -108,7 +156,7 @@ void BM_CopyPhoto(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(f.photo.size()));
   state.SetBytesProcessed(state.iterations() * int64_t(f.photo.size()) * 4);
 }
-BENCHMARK(BM_CopyPhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyPhoto)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withSpread);
 
 // Arg 0: the path picked for the processor; 1: the portable path.
 void BM_HaldLookupPhoto(benchmark::State& state) {
@@ -121,18 +169,21 @@ void BM_HaldLookupPhoto(benchmark::State& state) {
   }
   const double worst = worstLevel(in, out, *f.table);
   if (worst > 1) state.SkipWithError("the output is more than one level from trilinear interpolation");
+  InCopies copies(state, 3);
+  copies.start();
   for (auto _ : state) {
     auto done = gfx::applyHaldTable(buffer(in, kPhotoWidth, kPhotoHeight), buffer(out, kPhotoWidth, kPhotoHeight), *f.table);
     benchmark::DoNotOptimize(done);
     benchmark::ClobberMemory();
   }
+  copies.stop();
   state.SetLabel(gfx::colorKernelPath());
   state.counters["worst level"] = worst;
   state.SetItemsProcessed(state.iterations() * int64_t(f.photo.size()));
   state.SetBytesProcessed(state.iterations() * int64_t(f.photo.size()) * 4);
   gfx::forcePortableColorKernels(false);
 }
-BENCHMARK(BM_HaldLookupPhoto)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HaldLookupPhoto)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withSpread);
 
 // The same on the calling thread alone, row by row: the kernel's own speed, whatever the load.
 void BM_HaldLookupPhotoOneThread(benchmark::State& state) {
@@ -186,6 +237,50 @@ void BM_ImageMagickHaldClutPhoto(benchmark::State& state) {
 }
 BENCHMARK(BM_ImageMagickHaldClutPhoto)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 #endif
+
+// A 4032 x 3024 still through 天青 as the camera applies a look to its photo: the still made the
+// source, the look's filter (its program read from the bundle) fed the lookup picture, the
+// preview as a target, the drawn frame captured as an image. The lookup pictures are read
+// beforehand (the camera reads them on another queue), and the last captured image is held
+// while the next is drawn, as the camera holds the photo shown.
+void BM_LookOnStill(benchmark::State& state) {
+  auto& f = fixture();
+  constexpr int w = 4032, h = 3024;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  {
+    const std::vector<uint32_t> pixels = photoPixels(w, h);
+    cairo_surface_flush(surface);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(cairo_image_surface_get_data(surface) + size_t(y) * cairo_image_surface_get_stride(surface),
+                  &pixels[size_t(y) * w], size_t(w) * 4);
+    cairo_surface_mark_dirty(surface);
+  }
+  const gfx::ImagePtr still = gfx::Image::fromSurface(surface);
+  cairo_surface_destroy(surface);
+  auto lookup = std::make_shared<svc::StillPicture>(f.lookupImage);
+  auto preview = std::make_shared<svc::PreviewView>(gfx::Rect(0, 0, 375, 375));
+  gfx::ImagePtr shown;
+  InCopies copies(state, 5);
+  copies.start();
+  for (auto _ : state) {
+    auto source = std::make_shared<svc::StillPicture>(still, true);
+    auto filter = kv::ImageFilter::create("amaro", 2);
+    source->addTarget(filter);
+    lookup->addTarget(filter);
+    lookup->processImage();
+    filter->addTarget(preview);
+    filter->useNextFrameForImageCapture();
+    source->processImage();
+    shown = filter->newImageFromCurrentlyProcessedOutput();
+    if (!shown) return state.SkipWithError("the look drew nothing");
+    lookup->removeAllTargets();
+    fnd::RunLoop::main().runUntilIdle();
+  }
+  copies.stop();
+  if (shown->pixelWidth() != w || shown->pixelHeight() != h) state.SkipWithError("the captured image has another size");
+  state.SetItemsProcessed(state.iterations() * int64_t(w) * h);
+}
+BENCHMARK(BM_LookOnStill)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withSpread);
 
 // The lookup alone on a camera frame's pixels.
 void BM_HaldLookupFrame(benchmark::State& state) {

@@ -1,9 +1,14 @@
 // The answer path of a feed page: a 20-picture "timeline" page mapped into its wrapper model
 // (from parsed JSON, and from the body bytes through the response serializer), and the same
-// page answered by a GET from the leveldb answer cache inside its window (restore included).
+// page answered by a GET from the leveldb answer cache inside its window (restore included),
+// beside its anchor: a plain get of the stored entry from the same database and the decode of
+// those bytes into the page. Its counters: the stored entry's size beside the answer's body
+// ("stored / answer", goal: at most 1). Run with --benchmark_repetitions=5 for min, median and
+// max.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -11,8 +16,10 @@
 #include "network/KVHTTPSessionManager.h"
 #include "network/KVModelResponseSerializer.h"
 #include "network/KVResponse.h"
+#include "network/StoredAnswer.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/environment.h"
+#include "platform/net/level_db.h"
 
 namespace {
 
@@ -85,32 +92,75 @@ void BM_SerializeFeedPage(benchmark::State& state) {
 }
 BENCHMARK(BM_SerializeFeedPage);
 
-void BM_CachedGetFromLevelDB(benchmark::State& state) {
-  const auto home = std::filesystem::temp_directory_path() / ("kavelin-bench-" + std::to_string(::getpid()));
-  fnd::Environment::setUp({home, home / "bundle", {}});
-  {
-    auto manager = std::make_shared<kv::KVHTTPSessionManager>(*fnd::URL::parse("http://127.0.0.1:9/api"));
-    manager->setTimeinFromCache(1e9);
-    // Stored as a real answer would be: the mapped page under the URL's key, with its time.
+void withSpread(benchmark::internal::Benchmark* b) {
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+  b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+}
+
+// A world in a temporary home whose answer cache holds the feed page as the session manager
+// stores an answer, dropped at the end of the scope.
+class CachedPage {
+ public:
+  CachedPage() : home_(std::filesystem::temp_directory_path() / ("kavelin-bench-" + std::to_string(::getpid()))) {
+    fnd::Environment::setUp({home_, home_ / "bundle", {}});
     const fnd::Value page = feedPage();
     auto envelope = kv::KVResponse::responseWithHTTPResponse(answer(), &page, &kv::TimelineModel::classInfo());
-    const std::string key = kv::KVHTTPSessionManager::answerKey(answer().url);
-    auto db = kv::KVHTTPSessionManager::levelDB();
-    db->put("time" + key, fnd::Date::now().timeIntervalSince1970());
-    db->put(key, envelope->data.archive());
-
-    size_t pictures = 0;
-    for (auto _ : state) {
-      auto task = manager->GET("timeline", {{"page", 1}}, [&](const kv::AnswerObject& object, const auto&) {
-        if (auto timeline = object.as<kv::TimelineModel>()) pictures += timeline->pictures.size();
-      });
-      if (task) state.SkipWithError("the cache did not answer");
-    }
-    benchmark::DoNotOptimize(pictures);
+    key = kv::KVHTTPSessionManager::answerKey(answer().url);
+    kv::storeAnswer(key, envelope->data);
+    db = kv::KVHTTPSessionManager::levelDB();
+    answerBytes = page.dump().size();
+    auto stored = db->get(key);
+    storedBytes = stored ? fnd::Value::to_cbor(*stored).size() : 0;
   }
-  fnd::Environment::setUp({});
-  std::filesystem::remove_all(home);
+  ~CachedPage() {
+    db.reset();
+    fnd::Environment::setUp({});
+    std::filesystem::remove_all(home_);
+  }
+  void count(benchmark::State& state) const {
+    state.counters["answer bytes"] = double(answerBytes);
+    state.counters["stored bytes"] = double(storedBytes);
+    state.counters["stored / answer"] = double(storedBytes) / double(answerBytes);
+  }
+
+  std::string key;
+  std::shared_ptr<net::LevelDB> db;
+  size_t answerBytes = 0, storedBytes = 0;
+
+ private:
+  std::filesystem::path home_;
+};
+
+// The anchor: the stored entry got from the database and decoded into the page.
+void BM_PlainGetAndDecode(benchmark::State& state) {
+  CachedPage cached;
+  size_t pictures = 0;
+  for (auto _ : state) {
+    auto value = cached.db->get(cached.key);
+    if (!value) return state.SkipWithError("nothing stored");
+    auto page = kv::answerFromStoredValue(*value);
+    if (auto timeline = page ? page->as<kv::TimelineModel>() : nullptr) pictures += timeline->pictures.size();
+  }
+  if (pictures != 20 * size_t(state.iterations())) state.SkipWithError("the page did not decode");
+  cached.count(state);
 }
-BENCHMARK(BM_CachedGetFromLevelDB);
+BENCHMARK(BM_PlainGetAndDecode)->Apply(withSpread);
+
+// The page as a GET inside the cache window finds it (goal: at most 1.1 times the anchor).
+void BM_CachedGetFromLevelDB(benchmark::State& state) {
+  CachedPage cached;
+  auto manager = std::make_shared<kv::KVHTTPSessionManager>(*fnd::URL::parse("http://127.0.0.1:9/api"));
+  manager->setTimeinFromCache(1e9);
+  size_t pictures = 0;
+  for (auto _ : state) {
+    auto task = manager->GET("timeline", {{"page", 1}}, [&](const kv::AnswerObject& object, const auto&) {
+      if (auto timeline = object.as<kv::TimelineModel>()) pictures += timeline->pictures.size();
+    });
+    if (task) return state.SkipWithError("the cache did not answer");
+  }
+  if (pictures != 20 * size_t(state.iterations())) state.SkipWithError("the page did not decode");
+  cached.count(state);
+}
+BENCHMARK(BM_CachedGetFromLevelDB)->Apply(withSpread);
 
 }  // namespace

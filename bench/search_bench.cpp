@@ -13,6 +13,7 @@
 #include "models/ListModels.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVNetworkConfigManager.h"
+#include "network/StoredAnswer.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/environment.h"
 #include "platform/graphics/bitmap_context.h"
@@ -92,9 +93,7 @@ class SearchScreen {
                                                               : kv::SearchResultTopicModel::classInfo();
     auto mapped = type.fromJSON(Value{{"data", records}});
     const std::string key = kv::KVHTTPSessionManager::answerKey(request->url);
-    auto db = kv::KVHTTPSessionManager::levelDB();
-    db->put("time" + key, fnd::Date::now().timeIntervalSince1970());
-    db->put(key, kv::AnswerObject(*mapped).archive());
+    kv::storeAnswer(key, kv::AnswerObject(*mapped));
 
     auto bitmap = gfx::BitmapContext::create({70, 70}, 1);
     auto image = bitmap->image();

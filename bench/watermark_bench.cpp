@@ -2,10 +2,15 @@
 // mapped, two stored packs, a recent list of five) and installing a sample pack (unzip on the
 // global queue, its templates read, the categories published and the pack stored). The canvas:
 // laying a horizontal and a vertical template out over a 375-point photo and snapshotting it,
-// and the camera's merge: a 3024 x 4032 photo cut square to 1280 x 1280 with the canvas image
-// drawn over it.
+// and the merge: a 3024 x 4032 photo cut square to 1280 x 1280 with the canvas image drawn over
+// it by plain Cairo, then the camera's own merge after "下一步" (CameraContentView::mergedPhoto)
+// of a 1280-pixel square photo and the canvas image on the 375- and 414-point screens, beside
+// the plain Cairo composite of the same two pictures at 1280 (goal: at most 2 times it). Run
+// with --benchmark_repetitions=5 for min, median and max.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "platform/foundation/environment.h"
 #include "platform/foundation/files.h"
@@ -14,6 +19,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/graphics/bitmap_context.h"
 #include "platform/ui/screen.h"
+#include "camera/CameraContentView.h"
 #include "watermark/WatermarkCanvasView.h"
 #include "watermark/WatermarkManager.h"
 
@@ -159,5 +165,70 @@ void BM_MergeCanvasOverPhoto(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MergeCanvasOverPhoto)->Unit(benchmark::kMillisecond);
+
+void withSpread(benchmark::internal::Benchmark* b) {
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+  b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+}
+
+// The photo the camera merges: a 3024 x 4032 still cut square and resized to 1280 pixels as the
+// crop step does, and the canvas image of a template on the screen `model`.
+struct MergeInputs {
+  gfx::ImagePtr photo, mark;
+};
+MergeInputs mergeInputs(ui::ScreenModel model) {
+  ui::Screen::main().select(model);
+  auto still = gfx::BitmapContext::create({3024, 4032}, 1, true);
+  if (!still.ok()) return {};
+  still->context().setFillColor(gfx::Color::rgb(150, 108, 74));
+  still->context().fillRect({0, 0, 3024, 4032});
+  still->context().setFillColor(gfx::Color::rgb(226, 214, 196));
+  still->context().fill(gfx::Path::roundedRect({600, 1200, 1800, 1600}, 200));
+  auto square = still->image()->cropped({0, 504, 3024, 3024});
+  const double width = ui::Screen::main().bounds().size.width;
+  auto canvas = kv::WatermarkCanvasView::create({0, 0, width, width});
+  canvas->setInfoModel(bundledTemplate("watermark_default.bundle", "default01"));
+  canvas->setDefaultText(std::string("标记物品特点"));
+  auto mark = canvas->snapshotImage();
+  if (!square || !mark.ok()) return {};
+  return {square->scaled(1280, 1280, gfx::InterpolationQuality::High), *mark};
+}
+
+// Arg: the screen's width in points (375: @2x, 414: @3x).
+ui::ScreenModel screenOf(const benchmark::State& state) {
+  return state.range(0) == 414 ? ui::ScreenModel::Phone414x736 : ui::ScreenModel::Phone375x667;
+}
+
+// The plain Cairo composite of the camera's two pictures at 1280: the anchor.
+void BM_PlainCompositeAt1280(benchmark::State& state) {
+  BenchWorld world;
+  const MergeInputs in = mergeInputs(screenOf(state));
+  if (!in.photo || !in.mark) return state.SkipWithError("no photo or canvas image");
+  for (auto _ : state) {
+    auto merged = gfx::BitmapContext::create({1280, 1280}, 1, true);
+    if (!merged.ok()) return state.SkipWithError("no bitmap");
+    merged->context().drawImage(*in.photo, {0, 0, 1280, 1280});
+    merged->context().drawImage(*in.mark, {0, 0, 1280, 1280});
+    benchmark::DoNotOptimize(merged->image());
+  }
+  state.counters["mark pixels"] = in.mark->pixelWidth();
+}
+BENCHMARK(BM_PlainCompositeAt1280)->Arg(375)->Arg(414)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withSpread);
+
+// The camera's merge of the same two pictures.
+void BM_CameraMerge(benchmark::State& state) {
+  BenchWorld world;
+  const MergeInputs in = mergeInputs(screenOf(state));
+  if (!in.photo || !in.mark) return state.SkipWithError("no photo or canvas image");
+  gfx::ImagePtr merged;
+  for (auto _ : state) {
+    merged = kv::CameraContentView::mergedPhoto(in.photo, in.mark);
+    benchmark::DoNotOptimize(merged);
+  }
+  if (!merged || merged->pixelWidth() != 1280 || merged->pixelHeight() != 1280)
+    state.SkipWithError("the merge is not a 1280-pixel square");
+  state.counters["mark pixels"] = in.mark->pixelWidth();
+}
+BENCHMARK(BM_CameraMerge)->Arg(375)->Arg(414)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(withSpread);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "services/image_pipeline/frame_pipeline.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/foundation/dispatch_queue.h"
@@ -15,11 +16,44 @@ bool rotationSwapsWidthAndHeight(RotationMode mode) {
 
 // --- Framebuffer ---
 
+namespace {
+// Generations are unique across framebuffers, so a holder never takes a new framebuffer at a
+// freed one's address for the one it saw.
+uint64_t nextGeneration() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+}  // namespace
+
 Framebuffer::Framebuffer(int width, int height, std::weak_ptr<FramebufferCache> cache)
     : width_(width), height_(height), surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
       cache_(std::move(cache)) {}
 
 Framebuffer::~Framebuffer() { cairo_surface_destroy(surface_); }
+
+std::shared_ptr<Framebuffer> Framebuffer::sharing(const gfx::ImagePtr& image) {
+  if (!image) return nullptr;
+  auto framebuffer = std::make_shared<Framebuffer>(1, 1, std::weak_ptr<FramebufferCache>());
+  cairo_surface_destroy(framebuffer->surface_);
+  framebuffer->surface_ = cairo_surface_reference(image->surface());
+  framebuffer->width_ = image->pixelWidth();
+  framebuffer->height_ = image->pixelHeight();
+  framebuffer->counting_ = false;
+  framebuffer->generation_ = nextGeneration();
+  return framebuffer;
+}
+
+bool Framebuffer::ensureOwnPixels() {
+  if (cairo_surface_get_reference_count(surface_) <= 1) return true;
+  cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+  if (cairo_surface_status(fresh) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(fresh);
+    return false;
+  }
+  cairo_surface_destroy(surface_);
+  surface_ = fresh;
+  return true;
+}
 
 gfx::PixelBuffer Framebuffer::pixels() const {
   cairo_surface_flush(surface_);
@@ -50,26 +84,13 @@ void Framebuffer::disableReferenceCounting() {
   counting_ = false;
 }
 
-gfx::ImagePtr Framebuffer::newImage() const {
-  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
-  if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(copy);
-    return nullptr;
-  }
-  const gfx::PixelBuffer from = pixels();
-  cairo_surface_flush(copy);
-  unsigned char* to = cairo_image_surface_get_data(copy);
-  const size_t stride = size_t(cairo_image_surface_get_stride(copy));
-  for (int y = 0; y < height_; ++y) std::memcpy(to + stride * y, from.data + from.rowBytes * y, size_t(width_) * 4);
-  cairo_surface_mark_dirty(copy);
-  gfx::ImagePtr image = gfx::Image::fromSurface(copy);
-  cairo_surface_destroy(copy);
-  return image;
-}
+gfx::ImagePtr Framebuffer::newImage() const { return gfx::Image::fromSurface(surface_); }
 
 bool Framebuffer::copyFrom(const gfx::Image& image) {
   if (image.pixelWidth() != width_ || image.pixelHeight() != height_) return false;
   cairo_surface_t* surface = image.surface();
+  if (surface == surface_) return true;
+  if (!ensureOwnPixels()) return false;
   cairo_surface_flush(surface);
   const unsigned char* from = cairo_image_surface_get_data(surface);
   const size_t stride = size_t(cairo_image_surface_get_stride(surface));
@@ -93,13 +114,14 @@ std::shared_ptr<Framebuffer> FramebufferCache::fetch(int width, int height) {
       found->second.pop_back();
     }
   }
+  if (framebuffer && !framebuffer->ensureOwnPixels()) framebuffer.reset();
   if (!framebuffer) {
     framebuffer = std::make_shared<Framebuffer>(width, height, weak_from_this());
     if (cairo_surface_status(framebuffer->surface_) != CAIRO_STATUS_SUCCESS) return nullptr;
   }
   std::lock_guard lock(framebuffer->mutex_);
   framebuffer->locks_ = 1;
-  ++framebuffer->generation_;
+  framebuffer->generation_ = nextGeneration();
   return framebuffer;
 }
 

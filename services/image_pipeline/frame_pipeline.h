@@ -64,9 +64,17 @@ class FramebufferCache;
 // handed along the pipeline is locked by each holder and goes back to the shared cache when
 // the last lock is released; one whose reference counting is disabled (a still source's) is
 // kept by its owner instead. Any thread, one writer at a time (the processing queue).
+//
+// Only the holder that fetched a framebuffer writes into it, before handing it on. Images made
+// of it share its pixels (a 12-megapixel still is 48 MB: a copy per preview and capture cost
+// more than the look itself), so a framebuffer whose pixels an image still holds takes fresh
+// ones before it is written again (fetched anew, or copied into).
 class Framebuffer : public std::enable_shared_from_this<Framebuffer> {
  public:
   Framebuffer(int width, int height, std::weak_ptr<FramebufferCache> cache);
+  // A framebuffer over `image`'s stored pixels, shared, with reference counting disabled and no
+  // cache: for a source that only hands them on. Null for no image.
+  static std::shared_ptr<Framebuffer> sharing(const gfx::ImagePtr& image);
   ~Framebuffer();
   Framebuffer(const Framebuffer&) = delete;
   Framebuffer& operator=(const Framebuffer&) = delete;
@@ -86,14 +94,17 @@ class Framebuffer : public std::enable_shared_from_this<Framebuffer> {
   int lockCount() const;
   void disableReferenceCounting();
 
-  // A copy of the pixels as an image (scale 1, Up); null when memory runs out.
+  // The pixels as an image (scale 1, Up), sharing them; null when they cannot be held.
   gfx::ImagePtr newImage() const;
-  // Copies `image`'s stored pixels in; false (nothing copied) when its size differs.
+  // Copies `image`'s stored pixels in; false (nothing copied) when its size differs or memory
+  // runs out.
   bool copyFrom(const gfx::Image& image);
 
  private:
   friend class FramebufferCache;
-  const int width_, height_;
+  // Takes pixels of its own when an image shares the present ones; false when memory runs out.
+  bool ensureOwnPixels();
+  int width_, height_;
   cairo_surface_t* surface_;
   std::weak_ptr<FramebufferCache> cache_;
   mutable std::mutex mutex_;

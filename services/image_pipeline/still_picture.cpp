@@ -5,11 +5,8 @@ namespace svc {
 StillPicture::StillPicture(const gfx::ImagePtr& image, bool smoothlyScaleOutput) : smooth_(smoothlyScaleOutput) {
   const gfx::ImagePtr upright = image ? image->upright() : nullptr;
   if (!upright) return;
-  auto framebuffer = FramebufferCache::shared()->fetch(upright->pixelWidth(), upright->pixelHeight());
-  if (!framebuffer) return;
-  framebuffer->disableReferenceCounting();
-  framebuffer->copyFrom(*upright);
-  framebuffer_ = std::move(framebuffer);
+  // The picture's own pixels: a still is only read, never drawn into.
+  framebuffer_ = Framebuffer::sharing(upright);
 }
 
 gfx::Size StillPicture::outputImageSize() const { return framebuffer_ ? framebuffer_->size() : gfx::Size(); }

@@ -86,6 +86,10 @@ class CameraContentView : public ui::View,
   // watermark text (main text and detail text joined by "-").
   using MergeCompletion = std::function<void(gfx::ImagePtr image, std::string text)>;
   void mergeWatermarkImage(MergeCompletion completion);
+  // The merged photo: `canvasImage` (none: the photo alone) stretched over `photo`, as a square
+  // of the photo's width in points, at most kMaxPhotoSide pixels, scale 1. Null without a photo.
+  // Any thread.
+  static gfx::ImagePtr mergedPhoto(const gfx::ImagePtr& photo, const gfx::ImagePtr& canvasImage);
 
   // --- Views ---
 

@@ -48,8 +48,8 @@ class AnswerObject {
   // Both nothing, equal JSON values, or models of one class with equal properties.
   friend bool operator==(const AnswerObject& a, const AnswerObject& b);
 
-  // The archive kept in the answer cache: a model's archive (its JSON with its class name),
-  // or {"raw": value} for JSON; null for nothing.
+  // The archive kept in the answer cache: a model's archive without the properties at their
+  // defaults (its JSON with its class name), or {"raw": value} for JSON; null for nothing.
   fnd::Value archive() const;
   // The object an archive describes; none when the value is not such an archive or names a
   // class that does not restore.

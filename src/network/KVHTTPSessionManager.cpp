@@ -3,6 +3,7 @@
 #include "network/KVModelResponseSerializer.h"
 #include "network/KVResponse.h"
 #include "network/NetworkCacheManager.h"
+#include "network/StoredAnswer.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/digest.h"
 #include "platform/foundation/dispatch_queue.h"
@@ -10,8 +11,6 @@
 namespace kv {
 
 namespace {
-
-constexpr const char* kTimePrefix = "time";
 
 AnswerObject answerOf(const net::ResponseObject& object) {
   if (auto model = object.object<Model>()) return AnswerObject(std::move(model));
@@ -27,7 +26,7 @@ fnd::Error serverError(std::string message) {
 std::optional<AnswerObject> storedAnswer(const net::LevelDB& db, const std::string& key) {
   auto value = db.get(key);
   if (!value) return std::nullopt;
-  return AnswerObject::unarchive(*value);
+  return answerFromStoredValue(*value);
 }
 
 // The stored answer under `key` when it was stored no more than `window` seconds ago (and not
@@ -35,22 +34,17 @@ std::optional<AnswerObject> storedAnswer(const net::LevelDB& db, const std::stri
 std::optional<AnswerObject> freshAnswer(const std::string& key, double window) {
   auto db = KVHTTPSessionManager::levelDB();
   if (!db) return std::nullopt;
-  auto time = db->get(kTimePrefix + key);
-  if (!time || !time->is_number()) return std::nullopt;
-  const double stored = time->get<double>();
+  auto value = db->get(key);
+  if (!value) return std::nullopt;
+  std::optional<double> stored = storedAnswerTime(*value);
+  if (!stored) {
+    auto time = db->get(earlierAnswerTimeKey(key));
+    if (!time || !time->is_number()) return std::nullopt;
+    stored = time->get<double>();
+  }
   const double now = fnd::Date::now().timeIntervalSince1970();
-  if (!(stored <= now) || now - stored > window) return std::nullopt;
-  return storedAnswer(*db, key);
-}
-
-void storeAnswer(const std::string& key, const AnswerObject& answer) {
-  auto db = KVHTTPSessionManager::levelDB();
-  if (!db) return;
-  // The answer and its time go together or not at all.
-  net::LevelDB::WriteBatch batch;
-  batch.put(kTimePrefix + key, fnd::Date::now().timeIntervalSince1970());
-  batch.put(key, answer.archive());
-  db->write(batch);  // a failed write only costs a later refetch
+  if (!(*stored <= now) || now - *stored > window) return std::nullopt;
+  return answerFromStoredValue(*value);
 }
 
 // Runs `completion` later, on the main thread, with a request that could not be made.

@@ -85,13 +85,13 @@ class KVHTTPSessionManager : public net::HTTPClient {
   std::shared_ptr<net::DataTask> POST(std::string_view endpoint, const fnd::Value& parameters,
                                       Completion completion);
 
-  // Forgets the stored answer of `task`'s GET (not its time, so the next GET of that URL goes
-  // to the network). The key is that of the URL the task was made for, which is the one its
+  // Forgets the stored answer of `task`'s GET with its time, so the next GET of that URL goes
+  // to the network. The key is that of the URL the task was made for, which is the one its
   // answer was stored under even when the server redirected it. No task: nothing happens.
   static void removeCacheWithDataTask(const std::shared_ptr<net::DataTask>& task);
 
   // The answer key of a GET URL: the MD5 of its full text, 32 lower-case hexadecimal digits.
-  // Its time is stored under "time" followed by the key.
+  // What is stored under it: network/StoredAnswer.h.
   static std::string answerKey(const fnd::URL& url);
 
  private:

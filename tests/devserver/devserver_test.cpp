@@ -2,6 +2,13 @@
 // file and stopping. What the endpoints answer from the store is tested in store_test.cpp.
 #include "tests/devserver/devserver_fixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -165,6 +172,45 @@ TEST_F(DevServerTest, ImagesAreServedWithTheirContentType) {
   auto missing = get("/images/no-such.jpg");
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->status, 404);
+}
+
+TEST_F(DevServerTest, TheServersEndOfAConnectionSendsAtOnce) {
+  start();
+  // An answer goes out as headers and then body: with Nagle's algorithm on the server's end, the
+  // body of an answer on a kept-alive connection waits for the client's delayed ACK (40 ms).
+  const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(client, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(uint16_t(server_->port()));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+  // Once an answer arrives, the server has taken the connection.
+  const std::string request = "GET /images/no-such.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  ASSERT_EQ(::send(client, request.data(), request.size(), 0), ssize_t(request.size()));
+  char byte;
+  ASSERT_EQ(::recv(client, &byte, 1, 0), 1);
+  sockaddr_in mine{};
+  socklen_t length = sizeof mine;
+  ASSERT_EQ(::getsockname(client, reinterpret_cast<sockaddr*>(&mine), &length), 0);
+
+  // The server's end is the descriptor of this process whose peer is the client.
+  int ends = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_in peer{};
+    length = sizeof peer;
+    if (fd == client || ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+        peer.sin_family != AF_INET || peer.sin_port != mine.sin_port)
+      continue;
+    int noDelay = 0;
+    length = sizeof noDelay;
+    ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length), 0);
+    EXPECT_EQ(noDelay, 1);
+    ++ends;
+  }
+  EXPECT_EQ(ends, 1);
+  ::close(client);
 }
 
 TEST_F(DevServerTest, ImagePathsCannotLeaveTheImagesFolder) {

@@ -5,12 +5,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "models/ServerModels.h"
 #include "network/KVResponse.h"
 #include "network/NetworkCacheManager.h"
+#include "network/StoredAnswer.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/net/url_error.h"
@@ -83,6 +87,35 @@ class SessionManagerTest : public kvtest::NetworkTestEnvironment {
   std::shared_ptr<KVHTTPSessionManager> manager;
 };
 
+// A cached model leaves out what is at its class's defaults and restores equal: an empty text
+// is not none, an empty list not none, a nested record at its defaults not none.
+TEST(AnswerArchive, LeavesOutOnlyWhatIsAtItsDefaults) {
+  std::vector<kv::ModelPtr> models;
+  for (const auto& [cls, file] : {std::pair{"PictureModel", "picture.json"}, {"PictureDetailModel", "picture_detail.json"},
+                                  {"MessageDataModel", "message_list.json"}}) {
+    std::ifstream in(kvtest::sourceDir() / "tests/fixtures/models" / file);
+    auto model = kv::modelFromJSON(cls, Value::parse(in));
+    ASSERT_TRUE(model.ok()) << file;
+    models.push_back(*model);
+  }
+  for (const auto& [cls, json] :
+       {std::pair{"PictureModel", Value{{"title", ""}, {"owner", Value::object()}, {"has_liked", false}, {"like", 0}}},
+        {"RecommendModel", Value{{"themes", Value::array()}, {"users", {Value::object()}}, {"title", nullptr}}}}) {
+    auto model = kv::modelFromJSON(cls, json);
+    ASSERT_TRUE(model.ok()) << json.dump();
+    ASSERT_FALSE(**model == *(*model)->modelClass().make());
+    models.push_back(*model);
+  }
+  for (const auto& model : models) {
+    SCOPED_TRACE(model->toJSON().dump());
+    const AnswerObject answer(model);
+    EXPECT_LT(Value::to_cbor(answer.archive()).size(), Value::to_cbor(kv::archiveValue(*model)).size());
+    auto restored = AnswerObject::unarchive(answer.archive());
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(*restored, answer);
+  }
+}
+
 TEST_F(SessionManagerTest, FreshAnswersComeFromTheCacheAtOnceUntilTheWindowCloses) {
   manager->setTimeinFromCache(20);
   Seen first = get();
@@ -95,8 +128,7 @@ TEST_F(SessionManagerTest, FreshAnswersComeFromTheCacheAtOnceUntilTheWindowClose
   ASSERT_TRUE(db);
   const std::string key = keyOf("/api/user?page=1");
   EXPECT_EQ(key.size(), 32u);
-  EXPECT_TRUE(db->has(key));
-  EXPECT_EQ(db->get("time" + key), Value(kvtest::kTestEpoch));
+  EXPECT_EQ(db->get(key), kv::storedAnswerValue(first.object, kvtest::kTestEpoch));
 
   server->setEnvelope("/api/user", userEnvelope("Mika"));
   for (double wait : {0.0, 20.0}) {  // the window's end still serves
@@ -129,12 +161,76 @@ TEST_F(SessionManagerTest, FreshAnswersComeFromTheCacheAtOnceUntilTheWindowClose
 
 TEST_F(SessionManagerTest, AStoredAnswerFromTheFutureIsNotServed) {
   manager->setTimeinFromCache(60);
-  get();
-  // As after the clock was set back: the answer's time lies ahead of now.
-  KVHTTPSessionManager::levelDB()->put("time" + keyOf("/api/user?page=1"), kvtest::kTestEpoch + 5);
-  EXPECT_NE(manager->GET("user", {{"page", 1}}, nullptr), nullptr);
-  loop.runUntilIdle();
-  EXPECT_EQ(server->count("/api/user"), 2);
+  const Seen first = get();
+  const std::string key = keyOf("/api/user?page=1");
+  auto db = KVHTTPSessionManager::levelDB();
+  // As after the clock was set back: the answer's time lies ahead of now, in an entry as
+  // stored now and in one of an earlier version (the archive, its time apart).
+  const std::function<void()> ahead[] = {
+      [&] { db->put(key, kv::storedAnswerValue(first.object, kvtest::kTestEpoch + 5)); },
+      [&] {
+        db->put(key, kv::archiveValue(*first.object.model()));
+        db->put("time" + key, kvtest::kTestEpoch + 5);
+      },
+  };
+  int requests = 1;
+  for (const auto& store : ahead) {
+    store();
+    EXPECT_NE(manager->GET("user", {{"page", 1}}, nullptr), nullptr);
+    loop.runUntilIdle();
+    EXPECT_EQ(server->count("/api/user"), ++requests);
+  }
+}
+
+TEST_F(SessionManagerTest, AnswersStoredByAnEarlierVersionStillServeUntilReplaced) {
+  // The archive in full under the key, its time apart: as earlier versions stored an answer.
+  const std::string key = keyOf("/api/user?page=1");
+  auto db = KVHTTPSessionManager::levelDB();
+  auto user = kv::UserModel::fromJSON({{"didudozed", "20001"}, {"username", "旧版本"}});
+  ASSERT_TRUE(user.ok());
+  db->put(key, kv::archiveValue(**user));
+  db->put("time" + key, kvtest::kTestEpoch);
+
+  manager->setTimeinFromCache(20);
+  Seen cached;
+  EXPECT_EQ(manager->GET("user", {{"page", 1}}, cached.record()), nullptr);
+  EXPECT_EQ(cached.username(), "旧版本");
+  server->set("/api/user", AnswerServer::Reply::json("{}", 500));
+  manager->setTimeinFromCache(-1);
+  Seen failed = get();
+  EXPECT_FALSE(failed.error);
+  EXPECT_EQ(failed.username(), "旧版本");
+
+  // A new answer takes its place, and the time apart goes.
+  server->setEnvelope("/api/user", userEnvelope("林小满"));
+  EXPECT_EQ(get().username(), "林小满");
+  EXPECT_FALSE(db->has("time" + key));
+  manager->setTimeinFromCache(20);
+  Seen fresh;
+  EXPECT_EQ(manager->GET("user", {{"page", 1}}, fresh.record()), nullptr);
+  EXPECT_EQ(fresh.username(), "林小满");
+}
+
+TEST_F(SessionManagerTest, AStoredPageRestoresEqualAndTakesNoMoreRoomThanTheAnswer) {
+  std::ifstream file(kvtest::sourceDir() / "tests/fixtures/devserver/timeline.json");
+  const Value page = Value::parse(file)["variants"]["1"];
+  ASSERT_TRUE(page.is_object());
+  server->setEnvelope("/api/timeline", page);
+  manager->setupResponseSerializer({{"timeline", &kv::TimelineModel::classInfo()}});
+  const Seen first = get("timeline");
+  ASSERT_FALSE(first.error);
+  auto timeline = first.object.as<kv::TimelineModel>();
+  ASSERT_TRUE(timeline);
+  ASSERT_FALSE(timeline->pictures.empty());
+
+  auto stored = KVHTTPSessionManager::levelDB()->get(keyOf("/api/timeline?page=1"));
+  ASSERT_TRUE(stored);
+  EXPECT_LE(Value::to_cbor(*stored).size(), page.dump().size());
+  EXPECT_EQ(kv::answerFromStoredValue(*stored), first.object);
+  manager->setTimeinFromCache(20);
+  Seen cached;
+  EXPECT_EQ(manager->GET("timeline", {{"page", 1}}, cached.record()), nullptr);
+  EXPECT_EQ(cached.object, first.object);
 }
 
 TEST_F(SessionManagerTest, FailedGetsFallBackToTheStoredAnswerOfAnyAge) {
@@ -274,7 +370,6 @@ TEST_F(SessionManagerTest, RemovingATasksAnswerUsesTheURLItWasStoredUnder) {
   ASSERT_TRUE(KVHTTPSessionManager::levelDB()->has(key));
   KVHTTPSessionManager::removeCacheWithDataTask(task);
   EXPECT_FALSE(KVHTTPSessionManager::levelDB()->has(key));
-  EXPECT_TRUE(KVHTTPSessionManager::levelDB()->has("time" + key));  // the time stays
 
   // Inside the window, yet the next GET goes out; its answer is stored again and serves.
   Seen second;
@@ -433,6 +528,10 @@ TEST_F(SessionManagerTest, AStoredValueThatDoesNotRestoreIsAMiss) {
       {"not CBOR", std::string("\xff\x01 junk", 7)},
       {"an archive of an unknown class", cbor({{"class", "GoneModel"}, {"json", Value::object()}})},
       {"a size beyond memory", std::string("\x9b\x7f\xff\xff\xff\xff\xff\xff\xfe", 9)},
+      {"an answer of an unknown class with its time",
+       cbor({{"time", kvtest::kTestEpoch}, {"answer", {{"class", "GoneModel"}, {"json", Value::object()}}}})},
+      {"an answer with a time that is no number",
+       cbor({{"time", "now"}, {"answer", kv::archiveValue(**kv::UserModel::fromJSON({{"username", "x"}}))}})},
   };
   int requests = 0;
   for (const auto& c : cases) {
@@ -461,7 +560,9 @@ TEST_F(SessionManagerTest, AStoredValueThatDoesNotRestoreIsAMiss) {
     Seen fresh = get();
     EXPECT_FALSE(fresh.error);
     EXPECT_EQ(server->count("/api/user"), ++requests);
-    EXPECT_EQ(KVHTTPSessionManager::levelDB()->get(key), fresh.object.archive());
+    auto stored = KVHTTPSessionManager::levelDB()->get(key);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(kv::answerFromStoredValue(*stored), fresh.object);
     manager->setTimeinFromCache(-1);
   }
 }

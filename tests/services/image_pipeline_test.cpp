@@ -98,6 +98,46 @@ TEST_F(ImagePipelineTest, AStillDrawnThroughAFilterReachesThePreviewAndIsReadBac
   EXPECT_EQ(filter->drawnFrameCount(), 2);
 }
 
+// Images taken of frames (the capture, the preview's, a copy into a reused framebuffer) keep
+// their pixels when their framebuffer comes round again with the next frame.
+TEST_F(ImagePipelineTest, ATakenFrameKeepsItsPixelsWhenItsFramebufferIsReused) {
+  const auto first = ramp(12, 9);
+  auto second = gfx::Image::withColor(gfx::Color::rgb(10, 200, 30), {12, 9}, 1);
+  auto filter = std::make_shared<PipelineFilter>();
+  auto preview = std::make_shared<PreviewView>(gfx::Rect(0, 0, 100, 100));
+  filter->addTarget(preview);
+  auto firstSource = std::make_shared<StillPicture>(first);
+  firstSource->addTarget(filter);
+  filter->useNextFrameForImageCapture();
+  firstSource->processImage();
+  const auto captured = filter->newImageFromCurrentlyProcessedOutput();
+  ASSERT_TRUE(captured);
+  loop.runUntilIdle();
+  const auto shown = preview->displayedFrame();
+  ASSERT_TRUE(shown);
+
+  firstSource->removeAllTargets();
+  auto secondSource = std::make_shared<StillPicture>(second);
+  secondSource->addTarget(filter);
+  secondSource->processImage();
+  loop.runUntilIdle();
+  EXPECT_TRUE(samePixels(*captured, *first));
+  EXPECT_TRUE(samePixels(*shown, *first));
+  EXPECT_TRUE(samePixels(*preview->displayedFrame(), *second));
+  EXPECT_TRUE(samePixels(*first, *ramp(12, 9))) << "a still's picture is only read";
+
+  // A camera frame copied into a framebuffer that an image of the last frame still shares.
+  auto cache = FramebufferCache::shared();
+  cache->purgeAllUnassignedFramebuffers();
+  auto framebuffer = cache->fetch(12, 9);
+  ASSERT_TRUE(framebuffer && framebuffer->copyFrom(*first));
+  const auto taken = framebuffer->newImage();
+  ASSERT_TRUE(framebuffer->copyFrom(*second));
+  EXPECT_TRUE(samePixels(*taken, *first));
+  EXPECT_TRUE(samePixels(*framebuffer->newImage(), *second));
+  framebuffer->unlock();
+}
+
 TEST_F(ImagePipelineTest, AFilterThatCannotDrawStopsTheFrame) {
   const auto picture = ramp(8, 8);
   struct Case {

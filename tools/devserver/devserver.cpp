@@ -520,6 +520,10 @@ fnd::Status DevServer::start() {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
+  // An answer goes out as headers and then body, two writes: with Nagle's algorithm the body of
+  // an answer on a kept-alive connection waits for the client's delayed ACK of the headers
+  // (about 40 ms). Accepted connections take the option from the listening socket.
+  server.set_tcp_nodelay(true);
   // Room for the largest photo and its form fields; the upload address refuses a larger file.
   server.set_payload_max_length(options_.storageLimit + 64 * 1024);
   // An idle kept-alive connection holds a worker; keep that short so stop() is quick, and keep

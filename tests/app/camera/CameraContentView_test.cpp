@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "Managers/GlobalManager/AppConstants.h"
+#include "base/UIImage+Extensions.h"
+#include "base/UIImage+Resize.h"
 #include "camera/CropImageController.h"
 #include "pin/PinPhotoViewController.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/ui/screen.h"
 #include "services/album_picker/album_picker.h"
 #include "tests/app/camera/camera_screen_env.h"
+#include "tests/support/dev_server.h"
+#include "watermark/WatermarkCanvasView.h"
 
 namespace {
 
@@ -330,6 +335,89 @@ TEST_F(CameraContentViewTest, AFailedStillReopensTheShutter) {
   EXPECT_TRUE(shutterShownOpen());
   shoot();
   EXPECT_TRUE(content().takePhotoFinish()) << "the next shot works";
+}
+
+// The merge draws the photo and the canvas image once, at the final size. The earlier way
+// (merged at the screen's scale, then resized) resampled the photo twice, which softened fine
+// detail; on smooth pictures the two agree within rounding, and the photo itself now comes
+// through as it is wherever the watermark leaves it uncovered.
+class MergedPhotoTest : public kvtest::TestEnvironment {
+ protected:
+  // A 512-pixel square of smooth gradients, opaque.
+  static gfx::ImagePtr smoothPhoto() {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 512, 512);
+    cairo_surface_flush(surface);
+    for (int y = 0; y < 512; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface));
+      for (int x = 0; x < 512; ++x)
+        row[x] = 0xFF000000u | uint32_t(40 + x * 180 / 511) << 16 | uint32_t(200 - y * 150 / 511) << 8 | uint32_t(90 + (x + y) * 60 / 1022);
+    }
+    cairo_surface_mark_dirty(surface);
+    auto image = gfx::Image::fromSurface(surface);
+    cairo_surface_destroy(surface);
+    return image;
+  }
+  // A real photo cut square and scaled to 512 pixels.
+  static gfx::ImagePtr realPhoto() {
+    const auto sample = gfx::Image::fromFile(kvtest::devServerImages() / "photo-01.jpg", 1);
+    if (!sample.ok()) return nullptr;
+    const int w = (*sample)->pixelWidth(), h = (*sample)->pixelHeight(), cut = std::min(w, h);
+    return (*sample)->cropped({double(w - cut) / 2, double(h - cut) / 2, double(cut), double(cut)})
+        ->scaled(512, 512, gfx::InterpolationQuality::High);
+  }
+  // A canvas image as the watermark canvas gives one: 150 points at the screen's scale,
+  // transparent, with a translucent label and opaque strokes on it.
+  static gfx::ImagePtr mark() {
+    auto canvas = gfx::BitmapContext::create({150, 150});
+    if (!canvas.ok()) return nullptr;
+    canvas->context().setFillColor(gfx::Color::rgb(20, 20, 20, 0.45));
+    canvas->context().fill(gfx::Path::roundedRect({20.3, 90.6, 110.2, 36.4}, 8));
+    canvas->context().setFillColor(gfx::Color::rgb(255, 255, 255));
+    for (int i = 0; i < 6; ++i) canvas->context().fillRect({30.5 + i * 15.2, 98.3, 6.6, 20.1});
+    return canvas->image();
+  }
+  static int difference(gfx::RGBA a, gfx::RGBA b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+  }
+};
+
+TEST_F(MergedPhotoTest, TheMergeAtTheFinalSizeIsTheEarlierPictureWithinRounding) {
+  for (auto screen : {ui::ScreenModel::Phone375x667, ui::ScreenModel::Phone414x736}) {
+    ui::Screen::main().select(screen);
+    SCOPED_TRACE(ui::Screen::main().scale());
+    const auto overlay = mark();
+    ASSERT_TRUE(overlay);
+    for (bool smooth : {true, false}) {
+      SCOPED_TRACE(smooth ? "smooth photo" : "real photo");
+      const auto photo = smooth ? smoothPhoto() : realPhoto();
+      ASSERT_TRUE(photo);
+      const auto merged = kv::CameraContentView::mergedPhoto(photo, overlay);
+      const auto earlier = kv::resizedImage(kv::mergeImage(photo, overlay), {512, 512}, gfx::InterpolationQuality::High);
+      ASSERT_TRUE(merged && earlier);
+      ASSERT_EQ(merged->pixelWidth(), 512);
+      ASSERT_EQ(merged->pixelHeight(), 512);
+      EXPECT_EQ(merged->scale(), 1);
+      int marked = 0, off = 0, worstFromPhoto = 0;
+      double total = 0;
+      for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x) {
+          const gfx::RGBA now = merged->pixel(x, y), before = earlier->pixel(x, y), own = photo->pixel(x, y);
+          const int d = difference(now, before);
+          total += d;
+          off += d > 2;
+          const bool under = difference(now, own) > 2 || difference(before, own) > 24;
+          marked += under;
+          if (!under) worstFromPhoto = std::max(worstFromPhoto, difference(now, own));
+        }
+      EXPECT_GT(marked, 20000) << "the watermark shows";
+      if (smooth) {
+        // Within rounding but for a band a pixel or two wide along the watermark's sharp edges.
+        EXPECT_LT(total / (512 * 512), 0.5);
+        EXPECT_LT(off, 512 * 512 / 50);
+      }
+      EXPECT_LE(worstFromPhoto, 2) << "the photo comes through unsoftened";
+    }
+  }
 }
 
 }  // namespace
