@@ -48,6 +48,10 @@ inline cairo_filter_t filterFor(InterpolationQuality q) {
   return CAIRO_FILTER_GOOD;
 }
 
+// Drops what drawing kept for `surface`'s pixels (drawing_context.cpp), before the surface is
+// drawn into again. Any thread.
+void forgetKeptWork(cairo_surface_t* surface);
+
 inline cairo_matrix_t toCairo(const AffineTransform& t) {
   cairo_matrix_t m;
   cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
