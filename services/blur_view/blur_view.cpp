@@ -99,14 +99,24 @@ void BlurView::setContentMode(gfx::ContentMode mode) {
 gfx::ImagePtr BlurView::takeCopy() {
   const gfx::Rect b = bounds();
   if (b.isEmpty()) return nullptr;
-  auto bitmap = gfx::BitmapContext::create(b.size, ui::Screen::main().scale());
+  const double scale = ui::Screen::main().scale();
+  if (sourceImage_) {
+    // A picture that already has the pixels the bounds need is blurred as it is: drawing it
+    // would copy it pixel for pixel.
+    const gfx::Image& source = *sourceImage_;
+    const gfx::Rect shown = ui::contentModeRect(contentMode_, source.size(), b);
+    if (shown == b && source.orientation() == gfx::ImageOrientation::Up && !source.isStretchable() &&
+        source.pixelWidth() == b.width() * scale && source.pixelHeight() == b.height() * scale)
+      return sourceImage_;
+  }
+  auto bitmap = gfx::BitmapContext::create(b.size, scale);
   if (!bitmap) return nullptr;
   gfx::DrawingContext& c = bitmap->context();
   c.translate(-b.x(), -b.y());
 
   if (sourceImage_) {
     c.drawImage(*sourceImage_, ui::contentModeRect(contentMode_, sourceImage_->size(), b));
-    return bitmap->image();
+    return bitmap->takeImage();
   }
 
   const auto under = underlyingView();
@@ -136,7 +146,7 @@ gfx::ImagePtr BlurView::takeCopy() {
   }
   under->layer().renderInContext(c);
   for (ui::Layer* layer : hidden) layer->setHidden(false);
-  return bitmap->image();
+  return bitmap->takeImage();
 }
 
 gfx::ImagePtr BlurView::blur(const gfx::ImagePtr& copy, const Job& job) {
@@ -150,7 +160,7 @@ gfx::ImagePtr BlurView::blur(const gfx::ImagePtr& copy, const Job& job) {
   bitmap->context().drawImage(image, all);
   bitmap->context().setFillColor(*job.tint);
   bitmap->context().fillRect(all);
-  return bitmap->image();
+  return bitmap->takeImage();
 }
 
 void BlurView::updateAsynchronously(bool async, std::function<void()> completion) {
