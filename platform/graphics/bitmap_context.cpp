@@ -20,17 +20,9 @@ fnd::Result<BitmapContext> BitmapContext::create(Size size, double scale, bool o
 fnd::Result<BitmapContext> BitmapContext::create(Size size, double scale, bool opaque, ImagePtr&& spare) {
   if (!spare) return create(size, scale, opaque);
   if (!(scale > 0) || !std::isfinite(scale)) scale = deviceScale();
-  cairo_surface_t* pixels = cairo_surface_reference(spare->surface());
-  spare.reset();
-  // Held only by us now: nobody can see the pixels change.
-  const bool reusable = cairo_surface_get_reference_count(pixels) == 1 &&
-                        cairo_image_surface_get_width(pixels) == detail::pixelsFor(size.width, scale) &&
-                        cairo_image_surface_get_height(pixels) == detail::pixelsFor(size.height, scale);
-  if (!reusable) {
-    cairo_surface_destroy(pixels);
-    return create(size, scale, opaque);
-  }
-  detail::forgetKeptWork(pixels);
+  cairo_surface_t* pixels =
+      detail::reclaimPixels(std::move(spare), detail::pixelsFor(size.width, scale), detail::pixelsFor(size.height, scale));
+  if (!pixels) return create(size, scale, opaque);
   if (!opaque) {
     // A new bitmap starts transparent (an opaque one is painted black below).
     cairo_t* cr = cairo_create(pixels);

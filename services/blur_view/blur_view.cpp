@@ -27,6 +27,9 @@ struct BlurView::Job {
   int passes = 0;
   std::optional<gfx::Color> tint;
   unsigned long long generation = 0;
+  // A blur shown before, whose pixels the result may take, and the buffer between passes.
+  gfx::ImagePtr spare;
+  std::shared_ptr<std::vector<uint8_t>> scratch;
 };
 
 BlurView::BlurView(const gfx::Rect& frame) : View(frame) {}
@@ -149,8 +152,8 @@ gfx::ImagePtr BlurView::takeCopy() {
   return bitmap->takeImage();
 }
 
-gfx::ImagePtr BlurView::blur(const gfx::ImagePtr& copy, const Job& job) {
-  auto blurred = gfx::boxBlurredImage(*copy, job.boxSize, job.passes);
+gfx::ImagePtr BlurView::blur(const gfx::ImagePtr& copy, Job& job) {
+  auto blurred = gfx::boxBlurredImage(*copy, job.boxSize, job.passes, std::move(job.spare), job.scratch.get());
   if (!blurred) return nullptr;
   if (!job.tint || job.tint->isClear()) return *blurred;
   const gfx::Image& image = **blurred;
@@ -169,6 +172,9 @@ void BlurView::updateAsynchronously(bool async, std::function<void()> completion
   job.passes = iterations_;
   job.tint = tintColor_;
   job.generation = nextGeneration_++;
+  job.spare = std::move(spare_);
+  // One blur at a time uses the kept buffer; one started while another runs makes its own.
+  if (scratch_.use_count() == 1) job.scratch = scratch_;
   gfx::ImagePtr copy = takeCopy();
   if (copy) renderedSize_ = bounds().size;
 
@@ -182,8 +188,10 @@ void BlurView::updateAsynchronously(bool async, std::function<void()> completion
     return;
   }
   std::weak_ptr<ui::View> weak = weak_from_this();
-  fnd::DispatchQueue::global().async([weak, copy = std::move(copy), job, completion = std::move(completion)] {
+  fnd::DispatchQueue::global().async([weak, copy = std::move(copy), job = std::move(job),
+                                      completion = std::move(completion)]() mutable {
     gfx::ImagePtr image = blur(copy, job);
+    job.scratch.reset();
     fnd::DispatchQueue::main().async([weak, image = std::move(image), generation = job.generation, completion] {
       if (auto self = std::static_pointer_cast<BlurView>(weak.lock())) self->apply(image, generation);
       if (completion) completion();
@@ -195,7 +203,7 @@ void BlurView::apply(gfx::ImagePtr image, unsigned long long generation) {
   // A blur that failed (out of memory) leaves the last one shown.
   if (!image || generation <= shownGeneration_) return;
   shownGeneration_ = generation;
-  blurred_ = std::move(image);
+  spare_ = std::exchange(blurred_, std::move(image));
   stale_ = false;
 }
 
