@@ -2,12 +2,21 @@
 // their pictures in the memory cache as for cards seen before: one frame of scrolling by a
 // card's height (cells reused, filled and laid out), and apart, drawing the whole window. Goal:
 // the frame's work within half a 60 fps frame (8.3 ms).
+// Then whole frames while the list scrolls (layout and drawing), with pictures of the size the
+// development server serves for the strip's tiles (300 pixels, drawn at 2 x the strip's side),
+// against a plain copy of the window's pixels timed in the same run: the counters give the
+// frame's median and worst cost in copies. Goal: at most 30 at the median, 60 at the worst.
+// Arg 1 keeps drawing work between frames (the default), 0 draws everything afresh.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "feeds/discover/DiscoverListView.h"
 #include "feeds/discover/DiscoverListViewCell.h"
@@ -29,7 +38,10 @@ constexpr int kTopics = 60;
 
 class TopicsScreen {
  public:
-  TopicsScreen() {
+  // Pictures of `picturePixels` a side (0: exactly the drawn size); fewer topics for larger
+  // pictures, so all stay in the memory cache.
+  explicit TopicsScreen(int picturePixels = 0) {
+    const int topics = picturePixels > 0 ? kTopics / 2 : kTopics;
     home_ = std::filesystem::temp_directory_path() / ("kavelin-discover-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home_);
     std::ofstream(home_ / "settings.json") << R"({"server": {"scheme": "http", "host": ")" << kSiteRoot << R"("}})";
@@ -44,11 +56,16 @@ class TopicsScreen {
     root->view()->addSubview(list_);
 
     const double side = kv::DiscoverListViewCell::stripSide();
-    auto bitmap = gfx::BitmapContext::create({2 * side, 2 * side}, 1);
-    auto image = bitmap->image();
+    const double picture = picturePixels > 0 ? picturePixels : 2 * side;
+    auto bitmap = gfx::BitmapContext::create({picture, picture}, 1);
+    // Stripes and blocks, as a photo has detail to resample.
+    for (int x = 0; x < int(picture); x += 3) {
+      bitmap->context().setFillColor(gfx::Color::rgb(x % 256, (x * 7) % 256, 200));
+      bitmap->context().fillRect({double(x), 0, 1, picture});
+    }
     auto cache = svc::WebImageManager::sharedManager()->imageCache();
     kv::RowList& rows = list_->viewModel()->dataSource();
-    for (int i = 0; i < kTopics; ++i) {
+    for (int i = 0; i < topics; ++i) {
       auto topic = std::make_shared<kv::TopicModel>();
       topic->tid = std::to_string(900 + i);
       topic->theme_name = "一个名字很长很长的话题 " + std::to_string(i);
@@ -59,7 +76,8 @@ class TopicsScreen {
         picture->picid = std::to_string(i * 10 + p);
         picture->src = std::string(kImageRoot) + "photo-" + *picture->picid + ".jpg";
         const int pixels = int(2 * side);
-        cache->storeImage(image,
+        // A picture of its own each, as what is kept for one picture does not serve another.
+        cache->storeImage(bitmap->image(),
                           *picture->src + "?imageView/1/w/" + std::to_string(pixels) + "/h/" + std::to_string(pixels),
                           false);
         topic->pictures.push_back(picture);
@@ -111,5 +129,62 @@ void BM_DiscoverWindowDrawn(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DiscoverWindowDrawn)->Unit(benchmark::kMillisecond);
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The median time of a plain copy of `bytes`, the unit the frames are counted in.
+double copyMilliseconds(size_t bytes) {
+  std::vector<uint8_t> from(bytes, 7), to(bytes);
+  std::vector<double> times;
+  for (int i = 0; i < 101; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+    times.push_back(millisecondsSince(start));
+  }
+  return median(times);
+}
+
+void BM_LatestTopicsScrollingFrameInCopies(benchmark::State& state) {
+  gfx::setDrawingCachesEnabled(state.range(0) != 0);
+  {
+    TopicsScreen screen(300);
+    auto& list = screen.collection();
+    const double step = 7.5;  // 450 points a second at 60 frames a second
+    const double top = -list.contentInset().top;
+    const double end = list.contentSize().height - list.bounds().height();
+    double y = top;
+    std::vector<double> frames;
+    size_t bytes = 0;
+    // The screen as it first appears, before the scrolling is timed.
+    if (!render::renderWindow(screen.window()).ok()) return state.SkipWithError("the window did not draw");
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      y += step;
+      if (y > end) y = top;
+      list.setContentOffset({0, y}, false);
+      auto shot = render::renderWindow(screen.window());
+      frames.push_back(millisecondsSince(start));
+      if (!shot.ok()) return state.SkipWithError("the window did not draw");
+      bytes = size_t(cairo_image_surface_get_stride((*shot)->surface())) * size_t((*shot)->pixelHeight());
+    }
+    const double copy = copyMilliseconds(bytes);
+    state.counters["copy_ms"] = copy;
+    state.counters["frame_ms_median"] = median(frames);
+    state.counters["frame_ms_worst"] = *std::max_element(frames.begin(), frames.end());
+    state.counters["copies_median(goal<=30)"] = median(frames) / copy;
+    state.counters["copies_worst(goal<=60)"] = *std::max_element(frames.begin(), frames.end()) / copy;
+  }
+  gfx::setDrawingCachesEnabled(true);
+}
+BENCHMARK(BM_LatestTopicsScrollingFrameInCopies)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(240);
 
 }  // namespace

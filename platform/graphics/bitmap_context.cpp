@@ -17,6 +17,22 @@ fnd::Result<BitmapContext> BitmapContext::create(Size size, double scale, bool o
   return BitmapContext(surface, scale, opaque);
 }
 
+fnd::Result<BitmapContext> BitmapContext::create(Size size, double scale, bool opaque, ImagePtr&& spare) {
+  if (!spare) return create(size, scale, opaque);
+  if (!(scale > 0) || !std::isfinite(scale)) scale = deviceScale();
+  cairo_surface_t* pixels =
+      detail::reclaimPixels(std::move(spare), detail::pixelsFor(size.width, scale), detail::pixelsFor(size.height, scale));
+  if (!pixels) return create(size, scale, opaque);
+  if (!opaque) {
+    // A new bitmap starts transparent (an opaque one is painted black below).
+    cairo_t* cr = cairo_create(pixels);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
+  return BitmapContext(pixels, scale, opaque);
+}
+
 BitmapContext::BitmapContext(cairo_surface_t* surface, double scale, bool opaque)
     : surface_(surface), scale_(scale), opaque_(opaque) {
   cairo_t* cr = cairo_create(surface);
@@ -34,6 +50,29 @@ BitmapContext::~BitmapContext() = default;
 int BitmapContext::pixelWidth() const { return cairo_image_surface_get_width(surface_.get()); }
 int BitmapContext::pixelHeight() const { return cairo_image_surface_get_height(surface_.get()); }
 
+namespace {
+
+// Whatever was cleared or drawn translucent still shows over black in an opaque bitmap.
+void blackBehind(cairo_surface_t* surface) {
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OVER);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+}
+
+}  // namespace
+
+ImagePtr BitmapContext::takeImage() {
+  if (!surface_) return nullptr;
+  context_.reset();
+  cairo_surface_t* surface = surface_.release();
+  cairo_surface_flush(surface);
+  if (opaque_) blackBehind(surface);
+  cairo_surface_flush(surface);
+  return detail::adopt(surface, scale_);
+}
+
 ImagePtr BitmapContext::image() const {
   cairo_surface_t* src = surface_.get();
   cairo_surface_flush(src);
@@ -42,14 +81,7 @@ ImagePtr BitmapContext::image() const {
   const int stride = cairo_image_surface_get_stride(src);
   std::memcpy(cairo_image_surface_get_data(copy), cairo_image_surface_get_data(src), size_t(stride) * pixelHeight());
   cairo_surface_mark_dirty(copy);
-  if (opaque_) {
-    // Whatever was cleared or drawn translucent still shows over black in an opaque bitmap.
-    cairo_t* cr = cairo_create(copy);
-    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OVER);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-  }
+  if (opaque_) blackBehind(copy);
   return detail::adopt(copy, scale_);
 }
 

@@ -15,6 +15,10 @@ class BitmapContext {
   // black when `opaque`. An error for an empty size or one over 32767 pixels a side.
   // Any thread; the context is then used from one thread at a time.
   static fnd::Result<BitmapContext> create(Size size, double scale = 0, bool opaque = false);
+  // The same, drawing into the pixels of `spare` (an image from takeImage, say the last frame)
+  // when nothing else holds them any more and they have the size asked for, so a frame drawn
+  // again and again needs no new bitmap; otherwise into a new one, as create does.
+  static fnd::Result<BitmapContext> create(Size size, double scale, bool opaque, ImagePtr&& spare);
 
   BitmapContext(BitmapContext&&) noexcept = default;
   BitmapContext& operator=(BitmapContext&&) noexcept = default;
@@ -28,6 +32,10 @@ class BitmapContext {
   // A copy of what has been drawn so far, as an image at the context's scale (orientation Up;
   // fully opaque when the context is). Drawing may go on afterwards. Null only when memory runs out.
   ImagePtr image() const;
+  // What has been drawn, as an image over the context's own pixels (no copy): the context is
+  // spent (only destroying or assigning it remain). Null when called again, or when memory runs
+  // out.
+  ImagePtr takeImage();
 
  private:
   BitmapContext(cairo_surface_t* surface, double scale, bool opaque);

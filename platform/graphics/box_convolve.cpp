@@ -380,6 +380,11 @@ fnd::Status boxConvolve(const PixelBuffer& source, const PixelBuffer& destinatio
 }
 
 fnd::Result<ImagePtr> boxBlurredImage(const Image& image, int boxSize, int passes) {
+  return boxBlurredImage(image, boxSize, passes, nullptr, nullptr);
+}
+
+fnd::Result<ImagePtr> boxBlurredImage(const Image& image, int boxSize, int passes, ImagePtr&& spareImage,
+                                      std::vector<uint8_t>* scratch) {
   const int w = image.pixelWidth(), h = image.pixelHeight();
   const int box = std::max(1, boxSize | 1);
   const int blurs = box > 1 ? std::max(0, passes) : 0;
@@ -387,21 +392,34 @@ fnd::Result<ImagePtr> boxBlurredImage(const Image& image, int boxSize, int passe
     return boxError(kBoxConvolveOutOfMemory, "no memory for a " + std::to_string(w) + " x " + std::to_string(h) +
                                                  " blur");
   };
-  cairo_surface_t* surface = detail::newSurface(w, h);
+  cairo_surface_t* surface = detail::reclaimPixels(std::move(spareImage), w, h);
+  if (!surface) surface = detail::newSurface(w, h);
   if (!surface) return noMemory();
   const PixelBuffer result{cairo_image_surface_get_data(surface), w, h,
                            size_t(cairo_image_surface_get_stride(surface))};
   // The first pass reads the picture itself and the last writes the result; passes between go
   // back and forth through a spare buffer (not cleared: every pass writes all of it).
   std::unique_ptr<uint8_t[]> spareBytes;
+  uint8_t* between = nullptr;
   if (blurs >= 2) {
-    spareBytes.reset(new (std::nothrow) uint8_t[result.rowBytes * size_t(h)]);
-    if (!spareBytes) {
+    const size_t bytes = result.rowBytes * size_t(h);
+    try {
+      if (scratch && scratch->size() < bytes) scratch->resize(bytes);
+    } catch (const std::bad_alloc&) {
+      scratch = nullptr;
+    }
+    if (scratch) {
+      between = scratch->data();
+    } else {
+      spareBytes.reset(new (std::nothrow) uint8_t[bytes]);
+      between = spareBytes.get();
+    }
+    if (!between) {
       cairo_surface_destroy(surface);
       return noMemory();
     }
   }
-  const PixelBuffer spare{spareBytes.get(), w, h, result.rowBytes};
+  const PixelBuffer spare{between, w, h, result.rowBytes};
 
   cairo_surface_t* original = image.surface();
   cairo_surface_flush(original);

@@ -4,6 +4,7 @@
 // passes approach a Gaussian blur; the blurred backdrop and the stretching cover use them.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/foundation/result.h"
 #include "platform/graphics/image.h"
@@ -38,5 +39,11 @@ fnd::Status boxConvolve(const PixelBuffer& source, const PixelBuffer& destinatio
 // convolutions of side `boxSize` (made odd by adding one when even). `passes` <= 0 or a box of
 // 1 gives an unchanged copy. An error when memory runs out. Any thread.
 fnd::Result<ImagePtr> boxBlurredImage(const Image& image, int boxSize, int passes);
+// The same, writing the result into the pixels of `spare` when nothing else holds them any more
+// and they are the picture's size (a blur shown before, say), and going between passes through
+// `scratch` (grown when short; kept by the caller, used by one call at a time), so blurring again
+// and again makes no new bitmaps. Either may be null.
+fnd::Result<ImagePtr> boxBlurredImage(const Image& image, int boxSize, int passes, ImagePtr&& spare,
+                                      std::vector<uint8_t>* scratch);
 
 }  // namespace gfx

@@ -3,7 +3,9 @@
 #include "platform/graphics/vertical_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <utility>
 
@@ -70,6 +72,13 @@ Rect Path::boundingBox() const {
   return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
+bool operator==(const Path& a, const Path& b) {
+  return std::equal(a.elements_.begin(), a.elements_.end(), b.elements_.begin(), b.elements_.end(),
+                    [](const Path::Element& x, const Path::Element& y) {
+                      return x.op == y.op && std::equal(std::begin(x.v), std::end(x.v), std::begin(y.v));
+                    });
+}
+
 void Path::appendTo(cairo_t* cr) const {
   for (const Element& e : elements_) {
     const double* v = e.v;
@@ -83,6 +92,116 @@ void Path::appendTo(cairo_t* cr) const {
     }
   }
 }
+
+// --- Kept work ------------------------------------------------------------------------------
+
+namespace {
+
+std::atomic<bool> cachesEnabled{true};
+
+// A picture drawn smaller than its pixels is resampled (Cairo's GOOD and BEST filters are a
+// convolution over many source pixels per drawn pixel) once for the way it is drawn, and the
+// result is copied pixel for pixel afterwards. The key holds everything the resampled pixels
+// depend on: the source rect, the scale to device pixels and where the picture falls within a
+// device pixel (a move by whole pixels keeps the entry, as when a list scrolls). Pictures never
+// change, so entries live on the picture's surface and go with it.
+struct ScaledKey {
+  double sourceX, sourceY, sourceWidth, sourceHeight;
+  double scaleX, scaleY, phaseX, phaseY;
+  int width, height;
+  cairo_filter_t filter;
+  friend bool operator==(const ScaledKey&, const ScaledKey&) = default;
+};
+
+struct ScaledPictures {
+  struct Entry {
+    ScaledKey key;
+    cairo_surface_t* pixels;
+  };
+  std::vector<Entry> entries;  // the most recently used last
+  ~ScaledPictures() {
+    for (const Entry& e : entries) cairo_surface_destroy(e.pixels);
+  }
+};
+
+// A picture shown at two sizes at once (a list and its detail) keeps both.
+constexpr size_t kScaledPerPicture = 2;
+// Above this many pixels the picture is drawn directly each time, nothing kept.
+constexpr int64_t kMaxScaledPixels = int64_t(4096) * 4096;
+
+cairo_user_data_key_t scaledPicturesKey;
+std::mutex scaledMutex;  // pictures are drawn from any thread
+
+void destroyScaledPictures(void* data) { delete static_cast<ScaledPictures*>(data); }
+
+// The resampled pixels for `key` (a reference the caller releases), made and kept when missing
+// (made afresh when caches are off); null when they cannot be made.
+cairo_surface_t* scaledPicture(cairo_surface_t* picture, const ScaledKey& key) {
+  const bool keeping = cachesEnabled;
+  if (keeping) {
+    std::lock_guard lock(scaledMutex);
+    if (auto* kept = static_cast<ScaledPictures*>(cairo_surface_get_user_data(picture, &scaledPicturesKey))) {
+      auto& entries = kept->entries;
+      for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (!(it->key == key)) continue;
+        std::rotate(it, it + 1, entries.end());
+        return cairo_surface_reference(entries.back().pixels);
+      }
+    }
+  }
+  cairo_surface_t* pixels = detail::newSurface(key.width, key.height);
+  if (!pixels) return nullptr;
+  cairo_surface_t* part = cairo_surface_create_for_rectangle(picture, key.sourceX, key.sourceY, key.sourceWidth,
+                                                             key.sourceHeight);
+  cairo_t* cr = cairo_create(pixels);
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, key.scaleX, 0, 0, key.scaleY, key.phaseX, key.phaseY);
+  cairo_set_matrix(cr, &m);
+  cairo_set_source_surface(cr, part, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), key.filter);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  cairo_surface_destroy(part);
+  if (!ok) {
+    cairo_surface_destroy(pixels);
+    return nullptr;
+  }
+  cairo_surface_flush(pixels);
+  if (!keeping) return pixels;
+
+  std::lock_guard lock(scaledMutex);
+  auto* kept = static_cast<ScaledPictures*>(cairo_surface_get_user_data(picture, &scaledPicturesKey));
+  if (!kept) {
+    kept = new ScaledPictures;
+    if (cairo_surface_set_user_data(picture, &scaledPicturesKey, kept, destroyScaledPictures) != CAIRO_STATUS_SUCCESS) {
+      delete kept;
+      return pixels;  // drawn this once, not kept
+    }
+  }
+  if (kept->entries.size() >= kScaledPerPicture) {
+    cairo_surface_destroy(kept->entries.front().pixels);
+    kept->entries.erase(kept->entries.begin());
+  }
+  kept->entries.push_back({key, cairo_surface_reference(pixels)});
+  return pixels;
+}
+
+}  // namespace
+
+void setDrawingCachesEnabled(bool enabled) { cachesEnabled = enabled; }
+bool drawingCachesEnabled() { return cachesEnabled; }
+
+namespace detail {
+
+void forgetKeptWork(cairo_surface_t* surface) {
+  std::lock_guard lock(scaledMutex);
+  cairo_surface_set_user_data(surface, &scaledPicturesKey, nullptr, nullptr);
+}
+
+}  // namespace detail
 
 // --- DrawingContext --------------------------------------------------------------------------
 
@@ -165,19 +284,50 @@ void DrawingContext::stroke(const Path& path) {
 // Paints the `source` pixels of `surface` stretched onto `dest` (user space).
 void DrawingContext::paintSurface(cairo_surface_t* surface, const Rect& source, const Rect& dest) {
   if (source.width() <= 0 || source.height() <= 0 || dest.width() <= 0 || dest.height() <= 0) return;
-  // A sub-surface makes the edge padding below stop at the source rect, so neighbouring caps
-  // do not bleed into a stretched middle.
-  cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, source.x(), source.y(), source.width(),
-                                                             source.height());
+  const cairo_filter_t filter = detail::filterFor(state_.quality);
   cairo_save(cr_);
   cairo_new_path(cr_);
   cairo_rectangle(cr_, dest.x(), dest.y(), dest.width(), dest.height());
   cairo_clip(cr_);
   cairo_translate(cr_, dest.x(), dest.y());
   cairo_scale(cr_, dest.width() / source.width(), dest.height() / source.height());
+
+  // Source pixels to device pixels. Shrunk on an axis, upright, with a resampling filter: the
+  // picture is resampled onto the device pixel grid first (and that kept, see ScaledKey), then
+  // copied pixel for pixel through the clip and alpha; the same steps whether kept or not, so
+  // the two look the same to the last bit.
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  const bool shrunk = m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0 && (m.xx < 1 || m.yy < 1);
+  if (shrunk && (filter == CAIRO_FILTER_GOOD || filter == CAIRO_FILTER_BEST)) {
+    const double x0 = std::floor(m.x0), y0 = std::floor(m.y0);
+    const double x1 = std::ceil(m.x0 + m.xx * source.width()), y1 = std::ceil(m.y0 + m.yy * source.height());
+    const double w = x1 - x0, h = y1 - y0;
+    if (std::isfinite(w) && std::isfinite(h) && w >= 1 && h >= 1 && w * h <= double(kMaxScaledPixels)) {
+      const ScaledKey key{source.x(), source.y(), source.width(), source.height(), m.xx, m.yy,
+                          m.x0 - x0,  m.y0 - y0,  int(w),         int(h),          filter};
+      if (cairo_surface_t* scaled = scaledPicture(surface, key)) {
+        cairo_identity_matrix(cr_);
+        cairo_set_source_surface(cr_, scaled, x0, y0);
+        cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+        cairo_paint_with_alpha(cr_, state_.alpha);
+        cairo_restore(cr_);
+        cairo_surface_destroy(scaled);
+        return;
+      }
+    }
+  }
+
+  // A sub-surface makes the edge padding below stop at the source rect, so neighbouring caps
+  // do not bleed into a stretched middle. The whole picture needs none.
+  const bool whole = source.x() == 0 && source.y() == 0 && source.width() == cairo_image_surface_get_width(surface) &&
+                     source.height() == cairo_image_surface_get_height(surface);
+  cairo_surface_t* part = whole ? cairo_surface_reference(surface)
+                                : cairo_surface_create_for_rectangle(surface, source.x(), source.y(), source.width(),
+                                                                     source.height());
   cairo_set_source_surface(cr_, part, 0, 0);
   cairo_pattern_t* pattern = cairo_get_source(cr_);
-  cairo_pattern_set_filter(pattern, detail::filterFor(state_.quality));
+  cairo_pattern_set_filter(pattern, filter);
   // Padding keeps the edges solid when scaling (no fade into transparency at the border).
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
   cairo_paint_with_alpha(cr_, state_.alpha);

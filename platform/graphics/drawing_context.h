@@ -33,6 +33,8 @@ class Path {
   void addRoundedRect(const Rect& r, double radius);
 
   bool isEmpty() const { return elements_.empty(); }
+  // The same elements in the same order (what is drawn from the path is then the same).
+  friend bool operator==(const Path& a, const Path& b);
   // The smallest rect holding every point the path passes through (control points of curves
   // excluded); an empty rect at (0, 0) for an empty path. Any thread.
   Rect boundingBox() const;
@@ -48,6 +50,13 @@ class Path {
   };
   std::vector<Element> elements_;
 };
+
+// Whether drawing keeps work from one draw to the next: pictures resampled once for the size
+// they are drawn at (kept with the picture), shadows' blurred shapes (kept by the layer
+// renderer). On by default. Off, everything is worked out afresh each time; what is drawn is
+// the same either way (tests and benchmarks compare the two). Any thread.
+void setDrawingCachesEnabled(bool enabled);
+bool drawingCachesEnabled();
 
 // Drawing into a cairo_t: colours, fills, strokes, images, transforms and clips, with a state
 // stack. Use from one thread at a time.

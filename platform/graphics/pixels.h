@@ -48,6 +48,26 @@ inline cairo_filter_t filterFor(InterpolationQuality q) {
   return CAIRO_FILTER_GOOD;
 }
 
+// Drops what drawing kept for `surface`'s pixels (drawing_context.cpp), before the surface is
+// drawn into again. Any thread.
+void forgetKeptWork(cairo_surface_t* surface);
+
+// The pixels of `image` to draw into again, when they are w x h and nothing else holds them
+// once `image` is let go (a reference the caller releases); else null. `image` is let go either
+// way. Any thread.
+inline cairo_surface_t* reclaimPixels(ImagePtr&& image, int64_t w, int64_t h) {
+  if (!image) return nullptr;
+  cairo_surface_t* pixels = cairo_surface_reference(image->surface());
+  image.reset();
+  if (cairo_surface_get_reference_count(pixels) != 1 || cairo_image_surface_get_width(pixels) != w ||
+      cairo_image_surface_get_height(pixels) != h) {
+    cairo_surface_destroy(pixels);
+    return nullptr;
+  }
+  forgetKeptWork(pixels);
+  return pixels;
+}
+
 inline cairo_matrix_t toCairo(const AffineTransform& t) {
   cairo_matrix_t m;
   cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);

@@ -9,10 +9,22 @@
 
 namespace render {
 
+namespace {
+
+// The last frame drawn. Once its taker has let it go, the next frame is drawn into its pixels
+// instead of a new screen-sized bitmap (main thread, like the drawing).
+gfx::ImagePtr& lastFrame() {
+  static gfx::ImagePtr frame;
+  return frame;
+}
+
+}  // namespace
+
 fnd::Result<gfx::ImagePtr> renderWindow(ui::Window& window) {
   window.layoutIfNeeded();
   const ui::Screen& screen = ui::Screen::main();
-  auto bitmap = gfx::BitmapContext::create(screen.bounds().size, screen.scale(), /*opaque=*/true);
+  auto bitmap = gfx::BitmapContext::create(screen.bounds().size, screen.scale(), /*opaque=*/true,
+                                           std::move(lastFrame()));
   if (!bitmap) return bitmap.error();
   // The window's layer sits in screen space: its frame is where it lies on the screen. Drawn as
   // the running animations show it now, so a frame taken mid-animation shows the middle.
@@ -21,8 +33,9 @@ fnd::Result<gfx::ImagePtr> renderWindow(ui::Window& window) {
   ui::drawKeyboard(bitmap->context());
   // The status bar lies over everything the window shows.
   ui::drawStatusBar(bitmap->context(), window);
-  gfx::ImagePtr image = bitmap->image();
+  gfx::ImagePtr image = bitmap->takeImage();
   if (!image) return fnd::Error{"render", 1, "out of memory for the screen image"};
+  lastFrame() = image;
   return image;
 }
 

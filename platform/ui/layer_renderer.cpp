@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "platform/ui/layer_animations.h"
@@ -119,6 +120,71 @@ void blurAlpha(cairo_surface_t* surface, double sigma) {
   cairo_surface_mark_dirty(surface);
 }
 
+// How far, in pixels, the blur of blurAlpha moves anything: the radii of its passes added up.
+int blurReach(double sigma) {
+  if (sigma < 0.3) return 0;
+  int reach = 0;
+  for (int size : boxesForGauss(sigma, 3)) reach += std::max(0, (size - 1) / 2);
+  return reach;
+}
+
+// The blurred shape of a shadow drawn from a shadow path, over the whole area the shadow can
+// fall on, in device pixels: kept across frames, so a list of cards whose shadows are drawn from
+// paths blurs each shape once. The key holds everything the pixels depend on (the path, the
+// offset and radius, the transform to device pixels and where the shape falls within a pixel),
+// so a layer whose shadow changes, or whose values come from an animation, simply misses.
+struct ShadowKey {
+  gfx::Path path;
+  double offsetX, offsetY, radius;
+  double xx, yx, xy, yy, phaseX, phaseY;
+  int width, height;
+  friend bool operator==(const ShadowKey&, const ShadowKey&) = default;
+};
+
+class ShadowMasks {
+ public:
+  // The kept mask for `key` (a reference the caller releases), or null.
+  cairo_surface_t* find(const ShadowKey& key) {
+    std::lock_guard lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (!(it->key == key)) continue;
+      std::rotate(it, it + 1, entries_.end());
+      return cairo_surface_reference(entries_.back().mask);
+    }
+    return nullptr;
+  }
+
+  void keep(ShadowKey key, cairo_surface_t* mask) {
+    const size_t bytes = size_t(cairo_image_surface_get_stride(mask)) * size_t(cairo_image_surface_get_height(mask));
+    if (bytes > kBudget / 4) return;  // a shadow that big is drawn each time
+    std::lock_guard lock(mutex_);
+    while (!entries_.empty() && (bytes_ + bytes > kBudget || entries_.size() >= kMaxEntries)) {
+      bytes_ -= entries_.front().bytes;
+      cairo_surface_destroy(entries_.front().mask);
+      entries_.erase(entries_.begin());
+    }
+    entries_.push_back({std::move(key), cairo_surface_reference(mask), bytes});
+    bytes_ += bytes;
+  }
+
+  static ShadowMasks& shared() {
+    static ShadowMasks* masks = new ShadowMasks;  // kept to the end: no order at exit to mind
+    return *masks;
+  }
+
+ private:
+  static constexpr size_t kBudget = size_t(32) << 20;
+  static constexpr size_t kMaxEntries = 256;
+  struct Entry {
+    ShadowKey key;
+    cairo_surface_t* mask;
+    size_t bytes;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> entries_;  // the most recently used last
+  size_t bytes_ = 0;
+};
+
 class Renderer {
  public:
   Renderer(cairo_t* cr, LayerValues values) : cr_(cr), values_(values) {}
@@ -216,23 +282,50 @@ class Renderer {
     cairo_matrix_t ctm;
     cairo_get_matrix(cr_, &ctm);
     const gfx::AffineTransform toDevice{ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0, ctm.y0};
+    // Blur radius in pixels: the radius in points times the scale of the current transform.
+    const double sigma = look.shadowRadius * std::sqrt(std::abs(ctm.xx * ctm.yy - ctm.xy * ctm.yx));
 
-    // The pixels to work on: where the shadow can fall, within the clip.
+    // The pixels to work on: where the shadow can fall, as far as it can show within the clip.
+    // The shape is taken as far again as the blur reaches past the clip, so the blur near the
+    // clip's edge is what it would be without the clip.
     double cx0, cy0, cx1, cy1;
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
     cairo_restore(cr_);
-    const gfx::Rect area = toDevice.apply(shadowExtent(layer, values_)).intersection(gfx::Rect(cx0, cy0, cx1 - cx0, cy1 - cy0));
+    const gfx::Rect clip(cx0, cy0, cx1 - cx0, cy1 - cy0);
+    const gfx::Rect extent = toDevice.apply(shadowExtent(layer, values_));
+    if (extent.intersection(clip).isEmpty()) return;
+
+    if (layer.shadowPath() && gfx::drawingCachesEnabled()) {
+      const int x0 = int(std::floor(extent.minX())), y0 = int(std::floor(extent.minY()));
+      const int w = int(std::ceil(extent.maxX())) - x0, h = int(std::ceil(extent.maxY())) - y0;
+      if (w > 0 && h > 0 && int64_t(w) * h <= int64_t(4096) * 4096) {
+        ShadowKey key{*layer.shadowPath(), look.shadowOffset.width, look.shadowOffset.height, look.shadowRadius,
+                      ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0 - x0, ctm.y0 - y0, w, h};
+        cairo_surface_t* mask = ShadowMasks::shared().find(key);
+        if (!mask && (mask = shadowMask(layer, look, ctm, x0, y0, w, h, sigma))) ShadowMasks::shared().keep(std::move(key), mask);
+        if (mask) paintShadow(look, mask, x0, y0);
+        return;
+      }
+    }
+
+    const double reach = blurReach(sigma) + 1;
+    const gfx::Rect area = extent.intersection(clip.insetBy(-reach, -reach));
     if (area.isEmpty()) return;
     const int x0 = int(std::floor(area.minX())), y0 = int(std::floor(area.minY()));
     const int w = int(std::ceil(area.maxX())) - x0, h = int(std::ceil(area.maxY())) - y0;
     if (w <= 0 || h <= 0 || int64_t(w) * h > int64_t(16384) * 16384) return;
+    if (cairo_surface_t* mask = shadowMask(layer, look, ctm, x0, y0, w, h, sigma)) paintShadow(look, mask, x0, y0);
+  }
 
+  // The shape moved by the offset and blurred, as an A8 mask of the w x h device pixels from
+  // (x0, y0); null when it cannot be made. The caller releases it.
+  cairo_surface_t* shadowMask(Layer& layer, const LayerPresentation& look, const cairo_matrix_t& ctm, int x0, int y0, int w, int h, double sigma) {
     cairo_surface_t* shape = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
     if (cairo_surface_status(shape) != CAIRO_STATUS_SUCCESS) {
       cairo_surface_destroy(shape);
-      return;
+      return nullptr;
     }
     cairo_t* sc = cairo_create(shape);
     cairo_matrix_t m = ctm;
@@ -248,17 +341,18 @@ class Renderer {
       Renderer(sc, values_).drawBody(layer, look);
     }
     cairo_destroy(sc);
+    blurAlpha(shape, sigma);
+    return shape;
+  }
 
-    // Blur radius in pixels: the radius in points times the scale of the current transform.
-    const double scale = std::sqrt(std::abs(ctm.xx * ctm.yy - ctm.xy * ctm.yx));
-    blurAlpha(shape, look.shadowRadius * scale);
-
+  // Paints the shadow colour through `mask` (device pixels from (x0, y0)) and releases the mask.
+  void paintShadow(const LayerPresentation& look, cairo_surface_t* mask, int x0, int y0) {
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     setSource(cr_, look.shadowColor, look.shadowOpacity);
-    cairo_mask_surface(cr_, shape, x0, y0);
+    cairo_mask_surface(cr_, mask, x0, y0);
     cairo_restore(cr_);
-    cairo_surface_destroy(shape);
+    cairo_surface_destroy(mask);
   }
 
   cairo_t* cr_;

@@ -27,6 +27,9 @@ struct BlurView::Job {
   int passes = 0;
   std::optional<gfx::Color> tint;
   unsigned long long generation = 0;
+  // A blur shown before, whose pixels the result may take, and the buffer between passes.
+  gfx::ImagePtr spare;
+  std::shared_ptr<std::vector<uint8_t>> scratch;
 };
 
 BlurView::BlurView(const gfx::Rect& frame) : View(frame) {}
@@ -99,14 +102,24 @@ void BlurView::setContentMode(gfx::ContentMode mode) {
 gfx::ImagePtr BlurView::takeCopy() {
   const gfx::Rect b = bounds();
   if (b.isEmpty()) return nullptr;
-  auto bitmap = gfx::BitmapContext::create(b.size, ui::Screen::main().scale());
+  const double scale = ui::Screen::main().scale();
+  if (sourceImage_) {
+    // A picture that already has the pixels the bounds need is blurred as it is: drawing it
+    // would copy it pixel for pixel.
+    const gfx::Image& source = *sourceImage_;
+    const gfx::Rect shown = ui::contentModeRect(contentMode_, source.size(), b);
+    if (shown == b && source.orientation() == gfx::ImageOrientation::Up && !source.isStretchable() &&
+        source.pixelWidth() == b.width() * scale && source.pixelHeight() == b.height() * scale)
+      return sourceImage_;
+  }
+  auto bitmap = gfx::BitmapContext::create(b.size, scale);
   if (!bitmap) return nullptr;
   gfx::DrawingContext& c = bitmap->context();
   c.translate(-b.x(), -b.y());
 
   if (sourceImage_) {
     c.drawImage(*sourceImage_, ui::contentModeRect(contentMode_, sourceImage_->size(), b));
-    return bitmap->image();
+    return bitmap->takeImage();
   }
 
   const auto under = underlyingView();
@@ -136,11 +149,11 @@ gfx::ImagePtr BlurView::takeCopy() {
   }
   under->layer().renderInContext(c);
   for (ui::Layer* layer : hidden) layer->setHidden(false);
-  return bitmap->image();
+  return bitmap->takeImage();
 }
 
-gfx::ImagePtr BlurView::blur(const gfx::ImagePtr& copy, const Job& job) {
-  auto blurred = gfx::boxBlurredImage(*copy, job.boxSize, job.passes);
+gfx::ImagePtr BlurView::blur(const gfx::ImagePtr& copy, Job& job) {
+  auto blurred = gfx::boxBlurredImage(*copy, job.boxSize, job.passes, std::move(job.spare), job.scratch.get());
   if (!blurred) return nullptr;
   if (!job.tint || job.tint->isClear()) return *blurred;
   const gfx::Image& image = **blurred;
@@ -150,7 +163,7 @@ gfx::ImagePtr BlurView::blur(const gfx::ImagePtr& copy, const Job& job) {
   bitmap->context().drawImage(image, all);
   bitmap->context().setFillColor(*job.tint);
   bitmap->context().fillRect(all);
-  return bitmap->image();
+  return bitmap->takeImage();
 }
 
 void BlurView::updateAsynchronously(bool async, std::function<void()> completion) {
@@ -159,6 +172,9 @@ void BlurView::updateAsynchronously(bool async, std::function<void()> completion
   job.passes = iterations_;
   job.tint = tintColor_;
   job.generation = nextGeneration_++;
+  job.spare = std::move(spare_);
+  // One blur at a time uses the kept buffer; one started while another runs makes its own.
+  if (scratch_.use_count() == 1) job.scratch = scratch_;
   gfx::ImagePtr copy = takeCopy();
   if (copy) renderedSize_ = bounds().size;
 
@@ -172,8 +188,10 @@ void BlurView::updateAsynchronously(bool async, std::function<void()> completion
     return;
   }
   std::weak_ptr<ui::View> weak = weak_from_this();
-  fnd::DispatchQueue::global().async([weak, copy = std::move(copy), job, completion = std::move(completion)] {
+  fnd::DispatchQueue::global().async([weak, copy = std::move(copy), job = std::move(job),
+                                      completion = std::move(completion)]() mutable {
     gfx::ImagePtr image = blur(copy, job);
+    job.scratch.reset();
     fnd::DispatchQueue::main().async([weak, image = std::move(image), generation = job.generation, completion] {
       if (auto self = std::static_pointer_cast<BlurView>(weak.lock())) self->apply(image, generation);
       if (completion) completion();
@@ -185,7 +203,7 @@ void BlurView::apply(gfx::ImagePtr image, unsigned long long generation) {
   // A blur that failed (out of memory) leaves the last one shown.
   if (!image || generation <= shownGeneration_) return;
   shownGeneration_ = generation;
-  blurred_ = std::move(image);
+  spare_ = std::exchange(blurred_, std::move(image));
   stale_ = false;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/foundation/dispatch_timer.h"
 #include "platform/graphics/content_mode.h"
@@ -73,7 +74,7 @@ class BlurView : public ui::View {
   // The copy to blur, drawn now on the main thread; null when there is nothing to copy.
   gfx::ImagePtr takeCopy();
   // The blur of one copy with the settings of `job`; runs on any thread.
-  static gfx::ImagePtr blur(const gfx::ImagePtr& copy, const Job& job);
+  static gfx::ImagePtr blur(const gfx::ImagePtr& copy, Job& job);
   void apply(gfx::ImagePtr image, unsigned long long generation);
   // Marks the shown blur out of date; a static view in a window redraws it on the next turn.
   void invalidate();
@@ -92,6 +93,8 @@ class BlurView : public ui::View {
   gfx::ContentMode contentMode_ = gfx::ContentMode::ScaleToFill;
 
   gfx::ImagePtr blurred_;
+  gfx::ImagePtr spare_;  // the blur shown before, its pixels drawn into again when let go
+  std::shared_ptr<std::vector<uint8_t>> scratch_ = std::make_shared<std::vector<uint8_t>>();
   gfx::Size renderedSize_;
   bool stale_ = true;
   bool staticRenderPending_ = false;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/bitmap_context.h"
@@ -316,6 +317,39 @@ TEST(BoxConvolve, BlurredImageKeepsScaleOrientationAndPremultipliedPixels) {
   auto copy = gfx::boxBlurredImage(*image, 9, 0);
   ASSERT_TRUE(copy.ok());
   for (int x = 0; x < 20; ++x) EXPECT_EQ((*copy)->pixel(x, 4), image->pixel(x, 4));
+}
+
+// Blurring again into a blur shown before: only once nobody holds it, and to the same pixels
+// a fresh blur gives.
+TEST(BoxConvolve, BlurredImageReusesASpareOnlyWhenNobodyHoldsIt) {
+  auto picture = [](int seed) {
+    auto bitmap = gfx::BitmapContext::create({40, 30}, 1);
+    std::mt19937 random(seed);
+    for (int i = 0; i < 20; ++i) {
+      bitmap->context().setFillColor(gfx::Color::rgb(random() % 256, random() % 256, random() % 256));
+      bitmap->context().fillRect({double(random() % 36), double(random() % 26), 5, 4});
+    }
+    return bitmap->image();
+  };
+  auto bytes = [](const gfx::Image& image) {
+    const uint8_t* data = cairo_image_surface_get_data(image.surface());
+    return std::vector<uint8_t>(data, data + cairo_image_surface_get_stride(image.surface()) * image.pixelHeight());
+  };
+  const gfx::ImagePtr a = picture(1), b = picture(2);
+  const auto blurredA = bytes(**gfx::boxBlurredImage(*a, 5, 3)), blurredB = bytes(**gfx::boxBlurredImage(*b, 5, 3));
+  std::vector<uint8_t> scratch;
+
+  gfx::ImagePtr first = *gfx::boxBlurredImage(*a, 5, 3, nullptr, &scratch);
+  gfx::ImagePtr held = first;
+  gfx::ImagePtr second = *gfx::boxBlurredImage(*b, 5, 3, std::move(first), &scratch);
+  EXPECT_NE(second->surface(), held->surface());
+  EXPECT_EQ(bytes(*held), blurredA) << "a blur someone holds never changes";
+  EXPECT_EQ(bytes(*second), blurredB);
+
+  cairo_surface_t* pixels = held->surface();
+  gfx::ImagePtr third = *gfx::boxBlurredImage(*b, 5, 3, std::exchange(held, nullptr), &scratch);
+  EXPECT_EQ(third->surface(), pixels) << "a blur let go is written into again";
+  EXPECT_EQ(bytes(*third), blurredB);
 }
 
 }  // namespace

@@ -198,3 +198,111 @@ TEST(DrawingContext, ImagesWithQualityAlphaAndStretchableCaps) {
 }
 
 }  // namespace
+
+// --- Kept work: drawing with it equals drawing from scratch ------------------------------------
+
+// 300 x 300 pixels of one-pixel stripes, blocks and a translucent corner: every resampling
+// difference shows in it.
+gfx::ImagePtr busyPicture(int seed) {
+  auto bitmap = BitmapContext::create({300, 300}, 1);
+  auto& c = bitmap->context();
+  for (int x = 0; x < 300; x += 2) {
+    c.setFillColor(Color::rgb((x * 7 + seed) % 256, (x * 3) % 256, 255 - x % 256));
+    c.fillRect(Rect(x, 0, 1, 300));
+  }
+  for (int i = 0; i < 12; ++i) {
+    c.setFillColor(Color::rgb((i * 40 + seed) % 256, 200 - i * 10, i * 20));
+    c.fillRect(Rect(i * 23 % 250, i * 37 % 250, 31, 17));
+  }
+  c.setFillColor(Color::rgb(0, 0, 0, 0.5));
+  c.fillRect(Rect(240, 240, 60, 60));
+  return bitmap->image();
+}
+
+// The bytes of a 200 x 150 point bitmap at scale 2 after `draw`.
+template <class Draw>
+std::vector<uint8_t> bytesAfter(Draw draw) {
+  auto bitmap = BitmapContext::create({200, 150}, 2);
+  draw(bitmap->context());
+  auto image = bitmap->image();
+  cairo_surface_t* s = image->surface();
+  const uint8_t* data = cairo_image_surface_get_data(s);
+  return {data, data + size_t(cairo_image_surface_get_stride(s)) * size_t(image->pixelHeight())};
+}
+
+struct PictureDraw {
+  const char* name;
+  Rect rect;
+  gfx::InterpolationQuality quality = gfx::InterpolationQuality::Default;
+  double alpha = 1;
+  double turn = 0;
+};
+
+TEST(DrawingContext, PicturesDrawnSmallerLookTheSameWithKeptWork) {
+  using Q = gfx::InterpolationQuality;
+  const gfx::ImagePtr picture = busyPicture(0), other = busyPicture(90);
+  const gfx::ImagePtr capped = picture->withCapInsets({20, 30, 20, 30});
+  const PictureDraw draws[] = {
+      {"a 300-pixel picture in a 178-pixel tile", Rect(10, 10, 89, 89)},
+      {"off the pixel grid", Rect(10.25, 3.3, 89, 89)},
+      {"squeezed one way only", Rect(5, 5, 60, 160)},
+      {"best quality, faded", Rect(30.5, 20, 120, 70), Q::High, 0.6},
+      {"low quality", Rect(0, 0, 50, 50), Q::Low},
+      {"enlarged", Rect(0, 0, 190, 190)},
+      {"turned", Rect(60, 10, 80, 80), Q::Default, 1, 0.3},
+  };
+  for (const PictureDraw& d : draws) {
+    SCOPED_TRACE(d.name);
+    auto draw = [&](const gfx::Image& image) {
+      return [&](gfx::DrawingContext& c) {
+        c.setInterpolationQuality(d.quality);
+        c.setAlpha(d.alpha);
+        c.rotate(d.turn);
+        c.drawImage(image, d.rect);
+      };
+    };
+    gfx::setDrawingCachesEnabled(false);
+    const auto plain = bytesAfter(draw(*picture));
+    const auto plainOther = bytesAfter(draw(*other));
+    const auto plainCapped = bytesAfter(draw(*capped));
+    gfx::setDrawingCachesEnabled(true);
+    // Drawn first a little aside (within a pixel) and at another size, so what is kept has to be
+    // told apart.
+    bytesAfter([&](gfx::DrawingContext& c) {
+      c.drawImage(*picture, Rect(d.rect.x() + 7.125, d.rect.y() + 3, d.rect.width(), d.rect.height()));
+      c.drawImage(*picture, Rect(0, 0, 33, 47));
+    });
+    EXPECT_TRUE(bytesAfter(draw(*picture)) == plain);
+    EXPECT_TRUE(bytesAfter(draw(*picture)) == plain) << "drawn again";
+    EXPECT_TRUE(bytesAfter(draw(*other)) == plainOther) << "another picture at the same place";
+    EXPECT_TRUE(bytesAfter(draw(*capped)) == plainCapped) << "the same pixels with stretchable caps";
+    EXPECT_FALSE(plain == plainOther);
+  }
+}
+
+TEST(BitmapContext, DrawsIntoASparePictureOnlyWhenNobodyHoldsIt) {
+  auto take = [](Color color, gfx::ImagePtr spare) {
+    auto bitmap = BitmapContext::create({10, 10}, 2, true, std::move(spare));
+    EXPECT_TRUE(bitmap.ok());
+    bitmap->context().setFillColor(color);
+    bitmap->context().fillRect(Rect(0, 0, 5, 10));
+    return bitmap->takeImage();
+  };
+  gfx::ImagePtr first = take(Color::rgb(255, 0, 0), nullptr);
+  cairo_surface_t* pixels = first->surface();
+
+  gfx::ImagePtr held = first;
+  gfx::ImagePtr second = take(Color::rgb(0, 255, 0), std::move(first));
+  EXPECT_NE(second->surface(), pixels);
+  EXPECT_EQ(held->pixel(2, 2), kRed) << "a picture someone holds never changes";
+  held.reset();
+
+  cairo_surface_t* secondPixels = second->surface();
+  gfx::ImagePtr third = take(Color::rgb(0, 0, 255), std::move(second));
+  EXPECT_EQ(third->surface(), secondPixels) << "a picture let go is drawn into again";
+  EXPECT_EQ(third->pixel(2, 2), kBlue);
+  EXPECT_EQ(third->pixel(15, 2), (RGBA{0, 0, 0, 255})) << "starts black again, as a new opaque bitmap";
+
+  EXPECT_EQ(take(Color::rgb(0, 0, 255), gfx::Image::withColor(Color::rgb(1, 2, 3), {3, 3}))->pixelWidth(), 20)
+      << "a spare of another size is not used";
+}

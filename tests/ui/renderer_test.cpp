@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <numbers>
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/bitmap_context.h"
 #include "platform/render/window_renderer.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"
 #include "platform/ui/layer_renderer.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
 #include "platform/ui/window.h"
@@ -402,3 +406,111 @@ TEST_F(RendererTest, DegenerateInputDrawsNothingAndKeepsTheContextUsable) {
 }
 
 }  // namespace
+
+namespace {
+
+// 300 x 300 pixels of stripes and blocks, as the server's covers are: resampling shows in it.
+gfx::ImagePtr stripedPicture(int seed) {
+  auto bitmap = gfx::BitmapContext::create({300, 300}, 1);
+  auto& c = bitmap->context();
+  for (int x = 0; x < 300; x += 2) {
+    c.setFillColor(Color::rgb((x * 5 + seed) % 256, (x * 3) % 256, 255 - x % 256));
+    c.fillRect(Rect(x, 0, 1, 300));
+  }
+  c.setFillColor(Color::rgb(seed % 256, 60, 90));
+  c.fillRect(Rect(40, 60, 120, 50));
+  return bitmap->image();
+}
+
+// Cards in a list that clips them, as a feed shows them: a picture drawn smaller than its
+// pixels, a caption, and a shadow from a path that the list's edge cuts through.
+struct CardScene {
+  CardScene() {
+    ui::Screen::main().select(ui::ScreenModel::Phone375x667);
+    window = std::make_shared<ui::Window>();
+    window->setBackgroundColor(Color::whiteColor());
+    window->makeKeyAndVisible();
+    list = std::make_shared<ui::ScrollView>(Rect(0, 80, 375, 400));
+    list->setClipsToBounds(true);
+    list->setContentSize({375, 1200});
+    window->addSubview(list);
+    for (int i = 0; i < 3; ++i) {
+      auto card = box(Rect(20, -12 + 170 * i, 240, 150), Color::whiteColor());
+      card->layer().setCornerRadius(8);
+      card->layer().setShadowPath(gfx::Path::roundedRect(card->bounds(), 8));
+      card->layer().setShadowOpacity(0.5);
+      card->layer().setShadowRadius(6);
+      card->layer().setShadowOffset({0, 3});
+      auto picture = std::make_shared<ui::ImageView>(Rect(10, 10, 89, 89));
+      picture->setImage(stripedPicture(i));
+      card->addSubview(picture);
+      auto caption = std::make_shared<ui::Label>(Rect(110, 10, 120, 40));
+      caption->setText("杯子 " + std::to_string(i));
+      card->addSubview(caption);
+      list->addSubview(card);
+      cards.push_back(card);
+      pictures.push_back(picture);
+      captions.push_back(caption);
+    }
+  }
+
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<ui::ScrollView> list;
+  std::vector<std::shared_ptr<View>> cards;
+  std::vector<std::shared_ptr<ui::ImageView>> pictures;
+  std::vector<std::shared_ptr<ui::Label>> captions;
+};
+
+bool samePixels(const gfx::Image& a, const gfx::Image& b) {
+  cairo_surface_t *sa = a.surface(), *sb = b.surface();
+  const size_t bytes = size_t(cairo_image_surface_get_stride(sa)) * size_t(a.pixelHeight());
+  return a.pixelWidth() == b.pixelWidth() && a.pixelHeight() == b.pixelHeight() &&
+         std::memcmp(cairo_image_surface_get_data(sa), cairo_image_surface_get_data(sb), bytes) == 0;
+}
+
+}  // namespace
+
+// What the renderer keeps from frame to frame (pictures resampled to their drawn size, shadows'
+// blurred shapes) never shows: after each change the frame equals one drawn from scratch.
+TEST_F(RendererTest, KeptDrawingEqualsFreshDrawingAfterEveryChange) {
+  struct Change {
+    const char* name;
+    std::function<void(CardScene&)> apply;
+  };
+  const Change changes[] = {
+      {"another picture", [](CardScene& s) { s.pictures[1]->setImage(stripedPicture(77)); }},
+      {"the picture's size", [](CardScene& s) { s.pictures[0]->setFrame(Rect(10, 10, 70, 95)); }},
+      {"the card's size and shadow path",
+       [](CardScene& s) {
+         s.cards[1]->setFrame(Rect(20, 158, 300, 120));
+         s.cards[1]->layer().setShadowPath(gfx::Path::roundedRect(s.cards[1]->bounds(), 8));
+       }},
+      {"the shadow's radius", [](CardScene& s) { s.cards[0]->layer().setShadowRadius(2); }},
+      {"the shadow's offset", [](CardScene& s) { s.cards[1]->layer().setShadowOffset({4, 8}); }},
+      {"the shadow's path", [](CardScene& s) { s.cards[1]->layer().setShadowPath(gfx::Path::rect(Rect(0, 0, 100, 40))); }},
+      {"the shadow's colour and opacity",
+       [](CardScene& s) {
+         s.cards[1]->layer().setShadowColor(Color::rgb(255, 0, 0));
+         s.cards[1]->layer().setShadowOpacity(0.9);
+       }},
+      {"the caption", [](CardScene& s) { s.captions[1]->setText("换了一个说法"); }},
+      {"the card's background", [](CardScene& s) { s.cards[2]->setBackgroundColor(Color::rgb(250, 240, 200)); }},
+      {"scrolled by whole pixels", [](CardScene& s) { s.list->setContentOffset({0, 40}); }},
+      {"scrolled within a pixel", [](CardScene& s) { s.list->setContentOffset({0, 3.25}); }},
+      {"scaled by a transform", [](CardScene& s) { s.cards[1]->setTransform(gfx::AffineTransform::scale(0.8, 0.8)); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    CardScene scene;
+    auto before = render::renderWindow(*scene.window);
+    ASSERT_TRUE(before.ok());
+    change.apply(scene);
+    auto kept = render::renderWindow(*scene.window);
+    gfx::setDrawingCachesEnabled(false);
+    auto fresh = render::renderWindow(*scene.window);
+    gfx::setDrawingCachesEnabled(true);
+    ASSERT_TRUE(kept.ok() && fresh.ok());
+    EXPECT_FALSE(samePixels(**before, **kept)) << "the change shows";
+    EXPECT_TRUE(samePixels(**kept, **fresh));
+  }
+}
