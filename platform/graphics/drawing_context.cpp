@@ -194,6 +194,8 @@ cairo_surface_t* scaledPicture(cairo_surface_t* picture, const ScaledKey& key) {
 void setDrawingCachesEnabled(bool enabled) { cachesEnabled = enabled; }
 bool drawingCachesEnabled() { return cachesEnabled; }
 
+void forgetDrawnWork(cairo_surface_t* surface) { detail::forgetKeptWork(surface); }
+
 namespace detail {
 
 void forgetKeptWork(cairo_surface_t* surface) {
@@ -319,12 +321,9 @@ void DrawingContext::paintSurface(cairo_surface_t* surface, const Rect& source, 
   }
 
   // A sub-surface makes the edge padding below stop at the source rect, so neighbouring caps
-  // do not bleed into a stretched middle. The whole picture needs none.
-  const bool whole = source.x() == 0 && source.y() == 0 && source.width() == cairo_image_surface_get_width(surface) &&
-                     source.height() == cairo_image_surface_get_height(surface);
-  cairo_surface_t* part = whole ? cairo_surface_reference(surface)
-                                : cairo_surface_create_for_rectangle(surface, source.x(), source.y(), source.width(),
-                                                                     source.height());
+  // do not bleed into a stretched middle.
+  cairo_surface_t* part =
+      cairo_surface_create_for_rectangle(surface, source.x(), source.y(), source.width(), source.height());
   cairo_set_source_surface(cr_, part, 0, 0);
   cairo_pattern_t* pattern = cairo_get_source(cr_);
   cairo_pattern_set_filter(pattern, filter);

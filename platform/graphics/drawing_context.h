@@ -57,6 +57,9 @@ class Path {
 // the same either way (tests and benchmarks compare the two). Any thread.
 void setDrawingCachesEnabled(bool enabled);
 bool drawingCachesEnabled();
+// What drawing kept for `surface`'s pixels is dropped: for pixels about to be written again in
+// place (a reused frame buffer), which a kept resampling would otherwise show as they were.
+void forgetDrawnWork(cairo_surface_t* surface);
 
 // Drawing into a cairo_t: colours, fills, strokes, images, transforms and clips, with a state
 // stack. Use from one thread at a time.

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/singleton.h"
+#include "platform/graphics/drawing_context.h"
 
 namespace svc {
 
@@ -44,7 +45,10 @@ std::shared_ptr<Framebuffer> Framebuffer::sharing(const gfx::ImagePtr& image) {
 }
 
 bool Framebuffer::ensureOwnPixels() {
-  if (cairo_surface_get_reference_count(surface_) <= 1) return true;
+  if (cairo_surface_get_reference_count(surface_) <= 1) {
+    gfx::forgetDrawnWork(surface_);  // the next frame goes into these very pixels
+    return true;
+  }
   cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
   if (cairo_surface_status(fresh) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(fresh);
@@ -84,7 +88,12 @@ void Framebuffer::disableReferenceCounting() {
   counting_ = false;
 }
 
-gfx::ImagePtr Framebuffer::newImage() const { return gfx::Image::fromSurface(surface_); }
+gfx::ImagePtr Framebuffer::newImage() const {
+  // The filters write the pixels behind cairo's back: without this, cairo may still take a
+  // framebuffer it made clear for an empty picture when drawing it.
+  cairo_surface_mark_dirty(surface_);
+  return gfx::Image::fromSurface(surface_);
+}
 
 bool Framebuffer::copyFrom(const gfx::Image& image) {
   if (image.pixelWidth() != width_ || image.pixelHeight() != height_) return false;

@@ -138,6 +138,31 @@ TEST_F(ImagePipelineTest, ATakenFrameKeepsItsPixelsWhenItsFramebufferIsReused) {
   framebuffer->unlock();
 }
 
+// A frame drawn smaller than its pixels, as the preview draws it, shows what was written into
+// its framebuffer; let go, the next frame written into the same pixels is drawn as itself, not
+// as the resampling kept of the last.
+TEST_F(ImagePipelineTest, AFrameDrawnSmallerThenReusedDrawsItsNewPixels) {
+  auto cache = FramebufferCache::shared();
+  cache->purgeAllUnassignedFramebuffers();
+  const auto drawnSmaller = [](const gfx::Image& frame) {
+    auto bitmap = gfx::BitmapContext::create({20, 15}, 1, true);
+    bitmap->context().setInterpolationQuality(gfx::InterpolationQuality::High);
+    bitmap->context().drawImage(frame, {0, 0, 20, 15});
+    return bitmap->image()->pixel(10, 7);
+  };
+  const auto red = gfx::Image::withColor(gfx::Color::rgb(255, 0, 0), {40, 30}, 1);
+  const auto blue = gfx::Image::withColor(gfx::Color::rgb(0, 0, 255), {40, 30}, 1);
+  auto framebuffer = cache->fetch(40, 30);
+  ASSERT_TRUE(framebuffer && framebuffer->copyFrom(*red));
+  EXPECT_EQ(drawnSmaller(*framebuffer->newImage()), (gfx::RGBA{255, 0, 0, 255}));
+  framebuffer->unlock();
+  auto again = cache->fetch(40, 30);
+  ASSERT_EQ(again, framebuffer) << "the same pixels come round";
+  ASSERT_TRUE(again->copyFrom(*blue));
+  EXPECT_EQ(drawnSmaller(*again->newImage()), (gfx::RGBA{0, 0, 255, 255}));
+  again->unlock();
+}
+
 TEST_F(ImagePipelineTest, AFilterThatCannotDrawStopsTheFrame) {
   const auto picture = ramp(8, 8);
   struct Case {
