@@ -18,6 +18,14 @@ std::uint64_t nextIdentifier() {
   return next++;
 }
 
+// Where answers are read: off the main thread, so a big answer leaves the screen responsive, and
+// one at a time, so answers reach their completions in the order they arrived. Never destroyed:
+// a reading may be in flight at exit.
+const fnd::DispatchQueue& readingQueue() {
+  static const auto* queue = new fnd::DispatchQueue(fnd::DispatchQueue::serial("com.kavelin.net.answers"));
+  return *queue;
+}
+
 // Runs `fn` now when on the main thread, else posts it there.
 void onMain(std::function<void()> fn) {
   if (fnd::RunLoop::isMainThread())
@@ -105,6 +113,7 @@ void DataTask::cancel() {
     std::lock_guard lock(mutex_);
     was = state_;
     if (was == State::Suspended || was == State::Running) state_ = State::Canceling;
+    if (reading_) cancelledWhileReading_ = true;
   }
   if (was == State::Suspended)
     finish({});  // never started: nothing to stop
@@ -113,6 +122,7 @@ void DataTask::cancel() {
 }
 
 void DataTask::finish(Outcome outcome) {
+  bool read = false;
   {
     std::lock_guard lock(mutex_);
     if (state_ == State::Completed) return;
@@ -123,22 +133,48 @@ void DataTask::finish(Outcome outcome) {
       currentURL_ = outcome.response->url;
     }
     state_ = State::Completed;
+    read = !outcome.error && outcome.response && serializer_;
+    reading_ = read;
   }
-  fnd::DispatchQueue::main().async(
-      [self = shared_from_this(), outcome = std::move(outcome)]() mutable {
-        self->deliver(std::move(outcome));
-      });
+  if (!read) {
+    fnd::DispatchQueue::main().async(
+        [self = shared_from_this(), outcome = std::move(outcome)]() mutable { self->deliver(std::move(outcome), {}); });
+    return;
+  }
+  readingQueue().async([self = shared_from_this(), outcome = std::move(outcome)]() mutable {
+    std::optional<SerializedResponse> serialized;
+    if (!self->cancelledWhileReading()) serialized = self->serializer_->serialize(*outcome.response, outcome.body);
+    fnd::DispatchQueue::main().async(
+        [self = std::move(self), outcome = std::move(outcome), serialized = std::move(serialized)]() mutable {
+          self->deliver(std::move(outcome), std::move(serialized));
+        });
+  });
 }
 
-void DataTask::deliver(Outcome outcome) {
+bool DataTask::cancelledWhileReading() const {
+  std::lock_guard lock(mutex_);
+  return cancelledWhileReading_;
+}
+
+void DataTask::deliver(Outcome outcome, std::optional<SerializedResponse> serialized) {
+  bool cancelled = false;
+  {
+    std::lock_guard lock(mutex_);
+    cancelled = reading_ && cancelledWhileReading_;
+    reading_ = false;
+  }
   DataTaskResult result;
-  result.response = std::move(outcome.response);
-  result.body = std::move(outcome.body);
-  result.error = std::move(outcome.error);
-  if (!result.error && result.response && serializer_) {
-    SerializedResponse serialized = serializer_->serialize(*result.response, result.body);
-    result.object = std::move(serialized.object);
-    result.error = std::move(serialized.error);
+  if (cancelled) {
+    // Cancelled while its answer was being read: the caller no longer wants it.
+    result.error = urlError(urlerror::kCancelled, "cancelled");
+  } else {
+    result.response = std::move(outcome.response);
+    result.body = std::move(outcome.body);
+    result.error = std::move(outcome.error);
+    if (serialized) {
+      result.object = std::move(serialized->object);
+      result.error = std::move(serialized->error);
+    }
   }
   if (partialFile_) {
     // An error page is not the file that was asked for.

@@ -63,8 +63,9 @@ class DataTask : public std::enable_shared_from_this<DataTask> {
   // Any thread (the indicator is told on the main thread).
   void resume();
   // Stops the task: the completion gets kURLErrorDomain / -999 (cancelled) on the main thread,
-  // unless the task had already completed, when this does nothing. Cancelling a task that was
-  // never resumed completes it the same way. Any thread.
+  // also when the answer has arrived but is still being read; once the completion has run (or
+  // a transport failure is on its way to it) this does nothing. Cancelling a task that was never
+  // resumed completes it the same way. Any thread.
   void cancel();
 
   // --- Progress and downloads ---
@@ -108,11 +109,14 @@ class DataTask : public std::enable_shared_from_this<DataTask> {
   void reportUploadProgress(std::int64_t sent, std::int64_t total);
   // Where a download task's body is written while it arrives; none for a data task.
   const std::optional<std::filesystem::path>& partialFile() const { return partialFile_; }
-  // Ends the task with `outcome` (or as cancelled, if a cancel came first) and posts the
-  // delivery to the main queue. Any thread; the first call wins.
+  // Ends the task with `outcome` (or as cancelled, if a cancel came first). An answer for the
+  // response serializer is read on a background queue first (one answer at a time, in the order
+  // they arrived); then the delivery is posted to the main queue. Any thread; the first call wins.
   void finish(Outcome outcome);
-  // Main thread: serializes, tells the indicator, runs and releases the completion.
-  void deliver(Outcome outcome);
+  bool cancelledWhileReading() const;
+  // Main thread: tells the indicator, runs and releases the completion with the outcome and
+  // what the serializer made of it (none when it was not read).
+  void deliver(Outcome outcome, std::optional<SerializedResponse> serialized);
 
   const std::uint64_t identifier_;
   const URLRequest request_;
@@ -124,6 +128,8 @@ class DataTask : public std::enable_shared_from_this<DataTask> {
   fnd::URL currentURL_;
   TransferProgressHandler progressHandler_;
   TransferProgressHandler uploadProgressHandler_;
+  bool reading_ = false;                // the answer is being read, not yet delivered
+  bool cancelledWhileReading_ = false;  // a cancel came while it was
 
   // Main thread only, or before the task is resumed.
   DataTaskCompletion completion_;

@@ -63,8 +63,10 @@ struct SerializedResponse {
 };
 
 // Turns an answer that arrived into the completion's object and error. The HTTP client calls it
-// on the main thread, once for every answer that arrived (not for transport failures, which
-// carry no answer), just before the completion.
+// on a background thread, once for every answer that arrived (not for transport failures, which
+// carry no answer), and then runs the completion on the main thread with what it made. So a
+// serializer must be safe to call from any thread, side by side with the app: it touches no
+// views, no main-thread state, and nothing it shares without a lock.
 class ResponseSerializer {
  public:
   virtual ~ResponseSerializer() = default;

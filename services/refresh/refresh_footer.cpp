@@ -1,6 +1,9 @@
 #include "services/refresh/refresh_footer.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "platform/foundation/dispatch_queue.h"
 
 namespace svc {
 
@@ -26,12 +29,20 @@ void RefreshFooter::endRefreshing() {
   if (state_ != State::Refreshing) return;
   state_ = State::Idle;
   spinner_->stopAnimating();
+  loadEnded_ = true;
+  scheduleLoadOnCheck();
+}
+
+void RefreshFooter::setEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (enabled) scheduleLoadOnCheck();
 }
 
 void RefreshFooter::setHidden(bool hidden) {
   if (hidden == isHidden()) return;
   RefreshComponent::setHidden(hidden);
   if (auto sv = scrollView()) updateInset(*sv);
+  if (!hidden) scheduleLoadOnCheck();
 }
 
 void RefreshFooter::placeInScrollView(const ui::ScrollView& scrollView) {
@@ -57,6 +68,7 @@ void RefreshFooter::updateInset(ui::ScrollView& scrollView) {
 void RefreshFooter::didAttach(ui::ScrollView& scrollView) {
   placeInScrollView(scrollView);
   updateInset(scrollView);
+  scheduleLoadOnCheck();
 }
 
 void RefreshFooter::willDetach(ui::ScrollView& scrollView) {
@@ -69,23 +81,70 @@ void RefreshFooter::willDetach(ui::ScrollView& scrollView) {
   endRefreshing();
 }
 
-void RefreshFooter::contentSizeDidChange(ui::ScrollView& scrollView) { placeInScrollView(scrollView); }
+void RefreshFooter::contentSizeDidChange(ui::ScrollView& scrollView) {
+  placeInScrollView(scrollView);
+  // New content (a page, a reload) is worth a try again. It does not start one by itself: a list
+  // that empties itself for a reload has its first page on the way.
+  if (state_ == State::Idle && !loadEnded_) broughtNothing_ = false;
+}
+
+void RefreshFooter::draggingDidChange(ui::ScrollView&, bool dragging) {
+  if (dragging) draggedSinceLoad_ = true;
+}
+
+bool RefreshFooter::contentFits(const ui::ScrollView& scrollView) const {
+  const gfx::EdgeInsets& in = scrollView.contentInset();
+  const double bottom = in.bottom - insetAdded_;  // the app's own bottom inset
+  return scrollView.contentSize().height <= scrollView.bounds().height() - in.top - bottom;
+}
+
+bool RefreshFooter::endInView(const ui::ScrollView& scrollView, gfx::Point offset) const {
+  const double bottom = scrollView.contentInset().bottom - insetAdded_;
+  return offset.y + scrollView.bounds().height() - bottom >= scrollView.contentSize().height;
+}
+
+void RefreshFooter::startLoading(const ui::ScrollView& scrollView) {
+  state_ = State::Refreshing;
+  heightAtLoad_ = scrollView.contentSize().height;
+  loadEnded_ = false;
+  draggedSinceLoad_ = false;
+  spinner_->startAnimating();
+  callHandler();
+}
 
 void RefreshFooter::contentOffsetDidChange(ui::ScrollView& scrollView, gfx::Point offset, gfx::Point oldOffset) {
   if (state_ != State::Idle || !enabled_ || isHidden()) return;
-  // Only a move towards the end: content that shrinks under a resting view starts nothing.
-  if (offset.y <= oldOffset.y) return;
-  const gfx::EdgeInsets& in = scrollView.contentInset();
-  const double height = scrollView.bounds().height();
-  const double bottom = in.bottom - insetAdded_;  // the app's own bottom inset
-  const double contentHeight = scrollView.contentSize().height;
-  // Content that fits in the view has no end to scroll to.
-  if (contentHeight <= height - in.top - bottom) return;
-  // The end of the content (the footer's top edge) has come into view.
-  if (offset.y + height - bottom < contentHeight) return;
-  state_ = State::Refreshing;
-  spinner_->startAnimating();
-  callHandler();
+  // After a load that brought nothing, only a new drag tries again, once.
+  if (broughtNothing_ && !draggedSinceLoad_) return;
+  // Only a move towards the end: content that shrinks under a resting view starts nothing, nor
+  // does short content coming back from a pull-down.
+  if (offset.y <= oldOffset.y || offset.y <= -scrollView.contentInset().top) return;
+  // Short content loads on by itself; dragging it only tries again what brought nothing.
+  if (contentFits(scrollView) && !broughtNothing_) return;
+  if (!endInView(scrollView, offset)) return;
+  startLoading(scrollView);
+}
+
+void RefreshFooter::scheduleLoadOnCheck() {
+  if (checkScheduled_ || !scrollView()) return;
+  checkScheduled_ = true;
+  auto weak = std::weak_ptr<View>(weak_from_this());
+  fnd::DispatchQueue::main().async([weak] {
+    if (auto me = std::static_pointer_cast<RefreshFooter>(weak.lock())) me->loadOnIfEndInView();
+  });
+}
+
+void RefreshFooter::loadOnIfEndInView() {
+  checkScheduled_ = false;
+  auto sv = scrollView();
+  if (!sv || state_ != State::Idle) return;
+  sv->layoutIfNeeded();  // a list may size its content only when laid out
+  if (std::exchange(loadEnded_, false)) {
+    broughtNothing_ = sv->contentSize().height <= heightAtLoad_;
+  }
+  if (!enabled_ || isHidden() || broughtNothing_ || sv->isDragging()) return;
+  if (!endInView(*sv, sv->contentOffset())) return;
+  startLoading(*sv);
 }
 
 std::shared_ptr<RefreshFooter> refreshFooter(const ui::ScrollView& scrollView) {

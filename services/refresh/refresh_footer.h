@@ -1,9 +1,14 @@
 #pragma once
 // The load-more footer of a scroll view: a strip of kHeight points just below the content,
 // for which the bottom inset grows while the footer is shown. When the user scrolls the
-// content towards its end until the strip comes into view (only when the content is taller
-// than the view), the footer starts loading: its spinner turns and the handler runs, once, and
-// not again until endRefreshing.
+// content towards its end until the strip comes into view, the footer starts loading: its
+// spinner turns and the handler runs, once, and not again until endRefreshing.
+//
+// When the end of the content is in view without any scrolling (a page shorter than the view,
+// or a page that did not fill it), the footer loads on by itself, shortly after it is shown,
+// enabled or attached, and after a load that made the content grow. A load that ended without
+// new content (it failed, or brought nothing) is not tried again until the user drags the
+// content towards its end: then once per drag, short content included.
 //
 // Disabled, it stays in place but triggers nothing. Hidden, it also takes no room (the bottom
 // inset shrinks back) and triggers nothing. Attach it with addRefreshFooter (or addSubview of a
@@ -40,7 +45,7 @@ class RefreshFooter : public RefreshComponent {
   // Whether scrolling to the end starts loading (true by default). Disabling does not end a
   // load that runs.
   bool isEnabled() const { return enabled_; }
-  void setEnabled(bool enabled) { enabled_ = enabled; }
+  void setEnabled(bool enabled);
 
   // Hiding also gives back the room in the bottom inset (scrolling up over it, animated, when
   // the content was scrolled into it) and stops the triggering; showing takes the room again.
@@ -59,8 +64,19 @@ class RefreshFooter : public RefreshComponent {
   void willDetach(ui::ScrollView& scrollView) override;
   void contentOffsetDidChange(ui::ScrollView& scrollView, gfx::Point offset, gfx::Point oldOffset) override;
   void contentSizeDidChange(ui::ScrollView& scrollView) override;
+  void draggingDidChange(ui::ScrollView& scrollView, bool dragging) override;
 
  private:
+  // Whether the content is no taller than the room the view gives it.
+  bool contentFits(const ui::ScrollView& scrollView) const;
+  // Whether the top edge of the strip (the end of the content) is within the view at `offset`.
+  bool endInView(const ui::ScrollView& scrollView, gfx::Point offset) const;
+  void startLoading(const ui::ScrollView& scrollView);
+  // Looks, on the next turn of the run loop (once the list has applied what it was told), whether
+  // the end is in view with nothing to scroll, and loads on if so.
+  void scheduleLoadOnCheck();
+  void loadOnIfEndInView();
+
   // Adds or removes the footer's room in the bottom inset to match whether it shows.
   void updateInset(ui::ScrollView& scrollView);
   void placeInScrollView(const ui::ScrollView& scrollView);
@@ -68,6 +84,11 @@ class RefreshFooter : public RefreshComponent {
   State state_ = State::Idle;
   bool enabled_ = true;
   double insetAdded_ = 0;  // what the footer added to the bottom inset
+  double heightAtLoad_ = 0;  // the content's height when the last load started
+  bool loadEnded_ = false;   // a load ended and its outcome has not been looked at yet
+  bool broughtNothing_ = false;    // the last load added no content: tries wait for drags
+  bool draggedSinceLoad_ = false;  // a drag began since the last load started
+  bool checkScheduled_ = false;
   std::shared_ptr<ui::ActivityIndicatorView> spinner_;
 };
 

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "app/UIScrollView+ScreenEdgePanGesture.h"
 #include "base/UIScrollView+EmptyData.h"
@@ -126,12 +127,22 @@ void BaseListView::handleLoadItemsAction() {
     }
     // The header stays in view at least this long, even for an answer from the cache.
     self->isPullToRequest_ = false;
+    self->pullResultPending_ = true;
     fnd::DispatchQueue::main().after(kPullDownResultDelay, [self, kind, indexPaths, sections, error] {
       self->handleListRefreshWithType(kind, indexPaths, sections, error);
+      self->pullResultPending_ = false;
+      if (auto enabled = std::exchange(self->pendingFooterEnabled_, std::nullopt))
+        if (auto list = self->list()) setupFooterRefreshEnabled(*list, *enabled);
     });
   });
   viewModel_->setLoadMoreEnabledAction([this, token](bool enabled) {
     if (token.expired()) return;
+    // The footer follows the rows it is under: with a pull-down's rows still waiting to be shown,
+    // it would load on from the rows shown before.
+    if (pullResultPending_) {
+      pendingFooterEnabled_ = enabled;
+      return;
+    }
     if (auto list = this->list()) setupFooterRefreshEnabled(*list, enabled);
   });
 }

@@ -160,6 +160,8 @@ class BaseListView : public ui::View {
   SelectCellAction didSelectCellAction_;
   bool showEmptyPlaceholder_ = false;
   bool isPullToRequest_ = false;
+  bool pullResultPending_ = false;             // a pull-down's result waits out its delay
+  std::optional<bool> pendingFooterEnabled_;  // what the footer becomes with that result
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -49,12 +49,17 @@ void BaseViewModel::appendRows(RowList rows) {
 }
 
 void BaseViewModel::applyPage(RowList rows, bool hasMore, bool timeOrdered, bool pageEmptyAnswers) {
+  applyAnswer({isLoadMore_, pageNum_, refreshType_, nullptr}, std::move(rows), hasMore, timeOrdered, pageEmptyAnswers);
+}
+
+void BaseViewModel::applyAnswer(const PageRequest& asked, RowList rows, bool hasMore, bool timeOrdered,
+                                bool pageEmptyAnswers) {
   const bool empty = rows.empty();
   if (empty) {
     report(kListNothingNew);
-  } else if (isLoadMore_) {
+  } else if (asked.isLoadMore) {
     appendRows(std::move(rows));
-  } else if (timeOrdered && !dataSource_.empty() && refreshType_ == kRefreshPullDown) {
+  } else if (timeOrdered && !dataSource_.empty() && asked.refreshType == kRefreshPullDown) {
     IndexPathList paths;
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) paths.push_back(ui::IndexPath::forRow(i, 0));
     dataSource_.insert(dataSource_.begin(), rows.begin(), rows.end());
@@ -64,6 +69,7 @@ void BaseViewModel::applyPage(RowList rows, bool hasMore, bool timeOrdered, bool
     report(kListReload);
   }
   if (empty && !pageEmptyAnswers) return;
+  pageNum_ = asked.pageNum;
   if (hasMore) {
     isLoadMore_ = true;
     ++pageNum_;
@@ -73,12 +79,28 @@ void BaseViewModel::applyPage(RowList rows, bool hasMore, bool timeOrdered, bool
   if (auto action = loadMoreEnabled_) action(isLoadMore_);
 }
 
+BaseViewModel::PageRequest BaseViewModel::pageRequest() {
+  PageRequest asked{isLoadMore_, pageNum_, refreshType_, std::make_shared<char>()};
+  (isLoadMore_ ? nextPageLoad_ : firstPageLoad_) = asked.inFlight;
+  return asked;
+}
+
+bool BaseViewModel::loadInFlight() const { return !(isLoadMore_ ? nextPageLoad_ : firstPageLoad_).expired(); }
+
+void BaseViewModel::endLoad(const PageRequest& asked) {
+  if (!asked.inFlight) return;
+  auto& slot = asked.isLoadMore ? nextPageLoad_ : firstPageLoad_;
+  if (slot.lock() == asked.inFlight) slot.reset();
+}
+
 void BaseViewModel::applyPage(const PageRequest& asked, RowList rows, bool hasMore) {
-  if (!rows.empty()) {
-    isLoadMore_ = asked.isLoadMore;
-    pageNum_ = asked.pageNum;
-  }
-  applyPage(std::move(rows), hasMore, false, false);
+  endLoad(asked);
+  applyAnswer(asked, std::move(rows), hasMore, false, false);
+}
+
+void BaseViewModel::applyTimeOrderedPage(const PageRequest& asked, RowList rows, bool hasMore) {
+  endLoad(asked);
+  applyAnswer(asked, std::move(rows), hasMore, true, true);
 }
 
 void BaseViewModel::applyFailure(const fnd::Error& error) { report(kListError, {}, std::nullopt, error); }

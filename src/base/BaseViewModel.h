@@ -88,11 +88,25 @@ class BaseViewModel {
   struct PageRequest {
     bool isLoadMore = false;
     long pageNum = 1;
+    long refreshType = kRefreshPlain;
+    // Held by the load (its request's callbacks keep a copy): while any copy lives, a load of
+    // this kind counts as on its way (see loadInFlight).
+    std::shared_ptr<const void> inFlight;
   };
-  PageRequest pageRequest() const { return {isLoadMore_, pageNum_}; }
+  // The paging state now, for a request that goes out now: from here until its answer is
+  // applied, or its callbacks are gone whatever became of the answer, loadInFlight() is true for
+  // loads of the same kind.
+  PageRequest pageRequest();
+  // Whether a load of the kind a request made now would be (a next page while isLoadMore, else
+  // a first page) is already on its way: its answer brings what this one would, so requestData
+  // sends nothing. Two requests for the same page would put its rows in twice.
+  bool loadInFlight() const;
   // applyPage (not time-ordered) for the answer to `asked`: rows are applied with the paging
   // state they were asked with; no rows is kind 3 and changes nothing else.
   void applyPage(const PageRequest& asked, RowList rows, bool hasMore);
+  // The same for a time-ordered feed whose paging moves on whatever the rows (see applyPage
+  // above): the answer goes on top, at the end or in place as `asked` was sent.
+  void applyTimeOrderedPage(const PageRequest& asked, RowList rows, bool hasMore);
   // Step 7: kind 4 with the error; rows and paging stay.
   void applyFailure(const fnd::Error& error);
   // Calls loadItemsAction (a copy, so it may replace itself) when set.
@@ -102,6 +116,10 @@ class BaseViewModel {
  private:
   // Appends `rows` and reports them as new (kind 1).
   void appendRows(RowList rows);
+  // Steps 4 to 6 for the answer to `asked`, from the paging state it was sent with.
+  void applyAnswer(const PageRequest& asked, RowList rows, bool hasMore, bool timeOrdered, bool pageEmptyAnswers);
+  // The load `asked` is no longer on its way.
+  void endLoad(const PageRequest& asked);
 
   long refreshType_ = kRefreshPlain;
   bool isLoadMore_ = false;
@@ -111,6 +129,7 @@ class BaseViewModel {
   LoadItemsAction loadItems_;
   DeleteItemsAction deleteItems_;
   LoadMoreEnabledAction loadMoreEnabled_;
+  std::weak_ptr<const void> firstPageLoad_, nextPageLoad_;  // the loads on their way, by kind
 };
 
 }  // namespace kv

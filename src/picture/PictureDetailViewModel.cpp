@@ -70,6 +70,8 @@ fnd::Value PictureDetailViewModel::requestParameters() {
 }
 
 void PictureDetailViewModel::requestData() {
+  // A second press while the earlier comments are on their way would insert them twice.
+  if (isLoadMore() && loadInFlight()) return;
   const fnd::Value parameters = requestParameters();
   if (!request_) {
     request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kEndpoint, &PictureDetailModel::classInfo()}});

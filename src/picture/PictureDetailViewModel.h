@@ -91,7 +91,8 @@ class PictureDetailViewModel : public BaseViewModel,
   fnd::Value requestParameters();
 
   // The first page, or the next earlier page while isLoadMore. The answer is applied as the
-  // load it was sent as, whatever loads started meanwhile.
+  // load it was sent as, whatever loads started meanwhile. An earlier page is not asked for
+  // again while it is on its way.
   void requestData() override;
   // The comments header's load-earlier button.
   void commentLoadMorePressed();

@@ -1,5 +1,8 @@
 #include "platform/net/response_serializer.h"
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -138,6 +141,64 @@ TEST_F(ResponseSerializerTest, AnInstalledSerializersAppObjectReachesTheCompleti
   EXPECT_TRUE(unread.object.isNone());
   EXPECT_FALSE(unread.error);
   EXPECT_EQ(std::string(unread.body.begin(), unread.body.end()), "[1]");
+}
+
+// Reads the answer as JSON, but first hands the main thread `onMain` and waits for it to have
+// run there: it can only run if the reading is not itself holding the main thread.
+class MainThreadProbe : public net::JSONResponseSerializer {
+ public:
+  struct Seen {
+    bool readOnMain = true;
+    bool mainRanMeanwhile = false;
+  };
+  MainThreadProbe(std::shared_ptr<Seen> seen, std::function<void()> onMain)
+      : seen_(std::move(seen)), onMain_(std::move(onMain)) {}
+
+  net::SerializedResponse serialize(const net::HTTPResponse& response, const fnd::Data& body) const override {
+    seen_->readOnMain = RunLoop::isMainThread();
+    auto ran = std::make_shared<std::promise<void>>();
+    std::future<void> done = ran->get_future();
+    RunLoop::main().post([ran, onMain = onMain_] {
+      if (onMain) onMain();
+      ran->set_value();
+    });
+    // A safety net so a reading on the main thread fails the test instead of hanging it.
+    seen_->mainRanMeanwhile = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    return JSONResponseSerializer::serialize(response, body);
+  }
+
+ private:
+  std::shared_ptr<Seen> seen_;
+  std::function<void()> onMain_;
+};
+
+TEST_F(ResponseSerializerTest, AnswersAreReadOffTheMainThreadAndACancelMeanwhileWins) {
+  auto seen = std::make_shared<MainThreadProbe::Seen>();
+  client->setResponseSerializer(std::make_shared<MainThreadProbe>(seen, nullptr));
+  DataTaskResult read = fetch(200, "application/json", R"({"rows":[1,2,3]})");
+  EXPECT_FALSE(seen->readOnMain);
+  EXPECT_TRUE(seen->mainRanMeanwhile) << "the main thread was held while the answer was read";
+  ASSERT_TRUE(read.object.json());
+  EXPECT_EQ(*read.object.json(), Value::parse(R"({"rows":[1,2,3]})"));
+  EXPECT_FALSE(read.error);
+
+  // The caller gives up while its answer is being read: it hears of the cancel, not the answer.
+  std::shared_ptr<net::DataTask> task;
+  seen = std::make_shared<MainThreadProbe::Seen>();
+  client->setResponseSerializer(std::make_shared<MainThreadProbe>(seen, [&] { task->cancel(); }));
+  std::optional<DataTaskResult> heard;
+  int calls = 0;
+  task = client->GET("answer", {{"status", 200}, {"type", "application/json"}, {"body", "[1]"}},
+                     [&](const DataTaskResult& r) {
+                       heard = r;
+                       ++calls;
+                     });
+  RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(seen->mainRanMeanwhile);
+  EXPECT_EQ(calls, 1);
+  ASSERT_TRUE(heard && heard->error);
+  EXPECT_EQ(heard->error->code, net::urlerror::kCancelled);
+  EXPECT_TRUE(heard->object.isNone());
 }
 
 }  // namespace

@@ -47,6 +47,20 @@ class RefreshTest : public kvtest::TouchTest {
     }
   }
   void settle() { wait(1.0); }
+  // A finger drags from `from` to `to` in twenty steps and lifts; every load the footer starts
+  // meanwhile (or as the content settles) ends at once without new content, as a failing one does.
+  void dragFailingEachLoad(svc::RefreshFooter& footer, Point from, Point to) {
+    down(from);
+    for (int i = 1; i <= 20; ++i) {
+      wait(0.016);
+      move({from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20});
+      if (footer.isRefreshing()) footer.endRefreshing();
+    }
+    up(to);
+    settle();
+    if (footer.isRefreshing()) footer.endRefreshing();
+    settle();
+  }
 
   std::shared_ptr<ui::ScrollView> scroll;
   int pulls = 0, loads = 0;
@@ -266,17 +280,57 @@ TEST_F(RefreshTest, FooterLoadsOnceWhenTheEndComesIntoView) {
   EXPECT_EQ(loads, 3);
 }
 
-TEST_F(RefreshTest, FooterStaysQuietForContentShorterThanTheView) {
+TEST_F(RefreshTest, AFooterOverShortContentLoadsOnUntilALoadBringsNothing) {
   scroll->setContentSize({375, 300});
   scroll->setAlwaysBounceVertical(true);
   auto footer = svc::addRefreshFooter(*scroll, [&] { ++loads; });
-  pullTo({187, 500}, {187, 200});
-  EXPECT_GT(scroll->contentOffset().y, -kTop) << "the content moved up";
-  up({187, 200});
   settle();
-  scroll->setContentOffset({0, 100});
-  EXPECT_EQ(loads, 0);
+  EXPECT_EQ(loads, 1) << "the end is in view: no scrolling needed";
+
+  // A page that still leaves the end in view loads on; one that fills the view does not.
+  scroll->setContentSize({375, 400});
+  footer->endRefreshing();
+  settle();
+  EXPECT_EQ(loads, 2);
+  scroll->setContentSize({375, 2000});
+  footer->endRefreshing();
+  settle();
+  EXPECT_EQ(loads, 2);
   EXPECT_EQ(footer->state(), FooterState::Idle);
+
+  // Content that shrinks (a list emptied for a reload) waits for the list to say there is more.
+  scroll->setContentSize({375, 300});
+  settle();
+  EXPECT_EQ(loads, 2);
+  footer->setEnabled(true);
+  settle();
+  EXPECT_EQ(loads, 3);
+
+  // A load that brings nothing is not tried again by itself, only once for each drag.
+  footer->endRefreshing();
+  settle();
+  footer->setHidden(true);
+  footer->setHidden(false);
+  settle();
+  EXPECT_EQ(loads, 3);
+  for (int drag = 1; drag <= 2; ++drag) {
+    dragFailingEachLoad(*footer, {187, 500}, {187, 200});
+    EXPECT_EQ(loads, 3 + drag);
+  }
+}
+
+TEST_F(RefreshTest, AfterALoadThatBroughtNothingEachDragTriesOnce) {
+  auto footer = svc::addRefreshFooter(*scroll, [&] { ++loads; });
+  const double end = 2000 - (667 - kBottom);
+  scroll->setContentOffset({0, end - 100});
+  settle();
+  // Each drag moves the content towards its end in many steps; every load fails at once.
+  for (int drag = 1; drag <= 5; ++drag) {
+    SCOPED_TRACE(drag);
+    dragFailingEachLoad(*footer, {187, 500}, {187, 300});
+    EXPECT_EQ(loads, drag);
+    scroll->setContentOffset({0, end - 100});
+  }
 }
 
 TEST_F(RefreshTest, DisabledOrHiddenFootersDoNotLoad) {

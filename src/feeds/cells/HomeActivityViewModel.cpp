@@ -18,6 +18,8 @@ std::shared_ptr<ActivityModel> activityAt(const RowList& rows, const ui::IndexPa
 }  // namespace
 
 void HomeActivityViewModel::requestData() {
+  // The list and its host may both ask for the first page; one request brings it.
+  if (loadInFlight()) return;
   fnd::Value parameters = pagingParameters(true);
   auto account = AccountManager::sharedManager();
   parameters.update(account->signInParameters());
@@ -30,10 +32,10 @@ void HomeActivityViewModel::requestData() {
   std::weak_ptr<HomeActivityViewModel> weak = weak_from_this();
   request_->getRequest<HomeActivityModel>(
       kEndpoint, parameters,
-      [weak](const std::shared_ptr<HomeActivityModel>& page) {
+      [weak, asked = pageRequest()](const std::shared_ptr<HomeActivityModel>& page) {
         auto self = weak.lock();
         if (!self) return;
-        self->applyPage(RowList(page->event_list.begin(), page->event_list.end()), page->has_more, true);
+        self->applyTimeOrderedPage(asked, RowList(page->event_list.begin(), page->event_list.end()), page->has_more);
       },
       [weak](const fnd::Error& error) {
         if (auto self = weak.lock()) self->applyFailure(error);

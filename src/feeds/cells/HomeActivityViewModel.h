@@ -22,7 +22,8 @@ class HomeActivityViewModel : public BaseViewModel,
   // One GET of "friend_event_list": the sign-in parameters when signed in, "page", "pic_count"
   // "5" and, for a pull-down or load-more with rows, "time" and "pull_type". Reports the rows
   // appended (load-more), put on top (pull-down) or replacing the list, nothing new for an
-  // empty answer, or the failure; the rows stay on failure.
+  // empty answer, or the failure; the rows stay on failure. Each answer is applied as the load
+  // it was asked as; nothing is sent while a load of the same kind is on its way.
   void requestData() override;
 
   // The request object, made by the first request and kept; no cache window, so answers never

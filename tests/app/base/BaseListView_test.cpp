@@ -277,6 +277,43 @@ TEST_F(BaseListTest, FirstLoadLoadMorePullDownNothingNewAndError) {
   for (size_t i = 0; i + 1 < errors.size(); ++i) EXPECT_FALSE(errors[i]) << i;
 }
 
+TEST_F(BaseListTest, AShortPageLoadsOnAndAFailingLoadMoreIsTriedOncePerDrag) {
+  std::vector<Value> more;
+  for (int i = 4; i <= 15; ++i) more.push_back(picture(std::to_string(i), "旧物" + std::to_string(i), "2015-06-11 10:00:00"));
+  serve({{"1", page({picture("1", "搪瓷杯", "2015-06-12 20:00:00"), picture("2", "竹篮", "2015-06-12 19:00:00"),
+                     picture("3", "铜壶", "2015-06-12 18:00:00")},
+                    true)},
+         {"2", page(more, true)},
+         {"3", Value{{"status", false}, {"message", "服务器忙"}}}});
+  auto list = makeList();
+  auto table = list->tableView();
+  loop.runUntilIdle();
+  // Three rows leave the end in view: the next page comes without any scrolling.
+  ASSERT_EQ(list->model->sent.size(), 2u);
+  EXPECT_EQ(list->model->sent[1]["page"], 2);
+  EXPECT_EQ(results, (std::vector<long>{kv::kListReload, kv::kListInsertRows}));
+  EXPECT_EQ(table->numberOfRowsInSection(0), 15);
+
+  // Page 3 fails every time. Each drag up past the end asks for it once, however far it goes.
+  using Phase = ui::Touch::Phase;
+  table->layoutIfNeeded();
+  for (int drag = 1; drag <= 4; ++drag) {
+    SCOPED_TRACE(drag);
+    table->setContentOffset({0, table->contentSize().height - table->bounds().height() - 60}, false);
+    ASSERT_TRUE(window->sendTouch(Phase::Began, {187, 500}, 0).ok());
+    for (int i = 1; i <= 20; ++i) {
+      loop.runFor(0.016);
+      ASSERT_TRUE(window->sendTouch(Phase::Moved, {187, 500.0 - 12 * i}, 0).ok());
+    }
+    ASSERT_TRUE(window->sendTouch(Phase::Ended, {187, 260}, 0).ok());
+    loop.runFor(2);
+    EXPECT_EQ(list->model->sent.size(), 2u + drag);
+    EXPECT_EQ(results.back(), kv::kListError);
+  }
+  EXPECT_EQ(list->model->sent.back()["page"], 3);
+  EXPECT_EQ(table->numberOfRowsInSection(0), 15);
+}
+
 TEST_F(BaseListTest, AnEmptyFirstAnswerShowsTheEmptyTextAndATapReachesTheHost) {
   serve({{"1", page({}, false)}});
   auto list = makeList();

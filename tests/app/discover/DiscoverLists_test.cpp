@@ -114,21 +114,25 @@ TEST_F(DiscoverListsTest, EachListAsksForItsKindAndPagesToTheEnd) {
   EXPECT_EQ(moreEnabled, std::vector<bool>{false});
   EXPECT_FALSE(features.viewModel()->isLoadMore());
   EXPECT_FALSE(svc::refreshFooter(*features.collectionView())->isEnabled());
+  // The first page's three items leave the end in view, so the next page follows by itself
+  // (within the window, both from the stored answers).
+  const size_t reportsBefore = featureReports->size();
   features.reloadFirstPage();
   loop.runUntilIdle();
-  EXPECT_EQ(featureReports->back().kind, kv::kListReload);
-  EXPECT_EQ(features.viewModel()->dataSource().size(), 4u);
-  EXPECT_EQ(features.viewModel()->pageNum(), 2);
-  EXPECT_TRUE(features.viewModel()->isLoadMore());
-  EXPECT_TRUE(svc::refreshFooter(*features.collectionView())->isEnabled());
-  // After the window the first page is asked for again.
+  ASSERT_EQ(featureReports->size(), reportsBefore + 2);
+  EXPECT_EQ((*featureReports)[reportsBefore].kind, kv::kListReload);
+  EXPECT_EQ(featureReports->back().kind, kv::kListInsertRows);
+  EXPECT_EQ(features.viewModel()->dataSource().size(), 6u);
+  EXPECT_FALSE(features.viewModel()->isLoadMore());
+  EXPECT_FALSE(svc::refreshFooter(*features.collectionView())->isEnabled());
+  // After the window the pages are asked for again.
   loop.runFor(21);
   features.reloadFirstPage();
   loop.runUntilIdle();
-  EXPECT_EQ(features.viewModel()->dataSource().size(), 4u);
+  EXPECT_EQ(features.viewModel()->dataSource().size(), 6u);
 
   const auto articleRequests = parameterNamesAfterStop("article_list");
-  ASSERT_EQ(articleRequests.size(), 3u) << "page 1, page 2, page 1 after the window";
+  ASSERT_EQ(articleRequests.size(), 4u) << "pages 1 and 2, then both again after the window";
   // Signed out: no sign-in parameters, "page" and "pic_count" only; topics also "type".
   EXPECT_EQ(articleRequests[0], (std::set<std::string>{"appid", "version", "sign", "page", "pic_count"}));
   const auto topicRequests = parameterNamesAfterStop("theme_list");

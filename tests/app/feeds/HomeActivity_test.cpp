@@ -9,6 +9,8 @@
 #include "feeds/cells/HomeActivityViewCell.h"
 #include "feeds/recommend/RecommendViewController.h"
 #include "goods/GoodsDetailViewController.h"
+#include "messages/MessageViewController.h"
+#include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "profile/ProfileViewController.h"
 #include "services/refresh/refresh_footer.h"
@@ -368,4 +370,50 @@ TEST_F(HomeActivityListTest, SignedOutTheListWaitsForItsHostAndAsksWithoutSignIn
   const std::set<std::string> anonymous = {"appid", "page", "pic_count", "sign", "version"};
   EXPECT_EQ(parameterNamesAfterStop("friend_event_list"),
             (std::vector<std::set<std::string>>{anonymous, anonymous, anonymous}));
+}
+
+// The messages screen hosting the list, with the pages the list asked for written down.
+class HomeActivityHostTest : public HomeActivityListTest {
+ protected:
+  std::function<void(const devserver::ObservedRequest&)> requestObserver() override {
+    return [pages = pages_](const devserver::ObservedRequest& r) {
+      if (r.path != "/api/friend_event_list" || r.parameters.count("by_test")) return;
+      auto page = r.parameters.find("page");
+      std::lock_guard lock(pages->mutex);
+      pages->asked.push_back(page == r.parameters.end() ? "" : page->second);
+    };
+  }
+  std::vector<std::string> pagesAsked() {
+    std::lock_guard lock(pages_->mutex);
+    return pages_->asked;
+  }
+
+  struct Pages {
+    std::mutex mutex;
+    std::vector<std::string> asked;
+  };
+  std::shared_ptr<Pages> pages_ = std::make_shared<Pages>();
+};
+
+TEST_F(HomeActivityHostTest, TheMessagesScreenShowsTheFirstPageOnceAndPagesOnFromIt) {
+  signIn();
+  showTabs();
+  delegate->tabBarController()->setSelectedIndex(3);
+  loop.runFor(1);
+  auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(delegate->tabBarController()->viewControllers().at(3));
+  auto screen = std::dynamic_pointer_cast<kv::MessageViewController>(navigation->viewControllers().front());
+  ASSERT_TRUE(screen && screen->activityView());
+  auto model = screen->activityView()->activityViewModel();
+  loop.runUntilIdle();
+  EXPECT_EQ(pagesAsked(), std::vector<std::string>{"1"}) << "the list's own first load and the screen's are one";
+  EXPECT_EQ(times(model->dataSource()), serverTimes(signedIn({{"page", 1}})));
+
+  const std::string lastTime = times(model->dataSource()).back();
+  loadMore(*screen->activityView()->tableView());
+  EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2"}));
+  auto all = times(model->dataSource());
+  ASSERT_EQ(all.size(), 40u);
+  EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 40u) << "no row twice";
+  EXPECT_EQ(std::vector<std::string>(all.begin() + 20, all.end()),
+            serverTimes(signedIn({{"page", 2}, {"time", lastTime}, {"pull_type", "1"}})));
 }

@@ -5,6 +5,7 @@
 // and a fresh read after the user's own change.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 
 #include "Managers/GlobalManager/GlobalManager.h"
@@ -148,6 +149,34 @@ TEST_F(PictureDetailDataTest, ThreePagesOfCommentsStayInTimeOrder) {
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(pages[1].params.at("page"), "2");
   EXPECT_EQ(pages[2].params.at("page"), "3");
+}
+
+TEST_F(PictureDetailDataTest, QuickPressesAskForAnEarlierPageOnceAndAFailedOneCanBeAskedAgain) {
+  std::atomic<int> failPage{2};
+  server.on(kList, [&failPage](const RecordingServer::Request& r) {
+    const int n = std::stoi(r.params.at("page"));
+    int failing = n;
+    if (failPage.compare_exchange_strong(failing, 0)) return RecordingServer::json({{"status", false}, {"message", "服务器忙"}});
+    return page(comments(31 - 10 * n, 40 - 10 * n), n < 3);
+  });
+  auto m = model();
+  m->requestData();
+  loop.runUntilIdle();
+
+  m->commentLoadMorePressed();
+  loop.runUntilIdle();
+  EXPECT_EQ(kinds.back(), kv::kListError);
+  m->commentLoadMorePressed();  // pressed again after the failure: asked again
+  m->commentLoadMorePressed();  // and twice quickly: once
+  loop.runUntilIdle();
+  EXPECT_EQ(shown(*m), contents(11, 30)) << "no comment twice";
+  m->commentLoadMorePressed();
+  m->commentLoadMorePressed();
+  loop.runUntilIdle();
+  EXPECT_EQ(shown(*m), contents(1, 30));
+  std::vector<std::string> pages;
+  for (const auto& r : server.requests(kList)) pages.push_back(r.params.at("page"));
+  EXPECT_EQ(pages, (std::vector<std::string>{"1", "2", "2", "3"}));
 }
 
 TEST_F(PictureDetailDataTest, EmptyAnswersKeepTheButtonAndThePicture) {

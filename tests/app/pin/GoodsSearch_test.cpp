@@ -217,6 +217,16 @@ TEST_F(GoodsSearchTest, NineteenRowsClosePagingAndAnEmptyPageAfterAFullOneChange
     results.clear();
     loop.runFor(61);  // beyond the cache window: each attempt reaches the server
     scrollToEnd(*panel);
+    if (attempt > 0) {
+      // After a page that brought nothing, scrolling alone does not ask again (only a new drag
+      // does); the footer's ask goes out as before.
+      EXPECT_TRUE(sent().empty());
+      auto model = panel->goodsViewModel();
+      model->setRefreshType(kv::kRefreshLoadMore);
+      model->setIsLoadMore(true);
+      model->requestData();
+      loop.runUntilIdle();
+    }
     ASSERT_EQ(sent().size(), 1u) << attempt;
     EXPECT_EQ(sent()[0].at("page"), "2");
     EXPECT_EQ(results, std::vector<long>{kv::kListNothingNew});

@@ -100,10 +100,17 @@ TEST_F(RelationListTest, APageOfTwentyIsFullAndAnythingShorterEndsTheList) {
   EXPECT_TRUE(footerEnabled(rows));
   EXPECT_EQ(model(*list)->pageNum(), 2);
 
-  // It has 19 rows by the next try: they are appended and the list ends.
+  // It has 19 rows by the next try: they are appended and the list ends. After a page that
+  // brought nothing, scrolling alone does not try again (a new drag does); the footer's ask does.
   relationCounts["20001/1"] = 39;
   loop.runFor(11);
+  const size_t sentBefore = sent("/api/user_fdlist").size();
   loadMore(rows);
+  EXPECT_EQ(sent("/api/user_fdlist").size(), sentBefore);
+  model(*list)->setRefreshType(kv::kRefreshLoadMore);
+  model(*list)->setIsLoadMore(true);
+  model(*list)->requestData();
+  settle();
   EXPECT_EQ(sent("/api/user_fdlist").back().at("page"), "2");
   EXPECT_EQ(rows.numberOfRowsInSection(0), 39);
   EXPECT_EQ(ids(*model(*list)).back(), "u1-39");
