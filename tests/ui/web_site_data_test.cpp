@@ -135,8 +135,10 @@ TEST_F(WpeSiteDataTest, RemovingASitesDataTakesItsCookiesAndCacheAndLeavesOtherS
     EXPECT_EQ(cookieOf(host), "sid=" + token);
   }
   // WebKit writes its cache files a little after the load.
-  for (const auto& [host, token] : tokens)
-    ASSERT_TRUE(waitFor([&] { return !kvtest::filesHolding(store, token).empty(); })) << host;
+  for (const auto& entry : tokens) {
+    const std::string& token = entry.second;
+    ASSERT_TRUE(waitFor([&] { return !kvtest::filesHolding(store, token).empty(); })) << entry.first;
+  }
   webView->loadHTMLString("<p>elsewhere</p>", std::nullopt);
 
   std::optional<fnd::Status> outcome;
