@@ -11,4 +11,9 @@ const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace
 // Only leaks inside system libraries are forgiven, as the file lists them.
 const char* __lsan_default_options() { return "suppressions=" KV_LSAN_SUPPRESSIONS ":print_suppressions=0"; }
 
+// Libraries loaded on demand (SDL's video back ends, media plug-ins) stay mapped to the end: one
+// unloaded early leaves its allocations with no module to name, so a leak it kept could be
+// neither told apart from ours nor forgiven by the file's list of system libraries.
+int dlclose(void*) { return 0; }
+
 }
