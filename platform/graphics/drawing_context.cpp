@@ -10,6 +10,8 @@
 #include <numbers>
 #include <utility>
 
+#include <sys/mman.h>
+
 #include "platform/graphics/pixels.h"
 
 namespace gfx {
@@ -172,6 +174,37 @@ cairo_surface_t* halved(cairo_surface_t* picture) {
   return half;
 }
 
+// A w x h ARGB32 surface whose pixels are mapped in one go: written page by page, a fresh
+// mapping of a picture's size costs a fault per page, which made the resampling itself look
+// cheap next to it on a busy machine. Null when it cannot be made.
+cairo_surface_t* mappedSurface(int w, int h) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+  if (stride <= 0 || h <= 0) return nullptr;
+  const size_t bytes = size_t(stride) * size_t(h);
+  void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (pixels == MAP_FAILED) return nullptr;
+  cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, w,
+                                                           h, stride);
+  struct Mapping {
+    void* pixels;
+    size_t bytes;
+  };
+  static cairo_user_data_key_t mappingKey;
+  auto* mapping = new Mapping{pixels, bytes};
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s, &mappingKey, mapping, [](void* data) {
+        auto* m = static_cast<Mapping*>(data);
+        munmap(m->pixels, m->bytes);
+        delete m;
+      }) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    munmap(pixels, bytes);
+    delete mapping;
+    return nullptr;
+  }
+  return s;
+}
+
 // The resampled pixels for `key` (a reference the caller releases), made and kept when missing
 // (made afresh when caches are off); null when they cannot be made.
 cairo_surface_t* scaledPicture(cairo_surface_t* picture, const ScaledKey& key) {
@@ -187,7 +220,9 @@ cairo_surface_t* scaledPicture(cairo_surface_t* picture, const ScaledKey& key) {
       }
     }
   }
-  cairo_surface_t* pixels = detail::newSurface(key.width, key.height);
+  // Large ones mapped in one go (see mappedSurface).
+  cairo_surface_t* pixels = int64_t(key.width) * key.height >= 65536 ? mappedSurface(key.width, key.height)
+                                                                      : detail::newSurface(key.width, key.height);
   if (!pixels) return nullptr;
   // The filter weighs more source pixels per drawn pixel the more the picture shrinks: a whole
   // picture shrunk to half or less is first halved by 2 x 2 means (as many times as that
@@ -208,17 +243,25 @@ cairo_surface_t* scaledPicture(cairo_surface_t* picture, const ScaledKey& key) {
       scaleY *= 2;
     }
   }
+  // The whole picture is drawn from itself: padding past a sub-surface's edges takes Cairo's
+  // slower path.
+  const bool whole = key.sourceX == 0 && key.sourceY == 0 && key.sourceWidth == cairo_image_surface_get_width(picture) &&
+                     key.sourceHeight == cairo_image_surface_get_height(picture);
   cairo_surface_t* part =
-      source == picture ? cairo_surface_create_for_rectangle(picture, key.sourceX, key.sourceY, key.sourceWidth,
-                                                             key.sourceHeight)
-                        : cairo_surface_reference(source);
+      source == picture && !whole ? cairo_surface_create_for_rectangle(picture, key.sourceX, key.sourceY,
+                                                                       key.sourceWidth, key.sourceHeight)
+                                  : cairo_surface_reference(source);
   cairo_surface_destroy(source);
   cairo_t* cr = cairo_create(pixels);
   cairo_matrix_t m;
   cairo_matrix_init(&m, scaleX, 0, 0, scaleY, key.phaseX, key.phaseY);
   cairo_set_matrix(cr, &m);
   cairo_set_source_surface(cr, part, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), key.filter);
+  // Cairo's GOOD filter is meant to match the bilinear one from three quarters of the size up,
+  // but runs its general convolution there all the same: the bilinear filter does that part.
+  const bool nearSize = scaleX >= 0.75 && scaleY >= 0.75;
+  cairo_pattern_set_filter(cairo_get_source(cr),
+                           key.filter == CAIRO_FILTER_GOOD && nearSize ? CAIRO_FILTER_BILINEAR : key.filter);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
