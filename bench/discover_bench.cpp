@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scrolling_frames.h"
 #include "feeds/discover/DiscoverListView.h"
 #include "feeds/discover/DiscoverListViewCell.h"
 #include "models/RecordModels.h"
@@ -130,29 +131,6 @@ void BM_DiscoverWindowDrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_DiscoverWindowDrawn)->Unit(benchmark::kMillisecond);
 
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// The median time of a plain copy of `bytes`, the unit the frames are counted in.
-double copyMilliseconds(size_t bytes) {
-  std::vector<uint8_t> from(bytes, 7), to(bytes);
-  std::vector<double> times;
-  for (int i = 0; i < 101; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-    times.push_back(millisecondsSince(start));
-  }
-  return median(times);
-}
-
 void BM_LatestTopicsScrollingFrameInCopies(benchmark::State& state) {
   gfx::setDrawingCachesEnabled(state.range(0) != 0);
   {
@@ -162,26 +140,23 @@ void BM_LatestTopicsScrollingFrameInCopies(benchmark::State& state) {
     const double top = -list.contentInset().top;
     const double end = list.contentSize().height - list.bounds().height();
     double y = top;
-    std::vector<double> frames;
+    std::vector<double> frames, processorFrames;
     size_t bytes = 0;
     // The screen as it first appears, before the scrolling is timed.
     if (!render::renderWindow(screen.window()).ok()) return state.SkipWithError("the window did not draw");
     for (auto _ : state) {
       const auto start = std::chrono::steady_clock::now();
+      const double startProcessor = kvbench::threadMilliseconds();
       y += step;
       if (y > end) y = top;
       list.setContentOffset({0, y}, false);
       auto shot = render::renderWindow(screen.window());
-      frames.push_back(millisecondsSince(start));
+      processorFrames.push_back(kvbench::threadMilliseconds() - startProcessor);
+      frames.push_back(kvbench::millisecondsSince(start));
       if (!shot.ok()) return state.SkipWithError("the window did not draw");
       bytes = size_t(cairo_image_surface_get_stride((*shot)->surface())) * size_t((*shot)->pixelHeight());
     }
-    const double copy = copyMilliseconds(bytes);
-    state.counters["copy_ms"] = copy;
-    state.counters["frame_ms_median"] = median(frames);
-    state.counters["frame_ms_worst"] = *std::max_element(frames.begin(), frames.end());
-    state.counters["copies_median(goal<=30)"] = median(frames) / copy;
-    state.counters["copies_worst(goal<=60)"] = *std::max_element(frames.begin(), frames.end()) / copy;
+    kvbench::reportFrames(state, frames, processorFrames, bytes);
   }
   gfx::setDrawingCachesEnabled(true);
 }

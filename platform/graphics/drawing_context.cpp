@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <numbers>
 #include <utility>
+
+#include <sys/mman.h>
 
 #include "platform/graphics/pixels.h"
 
@@ -61,14 +64,23 @@ void Path::addRoundedRect(const Rect& r, double radius) {
 
 Rect Path::boundingBox() const {
   if (elements_.empty()) return Rect();
-  // Cairo measures the path; a 1 x 1 scratch surface is enough for that.
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-  cairo_t* cr = cairo_create(surface);
+  // Cairo measures the path on a 1 x 1 scratch context, one per thread and kept: layers ask
+  // for their paths' boxes on every frame.
+  struct Scratch {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    ~Scratch() {
+      cairo_destroy(cr);
+      cairo_surface_destroy(surface);
+    }
+  };
+  thread_local Scratch scratch;
+  cairo_t* cr = scratch.cr;
+  cairo_new_path(cr);
   appendTo(cr);
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   cairo_path_extents(cr, &x0, &y0, &x1, &y1);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
+  cairo_new_path(cr);
   return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
@@ -134,6 +146,65 @@ std::mutex scaledMutex;  // pictures are drawn from any thread
 
 void destroyScaledPictures(void* data) { delete static_cast<ScaledPictures*>(data); }
 
+// `picture` (ARGB32 or RGB24) at half its size, each pixel the rounded mean of a 2 x 2 block
+// (the last row and column repeated for an odd size); null when it cannot be made.
+cairo_surface_t* halved(cairo_surface_t* picture) {
+  cairo_surface_flush(picture);
+  const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
+  const int hw = (w + 1) / 2, hh = (h + 1) / 2;
+  cairo_surface_t* half = cairo_image_surface_create(cairo_image_surface_get_format(picture), hw, hh);
+  if (cairo_surface_status(half) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(half);
+    return nullptr;
+  }
+  const uint8_t* from = cairo_image_surface_get_data(picture);
+  uint8_t* to = cairo_image_surface_get_data(half);
+  const int fromStride = cairo_image_surface_get_stride(picture), toStride = cairo_image_surface_get_stride(half);
+  for (int y = 0; y < hh; ++y) {
+    const uint8_t* top = from + size_t(2 * y) * size_t(fromStride);
+    const uint8_t* bottom = from + size_t(std::min(2 * y + 1, h - 1)) * size_t(fromStride);
+    uint8_t* out = to + size_t(y) * size_t(toStride);
+    for (int x = 0; x < hw; ++x) {
+      const int left = 8 * x, right = 4 * std::min(2 * x + 1, w - 1);
+      for (int c = 0; c < 4; ++c)
+        out[4 * x + c] = uint8_t((top[left + c] + top[right + c] + bottom[left + c] + bottom[right + c] + 2) >> 2);
+    }
+  }
+  cairo_surface_mark_dirty(half);
+  return half;
+}
+
+// A w x h ARGB32 surface whose pixels are mapped in one go: written page by page, a fresh
+// mapping of a picture's size costs a fault per page, which made the resampling itself look
+// cheap next to it on a busy machine. Null when it cannot be made.
+cairo_surface_t* mappedSurface(int w, int h) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+  if (stride <= 0 || h <= 0) return nullptr;
+  const size_t bytes = size_t(stride) * size_t(h);
+  void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (pixels == MAP_FAILED) return nullptr;
+  cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, w,
+                                                           h, stride);
+  struct Mapping {
+    void* pixels;
+    size_t bytes;
+  };
+  static cairo_user_data_key_t mappingKey;
+  auto* mapping = new Mapping{pixels, bytes};
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s, &mappingKey, mapping, [](void* data) {
+        auto* m = static_cast<Mapping*>(data);
+        munmap(m->pixels, m->bytes);
+        delete m;
+      }) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    munmap(pixels, bytes);
+    delete mapping;
+    return nullptr;
+  }
+  return s;
+}
+
 // The resampled pixels for `key` (a reference the caller releases), made and kept when missing
 // (made afresh when caches are off); null when they cannot be made.
 cairo_surface_t* scaledPicture(cairo_surface_t* picture, const ScaledKey& key) {
@@ -149,16 +220,48 @@ cairo_surface_t* scaledPicture(cairo_surface_t* picture, const ScaledKey& key) {
       }
     }
   }
-  cairo_surface_t* pixels = detail::newSurface(key.width, key.height);
+  // Large ones mapped in one go (see mappedSurface).
+  cairo_surface_t* pixels = int64_t(key.width) * key.height >= 65536 ? mappedSurface(key.width, key.height)
+                                                                      : detail::newSurface(key.width, key.height);
   if (!pixels) return nullptr;
-  cairo_surface_t* part = cairo_surface_create_for_rectangle(picture, key.sourceX, key.sourceY, key.sourceWidth,
-                                                             key.sourceHeight);
+  // The filter weighs more source pixels per drawn pixel the more the picture shrinks: a whole
+  // picture shrunk to half or less is first halved by 2 x 2 means (as many times as that
+  // holds), which costs a fraction of the filter's work over the pixels it saves it.
+  double scaleX = key.scaleX, scaleY = key.scaleY;
+  cairo_surface_t* source = cairo_surface_reference(picture);
+  const cairo_format_t format = cairo_image_surface_get_format(picture);
+  if (key.sourceX == 0 && key.sourceY == 0 && (format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24) &&
+      key.sourceWidth == cairo_image_surface_get_width(picture) &&
+      key.sourceHeight == cairo_image_surface_get_height(picture)) {
+    while (scaleX <= 0.5 && scaleY <= 0.5 && cairo_image_surface_get_width(source) > 1 &&
+           cairo_image_surface_get_height(source) > 1) {
+      cairo_surface_t* half = halved(source);
+      if (!half) break;
+      cairo_surface_destroy(source);
+      source = half;
+      scaleX *= 2;
+      scaleY *= 2;
+    }
+  }
+  // The whole picture is drawn from itself: padding past a sub-surface's edges takes Cairo's
+  // slower path.
+  const bool whole = key.sourceX == 0 && key.sourceY == 0 && key.sourceWidth == cairo_image_surface_get_width(picture) &&
+                     key.sourceHeight == cairo_image_surface_get_height(picture);
+  cairo_surface_t* part =
+      source == picture && !whole ? cairo_surface_create_for_rectangle(picture, key.sourceX, key.sourceY,
+                                                                       key.sourceWidth, key.sourceHeight)
+                                  : cairo_surface_reference(source);
+  cairo_surface_destroy(source);
   cairo_t* cr = cairo_create(pixels);
   cairo_matrix_t m;
-  cairo_matrix_init(&m, key.scaleX, 0, 0, key.scaleY, key.phaseX, key.phaseY);
+  cairo_matrix_init(&m, scaleX, 0, 0, scaleY, key.phaseX, key.phaseY);
   cairo_set_matrix(cr, &m);
   cairo_set_source_surface(cr, part, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), key.filter);
+  // Cairo's GOOD filter is meant to match the bilinear one from three quarters of the size up,
+  // but runs its general convolution there all the same: the bilinear filter does that part.
+  const bool nearSize = scaleX >= 0.75 && scaleY >= 0.75;
+  cairo_pattern_set_filter(cairo_get_source(cr),
+                           key.filter == CAIRO_FILTER_GOOD && nearSize ? CAIRO_FILTER_BILINEAR : key.filter);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);

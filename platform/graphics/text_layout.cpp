@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/graphics/drawing_context.h"
 #include "platform/graphics/font_internal.h"
 #include "platform/graphics/text_engine.h"
 #include "platform/graphics/text_layout_internal.h"
@@ -350,10 +351,58 @@ std::optional<size_t> characterIndexAtPoint(const AttributedString& text, Size c
   return std::nullopt;
 }
 
+namespace {
+
+// The texts this thread drew lately, laid out, by everything their layout depends on: a list
+// draws the same texts at the same sizes frame after frame. Layouts belong to the thread's
+// engine, so each thread keeps its own, dropped when fonts change.
+struct DrawnFrames {
+  static constexpr size_t kCapacity = 512;
+  uint64_t generation = 0;
+  using Entry = std::pair<std::string, std::shared_ptr<const Frame>>;
+  std::list<Entry> order;  // most recently used first
+  std::unordered_map<std::string_view, std::list<Entry>::iterator> index;
+
+  std::shared_ptr<const Frame> find(const std::string& key) {
+    if (generation != detail::generation()) {
+      index.clear();
+      order.clear();
+      generation = detail::generation();
+    }
+    auto it = index.find(key);
+    if (it == index.end()) return nullptr;
+    order.splice(order.begin(), order, it->second);
+    return it->second->second;
+  }
+  void keep(std::string key, std::shared_ptr<const Frame> frame) {
+    order.emplace_front(std::move(key), std::move(frame));
+    index.emplace(order.front().first, order.begin());
+    while (order.size() > kCapacity) {
+      index.erase(order.back().first);
+      order.pop_back();
+    }
+  }
+};
+
+thread_local DrawnFrames drawnFrames;
+
+}  // namespace
+
 void drawText(cairo_t* cr, const AttributedString& text, const Rect& rect, int numberOfLines) {
   if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS || text.empty()) return;
   detail::EngineScope engine;
-  Frame frame = layOut(engine, text, rect.size, numberOfLines);
+  std::shared_ptr<const Frame> kept;
+  if (drawingCachesEnabled()) {
+    std::string key = cacheKey(text, rect.size, numberOfLines);
+    kept = drawnFrames.find(key);
+    if (!kept) {
+      kept = std::make_shared<const Frame>(layOut(engine, text, rect.size, numberOfLines));
+      drawnFrames.keep(std::move(key), kept);
+    }
+  } else {
+    kept = std::make_shared<const Frame>(layOut(engine, text, rect.size, numberOfLines));
+  }
+  const Frame& frame = *kept;
   cairo_save(cr);
   for (const auto& line : frame.lines) {
     cairo_move_to(cr, rect.x() + line.x, rect.y() + line.baseline);

@@ -207,7 +207,30 @@ class Renderer {
     const LayerPresentation look = lookOf(layer, values_);
     if (layer.isHidden() || look.opacity <= 0) return;
     const bool group = look.opacity < 1 || layer.mask();
-    if (group) cairo_push_group(cr_);
+    if (group) {
+      cairo_save(cr_);
+      // A group is as large as the clip: a masked layer's is cut to the whole device pixels its
+      // mask draws in (nothing shows outside them), so a small masked picture does not
+      // composite the whole window.
+      if (const LayerPtr mask = layer.mask()) {
+        const LayerPresentation maskLook = lookOf(*mask, values_);
+        gfx::Rect shape = visualExtent(*mask, values_);
+        if (hasShadow(maskLook)) shape = shape.unionWith(shadowExtent(*mask, values_));
+        const gfx::Rect extent = maskLook.transformToSuperlayer().apply(shape);
+        cairo_matrix_t ctm;
+        cairo_get_matrix(cr_, &ctm);
+        const gfx::Rect d = gfx::AffineTransform{ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0, ctm.y0}.apply(extent);
+        if (std::isfinite(d.width()) && std::isfinite(d.height())) {
+          const double x0 = std::floor(d.minX()), y0 = std::floor(d.minY());
+          cairo_identity_matrix(cr_);
+          cairo_new_path(cr_);
+          cairo_rectangle(cr_, x0, y0, std::ceil(d.maxX()) - x0, std::ceil(d.maxY()) - y0);
+          cairo_clip(cr_);
+          cairo_set_matrix(cr_, &ctm);
+        }
+      }
+      cairo_push_group(cr_);
+    }
     cairo_save(cr_);
     if (layer.masksToBounds()) {
       // The shadow falls outside the bounds, so masking to them clips it away too.
@@ -238,6 +261,7 @@ class Renderer {
       cairo_paint_with_alpha(cr_, look.opacity);
     }
     cairo_pattern_destroy(body);
+    cairo_restore(cr_);
   }
 
  private:

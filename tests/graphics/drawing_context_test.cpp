@@ -244,6 +244,8 @@ TEST(DrawingContext, PicturesDrawnSmallerLookTheSameWithKeptWork) {
   const gfx::ImagePtr capped = picture->withCapInsets({20, 30, 20, 30});
   const PictureDraw draws[] = {
       {"a 300-pixel picture in a 178-pixel tile", Rect(10, 10, 89, 89)},
+      {"shrunk to less than half", Rect(10.5, 7, 60, 45)},
+      {"shrunk to less than a quarter, off the grid", Rect(3.3, 2.75, 30, 36)},
       {"off the pixel grid", Rect(10.25, 3.3, 89, 89)},
       {"squeezed one way only", Rect(5, 5, 60, 160)},
       {"best quality, faded", Rect(30.5, 20, 120, 70), Q::High, 0.6},

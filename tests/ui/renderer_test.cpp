@@ -494,6 +494,8 @@ TEST_F(RendererTest, KeptDrawingEqualsFreshDrawingAfterEveryChange) {
          s.cards[1]->layer().setShadowOpacity(0.9);
        }},
       {"the caption", [](CardScene& s) { s.captions[1]->setText("换了一个说法"); }},
+      {"the caption's colour", [](CardScene& s) { s.captions[1]->setTextColor(Color::rgb(200, 0, 0)); }},
+      {"the caption's width", [](CardScene& s) { s.captions[0]->setFrame(Rect(110, 10, 30, 40)); }},
       {"the card's background", [](CardScene& s) { s.cards[2]->setBackgroundColor(Color::rgb(250, 240, 200)); }},
       {"scrolled by whole pixels", [](CardScene& s) { s.list->setContentOffset({0, 40}); }},
       {"scrolled within a pixel", [](CardScene& s) { s.list->setContentOffset({0, 3.25}); }},
