@@ -33,15 +33,19 @@ gfx::Size ActivityIndicatorView::sizeForStyle(ActivityIndicatorStyle style) {
 void ActivityIndicatorView::setStyle(ActivityIndicatorStyle style) {
   style_ = style;
   color_ = styleColor(style);
+  setNeedsDisplay();
 }
 
 void ActivityIndicatorView::startAnimating() {
   animating_ = true;
+  layer().setRedrawsEveryFrame(true);  // the wheel turns with the clock
   if (hidesWhenStopped_) setHidden(false);
 }
 
 void ActivityIndicatorView::stopAnimating() {
   animating_ = false;
+  layer().setRedrawsEveryFrame(false);
+  setNeedsDisplay();
   if (hidesWhenStopped_) setHidden(true);
 }
 

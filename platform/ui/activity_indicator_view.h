@@ -29,7 +29,11 @@ class ActivityIndicatorView : public View {
   void setStyle(ActivityIndicatorStyle style);
   // The spokes' colour: white or grey by style until set.
   gfx::Color color() const { return color_; }
-  void setColor(gfx::Color color) { color_ = color; }
+  void setColor(gfx::Color color) {
+    if (color_ == color) return;
+    color_ = color;
+    setNeedsDisplay();
+  }
 
   // Starts / stops the spinning; shows the view on start and, when it hides when stopped,
   // hides it on stop.

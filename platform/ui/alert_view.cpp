@@ -44,6 +44,7 @@ AlertView::AlertView(std::string title, std::string message, std::optional<std::
 int AlertView::addButtonWithTitle(std::string title) {
   if (visible_) return -1;
   buttonTitles_.push_back(std::move(title));
+  setNeedsDisplay();
   return int(buttonTitles_.size()) - 1;
 }
 

@@ -44,6 +44,7 @@ void BarBackgroundView::setLook(Look look) {
   if (look == look_) return;
   look_ = std::move(look);
   setNeedsLayout();
+  setNeedsDisplay();
   if (View* bar = superview()) bar->setNeedsLayout();  // the shadow may take another height
 }
 

@@ -163,7 +163,11 @@ void Button::updateContent() {
   titleLabel_->setTextColor(currentTitleColor());
   placeSubview(titleLabel_, !titleLabel_->text().empty(), imageView_->superview() == this ? 1 : 0);
 
-  shownBackground_ = adjusted(currentBackgroundImage(), ownBackground);
+  gfx::ImagePtr background = adjusted(currentBackgroundImage(), ownBackground);
+  if (background != shownBackground_) {
+    shownBackground_ = std::move(background);
+    setNeedsDisplay();
+  }
   setNeedsLayout();
 }
 

@@ -20,18 +20,21 @@ void Control::setEnabled(bool enabled) {
     stopTracking();
     cancelTracking();
   }
+  setNeedsDisplay();  // controls draw by their state
   stateDidChange();
 }
 
 void Control::setSelected(bool selected) {
   if (selected_ == selected) return;
   selected_ = selected;
+  setNeedsDisplay();  // controls draw by their state
   stateDidChange();
 }
 
 void Control::setHighlighted(bool highlighted) {
   if (highlighted_ == highlighted) return;
   highlighted_ = highlighted;
+  setNeedsDisplay();  // controls draw by their state
   stateDidChange();
 }
 
@@ -47,12 +50,14 @@ void Control::setContentHorizontalAlignment(ContentHorizontalAlignment a) {
   if (hAlign_ == a) return;
   hAlign_ = a;
   setNeedsLayout();
+  setNeedsDisplay();
 }
 
 void Control::setContentVerticalAlignment(ContentVerticalAlignment a) {
   if (vAlign_ == a) return;
   vAlign_ = a;
   setNeedsLayout();
+  setNeedsDisplay();
 }
 
 // --- Target-action ---------------------------------------------------------------------------

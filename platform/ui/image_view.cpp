@@ -12,9 +12,13 @@ namespace ui {
 class ImageLayer : public Layer {
  public:
   void setContent(gfx::ImagePtr image, gfx::ContentMode mode) {
+    if (image_ == image && mode_ == mode) return;
     image_ = std::move(image);
     mode_ = mode;
+    setNeedsDisplay();
   }
+
+  bool drawsContent() override { return image_ != nullptr; }
 
   void drawContent(gfx::DrawingContext& context) override {
     if (!image_) return;

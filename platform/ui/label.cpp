@@ -18,6 +18,7 @@ void Label::setText(std::string text) {
   if (text_ == text && !attributed_) return;
   text_ = std::move(text);
   attributed_.reset();
+  setNeedsDisplay();
   textLayoutDidChange();
 }
 
@@ -25,18 +26,21 @@ void Label::setAttributedText(std::optional<gfx::AttributedString> text) {
   if (attributed_ == text) return;
   text_ = text ? text->text() : std::string();
   attributed_ = std::move(text);
+  setNeedsDisplay();
   textLayoutDidChange();
 }
 
 void Label::setFont(const gfx::Font& font) {
   if (font_ == font) return;
   font_ = font;
+  setNeedsDisplay();
   textLayoutDidChange();
 }
 
 void Label::setTextAlignment(gfx::TextAlignment alignment) {
   if (alignment_ == alignment) return;
   alignment_ = alignment;
+  setNeedsDisplay();
   textLayoutDidChange();
 }
 
@@ -44,12 +48,14 @@ void Label::setNumberOfLines(int lines) {
   lines = lines < 0 ? 0 : lines;
   if (numberOfLines_ == lines) return;
   numberOfLines_ = lines;
+  setNeedsDisplay();
   textLayoutDidChange();
 }
 
 void Label::setLineBreakMode(gfx::LineBreakMode mode) {
   if (lineBreakMode_ == mode) return;
   lineBreakMode_ = mode;
+  setNeedsDisplay();
   textLayoutDidChange();
 }
 

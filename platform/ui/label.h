@@ -30,7 +30,11 @@ class Label : public View {
   const gfx::Font& font() const { return font_; }
   void setFont(const gfx::Font& font);
   gfx::Color textColor() const { return textColor_; }
-  void setTextColor(gfx::Color color) { textColor_ = color; }
+  void setTextColor(gfx::Color color) {
+    if (textColor_ == color) return;
+    textColor_ = color;
+    setNeedsDisplay();
+  }
   gfx::TextAlignment textAlignment() const { return alignment_; }
   void setTextAlignment(gfx::TextAlignment alignment);
   // Lines at most; 0 = as many as the text needs (and the bounds hold).
@@ -42,15 +46,31 @@ class Label : public View {
   // A copy of the text drawn under it in this colour (clear: none, the default), moved by the
   // offset ((0, -1) by default).
   gfx::Color shadowColor() const { return shadowColor_; }
-  void setShadowColor(gfx::Color color) { shadowColor_ = color; }
+  void setShadowColor(gfx::Color color) {
+    if (shadowColor_ == color) return;
+    shadowColor_ = color;
+    setNeedsDisplay();
+  }
   gfx::Size shadowOffset() const { return shadowOffset_; }
-  void setShadowOffset(gfx::Size offset) { shadowOffset_ = offset; }
+  void setShadowOffset(gfx::Size offset) {
+    if (shadowOffset_ == offset) return;
+    shadowOffset_ = offset;
+    setNeedsDisplay();
+  }
 
   // While highlighted, the whole text takes the highlighted colour (when one is set).
   bool isHighlighted() const { return highlighted_; }
-  void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
+  void setHighlighted(bool highlighted) {
+    if (highlighted_ == highlighted) return;
+    highlighted_ = highlighted;
+    setNeedsDisplay();
+  }
   const std::optional<gfx::Color>& highlightedTextColor() const { return highlightedTextColor_; }
-  void setHighlightedTextColor(std::optional<gfx::Color> color) { highlightedTextColor_ = color; }
+  void setHighlightedTextColor(std::optional<gfx::Color> color) {
+    if (highlightedTextColor_ == color) return;
+    highlightedTextColor_ = color;
+    setNeedsDisplay();
+  }
 
   // The text as it is drawn: the label's font, colour and paragraph style under the
   // attributed text's own attributes, the highlighted colour over all while highlighted.

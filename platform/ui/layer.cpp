@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ui/layer_animations.h"
+#include "platform/ui/layer_renderer.h"
 
 namespace ui {
 
@@ -15,6 +16,7 @@ double unit(double v, double fallback) { return std::isfinite(v) ? std::clamp(v,
 }  // namespace
 
 Layer::~Layer() {
+  detail::forgetKeptContent(this);
   for (auto& sub : sublayers_) sub->superlayer_ = nullptr;
   if (mask_) mask_->maskOwner_ = nullptr;
 }
@@ -152,9 +154,11 @@ void Layer::drawContent(gfx::DrawingContext& context) {
   context.restore();
 }
 
+bool Layer::drawsContent() { return delegate_ && delegate_->layerDrawsContent(*this); }
+
 // --- ShapeLayer ------------------------------------------------------------------------------
 
-void ShapeLayer::setLineWidth(double width) { lineWidth_ = nonNegative(width); }
+void ShapeLayer::setLineWidth(double width) { change(lineWidth_, nonNegative(width)); }
 
 void ShapeLayer::drawContent(gfx::DrawingContext& context) {
   if (path_.isEmpty()) return;

@@ -32,6 +32,8 @@ class LayerDelegate {
   // Draws the layer's own content into `context`, whose user space is the layer's bounds space
   // and whose clip is the layer's bounds.
   virtual void drawLayerContent(Layer& layer, gfx::DrawingContext& context) = 0;
+  // Whether drawLayerContent may draw anything (false: the renderer keeps nothing for it).
+  virtual bool layerDrawsContent(Layer& layer) { return true; }
 
  protected:
   ~LayerDelegate() = default;
@@ -162,6 +164,23 @@ class Layer {
   // sublayers. Subclasses with their own content (shape layers) override it. The default draws
   // the delegate's content, clipped to the bounds.
   virtual void drawContent(gfx::DrawingContext& context);
+  // Whether drawContent may draw anything: the delegate's answer by default (no delegate: no).
+  virtual bool drawsContent();
+
+  // --- Kept content. The renderer keeps what drawContent drew, in device pixels, and shows it
+  // again until the layer says its content changed, its bounds change, or it is drawn at
+  // another scale or placed at another fraction of a pixel. What drawContent draws from
+  // anything else must call setNeedsDisplay when that changes; a layer that does not shows its
+  // old content. ---
+
+  // Marks the content as changed: drawContent runs again for the next picture.
+  void setNeedsDisplay() { ++contentVersion_; }
+  // Changes with every setNeedsDisplay.
+  uint64_t contentVersion() const { return contentVersion_; }
+  // For content that changes by itself (with time, or drawn by another thread: a spinning
+  // wheel, a web page): drawn afresh into every picture, nothing kept. False by default.
+  bool redrawsEveryFrame() const { return redrawsEveryFrame_; }
+  void setRedrawsEveryFrame(bool redraws) { redrawsEveryFrame_ = redraws; }
   // The rect, in bounds space, that drawContent may paint outside the bounds (shape layers
   // draw their path wherever it lies); the bounds by default.
   virtual gfx::Rect contentExtent() const { return bounds_; }
@@ -223,6 +242,8 @@ class Layer {
 
   bool shouldRasterize_ = false;
   double rasterizationScale_ = 1;
+  uint64_t contentVersion_ = 0;
+  bool redrawsEveryFrame_ = false;
 
   LayerPtr mask_;
   Layer* maskOwner_ = nullptr;  // the layer whose mask this is
@@ -241,34 +262,43 @@ class ShapeLayer : public Layer {
   static std::shared_ptr<ShapeLayer> create() { return std::make_shared<ShapeLayer>(); }
 
   const gfx::Path& path() const { return path_; }
-  void setPath(gfx::Path path) { path_ = std::move(path); }
+  void setPath(gfx::Path path) { change(path_, std::move(path)); }
   // Black by default; clear for no fill.
   gfx::Color fillColor() const { return fill_; }
-  void setFillColor(gfx::Color color) { fill_ = color; }
+  void setFillColor(gfx::Color color) { change(fill_, color); }
   // Clear (no stroke) by default.
   gfx::Color strokeColor() const { return stroke_; }
-  void setStrokeColor(gfx::Color color) { stroke_ = color; }
+  void setStrokeColor(gfx::Color color) { change(stroke_, color); }
   // >= 0; 1 by default.
   double lineWidth() const { return lineWidth_; }
   void setLineWidth(double width);
   // Lengths drawn and skipped in turn (e.g. {10, 5}); empty draws a solid line. A pattern
   // with a negative length or no positive one draws solid.
   const std::vector<double>& lineDashPattern() const { return dash_; }
-  void setLineDashPattern(std::vector<double> pattern) { dash_ = std::move(pattern); }
+  void setLineDashPattern(std::vector<double> pattern) { change(dash_, std::move(pattern)); }
   double lineDashPhase() const { return dashPhase_; }
-  void setLineDashPhase(double phase) { dashPhase_ = phase; }
+  void setLineDashPhase(double phase) { change(dashPhase_, phase); }
   LineCap lineCap() const { return cap_; }
-  void setLineCap(LineCap cap) { cap_ = cap; }
+  void setLineCap(LineCap cap) { change(cap_, cap); }
   LineJoin lineJoin() const { return join_; }
-  void setLineJoin(LineJoin join) { join_ = join; }
+  void setLineJoin(LineJoin join) { change(join_, join); }
   // >= 1; 10 by default.
   double miterLimit() const { return miterLimit_; }
-  void setMiterLimit(double limit) { miterLimit_ = limit >= 1 ? limit : 1; }
+  void setMiterLimit(double limit) { change(miterLimit_, limit >= 1 ? limit : 1); }
 
   void drawContent(gfx::DrawingContext& context) override;
+  bool drawsContent() override { return !path_.isEmpty(); }
   gfx::Rect contentExtent() const override;
 
  private:
+  // Sets a value the drawing depends on; a new one marks the content as changed.
+  template <class T, class V>
+  void change(T& field, V&& value) {
+    if (field == value) return;
+    field = std::forward<V>(value);
+    setNeedsDisplay();
+  }
+
   gfx::Path path_;
   gfx::Color fill_ = gfx::Color::black();
   gfx::Color stroke_ = gfx::Color::clear();

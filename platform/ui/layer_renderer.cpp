@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/layer_animations.h"
@@ -185,9 +188,142 @@ class ShadowMasks {
   size_t bytes_ = 0;
 };
 
+
+// --- What is kept per layer ------------------------------------------------------------------
+
+// A layer's own content in device pixels: valid while the layer's content version, bounds and
+// extent are the same and it is drawn with the same scale (and turn) at the same fraction of a
+// pixel, so a layer that only moves by whole pixels (a list scrolling) reuses it.
+struct ContentKey {
+  uint64_t version;
+  gfx::Rect bounds, extent;
+  double xx, yx, xy, yy, phaseX, phaseY;
+  friend bool operator==(const ContentKey&, const ContentKey&) = default;
+};
+
+// Everything the shape of a layer's body depends on (its own look and content, and its
+// sublayers' placement, look and content), for a shadow drawn from that shape.
+struct BodySignature {
+  std::vector<double> values;
+  std::vector<const void*> layers;
+  std::vector<std::optional<gfx::Path>> shadowPaths;
+  friend bool operator==(const BodySignature&, const BodySignature&) = default;
+};
+
+struct BodyShadowKey {
+  BodySignature body;
+  double offsetX, offsetY, radius;
+  double xx, yx, xy, yy, phaseX, phaseY;
+  int width, height;
+  friend bool operator==(const BodyShadowKey&, const BodyShadowKey&) = default;
+};
+
+size_t surfaceBytes(cairo_surface_t* surface) {
+  return surface ? size_t(cairo_image_surface_get_stride(surface)) * size_t(cairo_image_surface_get_height(surface)) : 0;
+}
+
+struct Kept {
+  std::optional<ContentKey> contentKey;
+  cairo_surface_t* content = nullptr;
+  std::optional<BodyShadowKey> shadowKey;
+  cairo_surface_t* shadow = nullptr;
+  uint64_t lastUse = 0;
+
+  size_t bytes() const { return surfaceBytes(content) + surfaceBytes(shadow); }
+  void release() {
+    if (content) cairo_surface_destroy(content);
+    if (shadow) cairo_surface_destroy(shadow);
+    content = shadow = nullptr;
+  }
+};
+
+// The kept content of every layer, within kKeptContentBudget bytes: the layers drawn longest
+// ago give theirs up first. Main thread, like the drawing.
+class KeptContents {
+ public:
+  static KeptContents& shared() {
+    static KeptContents* kept = new KeptContents;  // kept to the end: no order at exit to mind
+    return *kept;
+  }
+
+  // What is kept for `layer` (marked as used now), or null.
+  Kept* find(const Layer* layer) {
+    auto it = entries_.find(layer);
+    if (it == entries_.end()) return nullptr;
+    it->second.lastUse = ++clock_;
+    return &it->second;
+  }
+
+  // Keeps `pixels` (a reference is taken) as the content of `layer`, replacing its old one.
+  void keepContent(const Layer* layer, const ContentKey& key, cairo_surface_t* pixels) {
+    Kept& kept = slot(layer, surfaceBytes(pixels));
+    if (kept.content) {
+      bytes_ -= surfaceBytes(kept.content);
+      cairo_surface_destroy(kept.content);
+    }
+    kept.content = cairo_surface_reference(pixels);
+    kept.contentKey = key;
+    bytes_ += surfaceBytes(pixels);
+  }
+
+  // Keeps `mask` (a reference is taken) as the blurred shape of the layer's body.
+  void keepShadow(const Layer* layer, BodyShadowKey key, cairo_surface_t* mask) {
+    Kept& kept = slot(layer, surfaceBytes(mask));
+    if (kept.shadow) {
+      bytes_ -= surfaceBytes(kept.shadow);
+      cairo_surface_destroy(kept.shadow);
+    }
+    kept.shadow = cairo_surface_reference(mask);
+    kept.shadowKey = std::move(key);
+    bytes_ += surfaceBytes(mask);
+  }
+
+  void forget(const Layer* layer) {
+    auto it = entries_.find(layer);
+    if (it == entries_.end()) return;
+    bytes_ -= it->second.bytes();
+    it->second.release();
+    entries_.erase(it);
+  }
+
+  size_t bytes() const { return bytes_; }
+
+ private:
+  // The entry of `layer`, after making room for `more` bytes by dropping what other layers
+  // drawn longest ago keep.
+  Kept& slot(const Layer* layer, size_t more) {
+    while (bytes_ + more > kKeptContentBudget) {
+      auto oldest = entries_.end();
+      for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        if (it->first != layer && it->second.bytes() > 0 && (oldest == entries_.end() || it->second.lastUse < oldest->second.lastUse))
+          oldest = it;
+      if (oldest == entries_.end()) break;
+      bytes_ -= oldest->second.bytes();
+      oldest->second.release();
+      entries_.erase(oldest);
+    }
+    Kept& kept = entries_[layer];
+    kept.lastUse = ++clock_;
+    return kept;
+  }
+
+  std::unordered_map<const Layer*, Kept> entries_;
+  size_t bytes_ = 0;
+  uint64_t clock_ = 0;
+};
+
+// A layer tree larger than this has its body's shadow drawn afresh each time.
+constexpr int kMaxSignedLayers = 64;
+
+void pushColor(std::vector<double>& v, gfx::Color c) { v.insert(v.end(), {c.red, c.green, c.blue, c.alpha}); }
+void pushRect(std::vector<double>& v, const gfx::Rect& r) { v.insert(v.end(), {r.x(), r.y(), r.width(), r.height()}); }
+
 class Renderer {
  public:
-  Renderer(cairo_t* cr, LayerValues values) : cr_(cr), values_(values) {}
+  // `keepContent`: each layer's own content is drawn through what is kept of it (into the
+  // frame); off, it is drawn straight into `cr` (a shadow's shape, which is kept as a whole).
+  Renderer(cairo_t* cr, LayerValues values, bool keepContent = true)
+      : cr_(cr), values_(values), keepContent_(keepContent) {}
 
   // The layer in its superlayer's space.
   void drawTree(Layer& layer) {
@@ -276,12 +412,7 @@ class Renderer {
       cairo_fill(cr_);
     }
 
-    cairo_save(cr_);
-    {
-      gfx::DrawingContext context(cr_);  // fresh drawing state for each layer's content
-      layer.drawContent(context);
-    }
-    cairo_restore(cr_);
+    drawOwnContent(layer);
 
     const auto sublayers = layer.sublayers();  // content drawing may change the tree
     for (const auto& sub : sublayers) drawTree(*sub);
@@ -298,6 +429,107 @@ class Renderer {
       setSource(cr_, look.borderColor);
       cairo_stroke(cr_);
     }
+  }
+
+  void drawContentDirectly(Layer& layer) {
+    cairo_save(cr_);
+    {
+      gfx::DrawingContext context(cr_);  // fresh drawing state for each layer's content
+      layer.drawContent(context);
+    }
+    cairo_restore(cr_);
+  }
+
+  // The layer's own content, drawn into pixels of its own (kept between pictures while the
+  // caches are on) that are then laid on the picture at a whole-pixel place: the same pixels
+  // whether kept or drawn afresh.
+  void drawOwnContent(Layer& layer) {
+    if (!keepContent_ || layer.redrawsEveryFrame()) return drawContentDirectly(layer);
+    if (!layer.drawsContent()) return;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr_, &ctm);
+    for (double v : {ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0, ctm.y0})
+      if (!std::isfinite(v)) return drawContentDirectly(layer);
+    const double wholeX = std::floor(ctm.x0), wholeY = std::floor(ctm.y0);
+    const ContentKey key{layer.contentVersion(), layer.bounds(), layer.contentExtent(), ctm.xx, ctm.yx, ctm.xy,
+                         ctm.yy, ctm.x0 - wholeX, ctm.y0 - wholeY};
+    // The device pixels the content may cover, from the whole-pixel origin of the layer's space.
+    const gfx::Rect area =
+        gfx::AffineTransform{key.xx, key.yx, key.xy, key.yy, key.phaseX, key.phaseY}.apply(key.extent);
+    if (!std::isfinite(area.width()) || !std::isfinite(area.height())) return drawContentDirectly(layer);
+    const double x0 = std::floor(area.minX()), y0 = std::floor(area.minY());
+    const double w = std::ceil(area.maxX()) - x0, h = std::ceil(area.maxY()) - y0;
+    if (!(w > 0 && h > 0)) return;
+    if (w * h * 4 > double(kKeptContentBudget / 4)) return drawContentDirectly(layer);  // too big to keep
+
+    // Nothing of it can show within the clip: it would draw nothing.
+    double cx0, cy0, cx1, cy1;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+    cairo_restore(cr_);
+    if (gfx::Rect(wholeX + x0, wholeY + y0, w, h).intersection(gfx::Rect(cx0, cy0, cx1 - cx0, cy1 - cy0)).isEmpty()) return;
+
+    const bool keep = gfx::drawingCachesEnabled();
+    Kept* kept = keep ? KeptContents::shared().find(&layer) : nullptr;
+    cairo_surface_t* pixels = nullptr;
+    if (kept && kept->content && kept->contentKey == key) {
+      pixels = cairo_surface_reference(kept->content);
+    } else {
+      pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
+      if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(pixels);
+        return drawContentDirectly(layer);
+      }
+      cairo_t* pc = cairo_create(pixels);
+      const cairo_matrix_t m{key.xx, key.yx, key.xy, key.yy, key.phaseX - x0, key.phaseY - y0};
+      cairo_set_matrix(pc, &m);
+      {
+        gfx::DrawingContext context(pc);
+        layer.drawContent(context);
+      }
+      cairo_destroy(pc);
+      cairo_surface_flush(pixels);
+      if (keep) KeptContents::shared().keepContent(&layer, key, pixels);
+    }
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_source_surface(cr_, pixels, wholeX + x0, wholeY + y0);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+    cairo_surface_destroy(pixels);
+  }
+
+  // Adds `layer` and everything below it to `s`; false when the tree is too large or has
+  // content that changes by itself.
+  bool sign(const Layer& layer, const LayerPresentation& look, BodySignature& s, bool root, int& room) {
+    if (--room < 0 || layer.redrawsEveryFrame()) return false;
+    auto& v = s.values;
+    s.layers.push_back(&layer);
+    v.insert(v.end(), {double(layer.contentVersion()), double(layer.isHidden()), double(layer.masksToBounds()),
+                       look.cornerRadius, look.borderWidth});
+    pushRect(v, look.bounds);
+    pushRect(v, layer.bounds());
+    pushColor(v, look.backgroundColor);
+    pushColor(v, look.borderColor);
+    if (!root) {
+      const gfx::AffineTransform& t = look.transform;
+      v.insert(v.end(), {look.position.x, look.position.y, look.anchorPoint.x, look.anchorPoint.y, t.a, t.b, t.c, t.d,
+                         t.tx, t.ty, look.opacity, look.shadowOpacity, look.shadowOffset.width,
+                         look.shadowOffset.height, look.shadowRadius});
+      pushColor(v, look.shadowColor);
+      s.shadowPaths.push_back(layer.shadowPath());
+    }
+    if (const LayerPtr& mask = layer.mask()) {
+      v.push_back(1);
+      if (!sign(*mask, lookOf(*mask, values_), s, false, room)) return false;
+    } else {
+      v.push_back(0);
+    }
+    v.push_back(double(layer.sublayers().size()));
+    for (const auto& sub : layer.sublayers())
+      if (!sign(*sub, lookOf(*sub, values_), s, false, room)) return false;
+    return true;
   }
 
   // The shadow: the shape (the shadow path, or the alpha of everything the layer draws)
@@ -321,16 +553,31 @@ class Renderer {
     const gfx::Rect extent = toDevice.apply(shadowExtent(layer, values_));
     if (extent.intersection(clip).isEmpty()) return;
 
-    if (layer.shadowPath() && gfx::drawingCachesEnabled()) {
+    if (gfx::drawingCachesEnabled()) {
       const int x0 = int(std::floor(extent.minX())), y0 = int(std::floor(extent.minY()));
       const int w = int(std::ceil(extent.maxX())) - x0, h = int(std::ceil(extent.maxY())) - y0;
       if (w > 0 && h > 0 && int64_t(w) * h <= int64_t(4096) * 4096) {
-        ShadowKey key{*layer.shadowPath(), look.shadowOffset.width, look.shadowOffset.height, look.shadowRadius,
-                      ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0 - x0, ctm.y0 - y0, w, h};
-        cairo_surface_t* mask = ShadowMasks::shared().find(key);
-        if (!mask && (mask = shadowMask(layer, look, ctm, x0, y0, w, h, sigma))) ShadowMasks::shared().keep(std::move(key), mask);
-        if (mask) paintShadow(look, mask, x0, y0);
-        return;
+        if (layer.shadowPath()) {
+          ShadowKey key{*layer.shadowPath(), look.shadowOffset.width, look.shadowOffset.height, look.shadowRadius,
+                        ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0 - x0, ctm.y0 - y0, w, h};
+          cairo_surface_t* mask = ShadowMasks::shared().find(key);
+          if (!mask && (mask = shadowMask(layer, look, ctm, x0, y0, w, h, sigma))) ShadowMasks::shared().keep(std::move(key), mask);
+          if (mask) paintShadow(look, mask, x0, y0);
+          return;
+        }
+        // Without a path the shape is the layer's body: its blurred shape is kept with the
+        // layer while nothing it is drawn from changes.
+        BodyShadowKey key{{}, look.shadowOffset.width, look.shadowOffset.height, look.shadowRadius,
+                          ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0 - x0, ctm.y0 - y0, w, h};
+        int room = kMaxSignedLayers;
+        if (size_t(w) * size_t(h) <= kKeptContentBudget / 4 && sign(layer, look, key.body, true, room)) {
+          Kept* kept = KeptContents::shared().find(&layer);
+          cairo_surface_t* mask = kept && kept->shadow && kept->shadowKey == key ? cairo_surface_reference(kept->shadow) : nullptr;
+          if (!mask && (mask = shadowMask(layer, look, ctm, x0, y0, w, h, sigma)))
+            KeptContents::shared().keepShadow(&layer, std::move(key), mask);
+          if (mask) paintShadow(look, mask, x0, y0);
+          return;
+        }
       }
     }
 
@@ -362,7 +609,7 @@ class Renderer {
       cairo_set_source_rgba(sc, 0, 0, 0, 1);
       cairo_fill(sc);
     } else {
-      Renderer(sc, values_).drawBody(layer, look);
+      Renderer(sc, values_, /*keepContent=*/false).drawBody(layer, look);
     }
     cairo_destroy(sc);
     blurAlpha(shape, sigma);
@@ -381,6 +628,7 @@ class Renderer {
 
   cairo_t* cr_;
   LayerValues values_;
+  bool keepContent_;
 };
 
 }  // namespace
@@ -394,5 +642,11 @@ void Layer::renderInContext(gfx::DrawingContext& context) {
 }
 
 bool isAnimating(const Layer& layer) { return hasRunningAnimationsUnder(layer); }
+
+size_t keptContentBytes() { return KeptContents::shared().bytes(); }
+
+namespace detail {
+void forgetKeptContent(const Layer* layer) { KeptContents::shared().forget(layer); }
+}  // namespace detail
 
 }  // namespace ui

@@ -12,9 +12,13 @@ PageControl::PageControl(const gfx::Rect& frame) : Control(frame) {}
 void PageControl::setNumberOfPages(int pages) {
   pages_ = std::max(0, pages);
   current_ = std::clamp(current_, 0, std::max(0, pages_ - 1));
+  setNeedsDisplay();
 }
 
-void PageControl::setCurrentPage(int page) { current_ = std::clamp(page, 0, std::max(0, pages_ - 1)); }
+void PageControl::setCurrentPage(int page) {
+  current_ = std::clamp(page, 0, std::max(0, pages_ - 1));
+  setNeedsDisplay();
+}
 
 gfx::Size PageControl::sizeForNumberOfPages(int pages) {
   if (pages <= 0) return {0, kHeight};

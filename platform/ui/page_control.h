@@ -23,13 +23,25 @@ class PageControl : public Control {
   void setCurrentPage(int page);
   // Draws no dots while there is only one page (or none). Off by default.
   bool hidesForSinglePage() const { return hidesForSinglePage_; }
-  void setHidesForSinglePage(bool hides) { hidesForSinglePage_ = hides; }
+  void setHidesForSinglePage(bool hides) {
+    if (hidesForSinglePage_ == hides) return;
+    hidesForSinglePage_ = hides;
+    setNeedsDisplay();
+  }
 
   // Other pages: white at alpha 0.2; the current page: white, until set.
   gfx::Color pageIndicatorTintColor() const { return pageTint_; }
-  void setPageIndicatorTintColor(gfx::Color color) { pageTint_ = color; }
+  void setPageIndicatorTintColor(gfx::Color color) {
+    if (pageTint_ == color) return;
+    pageTint_ = color;
+    setNeedsDisplay();
+  }
   gfx::Color currentPageIndicatorTintColor() const { return currentTint_; }
-  void setCurrentPageIndicatorTintColor(gfx::Color color) { currentTint_ = color; }
+  void setCurrentPageIndicatorTintColor(gfx::Color color) {
+    if (currentTint_ == color) return;
+    currentTint_ = color;
+    setNeedsDisplay();
+  }
 
   // The room the dots of `pages` pages take: (pages - 1) pitches plus a dot wide (0 for no
   // pages), kHeight high.

@@ -19,11 +19,19 @@ class Switch : public Control {
   // Turns the switch on or off without sending value-changed. As everywhere in this view
   // system the value changes at once; `animated` only says whether a drawn slide is wanted,
   // and a still picture has none to show.
-  void setOn(bool on, bool /*animated*/ = false) { on_ = on; }
+  void setOn(bool on, bool /*animated*/ = false) {
+    if (on_ == on) return;
+    on_ = on;
+    setNeedsDisplay();
+  }
 
   // The track's colour while on; green by default.
   gfx::Color onTintColor() const { return onTint_; }
-  void setOnTintColor(gfx::Color color) { onTint_ = color; }
+  void setOnTintColor(gfx::Color color) {
+    if (onTint_ == color) return;
+    onTint_ = color;
+    setNeedsDisplay();
+  }
 
   // Always the switch's own size.
   gfx::Size sizeThatFits(gfx::Size size) const override { return kSize; }

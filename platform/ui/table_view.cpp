@@ -210,6 +210,7 @@ void TableView::setTableFooterView(ViewPtr view) {
   if (tableFooterView_) tableFooterView_->removeFromSuperview();
   tableFooterView_ = std::move(view);
   if (tableFooterView_) addSubview(tableFooterView_);
+  setNeedsDisplay();
   if (!needsReload_) {
     placeSections();
     layoutTableHeaderAndFooter();
@@ -228,16 +229,19 @@ void TableView::setBackgroundView(ViewPtr view) {
 
 void TableView::setSeparatorStyle(TableViewSeparatorStyle style) {
   separatorStyle_ = style;
+  setNeedsDisplay();
   for (auto& [path, cell] : visible_) configureCell(*cell, path);
 }
 
 void TableView::setSeparatorColor(gfx::Color color) {
   separatorColor_ = color;
+  setNeedsDisplay();
   for (auto& [path, cell] : visible_) configureCell(*cell, path);
 }
 
 void TableView::setSeparatorInset(const gfx::EdgeInsets& insets) {
   separatorInset_ = insets;
+  setNeedsDisplay();
   for (auto& [path, cell] : visible_) configureCell(*cell, path);
 }
 
@@ -298,6 +302,7 @@ void TableView::rebuildSections() {
 }
 
 void TableView::placeSections() {
+  setNeedsDisplay();  // the empty rows' separators start below the sections
   double y = contentTop();
   for (Section& sec : sections_) {
     sec.top = y;

@@ -41,21 +41,25 @@ void TextField::setText(std::string text) {
   if (text_ == text && !attributed_) return;
   text_ = std::move(text);
   attributed_.reset();
+  setNeedsDisplay();
 }
 
 void TextField::setAttributedText(std::optional<gfx::AttributedString> text) {
   text_ = text ? text->text() : std::string();
   attributed_ = std::move(text);
+  setNeedsDisplay();
 }
 
 void TextField::setPlaceholder(std::string placeholder) {
   placeholder_ = std::move(placeholder);
   attributedPlaceholder_.reset();
+  setNeedsDisplay();
 }
 
 void TextField::setAttributedPlaceholder(std::optional<gfx::AttributedString> placeholder) {
   placeholder_ = placeholder ? placeholder->text() : std::string();
   attributedPlaceholder_ = std::move(placeholder);
+  setNeedsDisplay();
 }
 
 gfx::TextAttributes TextField::baseAttributes() const {
@@ -85,12 +89,14 @@ void TextField::setLeftView(std::shared_ptr<View> view) {
   leftView_ = std::move(view);
   if (leftView_) addSubview(leftView_);
   setNeedsLayout();
+  setNeedsDisplay();
 }
 
 void TextField::setLeftViewMode(TextFieldViewMode mode) {
   if (mode == leftViewMode_) return;
   leftViewMode_ = mode;
   setNeedsLayout();
+  setNeedsDisplay();
 }
 
 bool TextField::leftViewShows() const {
@@ -124,6 +130,7 @@ void TextField::layoutSubviews() {
   const bool shows = leftViewShows();
   leftView_->setHidden(!shows);
   if (shows) leftView_->setFrame(leftViewRect());
+  setNeedsDisplay();  // the text starts after the left view
 }
 
 // --- Drawing ---------------------------------------------------------------------------------
@@ -201,6 +208,7 @@ void TextField::didBecomeFirstResponder() {
   auto keep = weak_from_this().lock();
   editing_ = true;
   setNeedsLayout();
+  setNeedsDisplay();
   if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
   sendActionsForControlEvents(ControlEvent::EditingDidBegin);
 }
@@ -209,6 +217,7 @@ void TextField::didResignFirstResponder() {
   auto keep = weak_from_this().lock();
   editing_ = false;
   setNeedsLayout();
+  setNeedsDisplay();
   if (auto d = delegate()) d->textFieldDidEndEditing(*this);
   sendActionsForControlEvents(ControlEvent::EditingDidEnd);
 }
@@ -242,6 +251,7 @@ void TextField::edit(size_t from, const std::string& replacement) {
     attributed_ = std::move(next);
   }
   text_ = std::move(*changed);
+  setNeedsDisplay();
   sendActionsForControlEvents(ControlEvent::EditingChanged);
   fnd::NotificationCenter::defaultCenter()->post(kTextFieldTextDidChangeNotification,
                                                  std::static_pointer_cast<TextField>(keep));

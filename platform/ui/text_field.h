@@ -78,15 +78,35 @@ class TextField : public Control, public TextInput {
   void setAttributedPlaceholder(std::optional<gfx::AttributedString> placeholder);
 
   const gfx::Font& font() const { return font_; }
-  void setFont(const gfx::Font& font) { font_ = font; }
+  void setFont(const gfx::Font& font) {
+    if (font_ == font) return;
+    font_ = font;
+    setNeedsDisplay();
+  }
   gfx::Color textColor() const { return textColor_; }
-  void setTextColor(gfx::Color color) { textColor_ = color; }
+  void setTextColor(gfx::Color color) {
+    if (textColor_ == color) return;
+    textColor_ = color;
+    setNeedsDisplay();
+  }
   gfx::TextAlignment textAlignment() const { return alignment_; }
-  void setTextAlignment(gfx::TextAlignment alignment) { alignment_ = alignment; }
+  void setTextAlignment(gfx::TextAlignment alignment) {
+    if (alignment_ == alignment) return;
+    alignment_ = alignment;
+    setNeedsDisplay();
+  }
   gfx::Color placeholderColor() const { return placeholderColor_; }
-  void setPlaceholderColor(gfx::Color color) { placeholderColor_ = color; }
+  void setPlaceholderColor(gfx::Color color) {
+    if (placeholderColor_ == color) return;
+    placeholderColor_ = color;
+    setNeedsDisplay();
+  }
   TextBorderStyle borderStyle() const { return borderStyle_; }
-  void setBorderStyle(TextBorderStyle style) { borderStyle_ = style; }
+  void setBorderStyle(TextBorderStyle style) {
+    if (borderStyle_ == style) return;
+    borderStyle_ = style;
+    setNeedsDisplay();
+  }
 
   // --- Left view: a view at the left edge, vertically centred at its own size; the text
   // starts after it while it shows. ---

@@ -28,6 +28,7 @@ TextView::TextView(const gfx::Rect& frame) : View(frame) { setBackgroundColor(gf
 
 void TextView::setText(std::string text) {
   text_ = validUtf8(text);
+  setNeedsDisplay();
   // Keep the offset within the new content.
   setContentOffset(contentOffset());
 }
@@ -120,6 +121,7 @@ void TextView::edit(size_t from, const std::string& replacement) {
   auto changed = replacingCharacters(text_, range, replacement);
   if (!changed || *changed == text_) return;
   text_ = std::move(*changed);
+  setNeedsDisplay();
   scrollToEnd();
   if (auto d = delegate()) d->textViewDidChange(*this);
   fnd::NotificationCenter::defaultCenter()->post(kTextViewTextDidChangeNotification,

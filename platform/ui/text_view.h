@@ -52,14 +52,30 @@ class TextView : public View, public TextInput {
   const std::string& text() const { return text_; }
   void setText(std::string text);
   const gfx::Font& font() const { return font_; }
-  void setFont(const gfx::Font& font) { font_ = font; }
+  void setFont(const gfx::Font& font) {
+    if (font_ == font) return;
+    font_ = font;
+    setNeedsDisplay();
+  }
   gfx::Color textColor() const { return textColor_; }
-  void setTextColor(gfx::Color color) { textColor_ = color; }
+  void setTextColor(gfx::Color color) {
+    if (textColor_ == color) return;
+    textColor_ = color;
+    setNeedsDisplay();
+  }
   gfx::TextAlignment textAlignment() const { return alignment_; }
-  void setTextAlignment(gfx::TextAlignment alignment) { alignment_ = alignment; }
+  void setTextAlignment(gfx::TextAlignment alignment) {
+    if (alignment_ == alignment) return;
+    alignment_ = alignment;
+    setNeedsDisplay();
+  }
   // Insets of the text from the bounds (the line fragment padding comes on top, left and right).
   const gfx::EdgeInsets& textContainerInset() const { return inset_; }
-  void setTextContainerInset(const gfx::EdgeInsets& inset) { inset_ = inset; }
+  void setTextContainerInset(const gfx::EdgeInsets& inset) {
+    if (inset_ == inset) return;
+    inset_ = inset;
+    setNeedsDisplay();
+  }
 
   // Whether typing may change the text (true by default). Turning it off ends editing.
   bool isEditable() const { return editable_; }
@@ -142,9 +158,17 @@ class PlaceholderTextView : public TextView {
   std::string className() const override { return "PlaceholderTextView"; }
 
   const std::string& placeholder() const { return placeholder_; }
-  void setPlaceholder(std::string placeholder) { placeholder_ = std::move(placeholder); }
+  void setPlaceholder(std::string placeholder) {
+    if (placeholder_ == placeholder) return;
+    placeholder_ = std::move(placeholder);
+    setNeedsDisplay();
+  }
   gfx::Color placeholderColor() const { return placeholderColor_; }
-  void setPlaceholderColor(gfx::Color color) { placeholderColor_ = color; }
+  void setPlaceholderColor(gfx::Color color) {
+    if (placeholderColor_ == color) return;
+    placeholderColor_ = color;
+    setNeedsDisplay();
+  }
   // Whether the placeholder shows now (a placeholder is set and the text is empty).
   bool isShowingPlaceholder() const { return !placeholder_.empty() && text().empty(); }
 

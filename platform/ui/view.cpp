@@ -291,7 +291,32 @@ gfx::Rect View::convertRectFrom(const gfx::Rect& rect, const View* from) const {
 
 // --- Drawing ---------------------------------------------------------------------------------
 
-void View::drawLayerContent(Layer&, gfx::DrawingContext& context) { drawRect(context, bounds()); }
+void View::drawRect(gfx::DrawingContext&, const gfx::Rect&) { defaultDrawRectRan_ = true; }
+
+void View::drawLayerContent(Layer&, gfx::DrawingContext& context) {
+  defaultDrawRectRan_ = false;
+  drawRect(context, bounds());
+  ownDrawing_ = defaultDrawRectRan_ ? OwnDrawing::None : OwnDrawing::Some;
+}
+
+bool View::layerDrawsContent(Layer& layer) {
+  if (ownDrawing_ == OwnDrawing::Unknown) {
+    // Found out once, by a run that paints nothing: a view that keeps the default drawRect
+    // needs no pixels of its own.
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, 0, 0, 0);
+    cairo_clip(cr);
+    {
+      gfx::DrawingContext context(cr);
+      drawLayerContent(layer, context);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+  }
+  return ownDrawing_ != OwnDrawing::None;
+}
 
 fnd::Result<gfx::ImagePtr> View::snapshotImage() {
   const gfx::Rect b = bounds();

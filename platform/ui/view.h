@@ -172,8 +172,13 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   // --- Drawing ---
 
   // Custom content, drawn above the background and below the subviews in the bounds space,
-  // clipped to the bounds; `rect` is the area to draw (the bounds). The default draws nothing.
-  virtual void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) {}
+  // clipped to the bounds; `rect` is the area to draw (the bounds). The default draws nothing
+  // (overrides do not call it). What it draws is kept and shown again until setNeedsDisplay
+  // or a change of the bounds: a view that draws from its own state calls setNeedsDisplay
+  // whenever that state changes (else the old drawing stays on screen).
+  virtual void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect);
+  // Marks what drawRect draws as changed: it runs again before the view is next shown.
+  void setNeedsDisplay() { layer_->setNeedsDisplay(); }
   // An image of the bounds (transparent where nothing is drawn) at the main screen's scale,
   // drawn from the view's layer as it is now, without a layout pass. An error when the bounds
   // are empty or too large for a bitmap.
@@ -302,6 +307,7 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
  private:
   void layerBoundsSizeDidChange(Layer& layer, gfx::Size oldSize) override;
   void drawLayerContent(Layer& layer, gfx::DrawingContext& context) override;
+  bool layerDrawsContent(Layer& layer) override;
 
   // Puts `view` at `index` among the subviews, its layer placed to match.
   void place(const ViewPtr& view, size_t index);
@@ -323,6 +329,10 @@ class View : public std::enable_shared_from_this<View>, private LayerDelegate {
   AutoresizingMask autoresizing_ = Autoresizing::None;
   bool autoresizesSubviews_ = true;
   bool needsLayout_ = true;
+  // Whether drawRect draws anything: learnt on its first run (the default draws nothing).
+  enum class OwnDrawing : unsigned char { Unknown, Some, None };
+  OwnDrawing ownDrawing_ = OwnDrawing::Unknown;
+  bool defaultDrawRectRan_ = false;
 
   // The controller link.
   friend class ViewController;

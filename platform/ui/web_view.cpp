@@ -13,7 +13,9 @@ namespace ui {
 // when the engine takes touches. It takes typing while a field of the page has the focus.
 class WebView::PageView : public View, public TextInput {
  public:
-  explicit PageView(std::shared_ptr<WebEngine> engine) : engine_(std::move(engine)) {}
+  explicit PageView(std::shared_ptr<WebEngine> engine) : engine_(std::move(engine)) {
+    layer().setRedrawsEveryFrame(true);  // the engine's latest frame, drawn on its own thread
+  }
   std::string className() const override { return "WebPageView"; }
   void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override {
     context.save();

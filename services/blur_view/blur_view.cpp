@@ -205,6 +205,7 @@ void BlurView::apply(gfx::ImagePtr image, unsigned long long generation) {
   shownGeneration_ = generation;
   spare_ = std::exchange(blurred_, std::move(image));
   stale_ = false;
+  setNeedsDisplay();
 }
 
 // --- When to blur ----------------------------------------------------------------------------

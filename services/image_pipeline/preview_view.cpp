@@ -61,6 +61,7 @@ void PreviewView::newFrameReadyAtTime(FrameTime, int) {
     self->displayed_ = std::move(self->pending_);
     self->pending_.reset();
     ++self->displayedCount_;
+    self->setNeedsDisplay();
   });
 }
 

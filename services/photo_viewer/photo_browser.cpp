@@ -38,12 +38,14 @@ ZoomingPhotoView::ZoomingPhotoView(const gfx::Rect& frame) : ScrollView(frame), 
 
 void ZoomingPhotoView::showLoading() {
   failed_ = false;
+  setNeedsDisplay();
   spinner_->startAnimating();
 }
 
 void ZoomingPhotoView::showImage(gfx::ImagePtr image) {
   spinner_->stopAnimating();
   failed_ = image == nullptr;
+  setNeedsDisplay();
   setZoomScale(1);
   imageView_->setImage(std::move(image));
   // Zooming only once there is something to look at closely.

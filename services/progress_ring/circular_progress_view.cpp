@@ -14,6 +14,7 @@ CircularProgressView::CircularProgressView(const gfx::Rect& frame) : View(frame)
 
 void CircularProgressView::setProgress(double progress) {
   progress_ = std::isnan(progress) ? 0.0 : std::clamp(progress, 0.0, 1.0);
+  setNeedsDisplay();
 }
 
 double CircularProgressView::thickness() const {

@@ -16,9 +16,17 @@ class CircularProgressView : public ui::View {
   std::string className() const override { return "CircularProgressView"; }
 
   gfx::Color trackTintColor() const { return trackTint_; }
-  void setTrackTintColor(gfx::Color color) { trackTint_ = color; }
+  void setTrackTintColor(gfx::Color color) {
+    if (trackTint_ == color) return;
+    trackTint_ = color;
+    setNeedsDisplay();
+  }
   gfx::Color progressTintColor() const { return progressTint_; }
-  void setProgressTintColor(gfx::Color color) { progressTint_ = color; }
+  void setProgressTintColor(gfx::Color color) {
+    if (progressTint_ == color) return;
+    progressTint_ = color;
+    setNeedsDisplay();
+  }
 
   // The share of the turn drawn, 0 to 1; values outside are clamped, a value that is not a
   // number counts as 0 (a size that was never announced gives no ratio).

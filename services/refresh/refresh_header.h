@@ -111,7 +111,11 @@ class RefreshArrowView : public ui::View {
   RefreshArrowView();
   std::string className() const override { return "RefreshArrowView"; }
   gfx::Color color() const { return color_; }
-  void setColor(gfx::Color color) { color_ = color; }
+  void setColor(gfx::Color color) {
+    if (color_ == color) return;
+    color_ = color;
+    setNeedsDisplay();
+  }
   gfx::Size sizeThatFits(gfx::Size) const override { return kSize; }
   void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override;
 

@@ -187,9 +187,18 @@ void SegmentedControl::setSegmentEdgeInset(const gfx::EdgeInsets& inset) {
   setNeedsLayout();
 }
 
-void SegmentedControl::setBorderType(unsigned type) { borderType_ = type; }
-void SegmentedControl::setBorderColor(gfx::Color color) { borderColor_ = color; }
-void SegmentedControl::setBorderWidth(double width) { borderWidth_ = std::isfinite(width) ? std::max(0.0, width) : 0; }
+void SegmentedControl::setBorderType(unsigned type) {
+  borderType_ = type;
+  setNeedsDisplay();
+}
+void SegmentedControl::setBorderColor(gfx::Color color) {
+  borderColor_ = color;
+  setNeedsDisplay();
+}
+void SegmentedControl::setBorderWidth(double width) {
+  borderWidth_ = std::isfinite(width) ? std::max(0.0, width) : 0;
+  setNeedsDisplay();
+}
 
 // --- Geometry --------------------------------------------------------------------------------
 

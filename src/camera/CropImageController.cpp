@@ -28,6 +28,11 @@ gfx::Rect CropView::centerRect() const {
           cropSize_.height - 1};
 }
 
+void CropView::setFrame(const gfx::Rect& frame) {
+  ui::View::setFrame(frame);
+  setNeedsDisplay();
+}
+
 void CropView::drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) {
   // The dim everywhere but the box: an even-odd fill leaves the box untouched, where clearing
   // it would also wipe the photo drawn beneath.

@@ -42,6 +42,8 @@ class CropView : public ui::View {
   // right and bottom edges.
   gfx::Rect centerRect() const;
   void drawRect(gfx::DrawingContext& context, const gfx::Rect& rect) override;
+  // The box follows the view's centre, so a move redraws it.
+  void setFrame(const gfx::Rect& frame) override;
 
  private:
   gfx::Size cropSize_;

@@ -23,17 +23,37 @@ class KVVerticalTextView : public ui::Control {
   std::string className() const override { return "KVVerticalTextView"; }
 
   const Text& text() const { return text_; }
-  void setText(Text text) { text_ = std::move(text); }
+  void setText(Text text) {
+    if (text_ == text) return;
+    text_ = std::move(text);
+    setNeedsDisplay();
+  }
   const gfx::Font& font() const { return font_; }
-  void setFont(const gfx::Font& font) { font_ = font; }
+  void setFont(const gfx::Font& font) {
+    if (font_ == font) return;
+    font_ = font;
+    setNeedsDisplay();
+  }
   gfx::Color textColor() const { return textColor_; }
-  void setTextColor(gfx::Color color) { textColor_ = color; }
+  void setTextColor(gfx::Color color) {
+    if (textColor_ == color) return;
+    textColor_ = color;
+    setNeedsDisplay();
+  }
   // Points after each Chinese character, used whole (cut towards zero: 2.7 acts as 2).
   double textKern() const { return textKern_; }
-  void setTextKern(double kern) { textKern_ = kern; }
+  void setTextKern(double kern) {
+    if (textKern_ == kern) return;
+    textKern_ = kern;
+    setNeedsDisplay();
+  }
   // Points between neighbouring columns.
   double lineSpace() const { return lineSpace_; }
-  void setLineSpace(double space) { lineSpace_ = space; }
+  void setLineSpace(double space) {
+    if (lineSpace_ == space) return;
+    lineSpace_ = space;
+    setNeedsDisplay();
+  }
 
   // The styled text, built anew from the properties on every call: upright glyphs over the
   // whole text, the font and colour over it, the whole kern after each character U+4E00 to

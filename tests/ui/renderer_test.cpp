@@ -9,12 +9,15 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/bitmap_context.h"
 #include "platform/render/window_renderer.h"
+#include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"
 #include "platform/ui/layer_renderer.h"
+#include "platform/ui/page_control.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/switch.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/text_view.h"
 #include "platform/ui/window.h"
@@ -514,5 +517,268 @@ TEST_F(RendererTest, KeptDrawingEqualsFreshDrawingAfterEveryChange) {
     ASSERT_TRUE(kept.ok() && fresh.ok());
     EXPECT_FALSE(samePixels(**before, **kept)) << "the change shows";
     EXPECT_TRUE(samePixels(**kept, **fresh));
+  }
+}
+
+namespace {
+
+// Draws a disc of its colour and counts its drawings. Its colour changes as a state would; a
+// well-behaved view says so (setNeedsDisplay), the careless one does not.
+class DiscView : public View {
+ public:
+  explicit DiscView(Rect frame, bool careless = false) : View(frame), careless_(careless) {}
+  void setColour(Color colour) {
+    colour_ = colour;
+    if (!careless_) setNeedsDisplay();
+  }
+  void drawRect(gfx::DrawingContext& c, const Rect&) override {
+    ++draws;
+    gfx::Path disc;
+    disc.arc(bounds().center(), std::min(bounds().width(), bounds().height()) / 2 - 1, 0, 2 * std::numbers::pi, true);
+    c.setFillColor(colour_);
+    c.fill(disc);
+  }
+  int draws = 0;
+
+ private:
+  bool careless_;
+  Color colour_ = Color::rgb(0, 128, 255);
+};
+
+gfx::ImagePtr solidPicture(Color colour, gfx::Size size) {
+  auto bitmap = gfx::BitmapContext::create(size, 2);
+  bitmap->context().setFillColor(colour);
+  bitmap->context().fillRect(Rect({0, 0}, size));
+  return bitmap->image();
+}
+
+// One of each view of the kit that draws itself, in a list that scrolls, some with shadows drawn
+// from their shape.
+struct KitScene {
+  KitScene() {
+    ui::Screen::main().select(ui::ScreenModel::Phone375x667);
+    window = std::make_shared<ui::Window>();
+    window->setBackgroundColor(Color::whiteColor());
+    window->makeKeyAndVisible();
+    list = std::make_shared<ui::ScrollView>(Rect(0, 20, 375, 640));
+    list->setClipsToBounds(true);
+    list->setContentSize({375, 1400});
+    window->addSubview(list);
+    auto add = [&](const std::shared_ptr<View>& v) {
+      list->addSubview(v);
+      return v;
+    };
+    label = std::make_shared<ui::Label>(Rect(10, 10, 200, 40));
+    label->setText("杯子的故事");
+    add(label);
+    picture = std::make_shared<ui::ImageView>(Rect(220, 10, 60, 60));
+    picture->setImage(stripedPicture(3));
+    add(picture);
+    button = std::make_shared<ui::Button>(Rect(10, 80, 120, 44));
+    button->setBackgroundImage(solidPicture(Color::rgb(255, 200, 0), {20, 20}), ui::ControlStates::Normal);
+    button->setBackgroundImage(solidPicture(Color::rgb(0, 160, 80), {20, 20}), ui::ControlStates::Highlighted);
+    button->setTitle("关注", ui::ControlStates::Normal);
+    add(button);
+    field = std::make_shared<ui::TextField>(Rect(10, 140, 250, 30));
+    field->setPlaceholder("说点什么");
+    add(field);
+    textView = std::make_shared<ui::TextView>(Rect(10, 180, 250, 80));
+    textView->setText("第一行");
+    add(textView);
+    toggle = std::make_shared<ui::Switch>(Rect(280, 140, 51, 31));
+    add(toggle);
+    pages = std::make_shared<ui::PageControl>(Rect(10, 270, 120, 37));
+    pages->setNumberOfPages(4);
+    pages->setPageIndicatorTintColor(Color::rgb(128, 128, 128));
+    pages->setCurrentPageIndicatorTintColor(Color::black());
+    add(pages);
+    auto line = std::make_shared<View>(Rect(150, 270, 200, 40));
+    shape = ui::ShapeLayer::create();
+    gfx::Path path;
+    path.moveTo({10, 20});
+    path.lineTo({190, 20});
+    shape->setPath(path);
+    shape->setFillColor(Color::clear());
+    shape->setStrokeColor(Color::black());
+    shape->setLineWidth(3);
+    line->layer().addSublayer(shape);
+    add(line);
+    disc = std::make_shared<DiscView>(Rect(10, 330, 60, 60));
+    add(disc);
+    careless = std::make_shared<DiscView>(Rect(90, 330, 60, 60), /*careless=*/true);
+    add(careless);
+    // A badge whose shadow takes the shape of what it draws: a round corner and a label on it.
+    badge = box(Rect(200, 330, 120, 50), Color::rgb(240, 240, 255));
+    badge->layer().setCornerRadius(12);
+    badge->layer().setShadowOpacity(0.6);
+    badge->layer().setShadowRadius(4);
+    badge->layer().setShadowOffset({0, 4});
+    badgeLabel = std::make_shared<ui::Label>(Rect(0, 0, 120, 50));
+    badgeLabel->setText("新");
+    badgeLabel->setTextAlignment(gfx::TextAlignment::Center);
+    badge->addSubview(badgeLabel);
+    add(badge);
+  }
+
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<ui::ScrollView> list;
+  std::shared_ptr<ui::Label> label, badgeLabel;
+  std::shared_ptr<ui::ImageView> picture;
+  std::shared_ptr<ui::Button> button;
+  std::shared_ptr<ui::TextField> field;
+  std::shared_ptr<ui::TextView> textView;
+  std::shared_ptr<ui::Switch> toggle;
+  std::shared_ptr<ui::PageControl> pages;
+  std::shared_ptr<ui::ShapeLayer> shape;
+  std::shared_ptr<DiscView> disc, careless;
+  std::shared_ptr<View> badge;
+};
+
+}  // namespace
+
+// Each view's drawing is kept from frame to frame; every change the kit knows of (and a view's
+// own setNeedsDisplay) has it drawn again, so the frame equals one drawn from scratch. A view
+// that changes its drawing without saying so keeps showing the old one until it does.
+TEST_F(RendererTest, KeptViewDrawingsEqualFreshDrawingAfterEveryChange) {
+  struct Change {
+    const char* name;
+    std::function<void(KitScene&)> apply;
+    bool told = true;  // the view said its drawing changed
+  };
+  const Change changes[] = {
+      {"a label's text", [](KitScene& s) { s.label->setText("换了一个说法"); }},
+      {"a label's font", [](KitScene& s) { s.label->setFont(gfx::Font::boldSystemFont(22)); }},
+      {"a label's colour", [](KitScene& s) { s.label->setTextColor(Color::rgb(200, 0, 0)); }},
+      {"a label's alignment", [](KitScene& s) { s.label->setTextAlignment(gfx::TextAlignment::Right); }},
+      {"a label's attributed text",
+       [](KitScene& s) {
+         gfx::TextAttributes red;
+         red.foregroundColor = Color::rgb(255, 0, 0);
+         gfx::AttributedString text("杯子的故事");
+         text.addAttributes(red, {0, 6});
+         s.label->setAttributedText(text);
+       }},
+      {"a label's text shadow", [](KitScene& s) { s.label->setShadowColor(Color::rgb(0, 200, 0)); }},
+      {"a label highlighted",
+       [](KitScene& s) {
+         s.label->setHighlightedTextColor(Color::rgb(0, 0, 255));
+         s.label->setHighlighted(true);
+       }},
+      {"a label's size", [](KitScene& s) { s.label->setFrame(Rect(10, 10, 60, 40)); }},
+      {"an image view's image", [](KitScene& s) { s.picture->setImage(stripedPicture(90)); }},
+      {"an image view's content mode", [](KitScene& s) { s.picture->setContentMode(gfx::ContentMode::TopLeft); }},
+      {"an image view's size", [](KitScene& s) { s.picture->setFrame(Rect(220, 10, 40, 70)); }},
+      {"a button highlighted", [](KitScene& s) { s.button->setHighlighted(true); }},
+      {"a button's title", [](KitScene& s) { s.button->setTitle("已关注", ui::ControlStates::Normal); }},
+      {"a text field's text", [](KitScene& s) { s.field->setText("你好"); }},
+      {"a text field's placeholder colour",
+       [](KitScene& s) { s.field->setPlaceholderColor(Color::rgb(255, 0, 0)); }},
+      {"a text view's text", [](KitScene& s) { s.textView->setText("第一行\n第二行"); }},
+      {"a text view's font", [](KitScene& s) { s.textView->setFont(gfx::Font::systemFont(24)); }},
+      {"a switch turned on", [](KitScene& s) { s.toggle->setOn(true); }},
+      {"a switch disabled", [](KitScene& s) { s.toggle->setEnabled(false); }},
+      {"a page control's page", [](KitScene& s) { s.pages->setCurrentPage(2); }},
+      {"a page control's tint", [](KitScene& s) { s.pages->setPageIndicatorTintColor(Color::rgb(255, 0, 0)); }},
+      {"a shape layer's path", [](KitScene& s) { s.shape->setPath(gfx::Path::rect(Rect(20, 5, 40, 30))); }},
+      {"a shape layer's stroke", [](KitScene& s) { s.shape->setLineWidth(8); }},
+      {"a view's own state, told", [](KitScene& s) { s.disc->setColour(Color::rgb(255, 0, 0)); }},
+      {"a view's size", [](KitScene& s) { s.disc->setFrame(Rect(10, 330, 40, 60)); }},
+      {"the text on a shadowed view", [](KitScene& s) { s.badgeLabel->setText("最新的"); }},
+      {"a shadowed view's corner", [](KitScene& s) { s.badge->layer().setCornerRadius(0); }},
+      {"a shadowed view's subview moved", [](KitScene& s) { s.badgeLabel->setFrame(Rect(-20, -20, 120, 50)); }},
+      {"scrolled by whole pixels", [](KitScene& s) { s.list->setContentOffset({0, 41}); }},
+      {"scrolled within a pixel", [](KitScene& s) { s.list->setContentOffset({0, 7.25}); }},
+      {"a view's own state, not told", [](KitScene& s) { s.careless->setColour(Color::rgb(255, 0, 0)); }, false},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    KitScene scene;
+    auto before = render::renderWindow(*scene.window);
+    ASSERT_TRUE(before.ok());
+    const gfx::ImagePtr first = *before;
+    before = gfx::ImagePtr();  // not reused for the next frame
+    change.apply(scene);
+    auto kept = render::renderWindow(*scene.window);
+    gfx::setDrawingCachesEnabled(false);
+    auto fresh = render::renderWindow(*scene.window);
+    gfx::setDrawingCachesEnabled(true);
+    ASSERT_TRUE(kept.ok() && fresh.ok());
+    EXPECT_FALSE(samePixels(*first, **fresh)) << "the change shows";
+    if (change.told) {
+      EXPECT_TRUE(samePixels(**kept, **fresh));
+    } else {
+      EXPECT_TRUE(samePixels(**kept, *first)) << "the old drawing stays";
+      scene.careless->setNeedsDisplay();
+      EXPECT_TRUE(samePixels(**render::renderWindow(*scene.window), **fresh)) << "until the view says so";
+    }
+  }
+}
+
+// A view is drawn once and shown from what was kept while it does not change, wherever whole
+// pixels take it; its shadow's shape is kept with it. What is kept goes with the view.
+TEST_F(RendererTest, AViewIsDrawnAgainOnlyWhenItsDrawingChanges) {
+  KitScene scene;
+  scene.disc->layer().setShadowOpacity(0.5);  // a shadow of the disc's shape
+  auto frame = [&] { return render::renderWindow(*scene.window).ok(); };
+  ASSERT_TRUE(frame());
+  int draws = scene.disc->draws;
+  struct Step {
+    const char* name;
+    std::function<void()> apply;
+    bool drawn;
+  };
+  const Step steps[] = {
+      {"nothing changed", [] {}, false},
+      {"scrolled by whole pixels", [&] { scene.list->setContentOffset({0, 10.5}); }, false},
+      {"moved by whole pixels", [&] { scene.disc->setCenter({scene.disc->center().x + 1, scene.disc->center().y + 0.5}); }, false},
+      {"told of a change", [&] { scene.disc->setColour(Color::rgb(255, 0, 0)); }, true},
+      {"resized", [&] { scene.disc->setFrame(Rect(10, 330, 50, 50)); }, true},
+      {"scrolled within a pixel", [&] { scene.list->setContentOffset({0, 10.25}); }, true},
+      {"a background change under it", [&] { scene.list->setBackgroundColor(Color::rgb(250, 250, 0)); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.apply();
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(scene.disc->draws > draws, step.drawn) << scene.disc->draws - draws << " drawings";
+    draws = scene.disc->draws;
+  }
+
+  gfx::setDrawingCachesEnabled(false);
+  ASSERT_TRUE(frame());
+  gfx::setDrawingCachesEnabled(true);
+  EXPECT_GT(scene.disc->draws, draws) << "without the caches everything is drawn afresh";
+
+  const size_t kept = ui::keptContentBytes();
+  EXPECT_GT(kept, 0u);
+  scene.list->removeFromSuperview();
+  scene = KitScene();  // the old views go
+  EXPECT_LT(ui::keptContentBytes(), kept);
+}
+
+// What is kept stays within its budget: a stack of screen-sized drawings larger than it keeps
+// the ones drawn last, and the frames are still the fresh ones.
+TEST_F(RendererTest, KeptDrawingsStayWithinTheirBudget) {
+  ui::Screen::main().select(ui::ScreenModel::Phone375x667);
+  auto window = std::make_shared<ui::Window>();
+  window->makeKeyAndVisible();
+  std::vector<std::shared_ptr<DiscView>> discs;
+  const size_t screenBytes = size_t(750) * 1334 * 4;
+  for (size_t i = 0; i < ui::kKeptContentBudget / screenBytes + 4; ++i) {
+    discs.push_back(std::make_shared<DiscView>(window->bounds()));
+    discs.back()->setColour(Color::rgb(int(i * 10 % 256), 0, 0, 0.2));
+    window->addSubview(discs.back());
+  }
+  for (int round = 0; round < 2; ++round) {
+    auto kept = render::renderWindow(*window);
+    ASSERT_TRUE(kept.ok());
+    EXPECT_LE(ui::keptContentBytes(), ui::kKeptContentBudget);
+    const gfx::ImagePtr shown = *kept;
+    kept = gfx::ImagePtr();
+    gfx::setDrawingCachesEnabled(false);
+    auto fresh = render::renderWindow(*window);
+    gfx::setDrawingCachesEnabled(true);
+    ASSERT_TRUE(fresh.ok());
+    EXPECT_TRUE(samePixels(*shown, **fresh));
   }
 }
