@@ -19,7 +19,7 @@ namespace {
 
 fnd::Error kernelError(long code, std::string message) { return {"gfx.colorKernels", code, std::move(message)}; }
 
-std::atomic<bool> forcedPortable{false};
+std::atomic<bool> forcedPortable{false}, forcedAvx2{false};
 
 bool useAvx2() {
 #ifdef KV_COLOR_KERNELS_X86
@@ -34,7 +34,7 @@ bool useAvx512() {
 #ifdef KV_COLOR_KERNELS_X86
   static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                                 __builtin_cpu_supports("avx512dq");
-  return available && useAvx2();
+  return available && !forcedAvx2.load(std::memory_order_relaxed) && useAvx2();
 #else
   return false;
 #endif
@@ -213,6 +213,12 @@ __attribute__((target("avx2"))) void lookupRowAvx2(const uint32_t* src, uint32_t
   lookupRowPortable(src + i, dst + i, n - i, t);
 }
 
+// GCC's AVX-512 intrinsics pass _mm512_undefined_* as the unused merge source, which it then
+// reports as maybe uninitialised.
+#ifndef __clang__
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #define KV_AVX512 __attribute__((target("avx512f,avx512bw,avx512dq"), always_inline)) inline
 
 struct Axis16 {
@@ -287,6 +293,9 @@ __attribute__((target("avx512f,avx512bw,avx512dq"))) void lookupRowAvx512(const 
   }
   lookupRowPortable(src + i, dst + i, n - i, t);
 }
+#ifndef __clang__
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 // --- Stretched map blend ---
@@ -512,5 +521,7 @@ fnd::Status blendStretchedMap(const PixelBuffer& picture, const PixelBuffer& map
 std::string colorKernelPath() { return useAvx512() ? "avx512" : useAvx2() ? "avx2" : "portable"; }
 
 void forcePortableColorKernels(bool portable) { forcedPortable.store(portable, std::memory_order_relaxed); }
+
+void forceAvx2ColorKernels(bool avx2) { forcedAvx2.store(avx2, std::memory_order_relaxed); }
 
 }  // namespace gfx

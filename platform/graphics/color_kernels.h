@@ -84,5 +84,7 @@ std::string colorKernelPath();
 // back to picking by the processor (false): for tests and benchmarks that compare the paths.
 // Not while a kernel runs.
 void forcePortableColorKernels(bool portable);
+// The same for AVX2 where AVX-512 is there: the kernels stop at AVX2 (true) or not (false).
+void forceAvx2ColorKernels(bool avx2);
 
 }  // namespace gfx
