@@ -29,7 +29,8 @@ uint64_t nextGeneration() {
 // The pixel memory of framebuffers, kept when the last surface over it goes (an image of a
 // frame held until the next frame of that size is drawn), so that frame is written into memory
 // the system has already handed over instead of a fresh block it hands over page by page (a
-// still is 48 MB). A few blocks of each size are kept; purge() lets them all go. Any thread.
+// still is 48 MB). A few blocks of a size are kept, and only while a surface of that size is
+// in use (a pipeline running); purge() lets them all go. Any thread.
 class PixelStore {
  public:
   // Never destroyed: surfaces over its blocks may outlive every static.
@@ -61,6 +62,8 @@ class PixelStore {
       destroy(block);
       return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     }
+    std::lock_guard lock(mutex_);
+    ++inUse_[bytes];
     return surface;
   }
 
@@ -91,19 +94,33 @@ class PixelStore {
       }
     return nullptr;
   }
-  // The surface over `block` is gone: keep the block for the next one of its size.
+  // The surface over `block` is gone: keep the block for the next one of its size, or let it
+  // go with the kept ones when it was the last of its size.
   static void giveBack(void* block) {
     auto* b = static_cast<Block*>(block);
     PixelStore& store = shared();
+    std::vector<Block*> dropped{b};
     {
       std::lock_guard lock(store.mutex_);
-      if (std::count_if(store.kept_.begin(), store.kept_.end(), [&](Block* k) { return k->bytes == b->bytes; }) <
-          ptrdiff_t(kKeptPerSize)) {
-        store.kept_.push_back(b);
-        return;
+      const auto used = store.inUse_.find(b->bytes);
+      if (used != store.inUse_.end() && --used->second > 0) {
+        if (std::count_if(store.kept_.begin(), store.kept_.end(), [&](Block* k) { return k->bytes == b->bytes; }) <
+            ptrdiff_t(kKeptPerSize)) {
+          store.kept_.push_back(b);
+          return;
+        }
+      } else {
+        if (used != store.inUse_.end()) store.inUse_.erase(used);
+        for (auto it = store.kept_.begin(); it != store.kept_.end();)
+          if ((*it)->bytes == b->bytes) {
+            dropped.push_back(*it);
+            it = store.kept_.erase(it);
+          } else {
+            ++it;
+          }
       }
     }
-    destroy(b);
+    for (Block* d : dropped) destroy(d);
   }
   static void destroy(Block* block) {
     std::free(block->data);
@@ -112,6 +129,7 @@ class PixelStore {
 
   std::mutex mutex_;
   std::vector<Block*> kept_;
+  std::map<size_t, int> inUse_;  // surfaces alive over blocks, by block size
 };
 }  // namespace
 
