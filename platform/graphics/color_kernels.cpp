@@ -19,12 +19,22 @@ namespace {
 
 fnd::Error kernelError(long code, std::string message) { return {"gfx.colorKernels", code, std::move(message)}; }
 
-std::atomic<bool> forcedPortable{false};
+std::atomic<bool> forcedPortable{false}, forcedAvx2{false};
 
 bool useAvx2() {
 #ifdef KV_COLOR_KERNELS_X86
   static const bool available = __builtin_cpu_supports("avx2");
   return available && !forcedPortable.load(std::memory_order_relaxed);
+#else
+  return false;
+#endif
+}
+
+bool useAvx512() {
+#ifdef KV_COLOR_KERNELS_X86
+  static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                __builtin_cpu_supports("avx512dq");
+  return available && !forcedAvx2.load(std::memory_order_relaxed) && useAvx2();
 #else
   return false;
 #endif
@@ -55,46 +65,47 @@ inline uint32_t mul255(uint32_t c, uint32_t a) {
 // --- Hald lookup ---
 
 // Where a channel value v falls on an axis of `size` levels: level i0 and the fraction towards
-// the next. v (size - 1) / 255 split without division: floor(p / 255) = (p + 1 + p / 256) / 256
-// for every p up to 65534, and p is at most 255 x 255.
+// the next in 255ths, f. v (size - 1) / 255 split without division: floor(p / 255) =
+// (p + 1 + p / 256) / 256 for every p up to 65534, and p is at most 255 x 255.
+//
+// The eight entries around a colour are weighed in integers and floats that hold them exactly
+// but for the last step: along red, a (255 - f) + b f fits 16 bits; along green the same of
+// those fits the 24 bits a float holds exactly; only the blend along blue and the division by
+// 255^3 round, less than 1e-4 of a level, so a result is the nearest level but within 1e-4 of
+// a tie. The vector paths do the same operations in the same order, so every path rounds alike.
 struct AxisPoint {
-  uint32_t i0;
-  float f;
+  uint32_t i0, f;
 };
-constexpr float kInverse255 = 1.0f / 255.0f;
 inline AxisPoint axisPoint(uint32_t v, uint32_t last) {
   const uint32_t p = v * last;
   const uint32_t i0 = (p + 1 + (p >> 8)) >> 8;
-  return {i0, float(p - i0 * 255) * kInverse255};
+  return {i0, p - i0 * 255};
 }
+constexpr float kInverse255Cubed = 1.0f / (255.0f * 255.0f * 255.0f);
 
 struct Lookup {
   const uint32_t* table;
   uint32_t size;  // levels per axis
 };
 
-inline float channel(uint32_t entry, int shift) { return float((entry >> shift) & 0xFF); }
-inline float lerp(float a, float b, float f) { return a + (b - a) * f; }
-
-// The opaque colour (0x00RRGGBB) of a straight colour looked up. The vector path does the same
-// operations in the same order, so both round alike.
+// The opaque colour (0x00RRGGBB) of a straight colour looked up.
 inline uint32_t lookupColor(uint32_t rgb, const Lookup& t) {
   const uint32_t last = t.size - 1;
   const AxisPoint r = axisPoint((rgb >> 16) & 0xFF, last), g = axisPoint((rgb >> 8) & 0xFF, last),
                   b = axisPoint(rgb & 0xFF, last);
   const uint32_t sr = r.i0 < last ? 1 : 0, sg = g.i0 < last ? t.size : 0, sb = b.i0 < last ? t.size * t.size : 0;
   const uint32_t base = r.i0 + t.size * (g.i0 + t.size * b.i0);
-  const uint32_t c000 = t.table[base], c100 = t.table[base + sr], c010 = t.table[base + sg],
-                 c110 = t.table[base + sr + sg], c001 = t.table[base + sb], c101 = t.table[base + sr + sb],
-                 c011 = t.table[base + sg + sb], c111 = t.table[base + sr + sg + sb];
+  // Corners by (green, blue): 00, 10, 01, 11, each with its neighbour along red.
+  const uint32_t at[4] = {base, base + sg, base + sb, base + sg + sb};
   uint32_t out = 0;
   for (int shift : {16, 8, 0}) {
-    const float c00 = lerp(channel(c000, shift), channel(c100, shift), r.f);
-    const float c10 = lerp(channel(c010, shift), channel(c110, shift), r.f);
-    const float c01 = lerp(channel(c001, shift), channel(c101, shift), r.f);
-    const float c11 = lerp(channel(c011, shift), channel(c111, shift), r.f);
-    const float c = lerp(lerp(c00, c10, g.f), lerp(c01, c11, g.f), b.f);
-    out |= uint32_t(int32_t(c + 0.5f)) << shift;
+    uint32_t x[4];
+    for (int k = 0; k < 4; ++k)
+      x[k] = ((t.table[at[k]] >> shift) & 0xFF) * (255 - r.f) + ((t.table[at[k] + sr] >> shift) & 0xFF) * r.f;
+    const float y0 = float(x[0]) * float(255 - g.f) + float(x[1]) * float(g.f);
+    const float y1 = float(x[2]) * float(255 - g.f) + float(x[3]) * float(g.f);
+    const float z = y0 * float(255 - b.f) + y1 * float(b.f);
+    out |= uint32_t(int32_t(z * kInverse255Cubed + 0.5f)) << shift;
   }
   return out;
 }
@@ -117,23 +128,14 @@ void lookupRowPortable(const uint32_t* src, uint32_t* dst, int n, const Lookup& 
 // Where eight channel values fall on an axis, as axisPoint does it; `step` is the stride to the
 // next level, 0 on the last.
 struct Axis8 {
-  __m256i i0, step;
-  __m256 f;
+  __m256i i0, f, step;
 };
 KV_AVX2 Axis8 axisPoints(__m256i v, __m256i last, __m256i stride) {
   const __m256i one = _mm256_set1_epi32(1);
   const __m256i p = _mm256_mullo_epi32(v, last);
   const __m256i i0 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(p, one), _mm256_srli_epi32(p, 8)), 8);
-  const __m256i rest = _mm256_sub_epi32(p, _mm256_mullo_epi32(i0, _mm256_set1_epi32(255)));
-  return {i0, _mm256_and_si256(_mm256_cmpgt_epi32(last, i0), stride),
-          _mm256_mul_ps(_mm256_cvtepi32_ps(rest), _mm256_set1_ps(kInverse255))};
-}
-
-KV_AVX2 __m256 lerp8(__m256 a, __m256 b, __m256 f) { return _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), f)); }
-
-// One channel (at `shift`) of eight packed entries, as floats.
-KV_AVX2 __m256 channel8(__m256i c, int shift) {
-  return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srl_epi32(c, _mm_cvtsi32_si128(shift)), _mm256_set1_epi32(0xFF)));
+  return {i0, _mm256_sub_epi32(p, _mm256_mullo_epi32(i0, _mm256_set1_epi32(255))),
+          _mm256_and_si256(_mm256_cmpgt_epi32(last, i0), stride)};
 }
 
 // The entries at `index` and the next one for eight pixels whose indices come in the order
@@ -146,12 +148,26 @@ KV_AVX2 void gatherPairs(const int* table, __m256i index, __m256i& first, __m256
   second = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
+// Along red for the entry pairs `first`, `second`: red and blue as the two 16-bit halves of
+// `redBlue`, green in `green`. w0 and w1 hold 255 - f and f in both halves.
+KV_AVX2 void alongRed8(__m256i first, __m256i second, __m256i w0, __m256i w1, __m256i& redBlue, __m256i& green) {
+  const __m256i bytes = _mm256_set1_epi32(0x00FF00FF), byte = _mm256_set1_epi32(0xFF);
+  redBlue = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(first, bytes), w0),
+                             _mm256_mullo_epi16(_mm256_and_si256(second, bytes), w1));
+  green = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(first, 8), byte), w0),
+                           _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(second, 8), byte), w1));
+}
+KV_AVX2 __m256 blend8(__m256i a, __m256i b, __m256 w0, __m256 w1) {
+  return _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(a), w0), _mm256_mul_ps(_mm256_cvtepi32_ps(b), w1));
+}
+
 // Eight pixels at a time: each corner pair along red of the eight cells is two gathers.
 __attribute__((target("avx2"))) void lookupRowAvx2(const uint32_t* src, uint32_t* dst, int n, const Lookup& t) {
   const __m256i byte = _mm256_set1_epi32(0xFF), opaque = _mm256_set1_epi32(int(0xFF000000u));
   const __m256i last = _mm256_set1_epi32(int(t.size - 1)), one = _mm256_set1_epi32(1),
-                size = _mm256_set1_epi32(int(t.size)), plane = _mm256_set1_epi32(int(t.size * t.size));
-  const __m256 half = _mm256_set1_ps(0.5f);
+                size = _mm256_set1_epi32(int(t.size)), plane = _mm256_set1_epi32(int(t.size * t.size)),
+                k255 = _mm256_set1_epi32(255), halves = _mm256_set1_epi32(0x10001), low = _mm256_set1_epi32(0xFFFF);
+  const __m256 scale = _mm256_set1_ps(kInverse255Cubed), half = _mm256_set1_ps(0.5f);
   const int* table = reinterpret_cast<const int*>(t.table);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -171,24 +187,115 @@ __attribute__((target("avx2"))) void lookupRowAvx2(const uint32_t* src, uint32_t
     const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
     const __m256i pairs = _mm256_permutevar8x32_epi32(base, order);
     const __m256i gs = _mm256_permutevar8x32_epi32(g.step, order), bs = _mm256_permutevar8x32_epi32(b.step, order);
-    __m256i c000, c100, c010, c110, c001, c101, c011, c111;
-    gatherPairs(table, pairs, c000, c100);
-    gatherPairs(table, _mm256_add_epi32(pairs, gs), c010, c110);
-    gatherPairs(table, _mm256_add_epi32(pairs, bs), c001, c101);
-    gatherPairs(table, _mm256_add_epi32(pairs, _mm256_add_epi32(gs, bs)), c011, c111);
+    const __m256i wr0 = _mm256_mullo_epi32(_mm256_sub_epi32(k255, r.f), halves), wr1 = _mm256_mullo_epi32(r.f, halves);
+    const __m256 wg0 = _mm256_cvtepi32_ps(_mm256_sub_epi32(k255, g.f)), wg1 = _mm256_cvtepi32_ps(g.f);
+    const __m256 wb0 = _mm256_cvtepi32_ps(_mm256_sub_epi32(k255, b.f)), wb1 = _mm256_cvtepi32_ps(b.f);
+    __m256 y[2][3];  // by blue level: red, green, blue along red and green
+    for (int j = 0; j < 2; ++j) {
+      const __m256i at = j ? _mm256_add_epi32(pairs, bs) : pairs;
+      __m256i c0, c1, c2, c3, rb0, g0, rb1, g1;
+      gatherPairs(table, at, c0, c1);
+      gatherPairs(table, _mm256_add_epi32(at, gs), c2, c3);
+      alongRed8(c0, c1, wr0, wr1, rb0, g0);
+      alongRed8(c2, c3, wr0, wr1, rb1, g1);
+      y[j][0] = blend8(_mm256_srli_epi32(rb0, 16), _mm256_srli_epi32(rb1, 16), wg0, wg1);
+      y[j][1] = blend8(g0, g1, wg0, wg1);
+      y[j][2] = blend8(_mm256_and_si256(rb0, low), _mm256_and_si256(rb1, low), wg0, wg1);
+    }
     __m256i out = opaque;
-    for (int shift : {16, 8, 0}) {
-      const __m256 c00 = lerp8(channel8(c000, shift), channel8(c100, shift), r.f);
-      const __m256 c10 = lerp8(channel8(c010, shift), channel8(c110, shift), r.f);
-      const __m256 c01 = lerp8(channel8(c001, shift), channel8(c101, shift), r.f);
-      const __m256 c11 = lerp8(channel8(c011, shift), channel8(c111, shift), r.f);
-      const __m256 c = lerp8(lerp8(c00, c10, g.f), lerp8(c01, c11, g.f), b.f);
-      out = _mm256_or_si256(out, _mm256_sll_epi32(_mm256_cvttps_epi32(_mm256_add_ps(c, half)), _mm_cvtsi32_si128(shift)));
+    for (int c = 0; c < 3; ++c) {
+      const __m256 z = _mm256_add_ps(_mm256_mul_ps(y[0][c], wb0), _mm256_mul_ps(y[1][c], wb1));
+      const __m256i v = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(z, scale), half));
+      out = _mm256_or_si256(out, _mm256_sll_epi32(v, _mm_cvtsi32_si128(16 - 8 * c)));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
   }
   lookupRowPortable(src + i, dst + i, n - i, t);
 }
+
+// GCC's AVX-512 intrinsics pass _mm512_undefined_* as the unused merge source, which it then
+// reports as maybe uninitialised.
+#ifndef __clang__
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#define KV_AVX512 __attribute__((target("avx512f,avx512bw,avx512dq"), always_inline)) inline
+
+struct Axis16 {
+  __m512i i0, f, step;
+};
+KV_AVX512 Axis16 axisPoints16(__m512i v, __m512i last, __m512i stride) {
+  const __m512i p = _mm512_mullo_epi32(v, last);
+  const __m512i i0 = _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(p, _mm512_set1_epi32(1)), _mm512_srli_epi32(p, 8)), 8);
+  return {i0, _mm512_sub_epi32(p, _mm512_mullo_epi32(i0, _mm512_set1_epi32(255))),
+          _mm512_maskz_mov_epi32(_mm512_cmpgt_epi32_mask(last, i0), stride)};
+}
+// The entries at `index` and the next one for sixteen pixels, in pixel order.
+KV_AVX512 void gatherPairs16(const uint32_t* table, __m512i index, __m512i& first, __m512i& second) {
+  const __m512i a = _mm512_i32gather_epi64(_mm512_castsi512_si256(index), table, 4);
+  const __m512i b = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(index, 1), table, 4);
+  first = _mm512_permutex2var_epi32(a, _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30), b);
+  second = _mm512_permutex2var_epi32(a, _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31), b);
+}
+KV_AVX512 void alongRed16(__m512i first, __m512i second, __m512i w0, __m512i w1, __m512i& redBlue, __m512i& green) {
+  const __m512i bytes = _mm512_set1_epi32(0x00FF00FF), byte = _mm512_set1_epi32(0xFF);
+  redBlue = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(first, bytes), w0),
+                             _mm512_mullo_epi16(_mm512_and_si512(second, bytes), w1));
+  green = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(_mm512_srli_epi32(first, 8), byte), w0),
+                           _mm512_mullo_epi16(_mm512_and_si512(_mm512_srli_epi32(second, 8), byte), w1));
+}
+KV_AVX512 __m512 blend16(__m512i a, __m512i b, __m512 w0, __m512 w1) {
+  return _mm512_add_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(a), w0), _mm512_mul_ps(_mm512_cvtepi32_ps(b), w1));
+}
+
+// The same sixteen pixels at a time, where the processor has AVX-512.
+__attribute__((target("avx512f,avx512bw,avx512dq"))) void lookupRowAvx512(const uint32_t* src, uint32_t* dst, int n,
+                                                                          const Lookup& t) {
+  const __m512i byte = _mm512_set1_epi32(0xFF), opaque = _mm512_set1_epi32(int(0xFF000000u));
+  const __m512i last = _mm512_set1_epi32(int(t.size - 1)), one = _mm512_set1_epi32(1),
+                size = _mm512_set1_epi32(int(t.size)), plane = _mm512_set1_epi32(int(t.size * t.size)),
+                k255 = _mm512_set1_epi32(255), halves = _mm512_set1_epi32(0x10001), low = _mm512_set1_epi32(0xFFFF);
+  const __m512 scale = _mm512_set1_ps(kInverse255Cubed), half = _mm512_set1_ps(0.5f);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i w = _mm512_loadu_si512(src + i);
+    if (_mm512_cmpneq_epi32_mask(_mm512_and_si512(w, opaque), opaque)) {
+      lookupRowPortable(src + i, dst + i, 16, t);
+      continue;
+    }
+    const Axis16 r = axisPoints16(_mm512_and_si512(_mm512_srli_epi32(w, 16), byte), last, one);
+    const Axis16 g = axisPoints16(_mm512_and_si512(_mm512_srli_epi32(w, 8), byte), last, size);
+    const Axis16 b = axisPoints16(_mm512_and_si512(w, byte), last, plane);
+    const __m512i base =
+        _mm512_add_epi32(r.i0, _mm512_mullo_epi32(size, _mm512_add_epi32(g.i0, _mm512_mullo_epi32(size, b.i0))));
+    const __m512i wr0 = _mm512_mullo_epi32(_mm512_sub_epi32(k255, r.f), halves), wr1 = _mm512_mullo_epi32(r.f, halves);
+    const __m512 wg0 = _mm512_cvtepi32_ps(_mm512_sub_epi32(k255, g.f)), wg1 = _mm512_cvtepi32_ps(g.f);
+    const __m512 wb0 = _mm512_cvtepi32_ps(_mm512_sub_epi32(k255, b.f)), wb1 = _mm512_cvtepi32_ps(b.f);
+    __m512 y[2][3];
+    for (int j = 0; j < 2; ++j) {
+      const __m512i at = j ? _mm512_add_epi32(base, b.step) : base;
+      __m512i c0, c1, c2, c3, rb0, g0, rb1, g1;
+      gatherPairs16(t.table, at, c0, c1);
+      gatherPairs16(t.table, _mm512_add_epi32(at, g.step), c2, c3);
+      alongRed16(c0, c1, wr0, wr1, rb0, g0);
+      alongRed16(c2, c3, wr0, wr1, rb1, g1);
+      y[j][0] = blend16(_mm512_srli_epi32(rb0, 16), _mm512_srli_epi32(rb1, 16), wg0, wg1);
+      y[j][1] = blend16(g0, g1, wg0, wg1);
+      y[j][2] = blend16(_mm512_and_si512(rb0, low), _mm512_and_si512(rb1, low), wg0, wg1);
+    }
+    __m512i out = opaque;
+    for (int c = 0; c < 3; ++c) {
+      const __m512 z = _mm512_add_ps(_mm512_mul_ps(y[0][c], wb0), _mm512_mul_ps(y[1][c], wb1));
+      const __m512i v = _mm512_cvttps_epi32(_mm512_add_ps(_mm512_mul_ps(z, scale), half));
+      out = _mm512_or_si512(out, _mm512_sll_epi32(v, _mm_cvtsi32_si128(16 - 8 * c)));
+    }
+    _mm512_storeu_si512(dst + i, out);
+  }
+  lookupRowPortable(src + i, dst + i, n - i, t);
+}
+#ifndef __clang__
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 // --- Stretched map blend ---
@@ -322,7 +429,10 @@ fnd::Status applyHaldTable(const PixelBuffer& source, const PixelBuffer& destina
   const Lookup lookup{table.entries().data(), uint32_t(table.size())};
   auto rowKernel = lookupRowPortable;
 #ifdef KV_COLOR_KERNELS_X86
-  if (useAvx2()) rowKernel = lookupRowAvx2;
+  if (useAvx512())
+    rowKernel = lookupRowAvx512;
+  else if (useAvx2())
+    rowKernel = lookupRowAvx2;
 #endif
   fnd::parallelFor(size_t(source.height), rowGrain(source), [&](size_t begin, size_t end) {
     for (size_t y = begin; y < end; ++y) rowKernel(row(source, int(y)), row(destination, int(y)), source.width, lookup);
@@ -408,8 +518,10 @@ fnd::Status blendStretchedMap(const PixelBuffer& picture, const PixelBuffer& map
   return {};
 }
 
-std::string colorKernelPath() { return useAvx2() ? "avx2" : "portable"; }
+std::string colorKernelPath() { return useAvx512() ? "avx512" : useAvx2() ? "avx2" : "portable"; }
 
 void forcePortableColorKernels(bool portable) { forcedPortable.store(portable, std::memory_order_relaxed); }
+
+void forceAvx2ColorKernels(bool avx2) { forcedAvx2.store(avx2, std::memory_order_relaxed); }
 
 }  // namespace gfx

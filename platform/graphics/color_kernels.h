@@ -2,8 +2,8 @@
 // Colour kernels for photo filters: a 3D colour lookup through a Hald table with trilinear
 // interpolation, and a map stretched over a picture and blended into it. They work on bitmaps in
 // Cairo's ARGB32 layout (pixel_buffer.h), split their rows over the global queue's workers
-// (fnd::parallelFor) and use the processor's vector unit when it has one worth using (AVX2,
-// picked at run time), with a portable path otherwise. Every path gives the same bytes, on one
+// (fnd::parallelFor) and use the processor's vector unit when it has one worth using (AVX-512
+// or AVX2, picked at run time), with a portable path otherwise. Every path gives the same bytes, on one
 // thread or many.
 #include <cstdint>
 #include <optional>
@@ -77,11 +77,14 @@ std::optional<BlendMode> blendModeNamed(const std::string& name);
 // Any thread.
 fnd::Status blendStretchedMap(const PixelBuffer& picture, const PixelBuffer& map, BlendMode mode, double opacity);
 
-// Which code the kernels run: "avx2" or "portable". Any thread.
+// Which code the kernels run: "avx512" (the lookup on AVX-512, the rest on AVX2), "avx2" or
+// "portable". Any thread.
 std::string colorKernelPath();
 // Makes the kernels take the portable path even where the vector unit is there (true), or go
 // back to picking by the processor (false): for tests and benchmarks that compare the paths.
 // Not while a kernel runs.
 void forcePortableColorKernels(bool portable);
+// The same for AVX2 where AVX-512 is there: the kernels stop at AVX2 (true) or not (false).
+void forceAvx2ColorKernels(bool avx2);
 
 }  // namespace gfx

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/foundation/dispatch_queue.h"
@@ -24,11 +25,116 @@ uint64_t nextGeneration() {
   static std::atomic<uint64_t> last{0};
   return ++last;
 }
+
+// The pixel memory of framebuffers, kept when the last surface over it goes (an image of a
+// frame held until the next frame of that size is drawn), so that frame is written into memory
+// the system has already handed over instead of a fresh block it hands over page by page (a
+// still is 48 MB). A few blocks of a size are kept, and only while a surface of that size is
+// in use (a pipeline running); purge() lets them all go. Any thread.
+class PixelStore {
+ public:
+  // Never destroyed: surfaces over its blocks may outlive every static.
+  static PixelStore& shared() {
+    static auto* store = new PixelStore;
+    return *store;
+  }
+
+  // An ARGB32 surface of that size over a kept block or a new one (an error surface when memory
+  // runs out). Its pixels are whatever the block held: the framebuffer's writer fills them.
+  cairo_surface_t* surface(int width, int height) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (stride <= 0) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    const size_t bytes = size_t(stride) * size_t(height);
+    Block* block = take(bytes);
+    if (!block) {
+      void* data = std::malloc(bytes);
+      if (!data) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+      block = new Block{bytes, static_cast<unsigned char*>(data)};
+    }
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(block->data, CAIRO_FORMAT_ARGB32, width, height, stride);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+      destroy(block);
+      return surface;
+    }
+    if (cairo_surface_set_user_data(surface, &blockKey, block, &PixelStore::giveBack) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(surface);
+      destroy(block);
+      return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    }
+    std::lock_guard lock(mutex_);
+    ++inUse_[bytes];
+    return surface;
+  }
+
+  void purge() {
+    std::vector<Block*> dropped;
+    {
+      std::lock_guard lock(mutex_);
+      dropped.swap(kept_);
+    }
+    for (Block* block : dropped) destroy(block);
+  }
+
+ private:
+  struct Block {
+    size_t bytes;
+    unsigned char* data;
+  };
+  static constexpr size_t kKeptPerSize = 2;
+  static inline cairo_user_data_key_t blockKey;
+
+  Block* take(size_t bytes) {
+    std::lock_guard lock(mutex_);
+    for (auto it = kept_.begin(); it != kept_.end(); ++it)
+      if ((*it)->bytes == bytes) {
+        Block* block = *it;
+        kept_.erase(it);
+        return block;
+      }
+    return nullptr;
+  }
+  // The surface over `block` is gone: keep the block for the next one of its size, or let it
+  // go with the kept ones when it was the last of its size.
+  static void giveBack(void* block) {
+    auto* b = static_cast<Block*>(block);
+    PixelStore& store = shared();
+    std::vector<Block*> dropped{b};
+    {
+      std::lock_guard lock(store.mutex_);
+      const auto used = store.inUse_.find(b->bytes);
+      if (used != store.inUse_.end() && --used->second > 0) {
+        if (std::count_if(store.kept_.begin(), store.kept_.end(), [&](Block* k) { return k->bytes == b->bytes; }) <
+            ptrdiff_t(kKeptPerSize)) {
+          store.kept_.push_back(b);
+          return;
+        }
+      } else {
+        if (used != store.inUse_.end()) store.inUse_.erase(used);
+        for (auto it = store.kept_.begin(); it != store.kept_.end();)
+          if ((*it)->bytes == b->bytes) {
+            dropped.push_back(*it);
+            it = store.kept_.erase(it);
+          } else {
+            ++it;
+          }
+      }
+    }
+    for (Block* d : dropped) destroy(d);
+  }
+  static void destroy(Block* block) {
+    std::free(block->data);
+    delete block;
+  }
+
+  std::mutex mutex_;
+  std::vector<Block*> kept_;
+  std::map<size_t, int> inUse_;  // surfaces alive over blocks, by block size
+};
 }  // namespace
 
 Framebuffer::Framebuffer(int width, int height, std::weak_ptr<FramebufferCache> cache)
-    : width_(width), height_(height), surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
-      cache_(std::move(cache)) {}
+    : width_(width), height_(height), surface_(PixelStore::shared().surface(width, height)), cache_(std::move(cache)) {}
 
 Framebuffer::~Framebuffer() { cairo_surface_destroy(surface_); }
 
@@ -49,7 +155,7 @@ bool Framebuffer::ensureOwnPixels() {
     gfx::forgetDrawnWork(surface_);  // the next frame goes into these very pixels
     return true;
   }
-  cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+  cairo_surface_t* fresh = PixelStore::shared().surface(width_, height_);
   if (cairo_surface_status(fresh) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(fresh);
     return false;
@@ -141,8 +247,12 @@ void FramebufferCache::giveBack(std::shared_ptr<Framebuffer> framebuffer) {
 
 void FramebufferCache::purgeAllUnassignedFramebuffers() {
   decltype(free_) dropped;
-  std::lock_guard lock(mutex_);
-  dropped.swap(free_);
+  {
+    std::lock_guard lock(mutex_);
+    dropped.swap(free_);
+  }
+  dropped.clear();
+  PixelStore::shared().purge();
 }
 
 size_t FramebufferCache::unassignedCount() const {

@@ -81,16 +81,20 @@ class ColorKernels : public kvtest::TestEnvironment {
  protected:
   void TearDown() override {
     gfx::forcePortableColorKernels(false);
+    gfx::forceAvx2ColorKernels(false);
     kvtest::TestEnvironment::TearDown();
   }
-  // Runs `work` with each kernel path this machine has.
+  // Runs `work` with each kernel path this machine has (the best twice where that is AVX2).
   template <class Work>
   void onEveryPath(Work work) {
-    for (bool portable : {false, true}) {
-      gfx::forcePortableColorKernels(portable);
+    for (int path : {0, 1, 2}) {
+      gfx::forceAvx2ColorKernels(path == 1);
+      gfx::forcePortableColorKernels(path == 2);
       SCOPED_TRACE(gfx::colorKernelPath());
       work();
     }
+    gfx::forceAvx2ColorKernels(false);
+    gfx::forcePortableColorKernels(false);
   }
 };
 
@@ -241,6 +245,9 @@ TEST_F(ColorKernels, VectorAndPortablePathsAndOneThreadOrAllGiveTheSameBytes) {
     return out.words;
   };
   const auto reference = filtered();
+  gfx::forceAvx2ColorKernels(true);
+  EXPECT_EQ(filtered(), reference) << gfx::colorKernelPath();
+  gfx::forceAvx2ColorKernels(false);
   gfx::forcePortableColorKernels(true);
   EXPECT_EQ(filtered(), reference) << "portable";
   gfx::forcePortableColorKernels(false);

@@ -138,6 +138,35 @@ TEST_F(ImagePipelineTest, ATakenFrameKeepsItsPixelsWhenItsFramebufferIsReused) {
   framebuffer->unlock();
 }
 
+// Pixels let go by the last image of a frame take the next frame of that size, instead of fresh
+// memory the system hands over page by page (a still is 48 MB); pixels an image holds never do.
+TEST_F(ImagePipelineTest, PixelsLetGoByTheirImagesTakeTheNextFrame) {
+  auto cache = FramebufferCache::shared();
+  cache->purgeAllUnassignedFramebuffers();
+  const auto first = ramp(12, 9);
+  const auto second = gfx::Image::withColor(gfx::Color::rgb(10, 200, 30), {12, 9}, 1);
+  auto framebuffer = cache->fetch(12, 9);
+  ASSERT_TRUE(framebuffer && framebuffer->copyFrom(*first));
+  auto taken = framebuffer->newImage();
+  const uint8_t* firstPixels = framebuffer->pixels().data;
+  framebuffer->unlock();
+
+  ASSERT_EQ(cache->fetch(12, 9), framebuffer);
+  EXPECT_NE(framebuffer->pixels().data, firstPixels) << "an image holds them";
+  ASSERT_TRUE(framebuffer->copyFrom(*second));
+  const auto shown = framebuffer->newImage();
+  framebuffer->unlock();
+
+  taken.reset();
+  ASSERT_EQ(cache->fetch(12, 9), framebuffer);
+  EXPECT_EQ(framebuffer->pixels().data, firstPixels);
+  // Memory in use before, not a fresh block: it still holds the first frame until written.
+  EXPECT_TRUE(samePixels(*framebuffer->newImage(), *first));
+  EXPECT_TRUE(samePixels(*shown, *second));
+  framebuffer->unlock();
+  cache->purgeAllUnassignedFramebuffers();
+}
+
 // A frame drawn smaller than its pixels, as the preview draws it, shows what was written into
 // its framebuffer; let go, the next frame written into the same pixels is drawn as itself, not
 // as the resampling kept of the last.
