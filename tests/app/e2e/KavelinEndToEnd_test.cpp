@@ -175,10 +175,10 @@ TEST_F(KavelinEndToEnd, APublishThatFailsOnceIsRetriedIntoTheTimeline) {
   EXPECT_TRUE(showsText(published, "早餐的咖啡杯，第一次用")) << "the new picture's card";
 }
 
-// WebKit and the hundred-odd libraries under it load with the first web page, and SDL and its
-// own with the first window, not before main(): the dynamic loader's list for the program leaves
-// them out.
-TEST_F(KavelinEndToEnd, WebKitAndTheWindowLoadWhenNeededNotWithTheProgram) {
+// WebKit and the hundred-odd libraries under it load with the first web page, SDL and its own
+// with the first window, and curl with the first request, not before main(): the dynamic
+// loader's list for the program leaves them out.
+TEST_F(KavelinEndToEnd, WebKitSdlAndCurlLoadWhenNeededNotWithTheProgram) {
   const fs::path listing = scratch("log") / "libraries.txt";
   ASSERT_EQ(run({(buildDir() / "src/kavelin").string()}, listing, {"LD_TRACE_LOADED_OBJECTS=1"}), 0);
   auto text = fnd::files::read(listing);
@@ -186,7 +186,7 @@ TEST_F(KavelinEndToEnd, WebKitAndTheWindowLoadWhenNeededNotWithTheProgram) {
   const std::string libraries(text->begin(), text->end());
   EXPECT_NE(libraries.find("libcairo"), std::string::npos) << "the loader's list: " << libraries;
   for (const char* late : {"libWPEWebKit", "libWPEBackend", "libwpe-", "libEGL", "libgstreamer", "libSDL2",
-                           "libX11", "libwayland-client", "libpulse"})
+                           "libpulse", "libasound", "libwayland-client", "libxkbcommon", "libcurl"})
     EXPECT_EQ(libraries.find(late), std::string::npos) << late;
 }
 
