@@ -23,6 +23,7 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/url.h"
+#include "platform/net/transfers.h"
 #ifdef KV_HAVE_WINDOW
 #include "platform/shell/window_host.h"
 #endif
@@ -237,6 +238,8 @@ int main(int argc, char** argv) {
   }
 
   fnd::RunLoop::main();  // this thread is the main thread
+  // The app asks its server at once: curl loads beside the start.
+  net::prepareTransfers();
   const std::filesystem::path bundle = KV_BUNDLE_DIR;
   const std::filesystem::path baseSettings = options.settings.empty() ? bundle / "settings.json" : options.settings;
   if (!options.settings.empty() && !std::filesystem::is_regular_file(options.settings)) {

@@ -3,6 +3,9 @@
 #include <dlfcn.h>
 
 #include <string>
+#include <thread>
+
+#include "platform/net/transfers.h"
 
 namespace net::curl {
 
@@ -36,3 +39,7 @@ const fnd::Result<const Library*>& library() {
 }
 
 }  // namespace net::curl
+
+void net::prepareTransfers() {
+  std::thread([] { (void)curl::library(); }).detach();
+}
