@@ -3,12 +3,15 @@
 // the launch runs headless on the real clock against its own development server, in a home whose
 // intro is over (a first, untimed run ends it), until the first frame of the home screen is
 // written (a script: `idle`, then `snapshot`; the PNG's encoding is in the figure). Each figure is
-// one run; min, median and max over the repetitions, beside the figure they are compared with.
+// one run; min, median and max over the repetitions, beside the figure they are compared with,
+// with the run's CPU time (cpu_ms: user and system, to its exit) and the machine's load average
+// (load) beside them: on a busy machine the wall time says more about the others' work.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -45,12 +49,33 @@ pid_t spawn(const std::vector<std::string>& args) {
   return pid;
 }
 
-// Its exit status (-1 when it did not exit normally).
-int finish(pid_t pid) {
+// Its exit status (-1 when it did not exit normally); `cpu` (when given) gets the CPU time
+// (user and system) it spent, its threads and children included, in seconds.
+int finish(pid_t pid, double* cpu = nullptr) {
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return -1;
+  if (cpu) {
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    *cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  }
   return WEXITSTATUS(status);
 }
+
+// The machine's load over the last minute as the kernel reports it: the figures move with it.
+double loadAverage() {
+  double one = 0;
+  std::ifstream("/proc/loadavg") >> one;
+  return one;
+}
+
+// Said in the context printed above the table.
+const bool kLoadSaid = [] {
+  benchmark::AddCustomContext("load average at start", std::to_string(loadAverage()) + " over " +
+                                                           std::to_string(std::thread::hardware_concurrency()) +
+                                                           " CPUs (quiet: below 1)");
+  return true;
+}();
 
 void write(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
 
@@ -86,12 +111,21 @@ void label(benchmark::State& state, const char* text) {
   state.counters["runs"] = kRuns;
 }
 
+// The process's CPU time (user and system, all its threads) as a counter, in ms: less moved by
+// the machine's load than the wall time.
+void cpuCounter(benchmark::State& state, double seconds) {
+  state.counters["cpu_ms"] = benchmark::Counter(seconds * 1000);
+  state.counters["load"] = benchmark::Counter(loadAverage());
+}
+
 void BM_HelpToExit(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = Clock::now();
     const pid_t pid = spawn({KV_PROGRAM, "--help"});
-    if (pid < 0 || finish(pid) != 0) return state.SkipWithError("kavelin --help failed");
+    double cpu = 0;
+    if (pid < 0 || finish(pid, &cpu) != 0) return state.SkipWithError("kavelin --help failed");
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    cpuCounter(state, cpu);
   }
   label(state, "anchor: 290-480 ms (80% in the loader)");
 }
@@ -127,10 +161,13 @@ void BM_StartToFirstHomeFrame(benchmark::State& state) {
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     close(watch);
-    const int status = finish(pid);
+    double cpu = 0;
+    const int status = finish(pid, &cpu);
     if (!drawn) return state.SkipWithError("no home frame within 30 s");
     if (status != 0) return state.SkipWithError("the home screen did not show its cards");
     state.SetIterationTime(seconds);
+    // The whole run's, to its exit (the script ends with the snapshot).
+    cpuCounter(state, cpu);
   }
   label(state, "anchor: 274 ms median quiet, 1052 ms busy; goal: <= 250 ms quiet");
 }

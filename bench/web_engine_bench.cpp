@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/environment.h"
@@ -23,6 +26,21 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The machine's load over the last minute: the figures move with it.
+double loadAverage() {
+  double one = 0;
+  std::ifstream("/proc/loadavg") >> one;
+  return one;
+}
+
+// Said in the context printed above the table.
+const bool kLoadSaid = [] {
+  benchmark::AddCustomContext("load average at start", std::to_string(loadAverage()) + " over " +
+                                                           std::to_string(std::thread::hardware_concurrency()) +
+                                                           " CPUs (quiet: below 1)");
+  return true;
+}();
 
 // Counts the finished and failed loads of a web view.
 class Loads : public ui::WebViewDelegate {
@@ -140,6 +158,7 @@ void BM_WebKitNewViewPrestartedToFirstFrame(benchmark::State& state) {
     if (!load(*view, *loads, world)) return state.SkipWithError("the page did not load");
     state.PauseTiming();
     view.reset();
+    state.counters["load"] = benchmark::Counter(loadAverage());
     state.ResumeTiming();
   }
   state.SetLabel("anchor: 769-1349 ms without (a live view 50-87 ms); goal: <= 300 ms");

@@ -23,6 +23,7 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/url.h"
+#include "platform/net/transfers.h"
 #ifdef KV_HAVE_WINDOW
 #include "platform/shell/window_host.h"
 #endif
@@ -203,6 +204,18 @@ void seedAlbum(const std::filesystem::path& samples) {
   }
 }
 
+// The port written in `file`, or 0 (any free one) when there is none.
+int lastPort(const std::filesystem::path& file) {
+  auto text = fnd::files::read(file);
+  if (!text) return 0;
+  int port = 0;
+  for (const char c : *text) {
+    if (c < '0' || c > '9' || port > 65535) return 0;
+    port = port * 10 + (c - '0');
+  }
+  return port <= 65535 ? port : 0;
+}
+
 bool displayAvailable() {
 #ifdef KV_HAVE_WINDOW
   return shell::WindowHost::displayAvailable();
@@ -225,6 +238,8 @@ int main(int argc, char** argv) {
   }
 
   fnd::RunLoop::main();  // this thread is the main thread
+  // The app asks its server at once: curl loads beside the start.
+  net::prepareTransfers();
   const std::filesystem::path bundle = KV_BUNDLE_DIR;
   const std::filesystem::path baseSettings = options.settings.empty() ? bundle / "settings.json" : options.settings;
   if (!options.settings.empty() && !std::filesystem::is_regular_file(options.settings)) {
@@ -259,8 +274,21 @@ int main(int argc, char** argv) {
       if (!plan) return fail(plan.error().message);
       serverOptions.faults = *plan;
     }
-    server = std::make_unique<devserver::DevServer>(std::move(serverOptions));
-    if (auto started = server->start(); !started) return fail("development server: " + started.error().message);
+    // The port this home's server had last time, when it is free: the app keeps pictures and
+    // answers by their address, which then stays the same from one launch to the next, as a
+    // product server's does (a new port each launch left every cached picture unused).
+    const std::filesystem::path portFile = options.home / "devserver-port";
+    const int remembered = lastPort(portFile);
+    serverOptions.port = remembered;
+    server = std::make_unique<devserver::DevServer>(serverOptions);
+    auto started = server->start();
+    if (!started && serverOptions.port != 0) {
+      serverOptions.port = 0;
+      server = std::make_unique<devserver::DevServer>(std::move(serverOptions));
+      started = server->start();
+    }
+    if (!started) return fail("development server: " + started.error().message);
+    if (server->port() != remembered) (void)fnd::files::writePrivately(portFile, std::to_string(server->port()));
     options.server = server->origin();
     storage = StorageAddresses{server->storageUploadURL(), server->bucketURL("{bucket}")};
   }

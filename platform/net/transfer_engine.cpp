@@ -1,7 +1,5 @@
 #include "platform/net/transfer_engine.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -11,6 +9,7 @@
 #include <optional>
 
 #include "platform/foundation/dispatch_queue.h"
+#include "platform/net/curl_library.h"
 #include "platform/net/data_task.h"
 #include "platform/net/url_error.h"
 
@@ -25,8 +24,11 @@ double realNow() {
 
 constexpr long kMaxRedirects = 16;
 
+// curl, once the driving job has loaded it (everything that calls it runs after).
+const curl::Library& api() { return **curl::library(); }
+
 fnd::Error transportError(CURLcode code, const char* detail) {
-  std::string text = curl_easy_strerror(code);
+  std::string text = api().easy_strerror(code);
   if (detail && *detail) text += std::string(": ") + detail;
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT:
@@ -79,8 +81,8 @@ struct TransferEngine::Transfer {
 
   ~Transfer() {
     closeFile();
-    if (easy) curl_easy_cleanup(easy);
-    if (headers) curl_slist_free_all(headers);
+    if (easy) api().easy_cleanup(easy);
+    if (headers) api().slist_free_all(headers);
   }
 
   // Closes the partial file (before the task is finished, so the completion sees every byte).
@@ -153,29 +155,52 @@ TransferEngine& TransferEngine::shared() {
   return *engine;
 }
 
-TransferEngine::TransferEngine() : driver_(std::make_unique<Driver>()) {
-  curl_global_init(CURL_GLOBAL_DEFAULT);
-  driver_->multi = curl_multi_init();
-}
+TransferEngine::TransferEngine() : driver_(std::make_unique<Driver>()) {}
 
 void TransferEngine::start(std::shared_ptr<DataTask> task) {
   std::lock_guard lock(mutex_);
   incoming_.push_back(std::move(task));
   if (driving_) {
-    curl_multi_wakeup(driver_->multi);
+    // Until curl has loaded, the driving job is yet to look at what came in.
+    if (driver_->multi) api().multi_wakeup(driver_->multi);
     return;
   }
   driving_ = true;
   fnd::DispatchQueue::global().async([this] { drive(); });
 }
 
-void TransferEngine::wake() { curl_multi_wakeup(driver_->multi); }
+void TransferEngine::wake() {
+  std::lock_guard lock(mutex_);
+  if (driver_->multi) api().multi_wakeup(driver_->multi);
+}
 
 void TransferEngine::drive() {
   Driver& d = *driver_;
+  // curl loads with the first transfer, here on the driving job rather than on the thread that
+  // asked for it.
+  if (!d.multi) {
+    const auto& loaded = curl::library();
+    CURLM* multi = loaded.ok() ? (*loaded)->multi_init() : nullptr;
+    const fnd::Error problem = loaded.ok() ? urlError(urlerror::kUnknown, "could not start the transfers")
+                                           : urlError(urlerror::kUnknown, loaded.error().message);
+    std::unique_lock lock(mutex_);
+    d.multi = multi;
+    while (!d.multi) {
+      // Every transfer asked for fails, as the next ones will.
+      std::vector<std::shared_ptr<DataTask>> incoming;
+      incoming.swap(incoming_);
+      if (incoming.empty()) {
+        driving_ = false;
+        return;
+      }
+      lock.unlock();
+      for (auto& task : incoming) task->finish({std::nullopt, {}, problem});
+      lock.lock();
+    }
+  }
 
   const auto remove = [&](Transfer* t, DataTask::Outcome outcome) {
-    curl_multi_remove_handle(d.multi, t->easy);
+    api().multi_remove_handle(d.multi, t->easy);
     auto it = std::ranges::find_if(d.active, [t](const auto& p) { return p.get() == t; });
     std::unique_ptr<Transfer> owned = std::move(*it);
     d.active.erase(it);
@@ -197,7 +222,7 @@ void TransferEngine::drive() {
     const URLRequest& r = task->originalRequest();
     t->timeout = (r.timeoutInterval > 0) ? r.timeoutInterval : URLRequest::kDefaultTimeout;
     t->lastActivity = realNow();
-    t->easy = curl_easy_init();
+    t->easy = api().easy_init();
     if (!t->easy) {
       task->finish({std::nullopt, {}, urlError(urlerror::kUnknown, "could not make a transfer")});
       return;
@@ -213,53 +238,53 @@ void TransferEngine::drive() {
     }
     CURL* e = t->easy;
     const std::string url = r.url.absoluteString();
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    api().easy_setopt(e, CURLOPT_URL, url.c_str());
+    api().easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    api().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    api().easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
     // Only the web: a redirect may not lead to a file or another protocol.
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl can decode
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
+    api().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    api().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    api().easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+    api().easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl can decode
+    api().easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    api().easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    api().easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    api().easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    api().easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    api().easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    api().easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
 
     for (const auto& [name, value] : r.headers)
-      t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
+      t->headers = api().slist_append(t->headers, (name + ": " + value).c_str());
     // No "Expect: 100-continue" round trip before a body.
-    t->headers = curl_slist_append(t->headers, "Expect:");
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+    t->headers = api().slist_append(t->headers, "Expect:");
+    api().easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
 
     if (r.method == "GET") {
-      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+      api().easy_setopt(e, CURLOPT_HTTPGET, 1L);
     } else if (r.method == "HEAD") {
-      curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+      api().easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else {
       // A write goes on a connection of its own. Over a kept-alive one that the server closes,
       // curl sends the request again on a new connection, though the server may have carried
       // out the first copy (a comment stored twice, points spent twice); on a fresh connection
       // a failure is reported instead, which the caller handles as the failed write it may be.
-      curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+      api().easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
       if (r.method == "POST") {
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        api().easy_setopt(e, CURLOPT_POST, 1L);
       } else {
-        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+        api().easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
       }
       if (r.method == "POST" || !r.body.empty()) {
         // The request lives in the task, which this transfer holds: the bytes stay put.
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+        api().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+        api().easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
       }
     }
 
-    if (curl_multi_add_handle(d.multi, e) != CURLM_OK) {
+    if (api().multi_add_handle(d.multi, e) != CURLM_OK) {
       task->finish({std::nullopt, {}, urlError(urlerror::kUnknown, "could not start a transfer")});
       return;
     }
@@ -275,10 +300,10 @@ void TransferEngine::drive() {
     } else {
       HTTPResponse response;
       long status = 0;
-      curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+      api().easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
       response.statusCode = status;
       char* effective = nullptr;
-      curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective);
+      api().easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective);
       auto url = effective ? fnd::URL::parse(effective) : fnd::Result<fnd::URL>(fnd::Error{});
       response.url = url ? *url : t->task->originalRequest().url;
       response.headers = std::move(t->responseHeaders);
@@ -301,14 +326,14 @@ void TransferEngine::drive() {
     for (auto& task : incoming) add(std::move(task));
 
     int running = 0;
-    curl_multi_perform(d.multi, &running);
+    api().multi_perform(d.multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(d.multi, &left)) {
+    while (CURLMsg* msg = api().multi_info_read(d.multi, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       CURL* easy = msg->easy_handle;
       const CURLcode code = msg->data.result;
       Transfer* t = nullptr;
-      curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+      api().easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
       if (t) completed(t, code);
     }
 
@@ -331,7 +356,7 @@ void TransferEngine::drive() {
     if (!ended.empty() || d.active.empty()) continue;
 
     const int waitMs = std::max(1, static_cast<int>(std::ceil(wait * 1000)));
-    curl_multi_poll(d.multi, nullptr, 0, waitMs, nullptr);
+    api().multi_poll(d.multi, nullptr, 0, waitMs, nullptr);
   }
 }
 

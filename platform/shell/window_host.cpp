@@ -1,6 +1,5 @@
 #include "platform/shell/window_host.h"
 
-#include <SDL.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 
 #include "platform/foundation/run_loop.h"
 #include "platform/render/window_renderer.h"
+#include "platform/shell/sdl_library.h"
 #include "platform/ui/application.h"
 #include "platform/ui/key_typing.h"
 #include "platform/ui/layer_renderer.h"
@@ -55,8 +55,11 @@ std::uint32_t texturePixelFormat(int cairoFormat) {
 
 namespace {
 
+// SDL, once WindowHost::displayAvailable or open() has loaded it (every other call comes after).
+const sdl::Library& api() { return **sdl::library(); }
+
 fnd::Error sdlError(const std::string& what) {
-  return fnd::Error{kErrorDomain, 1, what + ": " + SDL_GetError()};
+  return fnd::Error{kErrorDomain, 1, what + ": " + api().GetError()};
 }
 
 gfx::Size screenSize() { return ui::Screen::main().bounds().size; }
@@ -85,16 +88,16 @@ struct WindowHost::State {
   bool composing = false;
 
   ~State() {
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
-    SDL_StopTextInput();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (texture) api().DestroyTexture(texture);
+    if (renderer) api().DestroyRenderer(renderer);
+    if (window) api().DestroyWindow(window);
+    api().StopTextInput();
+    api().QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   gfx::Rect viewportInWindow() const {
     int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
+    api().GetWindowSize(window, &w, &h);
     return fitViewport(screenSize(), {double(w), double(h)});
   }
 
@@ -188,21 +191,21 @@ struct WindowHost::State {
     shownScreen = size;
     const double zoom = options.zoom > 0 ? options.zoom : ui::Screen::main().scale();
     int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
+    api().GetWindowSize(window, &w, &h);
     // Keep the zoom the window was opened with when it was shrunk to fit the desktop.
     const double current = w > 0 ? std::min(zoom, double(w) / size.width) : zoom;
-    SDL_SetWindowSize(window, int(std::lround(size.width * current)), int(std::lround(size.height * current)));
+    api().SetWindowSize(window, int(std::lround(size.width * current)), int(std::lround(size.height * current)));
     dirty = true;
   }
 
   void draw() {
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    api().SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    api().RenderClear(renderer);
     if (auto key = ui::Window::keyWindow()) {
       auto image = render::renderWindow(*key);
       if (image.ok()) upload(**image);
     }
-    SDL_RenderPresent(renderer);
+    api().RenderPresent(renderer);
     ++frames;
   }
 
@@ -213,34 +216,35 @@ struct WindowHost::State {
     const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     if (format == SDL_PIXELFORMAT_UNKNOWN || w <= 0 || h <= 0) return;
     if (!texture || w != textureWidth || h != textureHeight || format != textureFormat) {
-      if (texture) SDL_DestroyTexture(texture);
-      texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+      if (texture) api().DestroyTexture(texture);
+      texture = api().CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
       if (!texture) return;
       textureWidth = w;
       textureHeight = h;
       textureFormat = format;
     }
-    SDL_UpdateTexture(texture, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+    api().UpdateTexture(texture, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
     int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    api().GetRendererOutputSize(renderer, &ow, &oh);
     const gfx::Rect v = fitViewport(screenSize(), {double(ow), double(oh)});
     const SDL_Rect dst{int(std::lround(v.origin.x)), int(std::lround(v.origin.y)), int(std::lround(v.size.width)),
                        int(std::lround(v.size.height))};
-    SDL_RenderCopy(renderer, texture, nullptr, &dst);
+    api().RenderCopy(renderer, texture, nullptr, &dst);
   }
 };
 
 bool WindowHost::displayAvailable() {
-  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (!sdl::library().ok()) return false;
+  if (api().WasInit(SDL_INIT_VIDEO)) return true;
+  if (api().InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // Without a display SDL falls back on its own to a driver that shows nothing: a window there
   // would run unseen until killed. Such a driver counts only when it was asked for by name.
-  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* driver = api().GetCurrentVideoDriver();
   const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
                                     std::strcmp(driver, "evdev") == 0);
-  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const char* asked = api().GetHint(SDL_HINT_VIDEODRIVER);
   const bool askedFor = asked && driver && std::strcmp(asked, driver) == 0;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  api().QuitSubSystem(SDL_INIT_VIDEO);
   return !invisible || askedFor;
 }
 
@@ -257,14 +261,14 @@ std::uint64_t WindowHost::framesDrawn() const { return state_ ? state_->frames :
 gfx::ImagePtr WindowHost::capture() const {
   if (!state_) return nullptr;
   int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(state_->renderer, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
+  if (api().GetRendererOutputSize(state_->renderer, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return nullptr;
   }
   cairo_surface_flush(surface);
-  const bool read = SDL_RenderReadPixels(state_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+  const bool read = api().RenderReadPixels(state_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
                                          cairo_image_surface_get_data(surface),
                                          cairo_image_surface_get_stride(surface)) == 0;
   cairo_surface_mark_dirty(surface);
@@ -276,14 +280,15 @@ gfx::ImagePtr WindowHost::capture() const {
 gfx::Size WindowHost::windowSize() const {
   if (!state_) return {};
   int w = 0, h = 0;
-  SDL_GetWindowSize(state_->window, &w, &h);
+  api().GetWindowSize(state_->window, &w, &h);
   return {double(w), double(h)};
 }
 
 fnd::Status WindowHost::open() {
   if (state_) return {};
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return sdlError("cannot start the video");
+  if (const auto& loaded = sdl::library(); !loaded.ok()) return loaded.error();
+  api().SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  if (api().InitSubSystem(SDL_INIT_VIDEO) != 0) return sdlError("cannot start the video");
   auto state = std::make_unique<State>();  // from here on its destructor undoes the steps
 
   const ui::Screen& screen = ui::Screen::main();
@@ -292,18 +297,18 @@ fnd::Status WindowHost::open() {
   if (!(zoom > 0)) {
     SDL_Rect usable{};
     gfx::Size desktop;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) desktop = {double(usable.w), double(usable.h)};
+    if (api().GetDisplayUsableBounds(0, &usable) == 0) desktop = {double(usable.w), double(usable.h)};
     zoom = windowZoom(size, screen.scale(), desktop);
   }
-  state->window = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  state->window = api().CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    int(std::lround(size.width * zoom)), int(std::lround(size.height * zoom)),
                                    SDL_WINDOW_ALLOW_HIGHDPI);
   if (!state->window) return sdlError("cannot open the window");
-  state->renderer = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!state->renderer) state->renderer = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_SOFTWARE);
+  state->renderer = api().CreateRenderer(state->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!state->renderer) state->renderer = api().CreateRenderer(state->window, -1, SDL_RENDERER_SOFTWARE);
   if (!state->renderer) return sdlError("cannot draw into the window");
   state->shownScreen = size;
-  SDL_StartTextInput();
+  api().StartTextInput();
   state_ = std::move(state);
   return {};
 }
@@ -326,10 +331,10 @@ bool WindowHost::runOnce(double maxWait) {
   if (s.dirty) wait = std::min(wait, s.lastFrame + kFrameInterval - now);
   SDL_Event event;
   const int ms = wait > 0 ? int(std::ceil(wait * 1000)) : 0;
-  bool got = ms > 0 ? SDL_WaitEventTimeout(&event, ms) == 1 : SDL_PollEvent(&event) == 1;
+  bool got = ms > 0 ? api().WaitEventTimeout(&event, ms) == 1 : api().PollEvent(&event) == 1;
   while (got) {
     s.handle(event);
-    got = SDL_PollEvent(&event) == 1;
+    got = api().PollEvent(&event) == 1;
   }
   if (s.closed) {
     app->terminate();

@@ -50,7 +50,8 @@ class WindowHost {
 
   // Whether a desktop window can be opened: SDL's video starts (a DISPLAY or WAYLAND_DISPLAY
   // to talk to, or SDL_VIDEODRIVER naming the offscreen or dummy driver). False, never a crash,
-  // without one, so the program can point to its headless mode. Main thread.
+  // without one, so the program can point to its headless mode. Loads SDL on the first call
+  // (false as well when it does not load). Main thread.
   static bool displayAvailable();
 
   // A host; nothing is opened yet. Main thread.

@@ -253,17 +253,22 @@ void WpeWebEngine::prestart(std::function<void(const fnd::Status&)> done) {
       webkit::Module* engine = *webkit::module();
       auto page = engine->makePage(folder, scale, size);
       // WebKit starts a view's web process on its first load or script, not when the view is
-      // made: a script of nothing starts it and leaves no history. The page is ready once the
-      // process answered.
+      // made; and the process sets up its drawing (its compositor and GL context, which holds
+      // its main thread, and with software GL takes longer than the rest) only when the page is
+      // first drawn. Waiting for a frame of the empty page does both and leaves no history: the
+      // page is ready once a frame came, and the next load starts at once.
       auto answered = std::make_shared<Answer>();
       engine->post([page, answered] {
         page->create();
-        page->run("void 0", [answered](fnd::Result<std::string> result) { answered->set(std::move(result)); });
+        page->afterNextFrame([answered](bool drawn) {
+          answered->set(drawn ? fnd::Result<std::string>(std::string())
+                              : fnd::Result<std::string>(fnd::Error{"WPE", 6, "the page drew no frame"}));
+        });
       });
       std::unique_lock wait(answered->mutex);
       const bool ready = answered->ready.wait_for(wait, seconds(kCheckLimit), [&] { return answered->result.has_value(); });
       wait.unlock();
-      if (ready) {
+      if (ready && answered->result->ok()) {
         std::lock_guard lock(spare().mutex);
         spare().page = std::move(page);
         spare().folder = folder;

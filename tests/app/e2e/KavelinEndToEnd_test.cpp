@@ -4,13 +4,18 @@
 // notifications help; a page of the site opens in the web screen, where its script answers a
 // tap; the settings and favourites open from the own profile. The snapshots stay in
 // <build>/e2e-out, <build>/e2e-out-help, <build>/e2e-out-web and the folders each test names.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -175,17 +180,59 @@ TEST_F(KavelinEndToEnd, APublishThatFailsOnceIsRetriedIntoTheTimeline) {
   EXPECT_TRUE(showsText(published, "早餐的咖啡杯，第一次用")) << "the new picture's card";
 }
 
-// WebKit and the hundred-odd libraries under it load with the first web page, not before main():
-// the dynamic loader's list for the program leaves them out.
-TEST_F(KavelinEndToEnd, WebKitLoadsWithTheFirstPageNotWithTheProgram) {
+// WebKit and the hundred-odd libraries under it load with the first web page, SDL and its own
+// with the first window, and curl with the first request, not before main(): the dynamic
+// loader's list for the program leaves them out.
+TEST_F(KavelinEndToEnd, WebKitSdlAndCurlLoadWhenNeededNotWithTheProgram) {
   const fs::path listing = scratch("log") / "libraries.txt";
   ASSERT_EQ(run({(buildDir() / "src/kavelin").string()}, listing, {"LD_TRACE_LOADED_OBJECTS=1"}), 0);
   auto text = fnd::files::read(listing);
   ASSERT_TRUE(text.ok());
   const std::string libraries(text->begin(), text->end());
   EXPECT_NE(libraries.find("libcairo"), std::string::npos) << "the loader's list: " << libraries;
-  for (const char* webkit : {"libWPEWebKit", "libWPEBackend", "libwpe-", "libEGL", "libgstreamer"})
-    EXPECT_EQ(libraries.find(webkit), std::string::npos) << webkit;
+  for (const char* late : {"libWPEWebKit", "libWPEBackend", "libwpe-", "libEGL", "libgstreamer", "libSDL2",
+                           "libpulse", "libasound", "libwayland-client", "libxkbcommon", "libcurl"})
+    EXPECT_EQ(libraries.find(late), std::string::npos) << late;
+}
+
+// The development server of a home listens where it did last time, so what the app cached by
+// address (pictures, answers) serves the next launch; when another program holds that port, it
+// takes a free one and the app still starts.
+TEST_F(KavelinEndToEnd, TheDevelopmentServerKeepsItsPortFromOneLaunchToTheNext) {
+  const fs::path script = scratch("script") / "idle.script";
+  ASSERT_TRUE(fnd::files::writeAtomically(script, "idle\n").ok());
+  const fs::path home = returningHome();
+  const auto launch = [&](const std::string& name) {
+    const fs::path log = scratch("log") / (name + ".txt");
+    EXPECT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", home.string(), "--script",
+                   script.string(), "--out", scratch("out").string()},
+                  log),
+              0)
+        << name;
+    auto text = fnd::files::read(log);
+    const std::string output = text ? std::string(text->begin(), text->end()) : std::string();
+    const size_t at = output.find("server http://127.0.0.1:");
+    return at == std::string::npos ? 0 : std::atoi(output.c_str() + at + std::strlen("server http://127.0.0.1:"));
+  };
+  const int first = launch("first");
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(launch("second"), first);
+
+  const int holder = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(holder, 0);
+  const int reuse = 1;  // the last server's closed connections may still linger on the port
+  setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(uint16_t(first));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(holder, 1), 0);
+  const int third = launch("taken");
+  close(holder);
+  EXPECT_GT(third, 0);
+  EXPECT_NE(third, first);
+  EXPECT_EQ(launch("after"), third) << "the port it had last";
 }
 
 // After publishing a photo, downloading a watermark pack, logging in through the phone page and
