@@ -14,12 +14,16 @@ function(kv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
-# kv_library(name DIR dir DEPS ...): one library per folder, sources globbed so a new file
-# needs no edit here.
+# kv_library(name DIR dir | DIRS dir... DEPS ...): one library per folder (or per set of folders),
+# sources globbed so a new file needs no edit here.
 # UNITY_BY_TARGET batches the library's files together across its folders.
 function(kv_library name)
-  cmake_parse_arguments(ARG "UNITY_BY_TARGET" "DIR" "DEPS;EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
+  cmake_parse_arguments(ARG "UNITY_BY_TARGET" "DIR" "DIRS;DEPS;EXCLUDE" ${ARGN})
+  set(sources)
+  foreach(dir ${ARG_DIR} ${ARG_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    list(APPEND sources ${found})
+  endforeach()
   foreach(ex ${ARG_EXCLUDE})
     list(FILTER sources EXCLUDE REGEX "${ex}")
   endforeach()

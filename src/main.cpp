@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "app/AppDelegate.h"
 #include "network/KVNetworkConfigManager.h"
 #include "platform/automation/driver.h"

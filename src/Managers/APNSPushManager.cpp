@@ -6,12 +6,10 @@
 #include <string>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
-#include "app/KVTabBarController.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
 #include "base/NSString+Extensions.h"
-#include "camera/CameraViewController.h"
-#include "feeds/feature/FeatureDetailsViewController.h"
+#include "base/ScreenRouter.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/singleton.h"
@@ -19,7 +17,6 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/navigation_controller.h"
 #include "services/push_registry/push_installation_registry.h"
-#include "watermark/WatermarkLibraryViewController.h"
 
 namespace kv {
 
@@ -69,9 +66,8 @@ void popCurrentStackToRoot() {
   if (navigation && navigation->viewControllers().size() > 1) navigation->popToRootViewController(false);
 }
 
-void selectTab(size_t index) {
-  auto tabs = GlobalManager::appTabBarController();
-  if (tabs && tabs->selectedIndex() != index) tabs->setSelectedIndex(index);
+void selectTab(ShellTab tab) {
+  if (auto router = ScreenRouter::shared()) router->selectTab(tab);
 }
 
 }  // namespace
@@ -166,11 +162,11 @@ void APNSPushManager::handleRemoteNotification(const fnd::Value& payload) {
       return;
     case 4:
       popCurrentStackToRoot();
-      selectTab(0);
+      selectTab(ShellTab::Home);
       fnd::NotificationCenter::defaultCenter()->post(NotificationHomeFollowSelected);
       return;
     case 5:
-      global->pushOnCurrentNavigation(std::make_shared<WatermarkLibraryViewController>());
+      if (auto router = ScreenRouter::shared()) global->pushOnCurrentNavigation(router->watermarkLibraryScreen());
       return;
     case 6:
       fnd::RunLoop::main().postDelayed(kCameraDelay, [] {
@@ -180,8 +176,9 @@ void APNSPushManager::handleRemoteNotification(const fnd::Value& payload) {
         // "UDKeyNameUploadInTopic" stays as it is.
         auto current = GlobalManager::sharedManager()->currentViewController();
         auto navigation = current ? current->navigationController() : nullptr;
-        if (!navigation) return;
-        auto camera = ui::NavigationController::withRootViewController(std::make_shared<CameraViewController>());
+        auto router = ScreenRouter::shared();
+        if (!navigation || !router) return;
+        auto camera = ui::NavigationController::withRootViewController(router->cameraScreen());
         navigation->presentViewController(camera, true);
       });
       return;
@@ -189,12 +186,12 @@ void APNSPushManager::handleRemoteNotification(const fnd::Value& payload) {
       if (!AccountManager::sharedManager()->isAlreadyLogged()) return;
       popCurrentStackToRoot();
       fnd::NotificationCenter::defaultCenter()->post(NotificationRequestMessageData);
-      selectTab(3);
-      if (auto tabs = GlobalManager::appTabBarController()) tabs->addNewMessageBadge();
+      selectTab(ShellTab::Messages);
+      if (auto router = ScreenRouter::shared()) router->badgeMessagesTab();
       return;
     case 9:
       if (!id) return;
-      global->pushOnCurrentNavigation(std::make_shared<FeatureDetailsViewController>(*id));
+      if (auto router = ScreenRouter::shared()) global->pushOnCurrentNavigation(router->articleScreen(*id));
       return;
     default:
       return;

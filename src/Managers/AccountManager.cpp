@@ -5,10 +5,10 @@
 #include <set>
 
 #include "Managers/APNSPushManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
-#include "account/LoginPopView.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
 #include "base/NSString+Extensions.h"
+#include "base/ScreenRouter.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVNetworkConfigManager.h"
 #include "network/KVResponse.h"
@@ -232,7 +232,9 @@ void AccountManager::showLoginPopView() {
   if (!isAlreadyLogged_) presentLoginCard();
 }
 
-void AccountManager::presentLoginCard() { LoginPopView::make()->show(); }
+void AccountManager::presentLoginCard() {
+  if (auto router = ScreenRouter::shared()) router->showLoginCard();
+}
 
 // --- Quiet re-login ------------------------------------------------------------------------------
 

@@ -1,14 +1,13 @@
 #include "Managers/ShareManager.h"
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
 #include "base/MessageBannerView.h"
+#include "base/ScreenRouter.h"
 #include "base/UIImage+Extensions.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVResponse.h"
-#include "picture/PictureDetailPageViewController.h"
-#include "picture/PictureDetailViewController.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/notification_center.h"
@@ -17,7 +16,6 @@
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
-#include "profile/ProfileViewController.h"
 #include "services/hud/progress_hud.h"
 #include "services/photo_library/photo_library.h"
 #include "services/social/social_service.h"
@@ -37,7 +35,13 @@ std::shared_ptr<UserModel> signedInUser() { return AccountManager::sharedManager
 
 ui::ViewControllerPtr currentScreen() { return GlobalManager::sharedManager()->currentViewController(); }
 
-bool onProfileScreen() { return std::dynamic_pointer_cast<ProfileViewController>(currentScreen()) != nullptr; }
+// What kind of screen `screen` is; Other without a router.
+ScreenKind kindOf(const ui::ViewControllerPtr& screen) {
+  auto router = ScreenRouter::shared();
+  return router ? router->kindOf(screen) : ScreenKind::Other;
+}
+
+bool onProfileScreen() { return kindOf(currentScreen()) == ScreenKind::Profile; }
 
 void showText(const std::string& text) { GlobalManager::sharedManager()->showHUDWithText(text, ShareManager::kNoticeDuration); }
 
@@ -297,8 +301,7 @@ void ShareManager::clickedButtonAtIndex(ui::ActionSheet& actionSheet, int button
         if (!answeredYes(answer)) return showText(kDeleteFailed);
         fnd::NotificationCenter::defaultCenter()->post(NotificationDeletePicture, picture);
         auto screen = currentScreen();
-        if (std::dynamic_pointer_cast<PictureDetailViewController>(screen) ||
-            std::dynamic_pointer_cast<PictureDetailPageViewController>(screen)) {
+        if (const ScreenKind kind = kindOf(screen); kind == ScreenKind::Picture || kind == ScreenKind::PicturePager) {
           if (auto navigation = screen->navigationController()) navigation->popViewController(true);
         }
       },

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
 #include "base/NSString+Extensions.h"
 #include "models/RecordModels.h"
 #include "network/KVHTTPRequest.h"

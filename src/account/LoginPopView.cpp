@@ -1,7 +1,7 @@
 #include "account/LoginPopView.h"
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "account/KavelinLoginManager.h"
 #include "base/UIView+RoundedCorners.h"
 #include "platform/foundation/run_loop.h"

@@ -4,11 +4,12 @@
 
 #include "Managers/APNSPushManager.h"
 #include "Managers/GPSManager.h"
-#include "Managers/GlobalManager/AppConfigureManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
+#include "app/AppConfigureManager.h"
+#include "Managers/AppConstants.h"
 #include "Managers/ShareManager.h"
 #include "Managers/UploadManager.h"
-#include "app/KVNavigationController.h"
+#include "app/AppScreenRouter.h"
+#include "base/KVNavigationController.h"
 #include "app/KVTabBarController.h"
 #include "discover/DiscoverViewController.h"
 #include "feeds/home/HomeViewController.h"
@@ -62,6 +63,8 @@ const std::shared_ptr<KVTabBarController>& AppDelegate::tabBarController() {
 }
 
 bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const fnd::Value& options) {
+  // Managers and screens open screens through the router from here on.
+  AppScreenRouter::installIfNeeded();
   window_ = std::make_shared<ui::Window>(ui::Screen::main().bounds());
   window_->setBackgroundColor(gfx::Color::whiteColor());
   window_->setStatusBarHidden(false);

@@ -1,7 +1,7 @@
 #include "app/KVTabBarController.h"
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "base/UIImage+Extensions.h"
 #include "camera/CameraViewController.h"
 #include "platform/foundation/notification_center.h"

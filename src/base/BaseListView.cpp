@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "app/UIScrollView+ScreenEdgePanGesture.h"
+#include "base/UIScrollView+ScreenEdgePanGesture.h"
 #include "base/UIScrollView+EmptyData.h"
 #include "base/UIScrollView+PullToRefresh.h"
 #include "platform/foundation/dispatch_queue.h"

@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "Managers/GlobalManager/GlobalManager.h"
-#include "app/KVTabBarController.h"
+#include "base/ScreenRouter.h"
 #include "platform/graphics/attributed_string.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/text_layout.h"
@@ -29,7 +28,7 @@ void styleButton(ui::Button& button, const gfx::ImagePtr& image, const std::stri
 }
 
 // The screen the banner goes on, and its navigation stack.
-ui::ViewControllerPtr currentScreen() { return GlobalManager::sharedManager()->currentViewController(); }
+ui::ViewControllerPtr currentScreen() { return ScreenRouter::currentScreen(); }
 
 size_t stackDepth(const ui::ViewControllerPtr& screen) {
   auto navigation = screen ? screen->navigationController() : nullptr;
@@ -180,7 +179,7 @@ void MessageBannerView::touchesEnded(const ui::TouchSet& touches, const ui::Even
   dismiss();
   auto screen = currentScreen();
   if (stackDepth(screen) > 1) screen->navigationController()->popToRootViewController(false);
-  if (auto tabs = GlobalManager::appTabBarController(); tabs && tabs->selectedIndex() != kMessagesTabIndex)
+  if (auto tabs = ScreenRouter::appTabs(); tabs && tabs->selectedIndex() != kMessagesTabIndex)
     tabs->setSelectedIndex(kMessagesTabIndex);
 }
 

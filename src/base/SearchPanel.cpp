@@ -1,6 +1,6 @@
 #include "base/SearchPanel.h"
 
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "base/ScreenRouter.h"
 #include "platform/ui/window.h"
 
 namespace kv {
@@ -12,7 +12,7 @@ constexpr double kFieldShortening = 75;
 
 // The application's window, whose status bar the panel sets.
 void setStatusBar(bool hidden) {
-  auto window = GlobalManager::appWindow();
+  auto window = ScreenRouter::appWindow();
   if (!window) return;
   if (!hidden) window->setStatusBarStyle(ui::StatusBarStyle::LightContent);
   window->setStatusBarHidden(hidden);
@@ -49,7 +49,7 @@ std::shared_ptr<KVSearchBar> makeSearchPanelBar(double width, gfx::Color fieldBa
 
 void slideSearchPanelIn(const std::shared_ptr<ui::View>& panel) {
   if (!panel->superview()) {
-    if (auto window = GlobalManager::appWindow()) window->addSubview(panel);
+    if (auto window = ScreenRouter::appWindow()) window->addSubview(panel);
   }
   moveTo(panel, panel->frame().height());
   std::weak_ptr<ui::View> weak = panel;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "base/UIImage+Extensions.h"
 #include "base/UIImage+Resize.h"
 #include "base/UIScreen+Size.h"

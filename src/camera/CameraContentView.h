@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "app/PrivateHelperView.h"
+#include "permission/PrivateHelperView.h"
 #include "camera/CameraManager.h"
 #include "camera/CameraSegmentedControl.h"
 #include "camera/CameraToolView.h"

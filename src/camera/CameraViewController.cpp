@@ -1,11 +1,11 @@
 #include "camera/CameraViewController.h"
 
-#include "Managers/GlobalManager/GlobalManager.h"
-#include "app/KVNavigationController.h"
-#include "app/PrivateHelperViewController.h"
+#include "Managers/GlobalManager.h"
+#include "base/KVNavigationController.h"
+#include "permission/PrivateHelperViewController.h"
+#include "base/ScreenRouter.h"
 #include "base/UIScreen+Size.h"
 #include "base/UIView+RoundedCorners.h"
-#include "pin/PinPhotoViewController.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_bar.h"
 #include "platform/ui/navigation_controller.h"
@@ -170,7 +170,8 @@ void CameraViewController::rightNextButtonPressed() {
     if (!self) return;
     self->rightNextButton_->setEnabled(true);
     auto navigation = self->navigationController();
-    if (navigation) navigation->pushViewController(std::make_shared<PinPhotoViewController>(image, text), true);
+    auto router = ScreenRouter::shared();
+    if (navigation && router) navigation->pushViewController(router->pinScreen(image, text), true);
   });
   // No merge starts while the watermark text is untouched: the keyboard asks for it instead.
   auto canvas = contentView_->canvasView();

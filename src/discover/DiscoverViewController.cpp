@@ -1,8 +1,7 @@
 #include "discover/DiscoverViewController.h"
 
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
-#include "app/KVTabBarController.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
 #include "feeds/topic/TopicDetailViewController.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/navigation_item.h"

@@ -1,6 +1,6 @@
 #include "goods/GoodsDetailView.h"
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "feeds/cells/TimelineGridCell.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "goods/GoodsDetailHeaderView.h"

@@ -1,6 +1,6 @@
 #include "goods/GoodsDetailViewController.h"
 
-#include "app/KVWebViewController.h"
+#include "web/KVWebViewController.h"
 #include "picture/PictureDetailPageViewController.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/navigation_controller.h"

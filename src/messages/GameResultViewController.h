@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/KVWebViewController.h"
+#include "web/KVWebViewController.h"
 #include "network/KVHTTPRequest.h"
 #include "platform/ui/web_script_bridge.h"
 

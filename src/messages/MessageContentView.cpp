@@ -1,7 +1,7 @@
 #include "messages/MessageContentView.h"
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "messages/MessageTableViewCell.h"
 
 namespace kv {

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "base/NSAttributedString+Extensions.h"
 #include "base/NSString+Date.h"
 #include "base/NSString+Extensions.h"

@@ -1,11 +1,10 @@
 #include "messages/MessageViewController.h"
 
 #include "Managers/APNSPushManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
-#include "app/AppDelegate.h"
-#include "app/KVTabBarController.h"
-#include "app/PrivateHelperViewController.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
+#include "base/ScreenRouter.h"
+#include "permission/PrivateHelperViewController.h"
 #include "feeds/cells/HomeActivityViewCell.h"
 #include "feeds/topic/TopicDetailViewController.h"
 #include "platform/graphics/image.h"
@@ -108,7 +107,7 @@ void MessageViewController::viewWillAppear(bool animated) {
 
 void MessageViewController::viewWillDisappear(bool animated) {
   BaseViewController::viewWillDisappear(animated);
-  if (auto delegate = AppDelegate::shared()) delegate->tabBarController()->removeNewMessageBadge();
+  if (auto router = ScreenRouter::shared()) router->unbadgeMessagesTab();
   svc::AnalyticsReporter::shared()->endLogPageView(kPageName);
 }
 

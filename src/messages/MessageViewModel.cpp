@@ -1,7 +1,7 @@
 #include "messages/MessageViewModel.h"
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "messages/GameResultViewController.h"
 #include "messages/MessageTableViewCell.h"
 #include "models/ListModels.h"

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "models/ServerModels.h"
-#include "watermark/WatermarkModels.h"
+#include "models/WatermarkModels.h"
 
 namespace kv {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "Managers/APNSPushManager.h"
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
 #include "Managers/ShareManager.h"
 #include "account/KavelinLoginManager.h"
 #include "base/NSURL+ImageSize.h"
@@ -27,7 +27,7 @@
 #include "services/social/social_service.h"
 #include "services/web_image/image_cache.h"
 #include "services/wechat/wechat_client.h"
-#include "share/GameSharePopView.h"
+#include "onboarding/GameSharePopView.h"
 #include "share/ShareContents.h"
 
 namespace kv {

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
 #include "base/NSURL+ImageSize.h"
 #include "network/KVHTTPRequest.h"
 #include "platform/foundation/bundle.h"

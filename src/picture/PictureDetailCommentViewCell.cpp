@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "base/NSAttributedString+Extensions.h"
 #include "base/NSString+Date.h"
 #include "base/NSString+Extensions.h"

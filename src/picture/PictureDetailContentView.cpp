@@ -1,14 +1,14 @@
 #include "picture/PictureDetailContentView.h"
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
 #include "Managers/ShareManager.h"
 #include "base/MessageBannerView.h"
+#include "base/ScreenRouter.h"
 #include "picture/CommentPopView.h"
 #include "picture/PictureDetailCommentViewCell.h"
 #include "picture/PictureDetailRecommendViewCell.h"
-#include "pin/PicturePinViewController.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/ui/window.h"
 #include "services/analytics/analytics_reporter.h"
@@ -200,7 +200,8 @@ void PictureDetailContentView::guessGoods() {
   auto picture = pictureViewModel()->pictureModel();
   if (!picture) return;
   if (picture->canPin == 2) {
-    GlobalManager::sharedManager()->pushOnCurrentNavigation(std::make_shared<PicturePinViewController>(picture));
+    if (auto router = ScreenRouter::shared())
+      GlobalManager::sharedManager()->pushOnCurrentNavigation(router->picturePinScreen(picture));
   } else if (picture->canPin != 0) {
     showPictureWarningNotice(kReviewWarning);
   } else if (!picture->goods_list.empty()) {

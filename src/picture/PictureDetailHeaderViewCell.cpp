@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Managers/GlobalManager/GlobalManager.h"
-#include "app/UIScrollView+ScreenEdgePanGesture.h"
+#include "Managers/GlobalManager.h"
+#include "base/UIScrollView+ScreenEdgePanGesture.h"
 #include "base/NSAttributedString+Extensions.h"
 #include "base/NSString+Date.h"
 #include "base/NSString+Extensions.h"

@@ -17,7 +17,7 @@
 
 #include "feeds/cells/PinCardView.h"
 #include "models/CoreModels.h"
-#include "picture/PictureHorizontalView.h"
+#include "feeds/cells/PictureHorizontalView.h"
 #include "platform/graphics/attributed_string.h"
 #include "platform/ui/button.h"
 #include "platform/ui/collection_view_cell.h"

@@ -1,6 +1,6 @@
 #include "picture/PictureDetailPageViewController.h"
 
-#include "app/UIScrollView+ScreenEdgePanGesture.h"
+#include "base/UIScrollView+ScreenEdgePanGesture.h"
 #include "platform/graphics/image.h"
 
 namespace kv {

@@ -1,8 +1,6 @@
 #include "picture/PictureDetailViewController.h"
 
-#include "feeds/recommend/RecommendViewController.h"
-#include "feeds/topic/TopicDetailViewController.h"
-#include "picture/PictureDetailPageViewController.h"
+#include "base/ScreenRouter.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/navigation_controller.h"
 #include "services/analytics/analytics_reporter.h"
@@ -62,17 +60,19 @@ void PictureDetailViewController::handlePictureDetailViewRecommendCellSelectActi
     if (!navigation) return;
     const int row = indexPath.item();
     if (row < 0 || static_cast<size_t>(row) >= rows.size()) return;
+    auto router = ScreenRouter::shared();
+    if (!router) return;
     ui::ViewControllerPtr next;
     if (indexPath.section == PictureDetailViewModel::kRecommendSection) {
       auto group = std::dynamic_pointer_cast<RecommendModel>(rows[static_cast<size_t>(row)]);
       if (!group) return;
-      if (group->type == 0) next = std::make_shared<TopicDetailViewController>(group->keyword);
-      else next = std::make_shared<RecommendViewController>(group);
+      if (group->type == 0) next = router->topicScreen(group->keyword);
+      else next = router->recommendScreen(group);
     } else if (indexPath.section == PictureDetailViewModel::kRecommendPictureSection) {
       ModelList<PictureModel> pictures;
       for (const auto& entry : rows)
         if (auto picture = std::dynamic_pointer_cast<PictureModel>(entry)) pictures.push_back(picture);
-      next = std::make_shared<PictureDetailPageViewController>(std::move(pictures), row, self->topicId_);
+      next = router->picturePagerScreen(pictures, row, self->topicId_);
     }
     if (!next) return;
     next->setHidesBottomBarWhenPushed(true);

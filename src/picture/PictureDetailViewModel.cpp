@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "base/MessageBannerView.h"
 #include "base/NSString+Date.h"
 #include "base/UIScreen+Size.h"

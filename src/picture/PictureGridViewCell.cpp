@@ -1,7 +1,7 @@
 #include "picture/PictureGridViewCell.h"
 
 #include "base/NSURL+ImageSize.h"
-#include "picture/PictureHorizontalView.h"
+#include "feeds/cells/PictureHorizontalView.h"
 #include "platform/ui/screen.h"
 #include "services/web_image/web_image_views.h"
 

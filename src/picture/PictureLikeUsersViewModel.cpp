@@ -1,7 +1,7 @@
 #include "picture/PictureLikeUsersViewModel.h"
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "models/ListModels.h"
 #include "search/SearchResultViewCell.h"
 

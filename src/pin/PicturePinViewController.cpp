@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVResponse.h"
 #include "platform/foundation/notification_center.h"

@@ -1,12 +1,12 @@
 #include "pin/PinPhotoViewController.h"
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
+#include "base/ScreenRouter.h"
 #include "pin/GoodsKind.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
-#include "publish/SendPhotoViewController.h"
 #include "services/analytics/analytics_reporter.h"
 
 namespace kv {
@@ -148,10 +148,10 @@ void PinPhotoViewController::sendUpdateGoodsNotifition(const fnd::Notification& 
 
 void PinPhotoViewController::rightNextButtonPressed() {
   auto navigation = navigationController();
-  if (!navigation) return;
+  auto router = ScreenRouter::shared();
+  if (!navigation || !router) return;
   const Text pinText = goodsSearchView_ ? goodsSearchView_->keywords() : std::nullopt;
-  auto form = std::make_shared<SendPhotoViewController>(image_, text_, pinText, contentView_->pinPosition(), goodsType_,
-                                                        selectedGoodsModel_);
+  auto form = router->publishScreen(image_, text_, pinText, contentView_->pinPosition(), goodsType_, selectedGoodsModel_);
   navigation->pushViewController(form, true);
 }
 

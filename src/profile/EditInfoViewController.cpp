@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "Managers/UploadManager.h"
-#include "app/KVNavigationController.h"
+#include "base/KVNavigationController.h"
 #include "base/NSURL+ImageSize.h"
 #include "base/UIImage+Extensions.h"
 #include "base/UIImage+Resize.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVResponse.h"
 #include "profile/FavoriteTableViewCell.h"

@@ -1,7 +1,7 @@
 #include "profile/ProfileContentView.h"
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "Managers/ShareManager.h"
 #include "base/NSURL+ImageSize.h"
 #include "base/UIScrollView+EmptyData.h"

@@ -1,10 +1,9 @@
 #include "profile/ProfileViewController.h"
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
-#include "app/KVTabBarController.h"
-#include "feeds/recommend/RecommendViewController.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
+#include "base/ScreenRouter.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
 #include "profile/EditInfoViewController.h"
@@ -12,7 +11,6 @@
 #include "profile/RelationViewController.h"
 #include "profile/ScoreChartsViewController.h"
 #include "services/analytics/analytics_reporter.h"
-#include "settings/SettingViewController.h"
 
 namespace kv {
 
@@ -105,13 +103,14 @@ void ProfileViewController::hanleItemClickAction(long item, const ModelPtr& obje
       break;
     case kProfileHeaderItemTag:
       if (auto tag = std::dynamic_pointer_cast<TagModel>(object))
-        if (auto recommend = RecommendModelWithTag(*tag)) pushScreen(std::make_shared<RecommendViewController>(recommend));
+        if (auto recommend = RecommendModelWithTag(*tag); recommend && ScreenRouter::shared())
+          pushScreen(ScreenRouter::shared()->recommendScreen(recommend));
       break;
     case kProfileHeaderItemFindUsers:
       pushScreen(std::make_shared<FinduserViewController>());
       break;
     case kProfileHeaderItemSettings:
-      pushScreen(std::make_shared<SettingViewController>());
+      if (auto router = ScreenRouter::shared()) pushScreen(router->settingsScreen());
       break;
     default:
       break;

@@ -1,7 +1,7 @@
 #include "profile/ProfileViewModel.h"
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "base/UIScreen+Size.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "models/ListModels.h"

@@ -1,7 +1,7 @@
 #include "profile/ScoreChartsViewController.h"
 
 #include "platform/graphics/image.h"
-#include "profile/ScoreIntroPopView.h"
+#include "base/ScoreIntroPopView.h"
 #include "services/analytics/analytics_reporter.h"
 
 namespace kv {

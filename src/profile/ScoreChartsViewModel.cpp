@@ -1,7 +1,7 @@
 #include "profile/ScoreChartsViewModel.h"
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "models/ListModels.h"
 #include "network/KVHTTPRequest.h"
 #include "profile/ScoreChartsViewCell.h"

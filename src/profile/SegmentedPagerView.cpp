@@ -1,6 +1,6 @@
 #include "profile/SegmentedPagerView.h"
 
-#include "app/UIScrollView+ScreenEdgePanGesture.h"
+#include "base/UIScrollView+ScreenEdgePanGesture.h"
 #include "platform/graphics/font.h"
 
 namespace kv {

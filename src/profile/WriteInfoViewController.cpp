@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
 #include "network/KVResponse.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/graphics/font.h"

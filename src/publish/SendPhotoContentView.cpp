@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
 #include "base/UIImage+Extensions.h"
 #include "base/UIScreen+Size.h"
-#include "feeds/topic/TopicSearchView.h"
+#include "publish/TopicSearchView.h"
 #include "pin/GoodsKind.h"
 #include "pin/GoodsSearchView.h"
 #include "platform/foundation/dispatch_queue.h"

@@ -1,6 +1,6 @@
 #include "publish/SendPhotoSuccessView.h"
 
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "Managers/ShareManager.h"
 #include "Managers/UploadManager.h"
 #include "services/wechat/wechat_client.h"

@@ -5,8 +5,8 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GPSManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
 #include "Managers/UploadManager.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/digest.h"

@@ -1,7 +1,7 @@
 #include "search/SearchResultViewCell.h"
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "base/NSString+Extensions.h"
 #include "base/UIButton+Styles.h"
 #include "base/UIView+RoundedCorners.h"

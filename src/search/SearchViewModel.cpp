@@ -2,7 +2,7 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GPSManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "models/ListModels.h"
 #include "network/KVHTTPRequest.h"
 #include "search/SearchResultViewCell.h"

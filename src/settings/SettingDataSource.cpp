@@ -2,7 +2,7 @@
 
 #include "Managers/APNSPushManager.h"
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "base/SettingViewCell.h"
 #include "platform/foundation/bundle.h"
 

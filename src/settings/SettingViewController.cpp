@@ -4,20 +4,17 @@
 #include "Managers/AccountManager.h"
 #include "Managers/ShareManager.h"
 #include "account/AccountBindViewController.h"
-#include "app/AppDelegate.h"
-#include "app/KVTabBarController.h"
-#include "app/KVWebViewController.h"
-#include "app/PrivateHelperViewController.h"
+#include "web/KVWebViewController.h"
+#include "permission/PrivateHelperViewController.h"
+#include "base/ScreenRouter.h"
 #include "base/SettingViewCell.h"
 #include "platform/foundation/settings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/navigation_controller.h"
-#include "profile/FavoriteViewController.h"
 #include "services/analytics/analytics_reporter.h"
 #include "services/feedback/feedback_service.h"
 #include "services/hud/progress_hud.h"
 #include "services/web_image/image_cache.h"
-#include "watermark/WatermarkLibraryViewController.h"
 
 namespace kv {
 
@@ -95,8 +92,8 @@ void SettingViewController::didSelectRowAtIndexPath(ui::TableView& tableView, co
   tableView.deselectRowAtIndexPath(indexPath, true);
   switch (indexPath.section) {
     case kShortcuts:
-      if (indexPath.row == 0) push(std::make_shared<FavoriteViewController>());
-      else if (indexPath.row == 1) push(std::make_shared<WatermarkLibraryViewController>());
+      if (auto router = ScreenRouter::shared(); router && indexPath.row == 0) push(router->favoritesScreen());
+      else if (router && indexPath.row == 1) push(router->watermarkLibraryScreen());
       else if (indexPath.row == 2) push(std::make_shared<AccountBindViewController>());
       break;
     case kPush:
@@ -164,8 +161,8 @@ void SettingViewController::clickedButtonAtIndex(ui::ActionSheet& actionSheet, i
   account->logoutWithCompletion([weakHud, weakNavigation](bool, const std::optional<fnd::Error>&) {
     if (auto shown = weakHud.lock()) shown->hide(true);
     if (auto navigation = weakNavigation.lock()) navigation->popToRootViewController(false);
-    if (auto delegate = AppDelegate::shared())
-      if (const auto& tabs = delegate->tabBarController()) tabs->setSelectedIndex(0);
+    if (auto router = ScreenRouter::shared())
+      if (const auto tabs = router->tabs()) tabs->setSelectedIndex(static_cast<std::size_t>(ShellTab::Home));
   });
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "platform/graphics/text_layout.h"
 #include "platform/ui/control.h"
 #include "platform/ui/layer.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "Managers/GlobalManager/GlobalManager.h"
 #include "base/NSString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
+#include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/settings.h"
 #include "platform/graphics/text_boundaries.h"
 #include "platform/ui/text_input.h"
@@ -47,7 +47,7 @@ std::string cardText(const Text& value) {
 
 ShareConfiguration ShareConfiguration::current() {
   const fnd::Settings& settings = fnd::Settings::shared();
-  return {GlobalManager::sharedManager()->baseURLString(),
+  return {KVNetworkConfigManager::sharedManager()->baseURLString(),
           settings.text("share.storePageURL", kDefaultStorePageURL),
           settings.text("share.downloadLink", kDefaultDownloadLink)};
 }

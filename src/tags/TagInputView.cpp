@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "base/UIView+RoundedCorners.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/screen.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "Managers/GPSManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "base/NSString+Date.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/string_transform.h"

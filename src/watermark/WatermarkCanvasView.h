@@ -27,7 +27,7 @@
 #include "platform/ui/tap_gesture_recognizer.h"
 #include "platform/ui/view.h"
 #include "watermark/KVVerticalTextView.h"
-#include "watermark/WatermarkModels.h"
+#include "models/WatermarkModels.h"
 
 namespace kv {
 

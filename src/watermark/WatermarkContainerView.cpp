@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "base/UIImage+Extensions.h"
 #include "base/UIView+RoundedCorners.h"
 #include "platform/graphics/font.h"

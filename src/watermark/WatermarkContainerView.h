@@ -19,7 +19,7 @@
 #include "platform/ui/collection_view_cell.h"
 #include "platform/ui/image_view.h"
 #include "services/segmented_control/segmented_control.h"
-#include "watermark/WatermarkModels.h"
+#include "models/WatermarkModels.h"
 
 namespace kv {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "base/UIView+RoundedCorners.h"
 #include "platform/ui/keyboard.h"
 

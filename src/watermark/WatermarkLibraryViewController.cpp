@@ -2,7 +2,7 @@
 
 #include "platform/graphics/image.h"
 #include "platform/ui/navigation_controller.h"
-#include "profile/ScoreIntroPopView.h"
+#include "base/ScoreIntroPopView.h"
 #include "services/analytics/analytics_reporter.h"
 
 namespace kv {

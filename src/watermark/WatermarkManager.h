@@ -18,7 +18,7 @@
 
 #include "models/WatermarkLibraryModels.h"
 #include "platform/foundation/observable_property.h"
-#include "watermark/WatermarkModels.h"
+#include "models/WatermarkModels.h"
 
 namespace kv {
 

@@ -1,7 +1,7 @@
 #include "watermark/WatermarkPackTasks.h"
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVResponse.h"
 #include "platform/foundation/files.h"

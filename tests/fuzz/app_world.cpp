@@ -1,6 +1,6 @@
 #include "tests/fuzz/app_world.h"
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "app/AppDelegate.h"
 #include "app/KVTabBarController.h"
 #include "platform/foundation/run_loop.h"

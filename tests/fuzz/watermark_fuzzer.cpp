@@ -10,7 +10,7 @@
 #include "platform/ui/window.h"
 #include "tests/fuzz/fuzz_world.h"
 #include "watermark/WatermarkCanvasView.h"
-#include "watermark/WatermarkModels.h"
+#include "models/WatermarkModels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kvfuzz::world();

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "models/ServerModels.h"
-#include "watermark/WatermarkModels.h"
+#include "models/WatermarkModels.h"
 
 namespace kvtest {
 namespace {

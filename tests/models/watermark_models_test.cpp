@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "models/WatermarkLibraryModels.h"
-#include "watermark/WatermarkModels.h"
+#include "models/WatermarkModels.h"
 
 namespace {
 

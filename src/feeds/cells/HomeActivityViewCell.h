@@ -8,7 +8,7 @@
 #include <string>
 
 #include "models/ListModels.h"
-#include "picture/PictureHorizontalView.h"
+#include "feeds/cells/PictureHorizontalView.h"
 #include "platform/graphics/attributed_string.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "base/MessageBannerView.h"
 #include "base/NSURL+ImageSize.h"
 #include "base/UIImageView+ProgressView.h"

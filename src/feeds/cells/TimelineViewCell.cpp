@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "base/MessageBannerView.h"
 #include "base/NSAttributedString+Extensions.h"
 #include "base/NSString+Date.h"

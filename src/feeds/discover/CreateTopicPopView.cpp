@@ -4,10 +4,10 @@
 #include <charconv>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
+#include "base/ScreenRouter.h"
 #include "base/UIView+RoundedCorners.h"
-#include "camera/CameraViewController.h"
 #include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/url.h"
 #include "platform/foundation/user_defaults.h"
@@ -97,7 +97,9 @@ void CreateTopicPopView::createButtonPressed() {
   defaults->setBool(UDKeyNameCreateTopic, true);
   defaults->removeObjectForKey(UDKeyNameTopicData);
 
-  auto camera = ui::NavigationController::withRootViewController(std::make_shared<CameraViewController>());
+  auto router = ScreenRouter::shared();
+  if (!router) return;
+  auto camera = ui::NavigationController::withRootViewController(router->cameraScreen());
   auto current = GlobalManager::sharedManager()->currentViewController();
   if (!current) return;
   ui::ViewControllerPtr presenter = current->navigationController();

@@ -1,7 +1,7 @@
 #include "feeds/discover/DiscoverContentView.h"
 
-#include "Managers/GlobalManager/AppConstants.h"
-#include "app/UIScrollView+ScreenEdgePanGesture.h"
+#include "Managers/AppConstants.h"
+#include "base/UIScrollView+ScreenEdgePanGesture.h"
 #include "platform/graphics/font.h"
 
 namespace kv {

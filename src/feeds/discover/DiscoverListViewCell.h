@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "models/RecordModels.h"
-#include "picture/PictureHorizontalView.h"
+#include "feeds/cells/PictureHorizontalView.h"
 #include "platform/ui/button.h"
 #include "platform/ui/collection_view_cell.h"
 #include "platform/ui/label.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
+#include "base/ScreenRouter.h"
 #include "base/UIScreen+Size.h"
 #include "feeds/discover/DiscoverCreateTopicHeaderView.h"
 #include "feeds/discover/DiscoverFeatureHeaderView.h"
 #include "feeds/discover/DiscoverListViewCell.h"
-#include "feeds/feature/FeatureDetailsViewController.h"
 #include "models/ListModels.h"
 #include "platform/ui/collection_view_flow_layout.h"
 #include "platform/ui/screen.h"
@@ -138,7 +138,8 @@ gfx::Size DiscoverViewModel::headerSize() const {
 
 void DiscoverViewModel::openArticle(const std::shared_ptr<ArticleModel>& article) {
   if (!article) return;
-  GlobalManager::sharedManager()->pushOnCurrentNavigation(std::make_shared<FeatureDetailsViewController>(article));
+  if (auto router = ScreenRouter::shared())
+    GlobalManager::sharedManager()->pushOnCurrentNavigation(router->articleScreen(article));
 }
 
 int DiscoverViewModel::numberOfItemsInSection(ui::CollectionView&, int) {

@@ -1,7 +1,7 @@
 #include "feeds/feature/FeatureDetailsView.h"
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "feeds/feature/FeatureListTable.h"
 #include "feeds/feature/FeatureTableViewCell.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "base/NSURL+ImageSize.h"
 #include "base/UIButton+Styles.h"
 #include "base/UIScreen+Size.h"

@@ -13,7 +13,7 @@
 
 #include "feeds/feature/FeatureTitleView.h"
 #include "models/RecordModels.h"
-#include "picture/PictureHorizontalView.h"
+#include "feeds/cells/PictureHorizontalView.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"

@@ -1,6 +1,6 @@
 #include "feeds/feature/FeatureTableViewCell.h"
 
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "base/MessageBannerView.h"
 #include "base/NSAttributedString+Extensions.h"
 #include "base/NSURL+ImageSize.h"

@@ -1,6 +1,6 @@
 #include "feeds/feature/FeatureUsersViewController.h"
 
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "feeds/feature/FeatureListTable.h"
 #include "search/SearchResultViewCell.h"
 

@@ -1,7 +1,7 @@
 #include "feeds/feature/FeaturesGoodsView.h"
 
-#include "Managers/GlobalManager/GlobalManager.h"
-#include "app/KVWebViewController.h"
+#include "Managers/GlobalManager.h"
+#include "web/KVWebViewController.h"
 #include "base/UIScrollView+EmptyData.h"
 #include "feeds/feature/FeatureListTable.h"
 #include "feeds/feature/FeaturesGoodsCell.h"

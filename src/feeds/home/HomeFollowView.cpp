@@ -1,6 +1,6 @@
 #include "feeds/home/HomeFollowView.h"
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "feeds/cells/PictureListRows.h"
 #include "feeds/cells/TimelineViewCell.h"
 

@@ -1,8 +1,7 @@
 #include "feeds/home/HomeViewController.h"
 
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
-#include "app/KVTabBarController.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
 #include "feeds/topic/TopicDetailViewController.h"
 #include "onboarding/AppIntroGameView.h"
 #include "platform/foundation/user_defaults.h"
@@ -208,7 +207,7 @@ void HomeViewController::photoUploadNotification(const fnd::Notification& notifi
 void HomeViewController::followUpload(gfx::ImagePtr photo) {
   view();
   auto tabs = GlobalManager::appTabBarController();
-  if (!tabs) tabs = std::dynamic_pointer_cast<KVTabBarController>(tabBarController());
+  if (!tabs) tabs = tabBarController();
   const bool homeSelected = !tabs || tabs->selectedIndex() == 0;
   // A screen pushed over home is in front: home shows nothing of the upload.
   if (auto navigation = navigationController(); homeSelected && navigation && navigation->viewControllers().size() > 1)

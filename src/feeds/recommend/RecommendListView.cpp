@@ -1,6 +1,6 @@
 #include "feeds/recommend/RecommendListView.h"
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "feeds/cells/TimelineGridCell.h"
 #include "feeds/recommend/RecommendSectionHeaderView.h"
 #include "feeds/recommend/RecommendSectionViewCell.h"

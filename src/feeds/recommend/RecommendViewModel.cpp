@@ -1,7 +1,7 @@
 #include "feeds/recommend/RecommendViewModel.h"
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "base/UIScreen+Size.h"
 #include "feeds/cells/TimelineGridCell.h"
 #include "feeds/recommend/RecommendSectionHeaderView.h"

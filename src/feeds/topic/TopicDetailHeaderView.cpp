@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "Managers/ShareManager.h"
 #include "base/NSAttributedString+Extensions.h"
 #include "base/NSString+Extensions.h"

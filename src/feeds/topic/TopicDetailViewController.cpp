@@ -1,9 +1,8 @@
 #include "feeds/topic/TopicDetailViewController.h"
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "base/NSURL+ImageSize.h"
-#include "camera/CameraViewController.h"
-#include "picture/PictureDetailPageViewController.h"
+#include "base/ScreenRouter.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/graphics/font.h"
@@ -99,11 +98,12 @@ void TopicDetailViewController::handleTopicDetailViewCellSelectAction() {
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   detailView_->setDidSelectCellAction([weak](const ui::IndexPath& indexPath, const RowList& rows) {
     auto self = std::static_pointer_cast<TopicDetailViewController>(weak.lock());
-    if (!self) return;
+    auto router = ScreenRouter::shared();
+    if (!self || !router) return;
     ModelList<PictureModel> pictures;
     for (const auto& row : rows)
       if (auto picture = std::dynamic_pointer_cast<PictureModel>(row)) pictures.push_back(picture);
-    auto pager = std::make_shared<PictureDetailPageViewController>(pictures, indexPath.item(), self->topicId_);
+    auto pager = router->picturePagerScreen(pictures, indexPath.item(), self->topicId_);
     if (auto navigation = self->navigationController()) navigation->pushViewController(pager, true);
   });
 }
@@ -215,7 +215,9 @@ void TopicDetailViewController::topicTakePhotoButtonPressed() {
   }
   defaults->setBool(UDKeyNameCreateTopic, false);
   svc::AnalyticsReporter::shared()->event(kCameraEvent);
-  auto camera = ui::NavigationController::withRootViewController(std::make_shared<CameraViewController>());
+  auto router = ScreenRouter::shared();
+  if (!router) return;
+  auto camera = ui::NavigationController::withRootViewController(router->cameraScreen());
   if (auto navigation = navigationController()) navigation->presentViewController(camera, true);
 }
 

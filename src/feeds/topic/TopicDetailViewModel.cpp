@@ -1,7 +1,7 @@
 #include "feeds/topic/TopicDetailViewModel.h"
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "base/NSString+Extensions.h"
 #include "feeds/cells/TimelineGridCell.h"
 #include "feeds/cells/TimelineViewCell.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/KVNavigationController.h"
+#include "base/KVNavigationController.h"
 #include "base/SettingViewCell.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/net/level_db.h"

@@ -3,7 +3,7 @@
 // texts, the merge, album import through the crop screen, the refused camera, and a failed still.
 #include <gtest/gtest.h>
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "base/UIImage+Extensions.h"
 #include "base/UIImage+Resize.h"
 #include "camera/CropImageController.h"

@@ -4,8 +4,8 @@
 // the cancel that closes the camera.
 #include <gtest/gtest.h>
 
-#include "Managers/GlobalManager/GlobalManager.h"
-#include "app/PrivateHelperViewController.h"
+#include "Managers/GlobalManager.h"
+#include "permission/PrivateHelperViewController.h"
 #include "pin/PinPhotoViewController.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/application.h"

@@ -5,7 +5,7 @@
 // handler.
 #include <gtest/gtest.h>
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "Managers/UploadManager.h"
 #include "feeds/feature/FeatureDetailsViewController.h"
 #include "feeds/topic/TopicDetailViewController.h"

@@ -4,7 +4,7 @@
 // failures that keep what is shown, a deleted picture's tile, and the cards' dividers.
 #include <gtest/gtest.h>
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "feeds/cells/TimelineGridCell.h"
 #include "feeds/recommend/RecommendListView.h"
 #include "feeds/recommend/RecommendSectionViewCell.h"

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "feeds/recommend/RecommendSectionHeaderView.h"
 #include "feeds/recommend/RecommendViewController.h"
 #include "feeds/topic/TopicDetailViewController.h"

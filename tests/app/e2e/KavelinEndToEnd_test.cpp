@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/value.h"

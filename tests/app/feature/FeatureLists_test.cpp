@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/KVWebViewController.h"
+#include "web/KVWebViewController.h"
 #include "feeds/feature/FeatureUsersViewController.h"
 #include "feeds/feature/FeaturesGoodsCell.h"
 #include "feeds/feature/FeaturesGoodsViewController.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "feeds/feature/FeatureDetailsViewController.h"
 #include "feeds/feature/FeatureHeaderView.h"
 #include "feeds/feature/FeatureTableViewCell.h"

@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "services/refresh/refresh_footer.h"
 #include "services/refresh/refresh_header.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "Managers/UploadManager.h"
 #include "feeds/topic/TopicDetailViewController.h"
 #include "picture/PictureDetailPageViewController.h"

@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
 #include "Managers/ShareManager.h"
 #include "Managers/UploadManager.h"
 #include "feeds/home/HomeViewController.h"

@@ -2,12 +2,12 @@
 // asks, and may answer with a test's own page): what is sent and when, paging by twenty, the
 // topic chosen before preselected, the mark on the tapped topic across searches, the search key
 // and the cancel button, and how it looks.
-#include "feeds/topic/TopicSearchView.h"
+#include "publish/TopicSearchView.h"
 
 #include <gtest/gtest.h>
 
-#include "Managers/GlobalManager/AppConstants.h"
-#include "feeds/topic/TopicSearchViewCell.h"
+#include "Managers/AppConstants.h"
+#include "publish/TopicSearchViewCell.h"
 #include "network/KVHTTPRequest.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/keyboard.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "app/AppDelegate.h"
 #include "app/KVTabBarController.h"
 #include "platform/foundation/user_defaults.h"

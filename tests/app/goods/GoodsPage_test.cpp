@@ -4,9 +4,9 @@
 // leaving the list, and a tile opening the pager over the page's pictures.
 #include <gtest/gtest.h>
 
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
-#include "app/KVWebViewController.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
+#include "web/KVWebViewController.h"
 #include "goods/GoodsDetailHeaderView.h"
 #include "goods/GoodsDetailViewController.h"
 #include "picture/PictureDetailPageViewController.h"

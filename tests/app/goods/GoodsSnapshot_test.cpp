@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "goods/GoodsDetailHeaderView.h"
 #include "goods/GoodsDetailViewController.h"
 #include "picture/PictureLikeUsersViewController.h"

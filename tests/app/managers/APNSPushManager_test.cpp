@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
 #include "camera/CameraViewController.h"
 #include "feeds/feature/FeatureDetailsViewController.h"
 #include "feeds/topic/TopicDetailViewController.h"

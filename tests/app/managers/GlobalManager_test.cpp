@@ -1,11 +1,11 @@
 // The app-wide manager: preferences, the screen in front, navigation, like and follow, links.
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 
 #include <gtest/gtest.h>
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "account/LoginPopView.h"
-#include "app/KVWebViewController.h"
+#include "web/KVWebViewController.h"
 #include "feeds/feature/FeatureDetailsViewController.h"
 #include "feeds/recommend/RecommendViewController.h"
 #include "feeds/topic/TopicDetailViewController.h"

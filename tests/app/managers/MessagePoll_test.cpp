@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
 #include "base/MessageBannerView.h"
 #include "picture/PictureDetailViewController.h"
 #include "platform/foundation/notification_center.h"

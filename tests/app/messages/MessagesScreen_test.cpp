@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "Managers/APNSPushManager.h"
-#include "app/KVWebViewController.h"
-#include "app/PrivateHelperViewController.h"
+#include "web/KVWebViewController.h"
+#include "permission/PrivateHelperViewController.h"
 #include "feeds/topic/TopicDetailViewController.h"
 #include "messages/GameResultViewController.h"
 #include "messages/MessageTableViewCell.h"

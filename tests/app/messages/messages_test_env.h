@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "app/AppDelegate.h"
 #include "app/KVTabBarController.h"
 #include "messages/MessageViewController.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "Managers/ShareManager.h"
 #include "account/KavelinLoginViewController.h"
 #include "onboarding/PushOAuthPopView.h"
@@ -19,7 +19,7 @@
 #include "services/hud/progress_hud.h"
 #include "services/installed_apps/installed_apps.h"
 #include "services/wechat/stand_in_wechat_client.h"
-#include "share/GameSharePopView.h"
+#include "onboarding/GameSharePopView.h"
 #include "share/ShareContents.h"
 #include "tests/app/onboarding/onboarding_test_env.h"
 #include "tests/ui/control_test_support.h"

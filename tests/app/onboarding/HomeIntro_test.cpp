@@ -2,7 +2,7 @@
 // not on a launch after the intro ended.
 #include <gtest/gtest.h>
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "app/AppDelegate.h"
 #include "app/KVTabBarController.h"
 #include "feeds/home/HomeViewController.h"

@@ -13,7 +13,7 @@
 #include "platform/render/window_renderer.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/wpe_web_engine.h"
-#include "share/GameSharePopView.h"
+#include "onboarding/GameSharePopView.h"
 #include "tests/ui/web_test_support.h"
 #include "tests/app/onboarding/onboarding_test_env.h"
 #include "tests/ui/control_test_support.h"

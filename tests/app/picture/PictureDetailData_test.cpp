@@ -8,7 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "picture/CommentPopView.h"
 #include "picture/PictureDetailViewModel.h"
 #include "platform/ui/screen.h"

@@ -5,8 +5,8 @@
 // ends, its current page after swipes and the topic every page sends.
 #include <gtest/gtest.h>
 
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
 #include "Managers/ShareManager.h"
 #include "account/LoginPopView.h"
 #include "base/MessageBannerView.h"

@@ -2,7 +2,7 @@
 // tap opens) and the grid tile (the size it asks for, fading in only what came over the
 // network), with pictures the development server serves.
 #include "picture/PictureGridViewCell.h"
-#include "picture/PictureHorizontalView.h"
+#include "feeds/cells/PictureHorizontalView.h"
 
 #include <gtest/gtest.h>
 

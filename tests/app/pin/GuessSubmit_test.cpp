@@ -7,8 +7,8 @@
 
 #include "Managers/AccountManager.h"
 
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
 #include "picture/PictureDetailViewController.h"
 #include "pin/PicturePinViewController.h"
 #include "platform/automation/driver.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "base/BaseViewController.h"
 #include "base/UIScrollView+EmptyData.h"
 #include "pin/SelectPhotoCategoryView.h"

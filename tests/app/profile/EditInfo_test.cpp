@@ -6,7 +6,7 @@
 
 #include <regex>
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/alert_view.h"
 #include "services/camera_picker/camera_still_picker.h"

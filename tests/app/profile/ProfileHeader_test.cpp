@@ -3,7 +3,7 @@
 // follow from another user's header that the tab root counts (a refusal puts the button back).
 #include <gtest/gtest.h>
 
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "account/LoginPopView.h"
 #include "base/UIButton+Styles.h"
 #include "platform/automation/driver.h"

@@ -12,7 +12,7 @@
 #include "profile/ProfileViewController.h"
 #include "profile/RelationViewController.h"
 #include "profile/ScoreChartsViewController.h"
-#include "profile/ScoreIntroPopView.h"
+#include "base/ScoreIntroPopView.h"
 #include "tests/app/feeds/timeline_cards_env.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // a record without a cover, and a screen made without a user.
 #include <gtest/gtest.h>
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "base/UIButton+Styles.h"
 #include "base/UIScrollView+EmptyData.h"
 #include "feeds/recommend/RecommendViewController.h"

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "platform/automation/driver.h"
 #include "platform/render/window_renderer.h"
 #include "profile/ProfileViewController.h"

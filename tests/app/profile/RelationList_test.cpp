@@ -4,7 +4,7 @@
 // answered while a pull-down is out); a row's follow button and a tap on the row.
 #include <gtest/gtest.h>
 
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "base/UIScrollView+EmptyData.h"
 #include "network/KVHTTPRequest.h"
 #include "profile/RelationViewController.h"

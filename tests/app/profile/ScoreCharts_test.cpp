@@ -7,7 +7,7 @@
 #include "network/KVHTTPRequest.h"
 #include "profile/ScoreChartsViewCell.h"
 #include "profile/ScoreChartsViewController.h"
-#include "profile/ScoreIntroPopView.h"
+#include "base/ScoreIntroPopView.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"

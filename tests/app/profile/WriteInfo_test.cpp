@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/render/window_renderer.h"
 #include "platform/ui/alert_view.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KVNavigationController.h"
+#include "base/KVNavigationController.h"
 #include "app/KVTabBarController.h"
 #include "base/BaseViewController.h"
 #include "platform/ui/navigation_controller.h"

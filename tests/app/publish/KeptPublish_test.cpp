@@ -4,7 +4,7 @@
 // records that do not read are set aside with a log line at launch, never offered.
 #include <gtest/gtest.h>
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "app/AppDelegate.h"
 #include "feeds/home/HomeViewController.h"
 #include "platform/foundation/notification_center.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/screen.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "app/KVTabBarController.h"
 #include "base/BaseViewController.h"
 #include "base/UIScrollView+EmptyData.h"

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "Managers/APNSPushManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "account/AccountBindViewController.h"
 #include "account/LoginPopView.h"
-#include "app/KVWebViewController.h"
-#include "app/PrivateHelperViewController.h"
+#include "web/KVWebViewController.h"
+#include "permission/PrivateHelperViewController.h"
 #include "base/SettingViewCell.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVHTTPSessionManager.h"

@@ -13,7 +13,7 @@
 #include "services/installed_apps/installed_apps.h"
 #include "services/web_image/image_cache.h"
 #include "services/wechat/stand_in_wechat_client.h"
-#include "share/GameSharePopView.h"
+#include "onboarding/GameSharePopView.h"
 #include "tests/app/account/account_test_env.h"
 #include "tests/ui/control_test_support.h"
 

@@ -5,9 +5,9 @@
 // set.
 #include <gtest/gtest.h>
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "account/LoginPopView.h"
-#include "app/KVWebViewController.h"
+#include "web/KVWebViewController.h"
 #include "picture/PictureDetailViewController.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/action_sheet.h"

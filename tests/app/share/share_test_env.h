@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "Managers/ShareManager.h"
 #include "app/AppDelegate.h"
 #include "app/KVTabBarController.h"

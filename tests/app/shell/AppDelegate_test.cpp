@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/AppConfigureManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
+#include "app/AppConfigureManager.h"
+#include "Managers/AppConstants.h"
 #include "app/KVTabBarController.h"
 #include "network/KVNetworkConfigManager.h"
 #include "picture/PictureDetailViewController.h"

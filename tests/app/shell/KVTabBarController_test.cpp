@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "app/AppDelegate.h"
-#include "app/KVNavigationController.h"
-#include "app/UIScrollView+ScreenEdgePanGesture.h"
+#include "base/KVNavigationController.h"
+#include "base/UIScrollView+ScreenEdgePanGesture.h"
 #include "picture/PictureDetailViewController.h"
 #include "profile/ProfileViewController.h"
 #include "platform/foundation/notification_center.h"

@@ -1,13 +1,13 @@
 // The in-app web screen: its back item, its tool bar flag, the page view of a goods page, and
 // the development server's site pages shown and followed in it.
-#include "app/KVWebViewController.h"
+#include "web/KVWebViewController.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "app/KVNavigationController.h"
+#include "base/KVNavigationController.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/render/view_tree_dump.h"
 #include "tests/support/dev_server.h"

@@ -1,11 +1,11 @@
 // The permission-help screens: their texts, colours and layout on two screen sizes, the
 // settings button, and the return from the phone's settings.
-#include "app/PrivateHelperViewController.h"
+#include "permission/PrivateHelperViewController.h"
 
 #include <gtest/gtest.h>
 
 #include "Managers/APNSPushManager.h"
-#include "app/KVNavigationController.h"
+#include "base/KVNavigationController.h"
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"
 #include "services/photo_library/stand_in_photo_library.h"

@@ -6,7 +6,7 @@
 
 #include "platform/ui/image_view.h"
 #include "platform/ui/navigation_item.h"
-#include "profile/ScoreIntroPopView.h"
+#include "base/ScoreIntroPopView.h"
 #include "tests/app/watermark/watermark_library_env.h"
 #include "watermark/WatermarkContainerView.h"
 #include "watermark/WatermarkLibraryView.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
 #include "app/AppDelegate.h"
 #include "app/KVTabBarController.h"
 #include "network/KVNetworkConfigManager.h"

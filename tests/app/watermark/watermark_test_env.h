@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"

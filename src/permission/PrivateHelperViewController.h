@@ -4,7 +4,7 @@
 // permission granted. Pushed onto a navigation controller by its creator. Main thread only.
 #include <memory>
 
-#include "app/PrivateHelperView.h"
+#include "permission/PrivateHelperView.h"
 #include "base/BaseViewController.h"
 #include "platform/foundation/notification_center.h"
 

@@ -10,7 +10,7 @@
 
 #include "base/BaseListView.h"
 #include "base/KVSearchBar.h"
-#include "feeds/topic/TopicSearchViewModel.h"
+#include "publish/TopicSearchViewModel.h"
 #include "platform/foundation/observer_token.h"
 
 namespace kv {

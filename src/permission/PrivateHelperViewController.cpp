@@ -1,4 +1,4 @@
-#include "app/PrivateHelperViewController.h"
+#include "permission/PrivateHelperViewController.h"
 
 #include "Managers/APNSPushManager.h"
 #include "platform/ui/application.h"

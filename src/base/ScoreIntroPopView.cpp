@@ -1,4 +1,4 @@
-#include "profile/ScoreIntroPopView.h"
+#include "base/ScoreIntroPopView.h"
 
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"

@@ -1,4 +1,4 @@
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 
 #include "platform/foundation/settings.h"
 

@@ -1,4 +1,4 @@
-#include "app/PrivateHelperView.h"
+#include "permission/PrivateHelperView.h"
 
 #include "platform/ui/application.h"
 #include "platform/ui/window.h"

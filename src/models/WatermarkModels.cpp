@@ -1,4 +1,4 @@
-#include "watermark/WatermarkModels.h"
+#include "models/WatermarkModels.h"
 
 #include <charconv>
 #include <cmath>

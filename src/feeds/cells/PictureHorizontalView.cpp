@@ -1,6 +1,6 @@
-#include "picture/PictureHorizontalView.h"
+#include "feeds/cells/PictureHorizontalView.h"
 
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 #include "base/NSURL+ImageSize.h"
 #include "base/UIView+RoundedCorners.h"
 #include "platform/ui/button.h"

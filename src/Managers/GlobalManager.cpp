@@ -1,24 +1,16 @@
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/GlobalManager.h"
 
 #include <algorithm>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
-#include "app/AppDelegate.h"
-#include "app/KVTabBarController.h"
-#include "app/KVWebViewController.h"
+#include "Managers/AppConstants.h"
 #include "base/MessageBannerView.h"
 #include "base/NSString+Extensions.h"
-#include "feeds/feature/FeatureDetailsViewController.h"
-#include "feeds/recommend/RecommendViewController.h"
-#include "feeds/topic/TopicDetailViewController.h"
-#include "goods/GoodsDetailViewController.h"
+#include "base/ScreenRouter.h"
 #include "models/MessageNewCountModel.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVNetworkConfigManager.h"
 #include "network/KVResponse.h"
-#include "picture/PictureDetailPageViewController.h"
-#include "picture/PictureDetailViewController.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/singleton.h"
@@ -28,7 +20,6 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/tab_bar.h"
 #include "platform/ui/window.h"
-#include "profile/ProfileViewController.h"
 #include "services/hud/progress_hud.h"
 #include "services/photo_viewer/photo_browser.h"
 
@@ -91,28 +82,11 @@ std::string GlobalManager::baseURLString() const { return KVNetworkConfigManager
 
 // --- The screen in front -----------------------------------------------------------------------
 
-std::shared_ptr<ui::Window> GlobalManager::appWindow() {
-  if (auto delegate = AppDelegate::shared(); delegate && delegate->window()) return delegate->window();
-  return ui::Application::shared()->keyWindow();
-}
+std::shared_ptr<ui::Window> GlobalManager::appWindow() { return ScreenRouter::appWindow(); }
 
-std::shared_ptr<KVTabBarController> GlobalManager::appTabBarController() {
-  auto delegate = AppDelegate::shared();
-  return delegate ? delegate->tabBarController() : nullptr;
-}
+std::shared_ptr<ui::TabBarController> GlobalManager::appTabBarController() { return ScreenRouter::appTabs(); }
 
-ui::ViewControllerPtr GlobalManager::currentViewController() const {
-  auto window = appWindow();
-  if (!window) return nullptr;
-  ui::ViewControllerPtr root = window->rootViewController();
-  auto tabs = std::dynamic_pointer_cast<KVTabBarController>(root);
-  if (!tabs) return root;
-  ui::ViewControllerPtr selected = tabs->selectedViewController();
-  if (!selected) return root;
-  if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(selected))
-    return navigation->visibleViewController();
-  return selected;
-}
+ui::ViewControllerPtr GlobalManager::currentViewController() const { return ScreenRouter::currentScreen(); }
 
 void GlobalManager::showHUDWithText(const std::string& text, double afterDelay) {
   auto window = appWindow();
@@ -136,12 +110,12 @@ bool GlobalManager::pushOnCurrentNavigation(const ui::ViewControllerPtr& control
 
 void GlobalManager::pushPictureDetailViewWithPictureId(const Text& pictureId) {
   if (!hasText(pictureId)) return;
-  pushOnCurrentNavigation(std::make_shared<PictureDetailViewController>(pictureId));
+  if (auto router = ScreenRouter::shared()) pushOnCurrentNavigation(router->pictureScreen(pictureId));
 }
 
 void GlobalManager::pushPictureDetailViewWithPictureModel(const std::shared_ptr<PictureModel>& pictureModel) {
   if (!pictureModel) return;
-  pushOnCurrentNavigation(std::make_shared<PictureDetailViewController>(pictureModel));
+  if (auto router = ScreenRouter::shared()) pushOnCurrentNavigation(router->pictureScreen(pictureModel));
 }
 
 void GlobalManager::pushPictureDetailViewWithDataSource(const ModelList<PictureModel>& dataSource,
@@ -152,43 +126,44 @@ void GlobalManager::pushPictureDetailViewWithDataSource(const ModelList<PictureM
 void GlobalManager::pushPictureDetailViewWithDataSource(const ModelList<PictureModel>& dataSource,
                                                         std::int64_t index, const Text& topicId) {
   if (index < 0 || index >= static_cast<std::int64_t>(dataSource.size())) return;
-  pushOnCurrentNavigation(std::make_shared<PictureDetailPageViewController>(dataSource, index, topicId));
+  if (auto router = ScreenRouter::shared())
+    pushOnCurrentNavigation(router->picturePagerScreen(dataSource, index, topicId));
 }
 
 void GlobalManager::pushRecommendViewWithRecommendModel(const std::shared_ptr<RecommendModel>& recommendModel) {
   if (!recommendModel) return;
-  pushOnCurrentNavigation(std::make_shared<RecommendViewController>(recommendModel));
+  if (auto router = ScreenRouter::shared()) pushOnCurrentNavigation(router->recommendScreen(recommendModel));
 }
 
 void GlobalManager::pushGoodsDetailViewWithPictureId(const Text& pictureId,
                                                      const std::shared_ptr<GoodsModel>& goodsModel) {
   if (!hasText(pictureId)) return;
-  pushOnCurrentNavigation(std::make_shared<GoodsDetailViewController>(pictureId, goodsModel));
+  if (auto router = ScreenRouter::shared()) pushOnCurrentNavigation(router->goodsScreen(pictureId, goodsModel));
 }
 
 void GlobalManager::pushProfileViewWithUserModel(const std::shared_ptr<UserModel>& userModel) {
   if (!userModel) return;
-  pushOnCurrentNavigation(std::make_shared<ProfileViewController>(userModel));
+  if (auto router = ScreenRouter::shared()) pushOnCurrentNavigation(router->userScreen(userModel));
 }
 
 void GlobalManager::pushTopicDetailViewWithTopicModel(const std::shared_ptr<TopicModel>& topicModel) {
   if (!topicModel) return;
-  pushOnCurrentNavigation(std::make_shared<TopicDetailViewController>(topicModel));
+  if (auto router = ScreenRouter::shared()) pushOnCurrentNavigation(router->topicScreen(topicModel));
 }
 
 void GlobalManager::pushTopicDetailViewWithTopicId(const Text& topicId) {
   if (!topicId) return;
-  pushOnCurrentNavigation(std::make_shared<TopicDetailViewController>(topicId));
+  if (auto router = ScreenRouter::shared()) pushOnCurrentNavigation(router->topicScreen(topicId));
 }
 
 void GlobalManager::pushWebViewControllerWithUrlString(const Text& urlString, const Text& title, bool showToolbar) {
   if (!hasText(urlString)) return;
-  auto web = std::make_shared<KVWebViewController>(showToolbar);
-  web->setTitle(title.value_or(""));
+  auto router = ScreenRouter::shared();
+  if (!router) return;
   // An address that is not a URL leaves the page empty, as a missing URL does.
   auto url = fnd::URL::parse(*urlString);
-  web->setURL(url ? std::optional<fnd::URL>(*url) : std::nullopt);
-  pushOnCurrentNavigation(web);
+  pushOnCurrentNavigation(
+      router->webScreen(title.value_or(""), url ? std::optional<fnd::URL>(*url) : std::nullopt, showToolbar));
 }
 
 void GlobalManager::pushPhotoBrowserWithUrlString(const Text& urlString) {
@@ -398,7 +373,7 @@ void GlobalManager::requestNewMessage() {
         if (!self || !hasNewMessages(*counts)) return;
 
         auto tabs = appTabBarController();
-        if (tabs) tabs->addNewMessageBadge();
+        if (auto router = ScreenRouter::shared()) router->badgeMessagesTab();
         fnd::NotificationCenter::defaultCenter()->post(NotificationRequestMessageData);
         if (self->isTakingPhoto_) return;
 
@@ -447,7 +422,7 @@ void GlobalManager::pushControllerWithParams(const std::vector<std::string>& par
   } else if (kind == "brand") {
     if (!id.empty()) pushGoodsDetailViewWithPictureId(id, nullptr);
   } else if (kind == "article") {
-    if (!id.empty()) pushOnCurrentNavigation(std::make_shared<FeatureDetailsViewController>(id));
+    if (auto router = ScreenRouter::shared(); router && !id.empty()) pushOnCurrentNavigation(router->articleScreen(id));
   }
 }
 

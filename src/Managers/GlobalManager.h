@@ -19,6 +19,7 @@
 #include "platform/foundation/url.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/button.h"
+#include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/view_controller.h"
 
 namespace ui {
@@ -27,7 +28,6 @@ class Window;
 
 namespace kv {
 
-class KVTabBarController;
 class KVHTTPRequest;
 
 class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_from_this<GlobalManager> {
@@ -192,7 +192,7 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
   // as under test); null before launch.
   static std::shared_ptr<ui::Window> appWindow();
   // The root tab bar of the application delegate; null when the app has none.
-  static std::shared_ptr<KVTabBarController> appTabBarController();
+  static std::shared_ptr<ui::TabBarController> appTabBarController();
   // Pushes `controller` with the tab bar hidden, animated, onto the current screen's
   // navigation controller; false when there is none.
   bool pushOnCurrentNavigation(const ui::ViewControllerPtr& controller);

@@ -1,4 +1,4 @@
-#include "share/GameSharePopView.h"
+#include "onboarding/GameSharePopView.h"
 
 #include "base/UIView+RoundedCorners.h"
 #include "onboarding/GameWebView.h"

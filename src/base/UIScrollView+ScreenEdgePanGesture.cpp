@@ -1,16 +1,16 @@
-#include "app/UIScrollView+ScreenEdgePanGesture.h"
+#include "base/UIScrollView+ScreenEdgePanGesture.h"
 
-#include "app/AppDelegate.h"
-#include "app/KVTabBarController.h"
+#include "base/ScreenRouter.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen_edge_pan_gesture_recognizer.h"
 
 namespace kv {
 
 bool requireScreenEdgePanGestureRecognizerFail(ui::ScrollView& scrollView) {
-  auto delegate = AppDelegate::shared();
-  if (!delegate) return false;
-  auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(delegate->tabBarController()->selectedViewController());
+  auto router = ScreenRouter::shared();
+  auto tabs = router ? router->tabs() : nullptr;
+  if (!tabs) return false;
+  auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());
   if (!navigation) return false;
   for (const auto& recognizer : navigation->view()->gestureRecognizers()) {
     if (std::dynamic_pointer_cast<ui::ScreenEdgePanGestureRecognizer>(recognizer)) {

@@ -1,4 +1,4 @@
-#include "app/KVWebViewController.h"
+#include "web/KVWebViewController.h"
 
 #include "base/BaseViewController.h"
 #include "platform/foundation/url.h"

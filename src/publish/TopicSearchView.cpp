@@ -1,10 +1,10 @@
-#include "feeds/topic/TopicSearchView.h"
+#include "publish/TopicSearchView.h"
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "base/NSString+Extensions.h"
 #include "base/SearchPanel.h"
 #include "base/UIScrollView+EmptyData.h"
-#include "feeds/topic/TopicSearchViewCell.h"
+#include "publish/TopicSearchViewCell.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/screen.h"
 

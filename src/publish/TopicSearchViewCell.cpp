@@ -1,4 +1,4 @@
-#include "feeds/topic/TopicSearchViewCell.h"
+#include "publish/TopicSearchViewCell.h"
 
 #include "base/NSString+Extensions.h"
 #include "base/NSURL+ImageSize.h"

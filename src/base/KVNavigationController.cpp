@@ -1,4 +1,4 @@
-#include "app/KVNavigationController.h"
+#include "base/KVNavigationController.h"
 
 #include "platform/ui/navigation_bar.h"
 

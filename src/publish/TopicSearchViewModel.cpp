@@ -1,7 +1,7 @@
-#include "feeds/topic/TopicSearchViewModel.h"
+#include "publish/TopicSearchViewModel.h"
 
 #include "Managers/AccountManager.h"
-#include "feeds/topic/TopicSearchViewCell.h"
+#include "publish/TopicSearchViewCell.h"
 #include "models/ListModels.h"
 #include "platform/foundation/user_defaults.h"
 

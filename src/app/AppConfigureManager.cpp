@@ -1,4 +1,4 @@
-#include "Managers/GlobalManager/AppConfigureManager.h"
+#include "app/AppConfigureManager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,8 +6,8 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/APNSPushManager.h"
-#include "Managers/GlobalManager/AppConstants.h"
-#include "Managers/GlobalManager/GlobalManager.h"
+#include "Managers/AppConstants.h"
+#include "Managers/GlobalManager.h"
 #include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/dispatch_queue.h"

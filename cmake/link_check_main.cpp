@@ -1,0 +1,3 @@
+// The program of a layer's link check (src/CMakeLists.txt): it runs nothing; linking it is the
+// check.
+int main() { return 0; }
