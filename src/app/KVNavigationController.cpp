@@ -1,5 +1,6 @@
 #include "app/KVNavigationController.h"
 
+#include "base/Style.h"
 #include "platform/ui/navigation_bar.h"
 
 namespace kv {
@@ -7,7 +8,7 @@ namespace kv {
 void applyNavigationBarTitleStyle() {
   ui::BarTitleTextAttributes attributes;
   attributes.font = gfx::Font::systemFont(18);
-  attributes.foregroundColor = gfx::Color::rgb(91, 77, 74);
+  attributes.foregroundColor = style::kText;
   attributes.shadowColor = gfx::Color::white(0.83, 1);  // light grey, right under the text
   attributes.shadowOffset = gfx::Size{0, 0};
   ui::NavigationBar::appearance().titleTextAttributes = attributes;

@@ -2,6 +2,7 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager/AppConstants.h"
+#include "base/Style.h"
 #include "base/UIImage+Extensions.h"
 #include "camera/CameraViewController.h"
 #include "platform/foundation/notification_center.h"
@@ -14,7 +15,7 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kIndicatorColor = gfx::Color::rgb(187, 94, 78);
+constexpr gfx::Color kIndicatorColor = style::kAccent;
 
 gfx::ImagePtr untinted(const char* name) {
   auto image = gfx::Image::named(name);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/UIScrollView+ScreenEdgePanGesture.h"
+#include "base/Style.h"
 #include "base/UIScrollView+EmptyData.h"
 #include "base/UIScrollView+PullToRefresh.h"
 #include "platform/foundation/dispatch_queue.h"
@@ -15,8 +16,8 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kListBackground = gfx::Color::rgb(226, 224, 220);
-constexpr gfx::Color kListSeparator = gfx::Color::rgb(249, 249, 248);
+constexpr gfx::Color kListBackground = style::kBackground;
+constexpr gfx::Color kListSeparator = style::kListSeparator;
 
 }  // namespace
 

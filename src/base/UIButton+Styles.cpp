@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/Style.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
 
@@ -13,7 +14,7 @@ namespace {
 char kFirstTextKey;
 char kSecondTextKey;
 
-constexpr gfx::Color kCounterColor = gfx::Color::rgb(91, 77, 74);
+constexpr gfx::Color kCounterColor = style::kText;
 
 void setFollowTitles(ui::Button& button) {
   button.setTitle(kFollowTitle, ui::ControlStates::Normal);
@@ -43,8 +44,8 @@ void setupFollowButtonWithBorder(ui::Button& button) {
   button.setBackgroundImage(gfx::Image::named("follow_button_border_green"), ui::ControlStates::Normal);
   button.setBackgroundImage(gfx::Image::named("follow_button_border_gray"), ui::ControlStates::Selected);
   button.titleLabel()->setFont(gfx::Font::systemFont(14.5));
-  button.setTitleColor(gfx::Color::rgb(147, 186, 100), ui::ControlStates::Normal);
-  button.setTitleColor(gfx::Color::rgb(180, 170, 163), ui::ControlStates::Selected);
+  button.setTitleColor(style::kGreen, ui::ControlStates::Normal);
+  button.setTitleColor(style::kBorder, ui::ControlStates::Selected);
   setFollowTitles(button);
 }
 

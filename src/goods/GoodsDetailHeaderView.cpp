@@ -5,6 +5,7 @@
 #include "Managers/ShareManager.h"
 #include "base/NSAttributedString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/screen.h"
@@ -14,9 +15,9 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kAccent = gfx::Color::rgb(187, 94, 78);
-constexpr gfx::Color kBodyText = gfx::Color::rgb(91, 77, 74);
-constexpr gfx::Color kHairline = gfx::Color::rgb(222, 222, 222);
+constexpr gfx::Color kAccent = style::kAccent;
+constexpr gfx::Color kBodyText = style::kText;
+constexpr gfx::Color kHairline = style::kHairline;
 constexpr double kNameFontSize = 18;
 constexpr double kDescriptionFontSize = 14.5;
 constexpr double kLineSpacing = 2;

@@ -9,6 +9,7 @@
 #include "base/NSString+Date.h"
 #include "base/NSString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIButton+Styles.h"
 #include "base/UIScreen+Size.h"
 #include "base/UIView+RoundedCorners.h"
@@ -22,11 +23,11 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(226, 224, 220);
-constexpr gfx::Color kAccentColor = gfx::Color::rgb(187, 94, 78);
-constexpr gfx::Color kBodyColor = gfx::Color::rgb(91, 77, 74);
-constexpr gfx::Color kSecondaryColor = gfx::Color::rgb(152, 144, 138);
-constexpr gfx::Color kGuessNoColor = gfx::Color::rgb(180, 170, 163);
+constexpr gfx::Color kBackgroundColor = style::kBackground;
+constexpr gfx::Color kAccentColor = style::kAccent;
+constexpr gfx::Color kBodyColor = style::kText;
+constexpr gfx::Color kSecondaryColor = style::kSecondaryText;
+constexpr gfx::Color kGuessNoColor = style::kBorder;
 constexpr double kTextFontSize = 14.5;
 constexpr double kTextTop = 20;
 // 20 above the text, 5 and 10 around the time, 15 below.

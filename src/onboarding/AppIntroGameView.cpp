@@ -12,6 +12,7 @@
 #include "Managers/ShareManager.h"
 #include "account/KavelinLoginManager.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "onboarding/PushOAuthPopView.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/run_loop.h"
@@ -33,8 +34,8 @@
 namespace kv {
 namespace {
 
-constexpr gfx::Color kText = gfx::Color::rgb(91, 77, 74);
-constexpr gfx::Color kSecondary = gfx::Color::rgb(152, 144, 138);
+constexpr gfx::Color kText = style::kText;
+constexpr gfx::Color kSecondary = style::kSecondaryText;
 constexpr double kRowHeight = 44;
 constexpr double kRowGap = 10;
 constexpr char kDefaultOfficialWeiboId[] = "5681247390";

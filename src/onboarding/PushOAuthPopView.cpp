@@ -1,5 +1,6 @@
 #include "onboarding/PushOAuthPopView.h"
 
+#include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/button.h"
@@ -9,9 +10,9 @@
 namespace kv {
 namespace {
 
-constexpr gfx::Color kCardSecondary = gfx::Color::rgb(152, 144, 138);
-constexpr gfx::Color kCardText = gfx::Color::rgb(91, 77, 74);
-constexpr gfx::Color kGreen = gfx::Color::rgb(147, 186, 100);
+constexpr gfx::Color kCardSecondary = style::kSecondaryText;
+constexpr gfx::Color kCardText = style::kText;
+constexpr gfx::Color kGreen = style::kGreen;
 constexpr double kInset = 20;
 constexpr double kToggleHeight = 20;
 

@@ -7,6 +7,7 @@
 #include "base/NSString+Date.h"
 #include "base/NSString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "platform/graphics/image.h"
@@ -31,7 +32,7 @@ constexpr double kGap = 5;
 // Above and below the text: the name line, the age line and the gaps (57.5 + 5).
 constexpr double kRowFixedHeight = 62.5;
 constexpr double kUnlimitedHeight = 3.4028234663852886e38;
-constexpr gfx::Color kAvatarBorderColor = gfx::Color::rgb(222, 222, 222);
+constexpr gfx::Color kAvatarBorderColor = style::kHairline;
 
 }  // namespace
 

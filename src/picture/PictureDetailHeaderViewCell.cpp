@@ -8,6 +8,7 @@
 #include "base/NSString+Date.h"
 #include "base/NSString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIImageView+ProgressView.h"
 #include "base/UIView+RoundedCorners.h"
 #include "feeds/cells/TimelineCellParts.h"
@@ -40,7 +41,7 @@ constexpr double kTopicGap = 7;
 constexpr double kBottomGap = 15;
 constexpr double kLikersHeight = 70;
 constexpr double kStripSide = 25;
-constexpr gfx::Color kBorderColor = gfx::Color::rgb(222, 222, 222);
+constexpr gfx::Color kBorderColor = style::kHairline;
 
 std::string topicName(const PictureModel& picture) {
   return picture.theme ? picture.theme->theme_name.value_or("") : "";

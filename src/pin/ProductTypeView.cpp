@@ -17,7 +17,7 @@ constexpr double kPromptGap = 20;       // from the prompt's bottom to the upper
 constexpr double kIconTop = 20;
 constexpr double kTitleUnderIcon = 5;
 constexpr gfx::Color kUsefulColor = gfx::Color::rgb(148, 185, 104);
-constexpr gfx::Color kEdibleColor = gfx::Color::rgb(246, 200, 90);
+constexpr gfx::Color kEdibleColor = style::kCategoryEdible;
 
 }  // namespace
 

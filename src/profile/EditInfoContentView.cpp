@@ -6,6 +6,7 @@
 #include "Managers/AccountManager.h"
 #include "base/NSString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
 #include "services/web_image/web_image_views.h"
 
@@ -13,10 +14,10 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kTitleColor = gfx::Color::rgb(152, 144, 138);
-constexpr gfx::Color kValueColor = gfx::Color::rgb(91, 77, 74);
-constexpr gfx::Color kLineColor = gfx::Color::rgb(222, 222, 222);
-constexpr gfx::Color kChipColor = gfx::Color::rgb(180, 170, 163);
+constexpr gfx::Color kTitleColor = style::kSecondaryText;
+constexpr gfx::Color kValueColor = style::kText;
+constexpr gfx::Color kLineColor = style::kHairline;
+constexpr gfx::Color kChipColor = style::kBorder;
 constexpr double kFontSize = 13;
 constexpr double kLineWidth = 0.5;
 constexpr double kLineStart = 20;

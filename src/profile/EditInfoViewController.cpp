@@ -7,6 +7,7 @@
 #include "Managers/UploadManager.h"
 #include "app/KVNavigationController.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIImage+Extensions.h"
 #include "base/UIImage+Resize.h"
 #include "network/KVHTTPRequest.h"
@@ -28,7 +29,7 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kSaveButtonColor = gfx::Color::rgb(147, 186, 100);
+constexpr gfx::Color kSaveButtonColor = style::kGreen;
 constexpr double kSaveFontSize = 18;
 // The status bar and the navigation bar above the form.
 constexpr double kBarsHeight = 20 + 44;

@@ -4,6 +4,7 @@
 
 #include "base/NSString+Date.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "platform/graphics/image.h"
 #include "services/web_image/web_image_views.h"
 
@@ -11,10 +12,10 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kThumbnailBackground = gfx::Color::rgb(244, 242, 239);
-constexpr gfx::Color kTextColor = gfx::Color::rgb(91, 77, 74);
-constexpr gfx::Color kGreyColor = gfx::Color::rgb(152, 144, 138);
-constexpr gfx::Color kNameColor = gfx::Color::rgb(187, 94, 78);
+constexpr gfx::Color kThumbnailBackground = style::kPhotoLoading;
+constexpr gfx::Color kTextColor = style::kText;
+constexpr gfx::Color kGreyColor = style::kSecondaryText;
+constexpr gfx::Color kNameColor = style::kAccent;
 constexpr double kPinCellEdge = 10;
 constexpr double kPinCellTextX = 70;
 constexpr double kPinCellTitleY = 8;

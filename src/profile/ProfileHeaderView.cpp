@@ -7,6 +7,7 @@
 #include "base/NSAttributedString+Extensions.h"
 #include "base/NSString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIButton+Styles.h"
 #include "base/UIView+RoundedCorners.h"
 #include "platform/graphics/image.h"
@@ -17,11 +18,11 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kTextBrown = gfx::Color::rgb(91, 77, 74);
-constexpr gfx::Color kGrey = gfx::Color::rgb(152, 144, 138);
-constexpr gfx::Color kAccent = gfx::Color::rgb(187, 94, 78);
-constexpr gfx::Color kTagChip = gfx::Color::rgb(180, 170, 163);
-constexpr gfx::Color kAvatarBackground = gfx::Color::rgb(250, 250, 250);
+constexpr gfx::Color kTextBrown = style::kText;
+constexpr gfx::Color kGrey = style::kSecondaryText;
+constexpr gfx::Color kAccent = style::kAccent;
+constexpr gfx::Color kTagChip = style::kBorder;
+constexpr gfx::Color kAvatarBackground = style::kAvatarBackground;
 
 constexpr double kHeaderEdge = 20;
 constexpr double kTextInset = 25;

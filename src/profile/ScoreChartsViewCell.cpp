@@ -35,7 +35,7 @@ ScoreChartsViewCell::ScoreChartsViewCell(ui::TableViewCellStyle, std::string reu
   setBackgroundColor(kBackgroundColor);
   auto avatar = imageView();
   avatar->setFrame({kPlaceColumn, kAvatarY, kAvatarSide, kAvatarSide});
-  avatar->setBackgroundColor(gfx::Color::rgb(250, 250, 250));
+  avatar->setBackgroundColor(style::kAvatarBackground);
   avatar->setContentMode(gfx::ContentMode::ScaleAspectFill);
   addRoundedCorners(*avatar, kAvatarSide / 2);
   setupLine(*textLabel(), kNameColor);

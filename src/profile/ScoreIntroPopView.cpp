@@ -9,8 +9,8 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kIntroTitleColor = gfx::Color::rgb(187, 94, 78);
-constexpr gfx::Color kHeadingColor = gfx::Color::rgb(91, 77, 74);
+constexpr gfx::Color kIntroTitleColor = style::kAccent;
+constexpr gfx::Color kHeadingColor = style::kText;
 
 // The content view's elements, laid top to bottom, each centred horizontally.
 class Column {

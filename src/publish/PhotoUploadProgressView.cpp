@@ -1,12 +1,14 @@
 #include "publish/PhotoUploadProgressView.h"
 
+#include "base/Style.h"
+
 namespace kv {
 
 namespace {
 
 constexpr gfx::Color kBannerColor = gfx::Color::rgb(210, 206, 200);
-constexpr gfx::Color kTextColor = gfx::Color::rgb(152, 144, 138);
-constexpr gfx::Color kTrackColor = gfx::Color::rgb(180, 170, 163);
+constexpr gfx::Color kTextColor = style::kSecondaryText;
+constexpr gfx::Color kTrackColor = style::kBorder;
 // Room every button takes touches in around its image.
 constexpr gfx::EdgeInsets kButtonTouchGrowth{-10, -10, -10, -10};
 

@@ -3,6 +3,7 @@
 #include "Managers/GlobalManager/GlobalManager.h"
 #include "Managers/ShareManager.h"
 #include "Managers/UploadManager.h"
+#include "base/Style.h"
 #include "services/wechat/wechat_client.h"
 #include "share/ShareTypes.h"
 
@@ -10,8 +11,8 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kSuccessTextColor = gfx::Color::rgb(152, 144, 138);
-constexpr gfx::Color kLineColor = gfx::Color::rgb(226, 224, 220);
+constexpr gfx::Color kSuccessTextColor = style::kSecondaryText;
+constexpr gfx::Color kLineColor = style::kBackground;
 constexpr double kButtonHeight = 44;
 
 std::shared_ptr<ui::View> line(const gfx::Rect& frame) {

@@ -5,6 +5,7 @@
 #include "Managers/AccountManager.h"
 #include "Managers/ShareManager.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVNetworkConfigManager.h"
@@ -19,8 +20,8 @@
 namespace kv {
 namespace {
 
-constexpr gfx::Color kAccent = gfx::Color::rgb(187, 94, 78);
-constexpr gfx::Color kSecondary = gfx::Color::rgb(152, 144, 138);
+constexpr gfx::Color kAccent = style::kAccent;
+constexpr gfx::Color kSecondary = style::kSecondaryText;
 // The least room between the last button and the footer, and the most each gap above the
 // buttons gives up for it.
 constexpr double kMinFooterGap = 10;
@@ -35,9 +36,9 @@ struct Choice {
   gfx::Color background;
 };
 constexpr Choice kChoices[] = {
-    {"分享到微信好友", "10积分", "invite_share_session", 10, gfx::Color::rgb(147, 186, 100)},
-    {"分享到微信朋友圈", "30积分", "invite_share_timeline", 30, gfx::Color::rgb(94, 205, 160)},
-    {"分享到新浪微博", "20积分", "invite_share_weibo", 20, gfx::Color::rgb(187, 94, 78)},
+    {"分享到微信好友", "10积分", "invite_share_session", 10, style::kGreen},
+    {"分享到微信朋友圈", "30积分", "invite_share_timeline", 30, style::kCategoryOther},
+    {"分享到新浪微博", "20积分", "invite_share_weibo", 20, style::kAccent},
 };
 
 // Centred paragraphs of `font` in the secondary grey, lines 8 points apart.

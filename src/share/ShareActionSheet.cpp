@@ -17,7 +17,7 @@
 namespace kv {
 namespace {
 
-const gfx::Color kTitleColor = gfx::Color::rgb(152, 144, 138);
+const gfx::Color kTitleColor = style::kSecondaryText;
 
 struct Item {
   const char* title;

@@ -20,10 +20,10 @@ namespace {
 
 constexpr double kCornerRadius = 5;
 constexpr gfx::EdgeInsets kFrameCaps{10, 10, 10, 10};
-constexpr gfx::Color kTitleColor = gfx::Color::rgb(180, 170, 163);
-constexpr gfx::Color kStripeColor = gfx::Color::rgb(187, 94, 78);
-constexpr gfx::Color kButtonColor = gfx::Color::rgb(59, 49, 47);
-constexpr gfx::Color kButtonTitleColor = gfx::Color::rgb(152, 144, 138);
+constexpr gfx::Color kTitleColor = style::kBorder;
+constexpr gfx::Color kStripeColor = style::kAccent;
+constexpr gfx::Color kButtonColor = style::kDarkControl;
+constexpr gfx::Color kButtonTitleColor = style::kSecondaryText;
 constexpr double kFontSize = 13;
 
 const ui::IndexPath kFirst = ui::IndexPath::forItem(0, 0);

@@ -1,6 +1,7 @@
 #include "watermark/WatermarkLibraryViewModel.h"
 
 #include "Managers/AccountManager.h"
+#include "base/Style.h"
 #include "network/KVHTTPRequest.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
@@ -15,7 +16,7 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kHeaderTitleColor = gfx::Color::rgb(152, 144, 138);
+constexpr gfx::Color kHeaderTitleColor = style::kSecondaryText;
 
 }  // namespace
 

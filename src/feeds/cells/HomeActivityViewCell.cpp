@@ -6,6 +6,7 @@
 #include "base/NSAttributedString+Extensions.h"
 #include "base/NSString+Date.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIScreen+Size.h"
 #include "base/UIView+RoundedCorners.h"
 #include "feeds/cells/TimelineCellParts.h"
@@ -17,7 +18,7 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(226, 224, 220);
+constexpr gfx::Color kBackgroundColor = style::kBackground;
 using timeline::kAccentColor;
 using timeline::kBodyColor;
 using timeline::kSecondaryColor;

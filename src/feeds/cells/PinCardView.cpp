@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Style.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/animation.h"
 
@@ -9,7 +10,7 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kTextColor = gfx::Color::rgb(91, 77, 74);
+constexpr gfx::Color kTextColor = style::kText;
 constexpr gfx::Point kTextOrigin{11, 10};
 // The pin's centre lies this far above the card's top edge.
 constexpr double kPinRaise = 5;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Style.h"
 #include "base/UIScreen+Size.h"
 #include "feeds/cells/PinCardView.h"
 #include "models/CoreModels.h"
@@ -22,10 +23,10 @@ class MessageBannerView;
 
 namespace kv::timeline {
 
-inline constexpr gfx::Color kAccentColor = gfx::Color::rgb(187, 94, 78);
-inline constexpr gfx::Color kBodyColor = gfx::Color::rgb(91, 77, 74);
-inline constexpr gfx::Color kSecondaryColor = gfx::Color::rgb(152, 144, 138);
-inline constexpr gfx::Color kPhotoLoadingColor = gfx::Color::rgb(244, 242, 239);
+inline constexpr gfx::Color kAccentColor = style::kAccent;
+inline constexpr gfx::Color kBodyColor = style::kText;
+inline constexpr gfx::Color kSecondaryColor = style::kSecondaryText;
+inline constexpr gfx::Color kPhotoLoadingColor = style::kPhotoLoading;
 
 // The main screen's width in points.
 using kv::screenWidth;

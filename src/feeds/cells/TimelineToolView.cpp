@@ -1,13 +1,14 @@
 #include "feeds/cells/TimelineToolView.h"
 
 #include "Managers/ShareManager.h"
+#include "base/Style.h"
 #include "platform/graphics/image.h"
 
 namespace kv {
 
 namespace {
 
-constexpr gfx::Color kCountColor = gfx::Color::rgb(152, 144, 138);
+constexpr gfx::Color kCountColor = style::kSecondaryText;
 constexpr double kCountFontSize = 10;
 // The count stands this far right of its icon; its button is as much wider than it fits.
 constexpr double kCountGap = 5;

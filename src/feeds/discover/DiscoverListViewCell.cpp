@@ -20,7 +20,7 @@ constexpr double kCellMargin = 10;
 constexpr double kFollowTop = 17;
 // The follow button takes touches this far outside its frame.
 constexpr double kFollowTouchMargin = 20;
-constexpr gfx::Color kAvatarBorderColor = gfx::Color::rgb(222, 222, 222);
+constexpr gfx::Color kAvatarBorderColor = style::kHairline;
 
 // Sizes `label` to its text, then to at most `maxWidth` wide and 2 points taller than its text.
 void placeLabel(ui::Label& label, double x, double y, double maxWidth) {

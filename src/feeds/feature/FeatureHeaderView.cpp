@@ -5,6 +5,7 @@
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager/GlobalManager.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIButton+Styles.h"
 #include "base/UIScreen+Size.h"
 #include "base/UIView+RoundedCorners.h"
@@ -18,8 +19,8 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kBadgeColor = gfx::Color::rgb(158, 79, 64);
-constexpr gfx::Color kHairlineColor = gfx::Color::rgb(222, 222, 222);
+constexpr gfx::Color kBadgeColor = style::kBadge;
+constexpr gfx::Color kHairlineColor = style::kHairline;
 constexpr double kBadgeWidth = 65, kBadgeHeight = 20;
 constexpr double kGap = 5;
 // The follow button takes touches this far outside its frame.

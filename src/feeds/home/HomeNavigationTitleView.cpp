@@ -1,5 +1,7 @@
 #include "feeds/home/HomeNavigationTitleView.h"
 
+#include "base/Style.h"
+
 namespace kv {
 
 HomeNavigationTitleView::HomeNavigationTitleView(std::vector<std::string> sectionTitles)
@@ -7,12 +9,12 @@ HomeNavigationTitleView::HomeNavigationTitleView(std::vector<std::string> sectio
   setBackgroundColor(gfx::Color::clear());
   gfx::TextAttributes title;
   title.font = gfx::Font::systemFont(18);
-  title.foregroundColor = gfx::Color::rgb(152, 144, 138);
+  title.foregroundColor = style::kSecondaryText;
   setTitleTextAttributes(title);
   setSelectionStyle(SelectionStyle::FullWidthStripe);
   setSelectionIndicatorLocation(IndicatorLocation::Down);
   setSelectionIndicatorHeight(4);
-  setSelectionIndicatorColor(gfx::Color::rgb(187, 94, 78));
+  setSelectionIndicatorColor(style::kAccent);
   setFrame({});
 }
 

@@ -5,6 +5,7 @@
 
 #include "Managers/AccountManager.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "platform/ui/screen.h"
 #include "services/web_image/web_image_views.h"
 
@@ -12,8 +13,8 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kCardColor = gfx::Color::rgb(226, 224, 220);
-constexpr gfx::Color kNameColor = gfx::Color::rgb(91, 77, 74);
+constexpr gfx::Color kCardColor = style::kBackground;
+constexpr gfx::Color kNameColor = style::kText;
 constexpr int kCoverPixels = 300;
 
 double screenHeight() { return ui::Screen::main().bounds().height(); }

@@ -1,5 +1,6 @@
 #include "feeds/recommend/RecommendSectionHeaderView.h"
 
+#include "base/Style.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 constexpr double kInset = 10;
 constexpr double kPanelHeight = 30;
-constexpr gfx::Color kTextColor = gfx::Color::rgb(91, 77, 74);
+constexpr gfx::Color kTextColor = style::kText;
 
 double lineHeight(const ui::ImageView& line) { return line.image() ? line.image()->size().height : 0; }
 

@@ -8,6 +8,7 @@
 #include "base/NSAttributedString+Extensions.h"
 #include "base/NSString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/screen.h"
@@ -26,12 +27,12 @@ constexpr double kAvatarSide = 30;
 constexpr double kBaseHeight = 89;
 constexpr double kTitleGap = 7;
 constexpr gfx::Size kSegmentSize{90, 44};
-constexpr gfx::Color kAccent = gfx::Color::rgb(187, 94, 78);
-constexpr gfx::Color kBodyColor = gfx::Color::rgb(91, 77, 74);
-constexpr gfx::Color kSecondary = gfx::Color::rgb(152, 144, 138);
-constexpr gfx::Color kFollowGreen = gfx::Color::rgb(147, 186, 100);
-constexpr gfx::Color kAvatarBorder = gfx::Color::rgb(222, 222, 222);
-constexpr gfx::Color kPhotoLoading = gfx::Color::rgb(244, 242, 239);
+constexpr gfx::Color kAccent = style::kAccent;
+constexpr gfx::Color kBodyColor = style::kText;
+constexpr gfx::Color kSecondary = style::kSecondaryText;
+constexpr gfx::Color kFollowGreen = style::kGreen;
+constexpr gfx::Color kAvatarBorder = style::kHairline;
+constexpr gfx::Color kPhotoLoading = style::kPhotoLoading;
 
 // The description as shown and measured; a topic without one has an empty one.
 gfx::AttributedString descriptionText(const TopicModel& topic) {

@@ -1,5 +1,6 @@
 #include "feeds/topic/TopicDetailSortView.h"
 
+#include "base/Style.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/screen.h"
@@ -8,8 +9,8 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kTitleColor = gfx::Color::rgb(91, 77, 74);
-constexpr gfx::Color kSeparatorColor = gfx::Color::rgb(222, 222, 222);
+constexpr gfx::Color kTitleColor = style::kText;
+constexpr gfx::Color kSeparatorColor = style::kHairline;
 constexpr double kMarkRight = 15;
 
 void moveTo(ui::View& view, double y) {

@@ -2,6 +2,7 @@
 
 #include "Managers/GlobalManager/AppConstants.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "camera/CameraViewController.h"
 #include "picture/PictureDetailPageViewController.h"
 #include "platform/foundation/dispatch_queue.h"
@@ -17,7 +18,7 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kSortTitleColor = gfx::Color::rgb(91, 77, 74);
+constexpr gfx::Color kSortTitleColor = style::kText;
 constexpr double kTakePhotoBottom = 8;
 constexpr double kTipGap = 4;
 constexpr double kTipRise = 10;
