@@ -57,7 +57,7 @@ void LoginPopView::build() {
 
   auto label = std::make_shared<ui::Label>();
   label->setText("登录Kavelin，发现更多善物良品");
-  label->setFont(gfx::Font::systemFont(15));
+  label->setFont(gfx::Font::systemFont(style::kPromptTextSize));
   label->setTextColor(style::kText);
   label->sizeToFit();
   content->addSubview(label);
@@ -69,7 +69,7 @@ void LoginPopView::build() {
         gfx::Rect{kButtonInset, 0, width - 2 * kButtonInset, kButtonHeight});
     button->setTitle(std::string(title), ui::ControlStates::Normal);
     button->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
-    button->titleLabel()->setFont(gfx::Font::systemFont(15));
+    button->titleLabel()->setFont(gfx::Font::systemFont(style::kPromptTextSize));
     button->setTitleEdgeInsets({0, 5, 0, 0});
     button->setBackgroundColor(color);
     if (image) {

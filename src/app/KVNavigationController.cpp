@@ -7,7 +7,7 @@ namespace kv {
 
 void applyNavigationBarTitleStyle() {
   ui::BarTitleTextAttributes attributes;
-  attributes.font = gfx::Font::systemFont(18);
+  attributes.font = gfx::Font::systemFont(style::kTitleTextSize);
   attributes.foregroundColor = style::kText;
   attributes.shadowColor = gfx::Color::white(0.83, 1);  // light grey, right under the text
   attributes.shadowOffset = gfx::Size{0, 0};

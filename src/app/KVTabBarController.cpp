@@ -15,7 +15,6 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kIndicatorColor = style::kAccent;
 
 gfx::ImagePtr untinted(const char* name) {
   auto image = gfx::Image::named(name);
@@ -60,7 +59,7 @@ gfx::ImagePtr KVTabBarController::mergeIndicatorImage(const gfx::ImagePtr& image
   if (!bitmap) return image;
   gfx::DrawingContext& context = bitmap->context();
   context.drawImage(*image, {0, 0, size.width, size.height});
-  context.setFillColor(kIndicatorColor);
+  context.setFillColor(style::kAccent);
   context.fillRect({0, size.height - indicatorSize.height, indicatorSize.width, indicatorSize.height});
   return bitmap->image();
 }

@@ -81,7 +81,7 @@ void InputPopCard::build(const gfx::AttributedString& title, const std::string& 
   textView_->setBackgroundColor(gfx::Color::clear());
   textView_->setTextContainerInset({15, 15, 15, 15});
   textView_->setAutoresizingMask(ui::Autoresizing::FlexibleHeight);
-  textView_->setFont(gfx::Font::systemFont(13));
+  textView_->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   textView_->setTextColor(style::kText);
   textView_->setText(text);
   contentView_->addSubview(textView_);
@@ -92,7 +92,7 @@ void InputPopCard::build(const gfx::AttributedString& title, const std::string& 
                                    ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
   sendButton_->setBackgroundColor(style::kSendButton);
   addRoundedCorners(*sendButton_, kSendHeight / 2);
-  sendButton_->titleLabel()->setFont(gfx::Font::systemFont(13));
+  sendButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   sendButton_->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
   sendButton_->setTitle("发送", ui::ControlStates::Normal);
   sendButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&InputPopCard::sendCommentButtonPressed));

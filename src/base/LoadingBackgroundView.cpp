@@ -16,7 +16,7 @@ LoadingBackgroundView::LoadingBackgroundView(const gfx::Rect& frame) : View(fram
   loadingView_->addSubview(indicator_);
 
   loadingLabel_ = std::make_shared<ui::Label>();
-  loadingLabel_->setFont(gfx::Font::systemFont(13));
+  loadingLabel_->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   loadingLabel_->setTextColor(style::kLoadingText);
   loadingLabel_->setText(kLoadingText);
   loadingLabel_->sizeToFit();
@@ -26,7 +26,7 @@ LoadingBackgroundView::LoadingBackgroundView(const gfx::Rect& frame) : View(fram
   loadingView_->setFrame({0, 0, loadingLabel_->frame().maxX(), spinner.height});
 
   textLabel_ = std::make_shared<ui::Label>(gfx::Rect{0, 0, 0, 0});
-  textLabel_->setFont(gfx::Font::systemFont(15));
+  textLabel_->setFont(gfx::Font::systemFont(style::kPromptTextSize));
   textLabel_->setTextColor(style::kSecondaryText);
   addSubview(textLabel_);
 }

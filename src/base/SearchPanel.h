@@ -9,7 +9,7 @@
 namespace kv {
 
 struct SearchPanelLook {
-  static constexpr double kTopBarBottom = 64;  // the search bar's bottom: status bar 20 + bar 44
+  static constexpr double kTopBarBottom = style::kTopBarsHeight;  // the search bar's bottom: status bar 20 + bar 44
   static constexpr double kSearchBarTop = 20;
   static constexpr double kSearchBarHeight = 44;
   static constexpr double kShowDuration = 0.35;

@@ -2,6 +2,7 @@
 // The house style: the palette, the text sizes and the margins every screen draws with, named by
 // the role they play. A colour spelled out in more than one screen belongs here; a screen keeps
 // to itself only what no other screen uses.
+#include "base/Style.h"
 #include "platform/graphics/color.h"
 
 namespace kv::style {
@@ -50,5 +51,33 @@ inline constexpr gfx::Color kDarkControl = gfx::Color::rgb(59, 49, 47);
 inline constexpr gfx::Color kDarkHairline = gfx::Color::rgb(40, 30, 28);
 // The border of a field on them.
 inline constexpr gfx::Color kDarkFieldBorder = gfx::Color::rgb(134, 125, 124);
+
+// --- Text sizes (points, the system font) ------------------------------------------------------
+
+// Titles of screens, bars and pop-ups, and the buttons beside them.
+inline constexpr double kTitleTextSize = 18;
+// Search bars and input fields, and the buttons that go with them.
+inline constexpr double kFieldTextSize = 16;
+// Prompts, section titles and the titles of full-width buttons.
+inline constexpr double kPromptTextSize = 15;
+// Names, descriptions and the text of cards, rows and comments.
+inline constexpr double kCardTextSize = 14.5;
+// Body text of pop-ups, chips and secondary rows.
+inline constexpr double kBodyTextSize = 13;
+// Detail lines of a row and small buttons.
+inline constexpr double kDetailTextSize = 12;
+// Captions: times, creators and short descriptions.
+inline constexpr double kCaptionTextSize = 11;
+// Counts, badges and the smallest buttons.
+inline constexpr double kSmallTextSize = 10;
+
+// --- Margins (points) --------------------------------------------------------------------------
+
+// The status bar and a navigation bar together: where content starts below them.
+inline constexpr double kTopBarsHeight = 64;
+// Between a cell's edge and its contents, and between cards.
+inline constexpr double kCellMargin = 10;
+// How far outside its frame a follow button still takes a touch.
+inline constexpr double kFollowTouchMargin = 20;
 
 }  // namespace kv::style

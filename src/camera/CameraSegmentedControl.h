@@ -16,7 +16,7 @@ class CameraSegmentedControl : public ui::View {
  public:
   static constexpr int kTagBase = 1000;
   static constexpr double kCornerRadius = 3;
-  static constexpr double kFontSize = 18;
+  static constexpr double kFontSize = style::kTitleTextSize;
   static constexpr gfx::Color kSelectedColor = style::kAccent;
   static constexpr gfx::Color kTitleColor = style::kBorder;
 

@@ -15,7 +15,7 @@ class FilterContainerViewCell : public ui::CollectionViewCell {
  public:
   static constexpr double kCornerRadius = 5;
   static constexpr double kFrameCap = 10;
-  static constexpr double kTitleFontSize = 13;
+  static constexpr double kTitleFontSize = style::kBodyTextSize;
   static gfx::Color backgroundColour() { return style::kDarkBackground; }
   static gfx::Color titleColour() { return style::kBorder; }
 

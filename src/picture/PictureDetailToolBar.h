@@ -22,7 +22,7 @@ class PictureDetailToolBar : public ui::Toolbar {
 
   static constexpr double kHeight = 49;
   static constexpr int kFirstTag = 1000;
-  static constexpr double kTitleFontSize = 13;
+  static constexpr double kTitleFontSize = style::kBodyTextSize;
   static constexpr double kTitleInset = 5;
   static constexpr double kPopScale = 1.5;
   static constexpr double kPopDuration = 0.3;

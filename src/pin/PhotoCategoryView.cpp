@@ -39,7 +39,7 @@ PhotoCategoryView::PhotoCategoryView(const gfx::Rect& frame, gfx::ImagePtr image
 
   titleLabel_ = std::make_shared<ui::Label>();
   titleLabel_->setText("分享的好物是");
-  titleLabel_->setFont(gfx::Font::systemFont(18));
+  titleLabel_->setFont(gfx::Font::systemFont(style::kTitleTextSize));
   titleLabel_->setTextColor(gfx::Color::whiteColor());
   titleLabel_->sizeToFit();
   const gfx::Size title = titleLabel_->frame().size;
@@ -62,7 +62,7 @@ PhotoCategoryView::PhotoCategoryView(const gfx::Rect& frame, gfx::ImagePtr image
   const double lineBottom = line_->frame().maxY();
 
   if (text_ && !text_->empty()) {
-    textLabel_ = makeOverlayPrompt(*text_, gfx::Font::systemFont(15), width);
+    textLabel_ = makeOverlayPrompt(*text_, gfx::Font::systemFont(style::kPromptTextSize), width);
     gfx::Rect prompt = textLabel_->frame();
     prompt.origin.y = lineBottom + (small ? 20 : 50);
     textLabel_->setFrame(prompt);

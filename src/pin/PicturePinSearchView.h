@@ -42,7 +42,7 @@ class PicturePinSearchView : public BaseListView, public ui::TextFieldDelegate {
  public:
   using ButtonAction = std::function<void()>;
 
-  static constexpr double kTopBarBottom = 64;
+  static constexpr double kTopBarBottom = style::kTopBarsHeight;
   static constexpr double kFieldHeight = 34;
   static constexpr double kFieldX = 32.5;
   static constexpr double kCancelWidth = 60;

@@ -31,7 +31,7 @@ class PicturePinView : public PinnedPhotoView {
 
   static constexpr gfx::Color kDarkTextColor = style::kText;
   static constexpr gfx::Color kTipGreyColor = style::kSecondaryText;
-  static constexpr double kPhotoTop = 64;
+  static constexpr double kPhotoTop = style::kTopBarsHeight;
   static constexpr double kSubmitHeight = 44;
 
   // The address of the photo of `picture` as the picture page showed it: twice the screen width

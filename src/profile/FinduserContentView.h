@@ -17,7 +17,7 @@ class FinduserContentView : public SegmentedPagerView {
  public:
   static constexpr char kNearbyTitle[] = "附近Kavelin";
   static constexpr char kLatestTitle[] = "最新Kavelin";
-  static constexpr double kOverlayTopInset = 64;
+  static constexpr double kOverlayTopInset = style::kTopBarsHeight;
   static constexpr gfx::Color kOverlayColor = style::kBackground;
 
   // Builds the pager with both lists (which start loading), the switch and the overlay.

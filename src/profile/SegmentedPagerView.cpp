@@ -61,7 +61,7 @@ std::shared_ptr<svc::SegmentedControl> SegmentedPagerView::createSegmentedContro
   auto control = std::make_shared<svc::SegmentedControl>(std::move(titles), frame);
   control->setBackgroundColor(gfx::Color::clear());
   gfx::TextAttributes title;
-  title.font = gfx::Font::systemFont(15);
+  title.font = gfx::Font::systemFont(style::kPromptTextSize);
   title.foregroundColor = style::kSecondaryText;
   control->setTitleTextAttributes(title);
   gfx::TextAttributes selected;

@@ -43,10 +43,11 @@ class WriteInfoViewController : public BaseViewController {
   enum Index { Name = 0, Intro = 1, Tags = 2 };
 
   static constexpr size_t kMaxTags = 5;
-  static constexpr double kInputFontSize = 13;
-  static constexpr double kDoneFontSize = 16;
+  static constexpr double kInputFontSize = style::kBodyTextSize;
+  static constexpr double kDoneFontSize = style::kFieldTextSize;
   static constexpr double kHintGap = 10;         // between the chip container and the hint
-  static constexpr double kBoardBottomGap = 64;  // the bars' height, as the view is before it shrinks under them
+  // The bars' height, as the view is before it shrinks under them.
+  static constexpr double kBoardBottomGap = style::kTopBarsHeight;
   static constexpr double kOverlayDuration = 1.5;
   static constexpr double kSaveOverlayDuration = 2;
   static constexpr gfx::Color kDoneColor = style::kText;

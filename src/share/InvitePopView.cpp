@@ -20,8 +20,6 @@
 namespace kv {
 namespace {
 
-constexpr gfx::Color kAccent = style::kAccent;
-constexpr gfx::Color kSecondary = style::kSecondaryText;
 // The least room between the last button and the footer, and the most each gap above the
 // buttons gives up for it.
 constexpr double kMinFooterGap = 10;
@@ -45,7 +43,7 @@ constexpr Choice kChoices[] = {
 gfx::AttributedString centredText(const std::string& text, double size) {
   gfx::TextAttributes attributes;
   attributes.font = gfx::Font::systemFont(size);
-  attributes.foregroundColor = kSecondary;
+  attributes.foregroundColor = style::kSecondaryText;
   attributes.paragraphStyle = gfx::ParagraphStyle{.alignment = gfx::TextAlignment::Center, .lineSpacing = 8};
   return gfx::AttributedString(text, attributes);
 }
@@ -112,8 +110,8 @@ void InvitePopView::setupContentView() {
 
   auto title = std::make_shared<ui::Label>();
   title->setText(kTitle);
-  title->setFont(gfx::Font::systemFont(18));
-  title->setTextColor(kAccent);
+  title->setFont(gfx::Font::systemFont(style::kTitleTextSize));
+  title->setTextColor(style::kAccent);
   title->sizeToFit();
   placeCentred(*title, width, 30);
   content->addSubview(title);
@@ -139,7 +137,7 @@ void InvitePopView::setupContentView() {
     button->setBackgroundColor(choice.background);
     addRoundedCorners(*button, 4);
     button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
-    button->titleLabel()->setFont(gfx::Font::systemFont(13));
+    button->titleLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
     button->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
     button->setTitle(std::string(choice.title), ui::ControlStates::Normal);
     button->setImage(gfx::Image::named(choice.image), ui::ControlStates::Normal);
@@ -152,7 +150,7 @@ void InvitePopView::setupContentView() {
     });
     auto points = std::make_shared<ui::Label>();
     points->setText(choice.points);
-    points->setFont(gfx::Font::systemFont(10));
+    points->setFont(gfx::Font::systemFont(style::kSmallTextSize));
     points->setTextColor(gfx::Color::whiteColor());
     points->sizeToFit();
     const gfx::Size size = points->frame().size;

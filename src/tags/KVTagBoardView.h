@@ -28,7 +28,7 @@ class KVTagBoardView : public ui::View, public ui::ScrollViewDelegate {
   static constexpr gfx::Color kTitleColor = style::kSecondaryText;
   static constexpr gfx::Color kDotColor = style::kHairline;
   static constexpr gfx::Color kCurrentDotColor = style::kAccent;
-  static constexpr double kTitleFontSize = 13;
+  static constexpr double kTitleFontSize = style::kBodyTextSize;
   static constexpr double kTopMargin = 15;
   static constexpr double kLeftMargin = 10;
   static constexpr double kGap = 10;  // between buttons and between rows

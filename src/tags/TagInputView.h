@@ -32,11 +32,11 @@ class TagInputView : public ui::View {
   using SectionTags = std::vector<std::pair<std::string, ModelList<TagModel>>>;
 
   static constexpr int kMaxSelectedTags = 5;
-  static constexpr double kNavigationBarBottom = 64;
+  static constexpr double kNavigationBarBottom = style::kTopBarsHeight;
   static constexpr double kBarHeight = 35;
   static constexpr double kBoxHeight = 35;     // one row of chips, or none
   static constexpr double kChipHeight = 20;
-  static constexpr double kChipFontSize = 13;
+  static constexpr double kChipFontSize = style::kBodyTextSize;
   static constexpr double kChipMargin = 5;     // left of the first chip and between chips
   static constexpr double kChipTop = 7.5;      // above the first row and below the last
   static constexpr double kRowPitch = 25;

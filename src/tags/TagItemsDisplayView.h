@@ -27,7 +27,7 @@ class TagItemsDisplayView : public ui::View {
   static constexpr double kTitlePadding = 20;
   static constexpr gfx::Color kDefaultItemBackgroundColor = style::kSecondaryText;
   static constexpr double kDefaultItemHeight = 15;
-  static constexpr double kDefaultFontSize = 10;
+  static constexpr double kDefaultFontSize = style::kSmallTextSize;
 
   // Chips 15 high in the system font 10, white titles on RGB 152/144/138.
   explicit TagItemsDisplayView(const gfx::Rect& frame);

@@ -14,12 +14,6 @@
 
 namespace kv {
 
-namespace {
-
-constexpr gfx::Color kHeaderTitleColor = style::kSecondaryText;
-
-}  // namespace
-
 WatermarkLibraryViewModel::WatermarkLibraryViewModel(long libraryType) : libraryType_(libraryType) {}
 
 void WatermarkLibraryViewModel::requestData() {
@@ -85,8 +79,8 @@ ui::ViewPtr WatermarkLibraryViewModel::viewForHeaderInSection(ui::TableView&, in
   header->setBackgroundColor(gfx::Color::whiteColor());
   auto button = std::make_shared<ui::Button>(header->bounds());
   button->setTitle(std::string(kPurchasedTitle), ui::ControlStates::Normal);
-  button->titleLabel()->setFont(gfx::Font::systemFont(13));
-  button->setTitleColor(kHeaderTitleColor, ui::ControlStates::Normal);
+  button->titleLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
+  button->setTitleColor(style::kSecondaryText, ui::ControlStates::Normal);
   std::weak_ptr<WatermarkLibraryViewModel> weak = weak_from_this();
   button->addAction(button.get(), ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
     auto self = weak.lock();

@@ -24,7 +24,7 @@ namespace kv {
 
 class DiscoverContentView : public ui::View, public ui::ScrollViewDelegate, public KVSearchBarDelegate {
  public:
-  static constexpr double kSegmentBarTop = 64;
+  static constexpr double kSegmentBarTop = style::kTopBarsHeight;
   static constexpr double kSegmentBarHeight = 44;
   static constexpr gfx::EdgeInsets kSearchInset{108, 0, 49, 0};
   static constexpr gfx::Color kBackgroundColor = style::kBackground;

@@ -8,7 +8,7 @@ HomeNavigationTitleView::HomeNavigationTitleView(std::vector<std::string> sectio
     : svc::SegmentedControl(std::move(sectionTitles)) {
   setBackgroundColor(gfx::Color::clear());
   gfx::TextAttributes title;
-  title.font = gfx::Font::systemFont(18);
+  title.font = gfx::Font::systemFont(style::kTitleTextSize);
   title.foregroundColor = style::kSecondaryText;
   setTitleTextAttributes(title);
   setSelectionStyle(SelectionStyle::FullWidthStripe);

@@ -9,7 +9,7 @@ HomeTopicSectionHeaderView::HomeTopicSectionHeaderView(const gfx::Rect& frame) :
   leftImageView_ = std::make_shared<ui::ImageView>(gfx::Image::named("home_topic_sectionheader_line_left"));
   rightImageView_ = std::make_shared<ui::ImageView>(gfx::Image::named("home_topic_sectionheader_line_right"));
   titleLabel_ = std::make_shared<ui::Label>();
-  titleLabel_->setFont(gfx::Font::systemFont(15));
+  titleLabel_->setFont(gfx::Font::systemFont(style::kPromptTextSize));
   titleLabel_->setTextColor(style::kText);
   addSubview(leftImageView_);
   addSubview(rightImageView_);
@@ -36,7 +36,7 @@ void HomeTopicSectionHeaderView::layoutSubviews() {
 HomeTopicSectionFooterView::HomeTopicSectionFooterView(const gfx::Rect& frame) : ui::CollectionReusableView(frame) {
   loadMoreButton_ = std::make_shared<ui::Button>(gfx::Rect{15, 0, frame.width() - 30, 30});
   addRoundedCorners(*loadMoreButton_, 4, 1, gfx::Color::rgb(210, 202, 196));
-  loadMoreButton_->titleLabel()->setFont(gfx::Font::systemFont(15));
+  loadMoreButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kPromptTextSize));
   loadMoreButton_->setTitleColor(style::kSecondaryText, ui::ControlStates::Normal);
   loadMoreButton_->setTitle(std::string(kTitle), ui::ControlStates::Normal);
   // The button lives and dies with the footer.

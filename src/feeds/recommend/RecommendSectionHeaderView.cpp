@@ -8,9 +8,8 @@ namespace kv {
 
 namespace {
 
-constexpr double kInset = 10;
+constexpr double kInset = style::kCellMargin;
 constexpr double kPanelHeight = 30;
-constexpr gfx::Color kTextColor = style::kText;
 
 double lineHeight(const ui::ImageView& line) { return line.image() ? line.image()->size().height : 0; }
 
@@ -21,8 +20,8 @@ RecommendSectionHeaderView::RecommendSectionHeaderView(const gfx::Rect& frame) :
   contentView_->setBackgroundColor(gfx::Color::whiteColor());
   addSubview(contentView_);
   textLabel_ = std::make_shared<ui::Label>();
-  textLabel_->setFont(gfx::Font::systemFont(13));
-  textLabel_->setTextColor(kTextColor);
+  textLabel_->setFont(gfx::Font::systemFont(style::kBodyTextSize));
+  textLabel_->setTextColor(style::kText);
   contentView_->addSubview(textLabel_);
   lineView_ = std::make_shared<ui::ImageView>(gfx::Image::named("line"));
   contentView_->addSubview(lineView_);

@@ -18,7 +18,6 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kSortTitleColor = style::kText;
 constexpr double kTakePhotoBottom = 8;
 constexpr double kTipGap = 4;
 constexpr double kTipRise = 10;
@@ -124,8 +123,8 @@ const ui::BarButtonItemPtr& TopicDetailViewController::openSortItem() {
   openSortButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, 56, 30});
   openSortButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
   openSortButton_->setTitle(kSortTitle, ui::ControlStates::Normal);
-  openSortButton_->titleLabel()->setFont(gfx::Font::systemFont(18));
-  openSortButton_->setTitleColor(kSortTitleColor, ui::ControlStates::Normal);
+  openSortButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kTitleTextSize));
+  openSortButton_->setTitleColor(style::kText, ui::ControlStates::Normal);
   openSortButton_->setImage(gfx::Image::named("topic_sort_time"), ui::ControlStates::Normal);
   openSortButton_->setImage(gfx::Image::named("topic_sort_hot"), ui::ControlStates::Selected);
   openSortButton_->setImageEdgeInsets({0, 40, 0, 0});
