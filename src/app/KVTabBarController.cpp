@@ -15,7 +15,6 @@ namespace kv {
 
 namespace {
 
-
 gfx::ImagePtr untinted(const char* name) {
   auto image = gfx::Image::named(name);
   return image ? image->withRenderingMode(gfx::ImageRenderingMode::AlwaysOriginal) : nullptr;

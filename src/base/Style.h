@@ -2,7 +2,6 @@
 // The house style: the palette, the text sizes and the margins every screen draws with, named by
 // the role they play. A colour spelled out in more than one screen belongs here; a screen keeps
 // to itself only what no other screen uses.
-#include "base/Style.h"
 #include "platform/graphics/color.h"
 
 namespace kv::style {

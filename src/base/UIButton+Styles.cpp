@@ -14,7 +14,6 @@ namespace {
 char kFirstTextKey;
 char kSecondTextKey;
 
-
 void setFollowTitles(ui::Button& button) {
   button.setTitle(kFollowTitle, ui::ControlStates::Normal);
   button.setTitle(kFollowedTitle, ui::ControlStates::Selected);

@@ -18,7 +18,6 @@ namespace kv {
 
 namespace {
 
-
 constexpr double kHeaderEdge = 20;
 constexpr double kTextInset = 25;
 const gfx::Rect kHeaderAvatarFrame{20, 90, 60, 60};

@@ -9,7 +9,6 @@ namespace kv {
 
 namespace {
 
-
 // The content view's elements, laid top to bottom, each centred horizontally.
 class Column {
  public:
