@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "Managers/GlobalManager/AppConstants.h"
+#include "Managers/AppConstants.h"
 #include "app/AppDelegate.h"
 #include "network/KVNetworkConfigManager.h"
 #include "platform/automation/driver.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/BaseViewController.h"
+#include "base/Style.h"
 #include "models/RecordModels.h"
 #include "platform/ui/switch.h"
 #include "platform/ui/table_view.h"
@@ -22,7 +23,7 @@ class AccountBindViewController : public BaseViewController,
   static constexpr const char kTitle[] = "账号绑定";
   static constexpr const char kCellIdentifier[] = "AccountBindCellIdentifier";
   static constexpr const char kMainAccountText[] = "主账号";
-  static constexpr gfx::Color kSeparatorColor = gfx::Color::rgb(226, 224, 220);
+  static constexpr gfx::Color kSeparatorColor = style::kBackground;
 
   // The title of an account type's row: "新浪微博", "QQ", "微信"; "" for any other type.
   static const char* titleOfAccountType(std::int64_t accountType);

@@ -3,6 +3,7 @@
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
 #include "account/KavelinLoginManager.h"
+#include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/image.h"
@@ -56,8 +57,8 @@ void LoginPopView::build() {
 
   auto label = std::make_shared<ui::Label>();
   label->setText("登录Kavelin，发现更多善物良品");
-  label->setFont(gfx::Font::systemFont(15));
-  label->setTextColor(gfx::Color::rgb(91, 77, 74));
+  label->setFont(gfx::Font::systemFont(style::kPromptTextSize));
+  label->setTextColor(style::kText);
   label->sizeToFit();
   content->addSubview(label);
 
@@ -68,7 +69,7 @@ void LoginPopView::build() {
         gfx::Rect{kButtonInset, 0, width - 2 * kButtonInset, kButtonHeight});
     button->setTitle(std::string(title), ui::ControlStates::Normal);
     button->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
-    button->titleLabel()->setFont(gfx::Font::systemFont(15));
+    button->titleLabel()->setFont(gfx::Font::systemFont(style::kPromptTextSize));
     button->setTitleEdgeInsets({0, 5, 0, 0});
     button->setBackgroundColor(color);
     if (image) {
@@ -96,12 +97,12 @@ void LoginPopView::build() {
   centre(logo);
   centre(label);
 
-  auto sina = makeButton("新浪微博登录", gfx::Color::rgb(187, 94, 78), "login_button_image_sina",
+  auto sina = makeButton("新浪微博登录", style::kAccent, "login_button_image_sina",
                          buttonIdentifier(svc::kPlatformSina), &LoginPopView::sinaLogin);
   if (svc::WechatClient::shared()->isWXAppInstalled()) {
     auto wechat = makeButton("微信登录", gfx::Color::rgb(100, 165, 186), "login_button_image_wechat",
                              buttonIdentifier(svc::kPlatformWechatSession), &LoginPopView::wechatLogin);
-    auto qq = makeButton("QQ账号登录", gfx::Color::rgb(147, 186, 100), "login_button_image_qq",
+    auto qq = makeButton("QQ账号登录", style::kGreen, "login_button_image_qq",
                          buttonIdentifier(svc::kPlatformQQ), &LoginPopView::qqLogin);
     place(logo, 25);
     place(label, logo->frame().maxY() + kGap);
@@ -109,9 +110,9 @@ void LoginPopView::build() {
     place(wechat, sina->frame().maxY() + kTopButtonGap);
     place(qq, wechat->frame().maxY() + kTopButtonGap);
   } else {
-    auto phone = makeButton("注册/登录", gfx::Color::rgb(152, 144, 138), nullptr, kPhoneIdentifier,
+    auto phone = makeButton("注册/登录", style::kSecondaryText, nullptr, kPhoneIdentifier,
                             &LoginPopView::phoneLogin);
-    auto qq = makeButton("QQ账号登录", gfx::Color::rgb(147, 186, 100), "login_button_image_qq",
+    auto qq = makeButton("QQ账号登录", style::kGreen, "login_button_image_qq",
                          buttonIdentifier(svc::kPlatformQQ), &LoginPopView::qqLogin);
     place(qq, height - 50);
     place(sina, qq->frame().minY() - kBottomButtonGap - kButtonHeight);

@@ -2,6 +2,7 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
+#include "base/Style.h"
 #include "base/UIImage+Extensions.h"
 #include "camera/CameraViewController.h"
 #include "platform/foundation/notification_center.h"
@@ -13,8 +14,6 @@
 namespace kv {
 
 namespace {
-
-constexpr gfx::Color kIndicatorColor = gfx::Color::rgb(187, 94, 78);
 
 gfx::ImagePtr untinted(const char* name) {
   auto image = gfx::Image::named(name);
@@ -59,7 +58,7 @@ gfx::ImagePtr KVTabBarController::mergeIndicatorImage(const gfx::ImagePtr& image
   if (!bitmap) return image;
   gfx::DrawingContext& context = bitmap->context();
   context.drawImage(*image, {0, 0, size.width, size.height});
-  context.setFillColor(kIndicatorColor);
+  context.setFillColor(style::kAccent);
   context.fillRect({0, size.height - indicatorSize.height, indicatorSize.width, indicatorSize.height});
   return bitmap->image();
 }

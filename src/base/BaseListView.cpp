@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/Style.h"
 #include "base/UIScrollView+ScreenEdgePanGesture.h"
 #include "base/UIScrollView+EmptyData.h"
 #include "base/UIScrollView+PullToRefresh.h"
@@ -12,13 +13,6 @@
 #include "platform/ui/collection_view_flow_layout.h"
 
 namespace kv {
-
-namespace {
-
-constexpr gfx::Color kListBackground = gfx::Color::rgb(226, 224, 220);
-constexpr gfx::Color kListSeparator = gfx::Color::rgb(249, 249, 248);
-
-}  // namespace
 
 BaseListView::~BaseListView() {
   // The view model may outlive this view: the list must not call into it after we are gone.
@@ -70,8 +64,8 @@ void BaseListView::buildTable(const gfx::Rect& frame, ui::TableViewStyle style,
                               std::shared_ptr<BaseViewModel> viewModel, const std::vector<ListCellClass>& classes) {
   setFrame(frame);
   tableView_ = std::make_shared<ui::TableView>(bounds(), style);
-  tableView_->setBackgroundColor(kListBackground);
-  tableView_->setSeparatorColor(kListSeparator);
+  tableView_->setBackgroundColor(style::kBackground);
+  tableView_->setSeparatorColor(style::kListSeparator);
   tableView_->setTableFooterView(std::make_shared<ui::View>());
   // A table takes every entry as a cell class; a kind means nothing to it.
   for (const auto& entry : classes)
@@ -85,7 +79,7 @@ void BaseListView::buildCollection(const gfx::Rect& frame, std::shared_ptr<BaseV
                                    const std::vector<ListCellClass>& classes) {
   setFrame(frame);
   collectionView_ = std::make_shared<ui::CollectionView>(bounds(), std::make_shared<ui::CollectionViewFlowLayout>());
-  collectionView_->setBackgroundColor(kListBackground);
+  collectionView_->setBackgroundColor(style::kBackground);
   collectionView_->setAlwaysBounceVertical(true);
   for (const auto& entry : classes) {
     if (!entry.registerInCollection) continue;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/Style.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/button.h"
 #include "platform/ui/navigation_item.h"
@@ -12,7 +13,7 @@
 
 namespace kv {
 
-inline constexpr gfx::Color kBaseBackgroundColor = gfx::Color::rgb(226, 224, 220);
+inline constexpr gfx::Color kBaseBackgroundColor = style::kBackground;
 
 // The app's back item: a "nav_left_back" button (the same image when highlighted), sized to
 // fit, calling `pressed` on touch-up-inside.

@@ -6,6 +6,7 @@
 
 #include "base/NSString+Extensions.h"
 #include "base/PopView.h"
+#include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/image_view.h"
@@ -30,7 +31,7 @@ double InputPopCard::cardHeight(gfx::Size screen) {
 gfx::TextAttributes InputPopCard::titleAttributes() {
   gfx::TextAttributes attributes;
   attributes.font = gfx::Font::systemFont(kTitleFontSize);
-  attributes.foregroundColor = gfx::Color::rgb(152, 144, 138);
+  attributes.foregroundColor = style::kSecondaryText;
   return attributes;
 }
 
@@ -80,8 +81,8 @@ void InputPopCard::build(const gfx::AttributedString& title, const std::string& 
   textView_->setBackgroundColor(gfx::Color::clear());
   textView_->setTextContainerInset({15, 15, 15, 15});
   textView_->setAutoresizingMask(ui::Autoresizing::FlexibleHeight);
-  textView_->setFont(gfx::Font::systemFont(13));
-  textView_->setTextColor(gfx::Color::rgb(91, 77, 74));
+  textView_->setFont(gfx::Font::systemFont(style::kBodyTextSize));
+  textView_->setTextColor(style::kText);
   textView_->setText(text);
   contentView_->addSubview(textView_);
 
@@ -89,9 +90,9 @@ void InputPopCard::build(const gfx::AttributedString& title, const std::string& 
                                                        height - kSendMargin - kSendHeight, kSendWidth, kSendHeight));
   sendButton_->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin |
                                    ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
-  sendButton_->setBackgroundColor(gfx::Color::rgb(49, 120, 210));
+  sendButton_->setBackgroundColor(style::kSendButton);
   addRoundedCorners(*sendButton_, kSendHeight / 2);
-  sendButton_->titleLabel()->setFont(gfx::Font::systemFont(13));
+  sendButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   sendButton_->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
   sendButton_->setTitle("发送", ui::ControlStates::Normal);
   sendButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&InputPopCard::sendCommentButtonPressed));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Style.h"
 #include "platform/graphics/attributed_string.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -22,7 +23,7 @@ class InputPopCard : public ui::View {
   static constexpr double kBarHeight = 44;
   static constexpr double kCloseDuration = 0.3;
   static constexpr double kShowDuration = 0.6;
-  static constexpr double kTitleFontSize = 13;
+  static constexpr double kTitleFontSize = style::kBodyTextSize;
 
   // The card's height on a screen of `size`: W - 30 on the 667- and 736-point screens, else
   // H - 306 (room for the status bar, the card's top, a 216-point keyboard and the gap above it).

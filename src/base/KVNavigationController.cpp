@@ -1,13 +1,14 @@
 #include "base/KVNavigationController.h"
 
+#include "base/Style.h"
 #include "platform/ui/navigation_bar.h"
 
 namespace kv {
 
 void applyNavigationBarTitleStyle() {
   ui::BarTitleTextAttributes attributes;
-  attributes.font = gfx::Font::systemFont(18);
-  attributes.foregroundColor = gfx::Color::rgb(91, 77, 74);
+  attributes.font = gfx::Font::systemFont(style::kTitleTextSize);
+  attributes.foregroundColor = style::kText;
   attributes.shadowColor = gfx::Color::white(0.83, 1);  // light grey, right under the text
   attributes.shadowOffset = gfx::Size{0, 0};
   ui::NavigationBar::appearance().titleTextAttributes = attributes;

@@ -11,7 +11,7 @@ namespace kv {
 namespace {
 gfx::AttributedString placeholderText(const std::string& text) {
   gfx::TextAttributes attributes;
-  attributes.font = gfx::Font::systemFont(16);
+  attributes.font = gfx::Font::systemFont(style::kFieldTextSize);
   attributes.foregroundColor = KVSearchBar::kPlaceholderColor;
   return gfx::AttributedString(text, attributes);
 }
@@ -45,7 +45,7 @@ KVSearchBar::KVSearchBar(const gfx::Rect& frame) : View(frame) {
   textField_->setClipsToBounds(true);
   textField_->setContentVerticalAlignment(ui::ContentVerticalAlignment::Center);
   textField_->setReturnKeyType(ui::ReturnKeyType::Search);
-  textField_->setFont(gfx::Font::systemFont(16));
+  textField_->setFont(gfx::Font::systemFont(style::kFieldTextSize));
 
   auto leftView = std::make_shared<ui::View>(gfx::Rect{0, 0, 38, 34});
   auto icon = std::make_shared<ui::ImageView>(gfx::Rect{10, 8, 18, 18});
@@ -57,7 +57,7 @@ KVSearchBar::KVSearchBar(const gfx::Rect& frame) : View(frame) {
   addSubview(textField_);
 
   cancelButton_ = std::make_shared<ui::Button>();
-  cancelButton_->titleLabel()->setFont(gfx::Font::systemFont(16));
+  cancelButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kFieldTextSize));
   cancelButton_->setTitleColor(kCancelColor, ui::ControlStates::Normal);
   cancelButton_->setTitle("取消", ui::ControlStates::Normal);
   cancelButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this](ui::Control&) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Style.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text_field.h"
@@ -33,8 +34,8 @@ class KVSearchBarDelegate {
 
 class KVSearchBar : public ui::View, public ui::TextFieldDelegate {
  public:
-  static constexpr gfx::Color kBorderColor = gfx::Color::rgb(226, 224, 220);
-  static constexpr gfx::Color kPlaceholderColor = gfx::Color::rgb(152, 144, 138);
+  static constexpr gfx::Color kBorderColor = style::kBackground;
+  static constexpr gfx::Color kPlaceholderColor = style::kSecondaryText;
   static constexpr gfx::Color kCancelColor = gfx::Color::rgb(132, 132, 132);
   static constexpr double kResignDuration = 0.35;
 

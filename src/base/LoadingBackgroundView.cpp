@@ -1,5 +1,6 @@
 #include "base/LoadingBackgroundView.h"
 
+#include "base/Style.h"
 #include "platform/graphics/font.h"
 
 namespace kv {
@@ -15,8 +16,8 @@ LoadingBackgroundView::LoadingBackgroundView(const gfx::Rect& frame) : View(fram
   loadingView_->addSubview(indicator_);
 
   loadingLabel_ = std::make_shared<ui::Label>();
-  loadingLabel_->setFont(gfx::Font::systemFont(13));
-  loadingLabel_->setTextColor(gfx::Color::rgb(136, 136, 136));
+  loadingLabel_->setFont(gfx::Font::systemFont(style::kBodyTextSize));
+  loadingLabel_->setTextColor(style::kLoadingText);
   loadingLabel_->setText(kLoadingText);
   loadingLabel_->sizeToFit();
   const gfx::Size text = loadingLabel_->frame().size;
@@ -25,8 +26,8 @@ LoadingBackgroundView::LoadingBackgroundView(const gfx::Rect& frame) : View(fram
   loadingView_->setFrame({0, 0, loadingLabel_->frame().maxX(), spinner.height});
 
   textLabel_ = std::make_shared<ui::Label>(gfx::Rect{0, 0, 0, 0});
-  textLabel_->setFont(gfx::Font::systemFont(15));
-  textLabel_->setTextColor(gfx::Color::rgb(152, 144, 138));
+  textLabel_->setFont(gfx::Font::systemFont(style::kPromptTextSize));
+  textLabel_->setTextColor(style::kSecondaryText);
   addSubview(textLabel_);
 }
 

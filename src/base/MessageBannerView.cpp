@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/ScreenRouter.h"
+#include "base/Style.h"
 #include "platform/graphics/attributed_string.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/text_layout.h"
@@ -14,14 +15,13 @@ namespace kv {
 
 namespace {
 
-constexpr double kFontSize = 13;
 constexpr double kFirstButtonX = 10;
 constexpr double kButtonSpacing = 15;
 constexpr double kIconTitleGap = 5;
 
 void styleButton(ui::Button& button, const gfx::ImagePtr& image, const std::string& text) {
   button.setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
-  button.titleLabel()->setFont(gfx::Font::systemFont(kFontSize));
+  button.titleLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   button.setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
   button.setImage(image, ui::ControlStates::Normal);
   button.setTitle(text, ui::ControlStates::Normal);
@@ -98,7 +98,7 @@ void MessageBannerView::commonInit() {
 
 std::shared_ptr<ui::Button> MessageBannerView::buttonWithImage(const gfx::ImagePtr& image, const std::string& text) {
   gfx::TextAttributes attributes;
-  attributes.font = gfx::Font::systemFont(kFontSize);
+  attributes.font = gfx::Font::systemFont(style::kBodyTextSize);
   const double textWidth = std::ceil(gfx::singleLineWidth(gfx::AttributedString(text, attributes)));
   const double imageWidth = image ? image->size().width : 0;
   auto button = std::make_shared<ui::Button>(gfx::Rect{0, 0, textWidth + imageWidth + kIconTitleGap, kBannerHeight});

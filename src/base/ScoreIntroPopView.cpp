@@ -9,9 +9,6 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kIntroTitleColor = gfx::Color::rgb(187, 94, 78);
-constexpr gfx::Color kHeadingColor = gfx::Color::rgb(91, 77, 74);
-
 // The content view's elements, laid top to bottom, each centred horizontally.
 class Column {
  public:
@@ -72,16 +69,17 @@ gfx::AttributedString ScoreIntroAttributedText(const std::string& text, const gf
 
 ScoreIntroPopView::ScoreIntroPopView() {
   Column column(contentView());
-  column.line(kTitle, 18, kIntroTitleColor, 25);
-  column.block(ScoreIntroAttributedText(kAboutText, gfx::Font::systemFont(15), {"个性化"}), 30, 20);
+  column.line(kTitle, 18, style::kAccent, 25);
+  column.block(ScoreIntroAttributedText(kAboutText, gfx::Font::systemFont(style::kPromptTextSize), {"个性化"}), 30, 20);
   column.image(gfx::Image::named(kDividerImage), 20);
-  column.line(kEarnHeading, 15, kHeadingColor, 20);
-  column.block(ScoreIntroAttributedText(kEarnText, gfx::Font::systemFont(13), {"评论", "点赞"}), 30, 10);
-  column.line(kSpendHeading, 15, kHeadingColor, 20);
-  column.block(ScoreIntroAttributedText(kSpendText, gfx::Font::systemFont(13), {"新话题", "水印"}), 30, 10);
+  column.line(kEarnHeading, 15, style::kText, 20);
+  column.block(ScoreIntroAttributedText(kEarnText, gfx::Font::systemFont(style::kBodyTextSize), {"评论", "点赞"}), 30, 10);
+  column.line(kSpendHeading, 15, style::kText, 20);
+  column.block(
+      ScoreIntroAttributedText(kSpendText, gfx::Font::systemFont(style::kBodyTextSize), {"新话题", "水印"}), 30, 10);
 
   gfx::TextAttributes footnote;
-  footnote.font = gfx::Font::systemFont(13);
+  footnote.font = gfx::Font::systemFont(style::kBodyTextSize);
   footnote.foregroundColor = kBaseColor;
   footnote.paragraphStyle = gfx::ParagraphStyle{.alignment = gfx::TextAlignment::Center};
   column.block(gfx::AttributedString(kFootnote, footnote), 25, 30);

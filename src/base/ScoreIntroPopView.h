@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/PopView.h"
+#include "base/Style.h"
 #include "platform/graphics/attributed_string.h"
 
 namespace kv {
@@ -26,8 +27,8 @@ class ScoreIntroPopView : public PopView {
   static constexpr char kSpendText[] = "积分可用于\n创建新话题，下载新水印等。";
   static constexpr char kFootnote[] = "(还有更多个性化好玩功能，敬请期待)";
   static constexpr char kDividerImage[] = "scorecharts_intro_line";
-  static constexpr gfx::Color kBaseColor = gfx::Color::rgb(152, 144, 138);
-  static constexpr gfx::Color kKeywordColor = gfx::Color::rgb(147, 186, 100);
+  static constexpr gfx::Color kBaseColor = style::kSecondaryText;
+  static constexpr gfx::Color kKeywordColor = style::kGreen;
 
   // The card with its title, three texts under their headings, the divider and the footnote,
   // top to bottom, each centred; `show` puts it on the key window.

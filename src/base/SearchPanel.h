@@ -3,19 +3,20 @@
 // slide up from below the screen and back down, with the status bar light while they are up.
 // Main thread only.
 #include "base/KVSearchBar.h"
+#include "base/Style.h"
 #include "platform/ui/view.h"
 
 namespace kv {
 
 struct SearchPanelLook {
-  static constexpr double kTopBarBottom = 64;  // the search bar's bottom: status bar 20 + bar 44
+  static constexpr double kTopBarBottom = style::kTopBarsHeight;  // the search bar's bottom: status bar 20 + bar 44
   static constexpr double kSearchBarTop = 20;
   static constexpr double kSearchBarHeight = 44;
   static constexpr double kShowDuration = 0.35;
   static constexpr double kHideDuration = 0.3;
-  static constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(22, 18, 17);
-  static constexpr gfx::Color kTextColor = gfx::Color::rgb(180, 170, 163);
-  static constexpr gfx::Color kFieldBorderColor = gfx::Color::rgb(134, 125, 124);
+  static constexpr gfx::Color kBackgroundColor = style::kDarkBackground;
+  static constexpr gfx::Color kTextColor = style::kBorder;
+  static constexpr gfx::Color kFieldBorderColor = style::kDarkFieldBorder;
 };
 
 // A search bar across the top of a panel `width` wide, its field on `fieldBackground` in the

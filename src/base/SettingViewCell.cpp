@@ -16,10 +16,10 @@ void placeCentred(ui::View& view, double x, double height) {
 
 SettingViewCell::SettingViewCell(ui::TableViewCellStyle, std::string reuseIdentifier)
     : TableViewCell(ui::TableViewCellStyle::Value1, std::move(reuseIdentifier)) {
-  textLabel()->setFont(gfx::Font::systemFont(13));
+  textLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   textLabel()->setTextColor(kTextColor);
   auto detail = detailTextLabel();
-  detail->setFont(gfx::Font::systemFont(12));
+  detail->setFont(gfx::Font::systemFont(style::kDetailTextSize));
   detail->setTextColor(kTextColor);
   detail->setHidden(true);
 

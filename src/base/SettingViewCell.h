@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Style.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/switch.h"
 #include "platform/ui/table_view_cell.h"
@@ -13,7 +14,7 @@ namespace kv {
 
 class SettingViewCell : public ui::TableViewCell {
  public:
-  static constexpr gfx::Color kTextColor = gfx::Color::rgb(152, 144, 138);
+  static constexpr gfx::Color kTextColor = style::kSecondaryText;
 
   // `style` is ignored: the row is always built with the value-1 style.
   explicit SettingViewCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Value1,
@@ -36,7 +37,7 @@ class SettingViewCell : public ui::TableViewCell {
 
 class SettingSwitchViewCell : public SettingViewCell {
  public:
-  static constexpr gfx::Color kSwitchOnColor = gfx::Color::rgb(187, 94, 78);
+  static constexpr gfx::Color kSwitchOnColor = style::kAccent;
 
   explicit SettingSwitchViewCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Value1,
                                  std::string reuseIdentifier = "");

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Style.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -14,8 +15,8 @@ namespace kv {
 
 class TagItemButton : public ui::View {
  public:
-  static constexpr gfx::Color kBorderColor = gfx::Color::rgb(180, 170, 163);
-  static constexpr gfx::Color kTitleColor = gfx::Color::rgb(152, 144, 138);
+  static constexpr gfx::Color kBorderColor = style::kBorder;
+  static constexpr gfx::Color kTitleColor = style::kSecondaryText;
   static constexpr double kDeleteSize = 9;
 
   // A chip of `frame` (corner radius: half its height, rounded to a whole number) showing

@@ -5,6 +5,7 @@
 // right and say where the lines go. Main thread only.
 #include <string>
 
+#include "base/Style.h"
 #include "platform/graphics/color.h"
 #include "platform/ui/table_view_cell.h"
 
@@ -12,9 +13,9 @@ namespace kv {
 
 class ThumbnailRowCell : public ui::TableViewCell {
  public:
-  static constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(226, 224, 220);
-  static constexpr gfx::Color kTitleColor = gfx::Color::rgb(91, 77, 74);
-  static constexpr gfx::Color kDetailColor = gfx::Color::rgb(152, 144, 138);
+  static constexpr gfx::Color kBackgroundColor = style::kBackground;
+  static constexpr gfx::Color kTitleColor = style::kText;
+  static constexpr gfx::Color kDetailColor = style::kSecondaryText;
   static constexpr double kImageSide = 35;
   static constexpr double kMargin = 10;
   static constexpr double kTextX = kMargin + kImageSide + kMargin;  // 55

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/Style.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
 
@@ -12,8 +13,6 @@ namespace {
 // Their addresses are the keys a button keeps its two texts under.
 char kFirstTextKey;
 char kSecondTextKey;
-
-constexpr gfx::Color kCounterColor = gfx::Color::rgb(91, 77, 74);
 
 void setFollowTitles(ui::Button& button) {
   button.setTitle(kFollowTitle, ui::ControlStates::Normal);
@@ -34,7 +33,7 @@ void store(ui::Button& button, const void* key, std::string text) {
 void setupFollowButtonWithBackground(ui::Button& button) {
   button.setBackgroundImage(gfx::Image::named("follow_button_background_green"), ui::ControlStates::Normal);
   button.setBackgroundImage(gfx::Image::named("follow_button_background_gray"), ui::ControlStates::Selected);
-  button.titleLabel()->setFont(gfx::Font::systemFont(13));
+  button.titleLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   button.setTitleColor(gfx::Color::rgb(255, 255, 255), ui::ControlStates::Normal);
   setFollowTitles(button);
 }
@@ -42,17 +41,17 @@ void setupFollowButtonWithBackground(ui::Button& button) {
 void setupFollowButtonWithBorder(ui::Button& button) {
   button.setBackgroundImage(gfx::Image::named("follow_button_border_green"), ui::ControlStates::Normal);
   button.setBackgroundImage(gfx::Image::named("follow_button_border_gray"), ui::ControlStates::Selected);
-  button.titleLabel()->setFont(gfx::Font::systemFont(14.5));
-  button.setTitleColor(gfx::Color::rgb(147, 186, 100), ui::ControlStates::Normal);
-  button.setTitleColor(gfx::Color::rgb(180, 170, 163), ui::ControlStates::Selected);
+  button.titleLabel()->setFont(gfx::Font::systemFont(style::kCardTextSize));
+  button.setTitleColor(style::kGreen, ui::ControlStates::Normal);
+  button.setTitleColor(style::kBorder, ui::ControlStates::Selected);
   setFollowTitles(button);
 }
 
 void addFirstText(ui::Button& button, const std::string& first, const std::string& second) {
   button.titleLabel()->setNumberOfLines(0);
   gfx::TextAttributes attributes;
-  attributes.font = gfx::Font::systemFont(12);
-  attributes.foregroundColor = kCounterColor;
+  attributes.font = gfx::Font::systemFont(style::kDetailTextSize);
+  attributes.foregroundColor = style::kText;
   attributes.paragraphStyle = gfx::ParagraphStyle{gfx::TextAlignment::Center, 0, gfx::LineBreakMode::WordWrap};
   button.setAttributedTitle(gfx::AttributedString(first + "\n" + second, attributes), ui::ControlStates::Normal);
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Style.h"
 #include "permission/PrivateHelperView.h"
 #include "camera/CameraManager.h"
 #include "camera/CameraSegmentedControl.h"
@@ -36,9 +37,9 @@ class CameraContentView : public ui::View,
                           public CameraManagerDelegate,
                           public svc::AlbumPickerDelegate {
  public:
-  static constexpr gfx::Color kPanelColor = gfx::Color::rgb(22, 18, 17);
-  static constexpr gfx::Color kButtonColor = gfx::Color::rgb(59, 49, 47);
-  static constexpr gfx::Color kLineColor = gfx::Color::rgb(40, 30, 28);
+  static constexpr gfx::Color kPanelColor = style::kDarkBackground;
+  static constexpr gfx::Color kButtonColor = style::kDarkControl;
+  static constexpr gfx::Color kLineColor = style::kDarkHairline;
   static constexpr double kMaxPhotoSide = 1280;
   // Shutter delays: at start, after a retake, after a shot (no tip then).
   static constexpr double kStartDelay = 1.0, kRetakeDelay = 0.5, kShotDelay = 0.3;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Style.h"
 #include "platform/ui/button.h"
 
 namespace kv {
@@ -15,9 +16,9 @@ class CameraSegmentedControl : public ui::View {
  public:
   static constexpr int kTagBase = 1000;
   static constexpr double kCornerRadius = 3;
-  static constexpr double kFontSize = 18;
-  static constexpr gfx::Color kSelectedColor = gfx::Color::rgb(187, 94, 78);
-  static constexpr gfx::Color kTitleColor = gfx::Color::rgb(180, 170, 163);
+  static constexpr double kFontSize = style::kTitleTextSize;
+  static constexpr gfx::Color kSelectedColor = style::kAccent;
+  static constexpr gfx::Color kTitleColor = style::kBorder;
 
   CameraSegmentedControl(const gfx::Rect& frame, std::vector<std::string> titles);
   std::string className() const override { return "CameraSegmentedControl"; }

@@ -5,6 +5,7 @@
 // Main thread only.
 #include <memory>
 
+#include "base/Style.h"
 #include "platform/ui/button.h"
 
 namespace kv {
@@ -14,7 +15,7 @@ class CameraToolView : public ui::View {
   static constexpr double kHeight = 44;
   static constexpr double kButtonGap = 50;
   static constexpr double kTouchMargin = 10;
-  static constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(40, 30, 28);
+  static constexpr gfx::Color kBackgroundColor = style::kDarkHairline;
 
   explicit CameraToolView(const gfx::Rect& frame);
   std::string className() const override { return "CameraToolView"; }

@@ -38,7 +38,7 @@ void CameraViewController::viewDidLoad() {
     bar->setTranslucent(false);
     bar->setBarTintColor(kBackgroundColor);
     ui::BarTitleTextAttributes title;
-    title.font = gfx::Font::systemFont(18);
+    title.font = gfx::Font::systemFont(style::kTitleTextSize);
     title.foregroundColor = kTitleColor;
     title.shadowColor = gfx::Color::white(2.0 / 3);
     title.shadowOffset = gfx::Size{0, 0};
@@ -71,7 +71,7 @@ void CameraViewController::setupNavbarButtonItem() {
 
   rightNextButton_ = std::make_shared<ui::Button>();
   rightNextButton_->setTitle(std::string(kNextTitle), ui::ControlStates::Normal);
-  rightNextButton_->titleLabel()->setFont(gfx::Font::systemFont(18));
+  rightNextButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kTitleTextSize));
   rightNextButton_->setTitleColor(kTitleColor, ui::ControlStates::Normal);
   rightNextButton_->sizeToFit();
   connect(rightNextButton_, &CameraViewController::rightNextButtonPressed);
@@ -98,7 +98,7 @@ std::shared_ptr<svc::SegmentedControl> CameraViewController::titleViewSegmentCon
   control->setSelectionIndicatorBoxOpacity(1);
   control->setSelectionIndicatorHeight(0);
   gfx::TextAttributes text;
-  text.font = gfx::Font::systemFont(13);
+  text.font = gfx::Font::systemFont(style::kBodyTextSize);
   text.foregroundColor = kTitleColor;
   control->setTitleTextAttributes(text);
   gfx::TextAttributes selected;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "base/BaseViewController.h"
+#include "base/Style.h"
 #include "camera/CameraContentView.h"
 #include "platform/foundation/notification_center.h"
 #include "services/segmented_control/segmented_control.h"
@@ -19,9 +20,9 @@ namespace kv {
 
 class CameraViewController : public BaseViewController {
  public:
-  static constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(22, 18, 17);
-  static constexpr gfx::Color kTitleColor = gfx::Color::rgb(180, 170, 163);
-  static constexpr gfx::Color kSwitchColor = gfx::Color::rgb(59, 49, 47);
+  static constexpr gfx::Color kBackgroundColor = style::kDarkBackground;
+  static constexpr gfx::Color kTitleColor = style::kBorder;
+  static constexpr gfx::Color kSwitchColor = style::kDarkControl;
   static constexpr char kPageName[] = "拍照view";
   static constexpr char kNextTitle[] = "下一步";
 

@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <cmath>
 
+#include "base/Style.h"
 #include "base/UIImage+Resize.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/graphics/drawing_context.h"
@@ -116,7 +117,7 @@ void CropImageController::viewDidLoad() {
   }
   auto barButton = [&](const char* title, void (CropImageController::*action)()) {
     auto button = std::make_shared<ui::Button>(gfx::Rect{{0, 0}, kRootButtonSize});
-    button->titleLabel()->setFont(gfx::Font::systemFont(16));
+    button->titleLabel()->setFont(gfx::Font::systemFont(style::kFieldTextSize));
     button->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
     button->setTitle(title, ui::ControlStates::Normal);
     button->sizeToFit();

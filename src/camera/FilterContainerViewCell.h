@@ -3,6 +3,7 @@
 // or red while the filter is chosen, and its title centred under it. Main thread only.
 #include <memory>
 
+#include "base/Style.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/collection_view_cell.h"
 #include "platform/ui/image_view.h"
@@ -14,9 +15,9 @@ class FilterContainerViewCell : public ui::CollectionViewCell {
  public:
   static constexpr double kCornerRadius = 5;
   static constexpr double kFrameCap = 10;
-  static constexpr double kTitleFontSize = 13;
-  static gfx::Color backgroundColour() { return gfx::Color::rgb(22, 18, 17); }
-  static gfx::Color titleColour() { return gfx::Color::rgb(180, 170, 163); }
+  static constexpr double kTitleFontSize = style::kBodyTextSize;
+  static gfx::Color backgroundColour() { return style::kDarkBackground; }
+  static gfx::Color titleColour() { return style::kBorder; }
 
   explicit FilterContainerViewCell(const gfx::Rect& frame = {});
   std::string className() const override { return "FilterContainerViewCell"; }

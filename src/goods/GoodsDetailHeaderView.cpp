@@ -5,6 +5,7 @@
 #include "Managers/ShareManager.h"
 #include "base/NSAttributedString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/screen.h"
@@ -14,11 +15,6 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kAccent = gfx::Color::rgb(187, 94, 78);
-constexpr gfx::Color kBodyText = gfx::Color::rgb(91, 77, 74);
-constexpr gfx::Color kHairline = gfx::Color::rgb(222, 222, 222);
-constexpr double kNameFontSize = 18;
-constexpr double kDescriptionFontSize = 14.5;
 constexpr double kLineSpacing = 2;
 constexpr double kNameGap = 10;
 constexpr double kDescriptionTopGap = 10;
@@ -29,8 +25,8 @@ constexpr double kStripeHeight = 3;
 // The description as shown, and as measured for the header's height.
 gfx::AttributedString descriptionText(const GoodsModel& goods) {
   gfx::TextAttributes attributes;
-  attributes.font = gfx::Font::systemFont(kDescriptionFontSize);
-  attributes.foregroundColor = kBodyText;
+  attributes.font = gfx::Font::systemFont(style::kCardTextSize);
+  attributes.foregroundColor = style::kText;
   attributes.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = kLineSpacing};
   const bool described = goods.desc && !goods.desc->empty();
   return gfx::AttributedString(described ? *goods.desc : GoodsDetailHeaderView::kNoDescriptionText, attributes);
@@ -43,13 +39,13 @@ GoodsDetailHeaderView::GoodsDetailHeaderView(const gfx::Rect& frame) : ui::Colle
   std::weak_ptr<bool> alive = alive_;
 
   avatarButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, kImageSide, kImageSide});
-  addRoundedCorners(*avatarButton_, kImageSide / 2, 1, kHairline);
+  addRoundedCorners(*avatarButton_, kImageSide / 2, 1, style::kHairline);
   nameLabel_ = std::make_shared<ui::Label>();
-  nameLabel_->setFont(gfx::Font::systemFont(kNameFontSize));
-  nameLabel_->setTextColor(kAccent);
+  nameLabel_->setFont(gfx::Font::systemFont(style::kTitleTextSize));
+  nameLabel_->setTextColor(style::kAccent);
   descLabel_ = std::make_shared<ui::Label>();
-  descLabel_->setFont(gfx::Font::systemFont(kDescriptionFontSize));
-  descLabel_->setTextColor(kBodyText);
+  descLabel_->setFont(gfx::Font::systemFont(style::kCardTextSize));
+  descLabel_->setTextColor(style::kText);
   descLabel_->setNumberOfLines(0);
   lineView_ = std::make_shared<ui::ImageView>(gfx::Image::named("line"));
 
@@ -68,7 +64,7 @@ GoodsDetailHeaderView::GoodsDetailHeaderView(const gfx::Rect& frame) : ui::Colle
   segmentedControl_->setSelectionStyle(svc::SegmentedControl::SelectionStyle::FullWidthStripe);
   segmentedControl_->setSelectionIndicatorLocation(svc::SegmentedControl::IndicatorLocation::Down);
   segmentedControl_->setSelectionIndicatorHeight(kStripeHeight);
-  segmentedControl_->setSelectionIndicatorColor(kAccent);
+  segmentedControl_->setSelectionIndicatorColor(style::kAccent);
   segmentedControl_->setSelectedSegmentIndex(kGridSegment);
   segmentedControl_->addAction(this, ui::ControlEvent::ValueChanged, [this, alive](ui::Control&) {
     if (!alive.expired()) segmentedControlChange();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/BaseListView.h"
+#include "base/Style.h"
 #include "goods/GoodsDetailViewModel.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/observer_token.h"
@@ -14,7 +15,7 @@ namespace kv {
 
 class GoodsDetailView : public BaseListView {
  public:
-  static constexpr double kTopInset = 64;
+  static constexpr double kTopInset = style::kTopBarsHeight;
 
   static std::vector<ListCellClass> registerClasses();
 

@@ -9,6 +9,7 @@
 #include "base/NSString+Date.h"
 #include "base/NSString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIButton+Styles.h"
 #include "base/UIScreen+Size.h"
 #include "base/UIView+RoundedCorners.h"
@@ -22,17 +23,10 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(226, 224, 220);
-constexpr gfx::Color kAccentColor = gfx::Color::rgb(187, 94, 78);
-constexpr gfx::Color kBodyColor = gfx::Color::rgb(91, 77, 74);
-constexpr gfx::Color kSecondaryColor = gfx::Color::rgb(152, 144, 138);
-constexpr gfx::Color kGuessNoColor = gfx::Color::rgb(180, 170, 163);
-constexpr double kTextFontSize = 14.5;
 constexpr double kTextTop = 20;
 // 20 above the text, 5 and 10 around the time, 15 below.
 constexpr double kTextFrame = 50;
 constexpr double kChipHeight = 15;
-constexpr double kChipFontSize = 10;
 constexpr double kGuessButtonWidth = 60, kGuessButtonHeight = 20;
 constexpr double kFollowWidth = 60, kFollowHeight = 20;
 // The thumbnail is asked for at this many pixels a side.
@@ -95,11 +89,12 @@ gfx::AttributedString MessageDescriptionAttributedText(const MessageModel& messa
   }
 
   gfx::TextAttributes attributes;
-  attributes.font = gfx::Font::systemFont(kTextFontSize);
+  attributes.font = gfx::Font::systemFont(style::kCardTextSize);
   attributes.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = 3, .lineBreakMode = gfx::LineBreakMode::CharWrap};
   gfx::AttributedString text(whole, attributes);
-  const gfx::Color lineColor = isTopicReview(kind) ? kAccentColor : kBodyColor;
-  for (const auto& [part, color] : {std::pair{&name, kAccentColor}, {&phrase, kSecondaryColor}, {&line, lineColor}}) {
+  const gfx::Color lineColor = isTopicReview(kind) ? style::kAccent : style::kText;
+  for (const auto& [part, color] :
+       {std::pair{&name, style::kAccent}, {&phrase, style::kSecondaryText}, {&line, lineColor}}) {
     if (part->empty()) continue;
     const size_t at = findIgnoringCase(whole, *part);
     if (at == std::string::npos) continue;
@@ -127,7 +122,8 @@ double MessageTableViewCell::heighForCelltWithMessageModel(const MessageModel& m
   const double w = textWidth(message.event_type);
   double h = heightWithConstraints(MessageDescriptionAttributedText(message), {w, 3.4028234663852886e38}) + kTextFrame;
   if (showsChips(message))
-    h += TagItemsDisplayView::heightForDisplayView(message.tags, w, kChipHeight, gfx::Font::systemFont(kChipFontSize)) + 10;
+    h += 10 + TagItemsDisplayView::heightForDisplayView(message.tags, w, kChipHeight,
+                                                        gfx::Font::systemFont(style::kSmallTextSize));
   if (message.event_type == kMessageGuess && pinTypeOf(message) <= kPinRejected) h += kGuessRoom;
   return static_cast<float>(std::max(h, kMinimumHeight));
 }
@@ -136,7 +132,7 @@ double MessageTableViewCell::heighForCelltWithMessageModel(const MessageModel& m
 
 MessageTableViewCell::MessageTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
-  setBackgroundColor(kBackgroundColor);
+  setBackgroundColor(style::kBackground);
   const double s = screenWidth();
   std::weak_ptr<bool> alive = alive_;
 
@@ -150,8 +146,8 @@ MessageTableViewCell::MessageTableViewCell(ui::TableViewCellStyle style, std::st
   contentLabel_->setNumberOfLines(0);
 
   timeLabel_ = std::make_shared<ui::Label>();
-  timeLabel_->setFont(gfx::Font::systemFont(11));
-  timeLabel_->setTextColor(kSecondaryColor);
+  timeLabel_->setFont(gfx::Font::systemFont(style::kCaptionTextSize));
+  timeLabel_->setTextColor(style::kSecondaryText);
 
   // A tap on the thumbnail is a tap on the row.
   pictureView_ = std::make_shared<ui::ImageView>(gfx::Rect{0, 0, kAvatarSide, kAvatarSide});
@@ -166,7 +162,7 @@ MessageTableViewCell::MessageTableViewCell(ui::TableViewCellStyle style, std::st
     auto button = std::make_shared<ui::Button>(gfx::Rect{0, 0, kGuessButtonWidth, kGuessButtonHeight});
     button->setBackgroundColor(background);
     addRoundedCorners(*button, kGuessButtonHeight / 2);
-    button->titleLabel()->setFont(gfx::Font::systemFont(kTextFontSize));
+    button->titleLabel()->setFont(gfx::Font::systemFont(style::kCardTextSize));
     button->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
     button->setTitle(title, ui::ControlStates::Normal);
     button->setTag(tag);
@@ -175,14 +171,14 @@ MessageTableViewCell::MessageTableViewCell(ui::TableViewCellStyle style, std::st
     });
     return button;
   };
-  guessYesButton_ = answerButton(kGuessYesTitle, kSecondaryColor, static_cast<int>(kPinConfirmed));
-  guessNoButton_ = answerButton(kGuessNoTitle, kGuessNoColor, static_cast<int>(kPinRejected));
+  guessYesButton_ = answerButton(kGuessYesTitle, style::kSecondaryText, static_cast<int>(kPinConfirmed));
+  guessNoButton_ = answerButton(kGuessNoTitle, style::kBorder, static_cast<int>(kPinRejected));
 
   guessResultButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, s - 63, kGuessButtonHeight});
   guessResultButton_->setUserInteractionEnabled(false);
   guessResultButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
-  guessResultButton_->titleLabel()->setFont(gfx::Font::systemFont(kTextFontSize));
-  guessResultButton_->setTitleColor(kSecondaryColor, ui::ControlStates::Normal);
+  guessResultButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kCardTextSize));
+  guessResultButton_->setTitleColor(style::kSecondaryText, ui::ControlStates::Normal);
   guessResultButton_->setImage(gfx::Image::named("message_guess_no"), ui::ControlStates::Normal);
   guessResultButton_->setTitle(kGuessWrongTitle, ui::ControlStates::Normal);
   guessResultButton_->setImage(gfx::Image::named("message_guess_yes"), ui::ControlStates::Selected);

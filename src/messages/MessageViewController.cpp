@@ -4,6 +4,7 @@
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
 #include "base/ScreenRouter.h"
+#include "base/Style.h"
 #include "permission/PrivateHelperViewController.h"
 #include "feeds/cells/HomeActivityViewCell.h"
 #include "feeds/topic/TopicDetailViewController.h"
@@ -154,7 +155,7 @@ const std::shared_ptr<ui::Button>& MessageViewController::headerButton() {
   headerButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
   headerButton_->setImage(gfx::Image::named("push_tip_icon"), ui::ControlStates::Normal);
   headerButton_->setImageEdgeInsets({0, 10, 0, 0});
-  headerButton_->titleLabel()->setFont(gfx::Font::systemFont(13));
+  headerButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   headerButton_->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
   headerButton_->setTitle(kPushHelpTitle, ui::ControlStates::Normal);
   headerButton_->setTitleEdgeInsets({0, 15, 0, 0});

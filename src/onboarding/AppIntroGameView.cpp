@@ -12,6 +12,7 @@
 #include "Managers/ShareManager.h"
 #include "account/KavelinLoginManager.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "onboarding/PushOAuthPopView.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/run_loop.h"
@@ -33,8 +34,6 @@
 namespace kv {
 namespace {
 
-constexpr gfx::Color kText = gfx::Color::rgb(91, 77, 74);
-constexpr gfx::Color kSecondary = gfx::Color::rgb(152, 144, 138);
 constexpr double kRowHeight = 44;
 constexpr double kRowGap = 10;
 constexpr char kDefaultOfficialWeiboId[] = "5681247390";
@@ -105,8 +104,8 @@ void AppIntroGameView::commonInit() {
   skipButton_ = std::make_shared<ui::Button>(gfx::Rect{W - 65, cornerButtonTop(), 50, 30});
   skipButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
   skipButton_->setTitle(std::string(kSkipTitle), ui::ControlStates::Normal);
-  skipButton_->titleLabel()->setFont(gfx::Font::systemFont(18));
-  skipButton_->setTitleColor(kSecondary, ui::ControlStates::Normal);
+  skipButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kTitleTextSize));
+  skipButton_->setTitleColor(style::kSecondaryText, ui::ControlStates::Normal);
   skipButton_->setImage(gfx::Image::named("game_skip"), ui::ControlStates::Normal);
   skipButton_->setImageEdgeInsets({0, 32, 0, 0});
   skipButton_->setTitleEdgeInsets({0, -18, 0, 0});
@@ -187,7 +186,7 @@ void AppIntroGameView::buildLoginView() {
   };
   if (validAuthorization) {
     auto start = loginButtonWithFrame(fullRow1, nullptr, kStartTitle);
-    start->titleLabel()->setFont(gfx::Font::systemFont(18));
+    start->titleLabel()->setFont(gfx::Font::systemFont(style::kTitleTextSize));
     add(start, "intro.start", &AppIntroGameView::startButtonPressed);
   } else {
     add(loginButtonWithFrame(fullRow1, gfx::Image::named("appIntro_login_weibo"), kWeiboTitle),
@@ -202,15 +201,15 @@ void AppIntroGameView::buildLoginView() {
           loginIdentifier(svc::kPlatformQQ), &AppIntroGameView::qqButtonPressed);
     if (!wechat && !qq) {
       auto phone = loginButtonWithFrame(fullRow2, nullptr, kPhoneTitle);
-      phone->titleLabel()->setFont(gfx::Font::systemFont(18));
+      phone->titleLabel()->setFont(gfx::Font::systemFont(style::kTitleTextSize));
       add(phone, loginIdentifier("phone"), &AppIntroGameView::kavelinLoginButtonPressed);
     }
   }
 
   followButton_ = std::make_shared<ui::Button>(gfx::Rect{35, y1 - 30, W - 70, 20});
   followButton_->setTitle(std::string(kFollowTitle), ui::ControlStates::Normal);
-  followButton_->titleLabel()->setFont(gfx::Font::systemFont(12));
-  followButton_->setTitleColor(kSecondary, ui::ControlStates::Normal);
+  followButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kDetailTextSize));
+  followButton_->setTitleColor(style::kSecondaryText, ui::ControlStates::Normal);
   followButton_->setTitleEdgeInsets({0, 5, 0, 0});
   followButton_->setImage(gfx::Image::named("appIntro_follow_normal"), ui::ControlStates::Normal);
   followButton_->setImage(gfx::Image::named("appIntro_follow_selected"), ui::ControlStates::Selected);
@@ -225,8 +224,8 @@ void AppIntroGameView::buildLoginView() {
 
   if (validAuthorization) return;
   skipLoginButton_ = std::make_shared<ui::Button>();
-  skipLoginButton_->titleLabel()->setFont(gfx::Font::systemFont(15));
-  skipLoginButton_->setTitleColor(kText, ui::ControlStates::Normal);
+  skipLoginButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kPromptTextSize));
+  skipLoginButton_->setTitleColor(style::kText, ui::ControlStates::Normal);
   const bool browse = wechat || qq;
   skipLoginButton_->setTitle(std::string(browse ? kBrowseTitle : kPhoneLinkTitle), ui::ControlStates::Normal);
   skipLoginButton_->sizeToFit();
@@ -243,8 +242,8 @@ std::shared_ptr<ui::Button> AppIntroGameView::loginButtonWithFrame(const gfx::Re
   button->setBackgroundColor(gfx::Color::whiteColor());
   button->layer().setCornerRadius(4);
   button->setClipsToBounds(true);
-  button->titleLabel()->setFont(gfx::Font::systemFont(15));
-  button->setTitleColor(kText, ui::ControlStates::Normal);
+  button->titleLabel()->setFont(gfx::Font::systemFont(style::kPromptTextSize));
+  button->setTitleColor(style::kText, ui::ControlStates::Normal);
   button->setImage(std::move(image), ui::ControlStates::Normal);
   button->setTitle(title, ui::ControlStates::Normal);
   button->setTitleEdgeInsets({0, 5, 0, 0});

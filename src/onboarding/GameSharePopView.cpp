@@ -1,5 +1,6 @@
 #include "onboarding/GameSharePopView.h"
 
+#include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
 #include "onboarding/GameWebView.h"
 #include "platform/graphics/image.h"
@@ -42,9 +43,9 @@ void GameSharePopView::build(const std::string& score) {
     webView_->loadRequest(ui::WebRequest(*url, ui::URLRequestCachePolicy::ReturnCacheDataElseLoad, kLoadTimeout));
 
   shareButton_ = std::make_shared<ui::Button>(gfx::Rect{10, height - 15 - 35, width - 20, 35});
-  shareButton_->setBackgroundColor(gfx::Color::rgb(147, 186, 100));
+  shareButton_->setBackgroundColor(style::kGreen);
   addRoundedCorners(*shareButton_, 4);
-  shareButton_->titleLabel()->setFont(gfx::Font::systemFont(13));
+  shareButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   shareButton_->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
   shareButton_->setImage(gfx::Image::named("game_share_wechat"), ui::ControlStates::Normal);
   shareButton_->setTitle(std::string(kShareTitle), ui::ControlStates::Normal);

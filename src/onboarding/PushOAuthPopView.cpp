@@ -1,5 +1,6 @@
 #include "onboarding/PushOAuthPopView.h"
 
+#include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/button.h"
@@ -9,9 +10,6 @@
 namespace kv {
 namespace {
 
-constexpr gfx::Color kCardSecondary = gfx::Color::rgb(152, 144, 138);
-constexpr gfx::Color kCardText = gfx::Color::rgb(91, 77, 74);
-constexpr gfx::Color kGreen = gfx::Color::rgb(147, 186, 100);
 constexpr double kInset = 20;
 constexpr double kToggleHeight = 20;
 
@@ -24,8 +22,9 @@ gfx::TextAttributes textAttributes(std::optional<gfx::Font> font, gfx::Color col
 
 // "接收<kind>通知" in bold 15, the kind in green.
 gfx::AttributedString kindTitle(const std::string& kind) {
-  gfx::AttributedString title("接收" + kind + "通知", textAttributes(gfx::Font::boldSystemFont(15), kCardText));
-  title.addAttributes(textAttributes(std::nullopt, kGreen), {std::string("接收").size(), kind.size()});
+  gfx::AttributedString title("接收" + kind + "通知",
+                              textAttributes(gfx::Font::boldSystemFont(style::kPromptTextSize), style::kText));
+  title.addAttributes(textAttributes(std::nullopt, style::kGreen), {std::string("接收").size(), kind.size()});
   return title;
 }
 
@@ -51,7 +50,7 @@ void PushOAuthPopView::setupContentView() {
   content->addSubview(logoView_);
 
   auto message = std::make_shared<ui::Label>(gfx::Rect{10, logoView_->frame().maxY() + 20, width - 40, 35});
-  gfx::TextAttributes attributes = textAttributes(gfx::Font::systemFont(13), kCardSecondary);
+  gfx::TextAttributes attributes = textAttributes(gfx::Font::systemFont(style::kBodyTextSize), style::kSecondaryText);
   attributes.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = 5};
   message->setAttributedText(gfx::AttributedString(kMessage, attributes));
   message->setNumberOfLines(0);
@@ -65,15 +64,17 @@ void PushOAuthPopView::setupContentView() {
     toggle->setSelected(true);
     top = toggle->frame().maxY() + 15;
   }
-  buttonWithFrame({kInset, top, width - 40, kToggleHeight},
-                  gfx::AttributedString("接收活动消息通知", textAttributes(gfx::Font::systemFont(15), kCardSecondary)));
+  buttonWithFrame(
+      {kInset, top, width - 40, kToggleHeight},
+      gfx::AttributedString("接收活动消息通知",
+                            textAttributes(gfx::Font::systemFont(style::kPromptTextSize), style::kSecondaryText)));
 
   okButton_ = std::make_shared<ui::Button>(gfx::Rect{10, height - 15 - 35, width - 20, 35});
-  okButton_->setBackgroundColor(kGreen);
+  okButton_->setBackgroundColor(style::kGreen);
   addRoundedCorners(*okButton_, 3);
   okButton_->setTitle(std::string(kOkTitle), ui::ControlStates::Normal);
   okButton_->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
-  okButton_->titleLabel()->setFont(gfx::Font::systemFont(18));
+  okButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kTitleTextSize));
   okButton_->setAccessibilityIdentifier(kOkIdentifier);
   std::weak_ptr<ui::View> weak = weak_from_this();
   okButton_->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {

@@ -47,11 +47,11 @@ void PrivateHelperView::commonInit() {
   const gfx::Color strong = notifications ? kDarkColor : kLightColor;
   const gfx::Color soft = notifications ? kLightColor : kDarkColor;
 
-  titleLabel_ = makeLabel(gfx::Font::systemFont(18), strong);
+  titleLabel_ = makeLabel(gfx::Font::systemFont(style::kTitleTextSize), strong);
   titleLabel_->setText(texts.title);
-  subtitleLabel_ = makeLabel(gfx::Font::systemFont(15), soft);
+  subtitleLabel_ = makeLabel(gfx::Font::systemFont(style::kPromptTextSize), soft);
   subtitleLabel_->setText(texts.subtitle);
-  stepsLabel_ = makeLabel(gfx::Font::systemFont(15), strong);
+  stepsLabel_ = makeLabel(gfx::Font::systemFont(style::kPromptTextSize), strong);
   stepsLabel_->setNumberOfLines(0);
   gfx::ParagraphStyle spaced;
   spaced.lineSpacing = 8;
@@ -67,7 +67,7 @@ void PrivateHelperView::commonInit() {
     settingsButton_->setBackgroundColor(kButtonColor);
     settingsButton_->layer().setCornerRadius(15);
     settingsButton_->setClipsToBounds(true);
-    settingsButton_->titleLabel()->setFont(gfx::Font::systemFont(15));
+    settingsButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kPromptTextSize));
     settingsButton_->setTitle(std::string(kSettingsButtonTitle), ui::ControlStates::Normal);
     settingsButton_->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
     settingsButton_->addAction(this, ui::ControlEvent::TouchUpInside,

@@ -4,6 +4,7 @@
 // opens the app's page of the settings for the first two. Main thread only.
 #include <memory>
 
+#include "base/Style.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/view.h"
@@ -17,9 +18,9 @@ class PrivateHelperView : public ui::View {
  public:
   static constexpr const char kSettingsButtonTitle[] = "进入设置";
   // Dark and light text; the settings button.
-  static constexpr gfx::Color kDarkColor = gfx::Color::rgb(91, 77, 74);
-  static constexpr gfx::Color kLightColor = gfx::Color::rgb(152, 144, 138);
-  static constexpr gfx::Color kButtonColor = gfx::Color::rgb(187, 94, 78);
+  static constexpr gfx::Color kDarkColor = style::kText;
+  static constexpr gfx::Color kLightColor = style::kSecondaryText;
+  static constexpr gfx::Color kButtonColor = style::kAccent;
   // How far the texts move up while the status bar is hidden.
   static constexpr double kHiddenStatusBarShift = 64;
 

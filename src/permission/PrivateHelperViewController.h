@@ -6,6 +6,7 @@
 
 #include "permission/PrivateHelperView.h"
 #include "base/BaseViewController.h"
+#include "base/Style.h"
 #include "platform/foundation/notification_center.h"
 
 namespace kv {
@@ -14,7 +15,7 @@ class PrivateHelperViewController : public BaseViewController {
  public:
   static constexpr const char kTitle[] = "权限";
   // The background of the photo library's and the camera's help.
-  static constexpr gfx::Color kDarkBackgroundColor = gfx::Color::rgb(22, 18, 17);
+  static constexpr gfx::Color kDarkBackgroundColor = style::kDarkBackground;
 
   // Observes the application's returns to the foreground from now until it goes.
   explicit PrivateHelperViewController(int privateType);

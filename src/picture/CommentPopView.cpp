@@ -1,6 +1,6 @@
 #include "picture/CommentPopView.h"
 
-#include "feeds/cells/TimelineCellParts.h"
+#include "base/Style.h"
 #include "services/hud/progress_hud.h"
 
 namespace kv {
@@ -12,7 +12,7 @@ std::shared_ptr<CommentPopView> CommentPopView::initWithReplyName(std::optional<
   const std::string name = card->isReply() ? "@" + *card->replyName_ : "";
   gfx::AttributedString title(lead + name, titleAttributes());
   gfx::TextAttributes accent;
-  accent.foregroundColor = timeline::kAccentColor;
+  accent.foregroundColor = style::kAccent;
   if (!name.empty()) title.addAttributes(accent, {lead.size(), name.size()});
   card->build(title, text);
   return card;

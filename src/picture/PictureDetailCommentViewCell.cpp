@@ -7,6 +7,7 @@
 #include "base/NSString+Date.h"
 #include "base/NSString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "platform/graphics/image.h"
@@ -16,12 +17,6 @@ namespace kv {
 
 namespace {
 
-using timeline::kAccentColor;
-using timeline::kBodyColor;
-using timeline::kSecondaryColor;
-
-constexpr double kTextFontSize = 14.5;
-constexpr double kTimeFontSize = 11;
 constexpr double kLineSpacing = 3;
 // The text's left edge (avatar 10 + 25, then 10) and the room right of it.
 constexpr double kTextX = 45;
@@ -31,7 +26,6 @@ constexpr double kGap = 5;
 // Above and below the text: the name line, the age line and the gaps (57.5 + 5).
 constexpr double kRowFixedHeight = 62.5;
 constexpr double kUnlimitedHeight = 3.4028234663852886e38;
-constexpr gfx::Color kAvatarBorderColor = gfx::Color::rgb(222, 222, 222);
 
 }  // namespace
 
@@ -43,13 +37,13 @@ const fnd::RegularExpression& CommentMentionRegex() {
 
 gfx::AttributedString CommentContentAttributedText(const CommentModel& comment) {
   gfx::TextAttributes attributes;
-  attributes.font = gfx::Font::systemFont(kTextFontSize);
-  attributes.foregroundColor = kBodyColor;
+  attributes.font = gfx::Font::systemFont(style::kCardTextSize);
+  attributes.foregroundColor = style::kText;
   attributes.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = kLineSpacing};
   gfx::AttributedString text(trimming(comment.content.value_or("")), attributes);
   if (const auto mention = CommentMentionRegex().firstMatch(text.text())) {
     gfx::TextAttributes accent;
-    accent.foregroundColor = kAccentColor;
+    accent.foregroundColor = style::kAccent;
     text.addAttributes(accent, {mention->location, mention->length});
   }
   return text;
@@ -65,20 +59,20 @@ PictureDetailCommentViewCell::PictureDetailCommentViewCell(const gfx::Rect& fram
   setBackgroundColor(gfx::Color::whiteColor());
 
   avatarButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, kAvatarSide, kAvatarSide});
-  addRoundedCorners(*avatarButton_, 13, 0.5, kAvatarBorderColor);
+  addRoundedCorners(*avatarButton_, 13, 0.5, style::kHairline);
   avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this](ui::Control&) { avatarPressed(); });
 
   nameLabel_ = std::make_shared<ui::Label>();
-  nameLabel_->setFont(gfx::Font::systemFont(kTextFontSize));
-  nameLabel_->setTextColor(kAccentColor);
+  nameLabel_->setFont(gfx::Font::systemFont(style::kCardTextSize));
+  nameLabel_->setTextColor(style::kAccent);
   nameLabel_->setTextAlignment(gfx::TextAlignment::Left);
 
   contentLabel_ = std::make_shared<ui::Label>();
   contentLabel_->setNumberOfLines(0);
 
   timeLabel_ = std::make_shared<ui::Label>();
-  timeLabel_->setFont(gfx::Font::systemFont(kTimeFontSize));
-  timeLabel_->setTextColor(kSecondaryColor);
+  timeLabel_->setFont(gfx::Font::systemFont(style::kCaptionTextSize));
+  timeLabel_->setTextColor(style::kSecondaryText);
   timeLabel_->setTextAlignment(gfx::TextAlignment::Left);
 
   bottomLineView_ = std::make_shared<ui::ImageView>(gfx::Image::named("line"));
@@ -134,8 +128,8 @@ PictureDetailCommentHeaderView::PictureDetailCommentHeaderView(const gfx::Rect& 
     : ui::CollectionReusableView(frame) {
   setBackgroundColor(gfx::Color::whiteColor());
   commentCountButton_ = std::make_shared<ui::Button>();
-  commentCountButton_->titleLabel()->setFont(gfx::Font::systemFont(13));
-  commentCountButton_->setTitleColor(kSecondaryColor, ui::ControlStates::Normal);
+  commentCountButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
+  commentCountButton_->setTitleColor(style::kSecondaryText, ui::ControlStates::Normal);
   commentCountButton_->setUserInteractionEnabled(false);
   addSubview(commentCountButton_);
 }

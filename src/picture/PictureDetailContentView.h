@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/BaseListView.h"
+#include "base/Style.h"
 #include "picture/PictureDetailHeaderViewCell.h"
 #include "picture/PictureDetailToolBar.h"
 #include "picture/PictureDetailViewModel.h"
@@ -20,7 +21,7 @@ namespace kv {
 
 class PictureDetailContentView : public BaseListView {
  public:
-  static constexpr double kTopInset = 64;
+  static constexpr double kTopInset = style::kTopBarsHeight;
   static constexpr double kBottomInset = PictureDetailToolBar::kHeight;
   static constexpr char kTagNotice[] = "表态成功, 获得2积分";
   static constexpr char kLikeNotice[] = "点赞成功, 获得1积分";

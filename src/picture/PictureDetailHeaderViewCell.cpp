@@ -8,6 +8,7 @@
 #include "base/NSString+Date.h"
 #include "base/NSString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIImageView+ProgressView.h"
 #include "base/UIView+RoundedCorners.h"
 #include "feeds/cells/TimelineCellParts.h"
@@ -22,14 +23,6 @@ namespace kv {
 
 namespace {
 
-using timeline::kAccentColor;
-using timeline::kBodyColor;
-using timeline::kSecondaryColor;
-
-constexpr double kHeaderTextFontSize = 14.5;
-constexpr double kHeaderTimeFontSize = 11;
-constexpr double kLikeCountFontSize = 13;
-constexpr double kTopicNameFontSize = 13;
 constexpr double kHeaderLineSpacing = 3;
 constexpr double kHeaderEdge = 10;
 constexpr double kHeaderUnlimitedHeight = 3.4028234663852886e38;
@@ -40,7 +33,6 @@ constexpr double kTopicGap = 7;
 constexpr double kBottomGap = 15;
 constexpr double kLikersHeight = 70;
 constexpr double kStripSide = 25;
-constexpr gfx::Color kBorderColor = gfx::Color::rgb(222, 222, 222);
 
 std::string topicName(const PictureModel& picture) {
   return picture.theme ? picture.theme->theme_name.value_or("") : "";
@@ -64,8 +56,8 @@ class PictureDetailHeaderViewCell::PagerDelegate : public ui::ScrollViewDelegate
 
 gfx::AttributedString PictureDetailHeaderViewCell::descriptionText(const PictureModel& picture) {
   gfx::TextAttributes attributes;
-  attributes.font = gfx::Font::systemFont(kHeaderTextFontSize);
-  attributes.foregroundColor = kBodyColor;
+  attributes.font = gfx::Font::systemFont(style::kCardTextSize);
+  attributes.foregroundColor = style::kText;
   attributes.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = kHeaderLineSpacing};
   return gfx::AttributedString(PictureDescriptionText(picture), attributes);
 }
@@ -78,9 +70,9 @@ double PictureDetailHeaderViewCell::heighForCelltWithPictureModel(const PictureM
   const double W = timeline::screenWidth();
   const double d = heightWithConstraints(descriptionText(picture), {W - 20, kHeaderUnlimitedHeight});
   const std::string topic = topicName(picture);
-  const double t = topic.empty()
-                       ? kBottomGap
-                       : heightWithFont(topic, gfx::Font::systemFont(kTopicNameFontSize), W - 20) + kTopicGap + kBottomGap;
+  const double t = topic.empty() ? kBottomGap
+                                 : heightWithFont(topic, gfx::Font::systemFont(style::kBodyTextSize), W - 20) +
+                                       kTopicGap + kBottomGap;
   const double l = picture.likeCount >= 1 ? kLikersHeight : 0;
   return W + kOwnerRowHeight + d + t + l;
 }
@@ -97,7 +89,7 @@ PictureDetailHeaderViewCell::PictureDetailHeaderViewCell(const gfx::Rect& frame)
   setBackgroundColor(gfx::Color::whiteColor());
 
   pictureView_ = std::make_shared<ui::ImageView>(gfx::Rect{0, 0, W, W});
-  pictureView_->setBackgroundColor(timeline::kPhotoLoadingColor);
+  pictureView_->setBackgroundColor(style::kPhotoLoading);
   pictureView_->setUserInteractionEnabled(true);
 
   blurView_ = std::make_shared<svc::BlurView>(pictureView_->bounds());
@@ -130,19 +122,19 @@ PictureDetailHeaderViewCell::PictureDetailHeaderViewCell(const gfx::Rect& frame)
   pinButton_->setHidden(true);
 
   avatarButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, kAvatarSide, kAvatarSide});
-  addRoundedCorners(*avatarButton_, 18, 0.5, kBorderColor);
+  addRoundedCorners(*avatarButton_, 18, 0.5, style::kHairline);
   avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside,
                            action(&PictureDetailHeaderViewCell::pictureDetailAvatarPressed));
 
   nameLabel_ = std::make_shared<ui::Label>();
   nameLabel_->setTextAlignment(gfx::TextAlignment::Left);
-  nameLabel_->setFont(gfx::Font::systemFont(kHeaderTextFontSize));
-  nameLabel_->setTextColor(kAccentColor);
+  nameLabel_->setFont(gfx::Font::systemFont(style::kCardTextSize));
+  nameLabel_->setTextColor(style::kAccent);
   nameLabel_->setLineBreakMode(gfx::LineBreakMode::TruncateTail);
 
   timeLabel_ = std::make_shared<ui::Label>();
-  timeLabel_->setFont(gfx::Font::systemFont(kHeaderTimeFontSize));
-  timeLabel_->setTextColor(kSecondaryColor);
+  timeLabel_->setFont(gfx::Font::systemFont(style::kCaptionTextSize));
+  timeLabel_->setTextColor(style::kSecondaryText);
 
   contentLabel_ = std::make_shared<ui::Label>();
   contentLabel_->setNumberOfLines(0);
@@ -156,16 +148,16 @@ PictureDetailHeaderViewCell::PictureDetailHeaderViewCell(const gfx::Rect& frame)
   takeTopicButton_->setHidden(true);
 
   likeCountLabel_ = std::make_shared<ui::Label>();
-  likeCountLabel_->setFont(gfx::Font::systemFont(kLikeCountFontSize));
-  likeCountLabel_->setTextColor(kSecondaryColor);
+  likeCountLabel_->setFont(gfx::Font::systemFont(style::kBodyTextSize));
+  likeCountLabel_->setTextColor(style::kSecondaryText);
 
   likedUsersView_ = std::make_shared<PictureHorizontalView>(gfx::Size{kStripSide, kStripSide}, 5);
 
   moreLikeButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, kStripSide, kStripSide});
   moreLikeButton_->setBackgroundColor(gfx::Color::whiteColor());
-  addRoundedCorners(*moreLikeButton_, kStripSide / 2, 0.5, kBorderColor);
-  moreLikeButton_->titleLabel()->setFont(gfx::Font::systemFont(10));
-  moreLikeButton_->setTitleColor(kAccentColor, ui::ControlStates::Normal);
+  addRoundedCorners(*moreLikeButton_, kStripSide / 2, 0.5, style::kHairline);
+  moreLikeButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kSmallTextSize));
+  moreLikeButton_->setTitleColor(style::kAccent, ui::ControlStates::Normal);
   moreLikeButton_->addAction(this, ui::ControlEvent::TouchUpInside,
                              action(&PictureDetailHeaderViewCell::moreLikeButtonPressed));
 

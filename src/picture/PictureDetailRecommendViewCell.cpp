@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/NSURL+ImageSize.h"
-#include "feeds/cells/TimelineCellParts.h"
+#include "base/Style.h"
 #include "services/web_image/web_image_views.h"
 
 namespace kv {
@@ -13,7 +13,6 @@ namespace {
 constexpr double kRecommendEdge = 10;
 constexpr double kRecommendTop = 15;
 constexpr double kStripBottom = 15;
-constexpr double kFontSize = 13;
 // Room after the last thumbnail: 10 before the first, 12 after the last (n x 87 + 20).
 constexpr double kStripEnds = 20;
 
@@ -24,8 +23,8 @@ PictureDetailRecommendViewCell::PictureDetailRecommendViewCell(const gfx::Rect& 
   setBackgroundColor(gfx::Color::whiteColor());
 
   textLabel_ = std::make_shared<ui::Label>();
-  textLabel_->setFont(gfx::Font::systemFont(kFontSize));
-  textLabel_->setTextColor(timeline::kBodyColor);
+  textLabel_->setFont(gfx::Font::systemFont(style::kBodyTextSize));
+  textLabel_->setTextColor(style::kText);
   textLabel_->setText(kText);
 
   titleLabel_ = std::make_shared<ui::Label>();
@@ -53,11 +52,11 @@ void PictureDetailRecommendViewCell::setRecommend(std::shared_ptr<RecommendModel
     const std::string prefix = group.type == 0 ? "来自话题：" : "来自：";
     const std::string source = "#" + group.title.value_or("");
     gfx::TextAttributes attributes;
-    attributes.font = gfx::Font::systemFont(kFontSize);
-    attributes.foregroundColor = timeline::kSecondaryColor;
+    attributes.font = gfx::Font::systemFont(style::kBodyTextSize);
+    attributes.foregroundColor = style::kSecondaryText;
     gfx::AttributedString text(prefix + source, attributes);
     gfx::TextAttributes accent;
-    accent.foregroundColor = timeline::kAccentColor;
+    accent.foregroundColor = style::kAccent;
     text.addAttributes(accent, {prefix.size(), source.size()});
     titleLabel_->setAttributedText(text);
   }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/Style.h"
 #include "models/CoreModels.h"
 #include "platform/ui/button.h"
 #include "platform/ui/toolbar.h"
@@ -21,12 +22,12 @@ class PictureDetailToolBar : public ui::Toolbar {
 
   static constexpr double kHeight = 49;
   static constexpr int kFirstTag = 1000;
-  static constexpr double kTitleFontSize = 13;
+  static constexpr double kTitleFontSize = style::kBodyTextSize;
   static constexpr double kTitleInset = 5;
   static constexpr double kPopScale = 1.5;
   static constexpr double kPopDuration = 0.3;
-  static constexpr gfx::Color kTitleColor = gfx::Color::rgb(152, 144, 138);
-  static constexpr gfx::Color kSeparatorColor = gfx::Color::rgb(222, 222, 222);
+  static constexpr gfx::Color kTitleColor = style::kSecondaryText;
+  static constexpr gfx::Color kSeparatorColor = style::kHairline;
 
   explicit PictureDetailToolBar(const gfx::Rect& frame = {});
   std::string className() const override { return "PictureDetailToolBar"; }

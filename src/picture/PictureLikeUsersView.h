@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/BaseListView.h"
+#include "base/Style.h"
 #include "picture/PictureLikeUsersViewModel.h"
 
 namespace kv {
@@ -13,7 +14,7 @@ namespace kv {
 class PictureLikeUsersView : public BaseListView {
  public:
   static constexpr double kRowHeight = 55;
-  static constexpr double kTopInset = 64;
+  static constexpr double kTopInset = style::kTopBarsHeight;
 
   static std::vector<ListCellClass> registerClasses();
 

@@ -32,9 +32,9 @@ GoodsSearchViewCell::GoodsSearchViewCell(ui::TableViewCellStyle, std::string reu
   picture->setFrame({kMargin, kMargin, kPictureSide, kPictureSide});
   picture->setContentMode(gfx::ContentMode::ScaleAspectFill);
   addRoundedCorners(*picture, kPictureSide / 2);
-  textLabel()->setFont(gfx::Font::systemFont(13));
+  textLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   textLabel()->setTextColor(gfx::Color::whiteColor());
-  detailTextLabel()->setFont(gfx::Font::systemFont(10));
+  detailTextLabel()->setFont(gfx::Font::systemFont(style::kSmallTextSize));
   detailTextLabel()->setTextColor(kDescriptionColor);
 
   selectedFlagView_ = std::make_shared<ui::ImageView>();

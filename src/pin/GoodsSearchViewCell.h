@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Style.h"
 #include "models/CoreModels.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/table_view_cell.h"
@@ -13,7 +14,7 @@ namespace kv {
 
 class GoodsSearchViewCell : public ui::TableViewCell {
  public:
-  static constexpr gfx::Color kDescriptionColor = gfx::Color::rgb(152, 144, 138);
+  static constexpr gfx::Color kDescriptionColor = style::kSecondaryText;
   static constexpr double kPictureSide = 35;
   static constexpr char kPlaceholderImage[] = "image_placeholder70";
   static constexpr char kSelectedFlagImage[] = "timeline_button_followed";

@@ -39,7 +39,7 @@ PhotoCategoryView::PhotoCategoryView(const gfx::Rect& frame, gfx::ImagePtr image
 
   titleLabel_ = std::make_shared<ui::Label>();
   titleLabel_->setText("分享的好物是");
-  titleLabel_->setFont(gfx::Font::systemFont(18));
+  titleLabel_->setFont(gfx::Font::systemFont(style::kTitleTextSize));
   titleLabel_->setTextColor(gfx::Color::whiteColor());
   titleLabel_->sizeToFit();
   const gfx::Size title = titleLabel_->frame().size;
@@ -62,7 +62,7 @@ PhotoCategoryView::PhotoCategoryView(const gfx::Rect& frame, gfx::ImagePtr image
   const double lineBottom = line_->frame().maxY();
 
   if (text_ && !text_->empty()) {
-    textLabel_ = makeOverlayPrompt(*text_, gfx::Font::systemFont(15), width);
+    textLabel_ = makeOverlayPrompt(*text_, gfx::Font::systemFont(style::kPromptTextSize), width);
     gfx::Rect prompt = textLabel_->frame();
     prompt.origin.y = lineBottom + (small ? 20 : 50);
     textLabel_->setFrame(prompt);
@@ -77,9 +77,9 @@ PhotoCategoryView::PhotoCategoryView(const gfx::Rect& frame, gfx::ImagePtr image
     blurView_->addSubview(button);
     return button;
   };
-  edibleButton_ = make("吃的", "photo_category_edible", gfx::Color::rgb(246, 200, 90), kEdibleTag);
-  usefulButton_ = make("用的", "photo_category_useful", gfx::Color::rgb(187, 94, 78), kUsefulTag);
-  otherButton_ = make("其他", "photo_category_other", gfx::Color::rgb(94, 205, 160), kOtherTag);
+  edibleButton_ = make("吃的", "photo_category_edible", style::kCategoryEdible, kEdibleTag);
+  usefulButton_ = make("用的", "photo_category_useful", style::kAccent, kUsefulTag);
+  otherButton_ = make("其他", "photo_category_other", style::kCategoryOther, kOtherTag);
 
   const double side = ProductTypeView::kButtonSide;
   const double x = (width - side) / 2;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Style.h"
 #include "models/Model.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/button.h"
@@ -21,7 +22,7 @@ class PhotoCategoryView : public ui::View {
  public:
   using SelectBlock = std::function<void(long answer)>;
 
-  static constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(22, 18, 17);
+  static constexpr gfx::Color kBackgroundColor = style::kDarkBackground;
   static constexpr int kBackTag = 1000;
   static constexpr int kUsefulTag = 1001;
   static constexpr int kEdibleTag = 1002;

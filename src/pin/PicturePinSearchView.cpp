@@ -29,7 +29,7 @@ constexpr double kSearchIconWidth = 38;
 
 gfx::TextAttributes placeholderAttributes() {
   gfx::TextAttributes attributes;
-  attributes.font = gfx::Font::systemFont(13);
+  attributes.font = gfx::Font::systemFont(style::kBodyTextSize);
   attributes.foregroundColor = PinSearchTextField::kTextColor;
   return attributes;
 }
@@ -89,7 +89,7 @@ void PicturePinSearchView::build(gfx::ImagePtr backgroundImage, Text ownerName) 
   addSubview(line);
 
   // The intro.
-  titleLabel_ = whiteLabel("猜物", gfx::Font::systemFont(18));
+  titleLabel_ = whiteLabel("猜物", gfx::Font::systemFont(style::kTitleTextSize));
   const gfx::Size title = titleLabel_->frame().size;
   titleLabel_->setFrame({(width - title.width) / 2, (kBarHeight - title.height) / 2 + kStatusBarHeight, title.width,
                          title.height});
@@ -117,7 +117,7 @@ void PicturePinSearchView::build(gfx::ImagePtr backgroundImage, Text ownerName) 
   paragraph.lineSpacing = 6;
   paragraph.alignment = gfx::TextAlignment::Center;
   gfx::TextAttributes detail;
-  detail.font = gfx::Font::systemFont(15);
+  detail.font = gfx::Font::systemFont(style::kPromptTextSize);
   detail.foregroundColor = gfx::Color::whiteColor();
   detail.paragraphStyle = paragraph;
   detailTextLabel_->setAttributedText(gfx::AttributedString(ownerName_.value_or("") + "\n照片中分享的好物是", detail));
@@ -136,7 +136,7 @@ void PicturePinSearchView::build(gfx::ImagePtr backgroundImage, Text ownerName) 
   textField_->setClipsToBounds(true);
   textField_->setContentVerticalAlignment(ui::ContentVerticalAlignment::Center);
   textField_->setReturnKeyType(ui::ReturnKeyType::Search);
-  textField_->setFont(gfx::Font::systemFont(13));
+  textField_->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   textField_->setTextColor(PinSearchTextField::kTextColor);
   auto icon = std::make_shared<ui::ImageView>(gfx::Rect{0, 0, kSearchIconWidth, kFieldHeight});
   icon->setContentMode(gfx::ContentMode::Center);
@@ -149,7 +149,7 @@ void PicturePinSearchView::build(gfx::ImagePtr backgroundImage, Text ownerName) 
 
   cancelButton_ = std::make_shared<ui::Button>(gfx::Rect{width, kStatusBarHeight, kCancelWidth, kBarHeight});
   cancelButton_->setTitle("取消", ui::ControlStates::Normal);
-  cancelButton_->titleLabel()->setFont(gfx::Font::systemFont(16));
+  cancelButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kFieldTextSize));
   cancelButton_->setTitleColor(PinSearchTextField::kTextColor, ui::ControlStates::Normal);
   cancelButton_->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control& sender) {
     if (auto view = weak.lock()) view->pinSearchCancelButtonPressed(sender);

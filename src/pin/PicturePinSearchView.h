@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/BaseListView.h"
+#include "base/Style.h"
 #include "models/Model.h"
 #include "pin/GoodsSearchViewModel.h"
 #include "platform/foundation/notification_center.h"
@@ -27,7 +28,7 @@ namespace kv {
 // top when taller than the field.
 class PinSearchTextField : public ui::TextField {
  public:
-  static constexpr gfx::Color kTextColor = gfx::Color::rgb(180, 170, 163);
+  static constexpr gfx::Color kTextColor = style::kBorder;
 
   using ui::TextField::TextField;
   std::string className() const override { return "PinSearchTextField"; }
@@ -41,14 +42,14 @@ class PicturePinSearchView : public BaseListView, public ui::TextFieldDelegate {
  public:
   using ButtonAction = std::function<void()>;
 
-  static constexpr double kTopBarBottom = 64;
+  static constexpr double kTopBarBottom = style::kTopBarsHeight;
   static constexpr double kFieldHeight = 34;
   static constexpr double kFieldX = 32.5;
   static constexpr double kCancelWidth = 60;
   // The intro's return when no keyboard slides, and the intro texts' fade back.
   static constexpr double kIntroDuration = 0.3;
   static constexpr double kIntroFadeDelay = 0.1;
-  static constexpr gfx::Color kFieldBorderColor = gfx::Color::rgb(134, 125, 124, 0.5);
+  static constexpr gfx::Color kFieldBorderColor = style::kDarkFieldBorder.withAlpha(0.5);
 
   static std::vector<ListCellClass> registerClasses();
 

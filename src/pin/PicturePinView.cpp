@@ -73,7 +73,7 @@ PicturePinView::PicturePinView(const gfx::Rect& frame, std::shared_ptr<PictureMo
   modifyButton_ = std::make_shared<ui::Button>(gfx::Rect{0, height - kSubmitHeight, width, kSubmitHeight});
   modifyButton_->setBackgroundColor(gfx::Color::whiteColor());
   modifyButton_->setTitle("嗯，提交", ui::ControlStates::Normal);
-  modifyButton_->titleLabel()->setFont(gfx::Font::systemFont(18));
+  modifyButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kTitleTextSize));
   modifyButton_->setTitleColor(kDarkTextColor, ui::ControlStates::Normal);
   modifyButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive](ui::Control& sender) {
     if (!alive.expired()) modifyButtonPressed(sender);

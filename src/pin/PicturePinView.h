@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "base/Style.h"
 #include "models/CoreModels.h"
 #include "pin/PinnedPhotoView.h"
 #include "platform/foundation/url.h"
@@ -28,9 +29,9 @@ class PicturePinView : public PinnedPhotoView {
   // the photo's points.
   using PinActionEvent = std::function<void(bool submit, gfx::Point point)>;
 
-  static constexpr gfx::Color kDarkTextColor = gfx::Color::rgb(91, 77, 74);
-  static constexpr gfx::Color kTipGreyColor = gfx::Color::rgb(152, 144, 138);
-  static constexpr double kPhotoTop = 64;
+  static constexpr gfx::Color kDarkTextColor = style::kText;
+  static constexpr gfx::Color kTipGreyColor = style::kSecondaryText;
+  static constexpr double kPhotoTop = style::kTopBarsHeight;
   static constexpr double kSubmitHeight = 44;
 
   // The address of the photo of `picture` as the picture page showed it: twice the screen width

@@ -38,7 +38,7 @@ std::shared_ptr<ui::Button> makePinBadge(gfx::Point centre) {
   badge->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Right);
   badge->setContentVerticalAlignment(ui::ContentVerticalAlignment::Top);
   badge->setTitleEdgeInsets({26, 0, 0, 28});
-  badge->titleLabel()->setFont(gfx::Font::systemFont(15));
+  badge->titleLabel()->setFont(gfx::Font::systemFont(style::kPromptTextSize));
   badge->setTitleColor(kPinBadgeLetterColor, ui::ControlStates::Normal);
   badge->setAdjustsImageWhenHighlighted(false);
   badge->sizeToFit();

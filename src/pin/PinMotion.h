@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/Style.h"
 #include "platform/graphics/geometry.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
@@ -15,7 +16,7 @@ namespace kv {
 // How far above the tapped point a dropped pin starts, and how long it falls.
 inline constexpr double kPinDropHeight = 80;
 inline constexpr double kPinDropDuration = 0.3;
-inline constexpr gfx::Color kPinBadgeLetterColor = gfx::Color::rgb(91, 77, 74);
+inline constexpr gfx::Color kPinBadgeLetterColor = style::kText;
 
 // The unplaced pin: "photo_pin_icon_nofinish", sized to fit, taking touches 20 points around.
 std::shared_ptr<ui::Button> makeUnplacedPin();

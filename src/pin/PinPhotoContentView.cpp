@@ -37,7 +37,7 @@ gfx::TextAttributes fontOnly(double size) {
 
 gfx::AttributedString beforePickText(const std::string& tip) {
   gfx::TextAttributes attributes = tipAttributes();
-  attributes.font = gfx::Font::systemFont(13);
+  attributes.font = gfx::Font::systemFont(style::kBodyTextSize);
   return gfx::AttributedString(tip, attributes);
 }
 
@@ -90,7 +90,7 @@ PinPhotoContentView::PinPhotoContentView(const gfx::Rect& frame, gfx::ImagePtr i
 
   modifyButton_ = std::make_shared<ui::Button>(gfx::Rect{0, height - kModifyFromBottom, width, kModifyHeight});
   modifyButton_->setTitle("修改", ui::ControlStates::Normal);
-  modifyButton_->titleLabel()->setFont(gfx::Font::systemFont(18));
+  modifyButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kTitleTextSize));
   modifyButton_->setTitleColor(kTipColor, ui::ControlStates::Normal);
   auto hairline = ui::Layer::create();
   hairline->setFrame({0, 0, width, 0.5});

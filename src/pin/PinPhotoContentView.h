@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Style.h"
 #include "models/Model.h"
 #include "pin/PinMotion.h"
 #include "pin/PinnedPhotoView.h"
@@ -26,9 +27,9 @@ class PinPhotoContentView : public PinnedPhotoView {
   // Told the centre of the tapped pin or badge, in the photo's points.
   using PinActionEvent = std::function<void(gfx::Point point)>;
 
-  static constexpr gfx::Color kTipColor = gfx::Color::rgb(180, 170, 163);
+  static constexpr gfx::Color kTipColor = style::kBorder;
   static constexpr gfx::Color kBadgeLetterColor = kPinBadgeLetterColor;
-  static constexpr gfx::Color kHairlineColor = gfx::Color::rgb(40, 30, 28);
+  static constexpr gfx::Color kHairlineColor = style::kDarkHairline;
 
   // The tip before a pick and the first line of the tip after one, for goods kind `kind`.
   static std::string tipText(long kind);

@@ -49,7 +49,7 @@ void PinPhotoViewController::viewDidLoad() {
   auto weak = weakSelf();
   auto next = std::make_shared<ui::Button>();
   next->setTitle("下一步", ui::ControlStates::Normal);
-  next->titleLabel()->setFont(gfx::Font::systemFont(18));
+  next->titleLabel()->setFont(gfx::Font::systemFont(style::kTitleTextSize));
   next->setTitleColor(kNextColor, ui::ControlStates::Normal);
   next->sizeToFit();
   next->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {

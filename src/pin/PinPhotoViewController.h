@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/BaseViewController.h"
+#include "base/Style.h"
 #include "models/CoreModels.h"
 #include "pin/GoodsSearchView.h"
 #include "pin/PinPhotoContentView.h"
@@ -19,8 +20,8 @@ namespace kv {
 
 class PinPhotoViewController : public BaseViewController {
  public:
-  static constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(22, 18, 17);
-  static constexpr gfx::Color kNextColor = gfx::Color::rgb(180, 170, 163);
+  static constexpr gfx::Color kBackgroundColor = style::kDarkBackground;
+  static constexpr gfx::Color kNextColor = style::kBorder;
   static constexpr char kPageName[] = "PinView";
   static constexpr char kSearchPageName[] = "拍照搜索view";
   static constexpr char kChooserPrompt[] = "选择你要记录的消费类型";

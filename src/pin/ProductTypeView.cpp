@@ -17,7 +17,6 @@ constexpr double kPromptGap = 20;       // from the prompt's bottom to the upper
 constexpr double kIconTop = 20;
 constexpr double kTitleUnderIcon = 5;
 constexpr gfx::Color kUsefulColor = gfx::Color::rgb(148, 185, 104);
-constexpr gfx::Color kEdibleColor = gfx::Color::rgb(246, 200, 90);
 
 }  // namespace
 
@@ -28,7 +27,7 @@ std::shared_ptr<ui::Button> ProductTypeView::categoryButtonWithTitle(const std::
   button->setClipsToBounds(true);
   button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
   button->setContentVerticalAlignment(ui::ContentVerticalAlignment::Top);
-  button->titleLabel()->setFont(gfx::Font::systemFont(15));
+  button->titleLabel()->setFont(gfx::Font::systemFont(style::kPromptTextSize));
   button->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
   button->setTitle(title, ui::ControlStates::Normal);
   gfx::ImagePtr image = gfx::Image::named(imageName);
@@ -62,7 +61,7 @@ ProductTypeView::ProductTypeView(const gfx::Rect& frame, gfx::ImagePtr image, Te
 
   edibleButton_ = categoryButtonWithTitle("餐饮", "photo_category_edible");
   edibleButton_->setFrame({(width - kButtonSide) / 2, usefulButton_->frame().maxY() + kButtonGap, kButtonSide, kButtonSide});
-  edibleButton_->setBackgroundColor(kEdibleColor);
+  edibleButton_->setBackgroundColor(style::kCategoryEdible);
   edibleButton_->setTag(kEdibleTag);
   edibleButton_->addAction(this, ui::ControlEvent::TouchUpInside, pressed);
   blurView_->addSubview(edibleButton_);

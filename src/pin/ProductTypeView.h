@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Style.h"
 #include "models/Model.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/button.h"
@@ -21,7 +22,7 @@ class ProductTypeView : public ui::View {
  public:
   using SelectBlock = std::function<void(long goodsKind)>;
 
-  static constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(22, 18, 17);
+  static constexpr gfx::Color kBackgroundColor = style::kDarkBackground;
   static constexpr double kButtonSide = 90;
   static constexpr double kFadeDuration = 0.3;
   static constexpr int kUsefulTag = 1001;

@@ -31,9 +31,9 @@ SelectPhotoCategoryView::SelectPhotoCategoryView(const gfx::Rect& frame) : View(
     addSubview(button);
     return button;
   };
-  edibleButton_ = make("吃的", "photo_category_edible", gfx::Color::rgb(246, 200, 90), kEdibleTag);
-  usefulButton_ = make("用的", "photo_category_useful", gfx::Color::rgb(187, 94, 78), kUsefulTag);
-  otherButton_ = make("其他", "photo_category_other", gfx::Color::rgb(94, 205, 160), kOtherTag);
+  edibleButton_ = make("吃的", "photo_category_edible", style::kCategoryEdible, kEdibleTag);
+  usefulButton_ = make("用的", "photo_category_useful", style::kAccent, kUsefulTag);
+  otherButton_ = make("其他", "photo_category_other", style::kCategoryOther, kOtherTag);
 
   const double side = ProductTypeView::kButtonSide;
   const double gap = buttonGap();

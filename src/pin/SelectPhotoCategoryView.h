@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Style.h"
 #include "platform/ui/button.h"
 #include "platform/ui/view.h"
 
@@ -15,7 +16,7 @@ class SelectPhotoCategoryView : public ui::View {
  public:
   using SelectBlock = std::function<void(long goodsKind)>;
 
-  static constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(22, 18, 17);
+  static constexpr gfx::Color kBackgroundColor = style::kDarkBackground;
   static constexpr int kUsefulTag = 1001;
   static constexpr int kEdibleTag = 1002;
   static constexpr int kOtherTag = 1003;

@@ -6,6 +6,7 @@
 #include "Managers/AccountManager.h"
 #include "base/NSString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
 #include "services/web_image/web_image_views.h"
 
@@ -13,11 +14,6 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kTitleColor = gfx::Color::rgb(152, 144, 138);
-constexpr gfx::Color kValueColor = gfx::Color::rgb(91, 77, 74);
-constexpr gfx::Color kLineColor = gfx::Color::rgb(222, 222, 222);
-constexpr gfx::Color kChipColor = gfx::Color::rgb(180, 170, 163);
-constexpr double kFontSize = 13;
 constexpr double kLineWidth = 0.5;
 constexpr double kLineStart = 20;
 constexpr double kTitleX = 24;
@@ -32,27 +28,26 @@ constexpr double kAvatarBorder = 3;
 constexpr double kChipTop = 37;
 constexpr double kChipRightRoom = 62;
 constexpr double kChipHeight = 15;
-constexpr double kChipFontSize = 10;
 constexpr double kRowBottomRoom = 15;
 constexpr double kPageBottomRoom = 20;
 
 std::shared_ptr<ui::Label> makeLabel(gfx::Color color) {
   auto label = std::make_shared<ui::Label>();
-  label->setFont(gfx::Font::systemFont(kFontSize));
+  label->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   label->setTextColor(color);
   return label;
 }
 
 std::shared_ptr<ui::View> makeLine(const gfx::Rect& frame) {
   auto line = std::make_shared<ui::View>(frame);
-  line->setBackgroundColor(kLineColor);
+  line->setBackgroundColor(style::kHairline);
   return line;
 }
 
 gfx::AttributedString introText(std::string text) {
   gfx::TextAttributes attributes;
-  attributes.font = gfx::Font::systemFont(kFontSize);
-  attributes.foregroundColor = kValueColor;
+  attributes.font = gfx::Font::systemFont(style::kBodyTextSize);
+  attributes.foregroundColor = style::kText;
   attributes.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = kIntroLineSpacing};
   return gfx::AttributedString(std::move(text), attributes);
 }
@@ -123,7 +118,7 @@ std::shared_ptr<ui::Control> EditInfoContentView::makeRow(const gfx::Rect& frame
   row->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive, item](ui::Control&) {
     if (!alive.expired()) report(item);
   });
-  auto titleLabel = makeLabel(kTitleColor);
+  auto titleLabel = makeLabel(style::kSecondaryText);
   titleLabel->setText(title);
   titleLabel->sizeToFit();
   titleLabel->setFrame({kTitleX, kTextTop, titleLabel->frame().width(), titleLabel->frame().height()});
@@ -145,7 +140,7 @@ void EditInfoContentView::setupNameControl() {
   // The title sits in the middle of this row.
   auto title = nameControl_->subviews().front();
   title->setCenter({title->center().x, kNameRowHeight / 2});
-  nameLabel_ = makeLabel(kValueColor);
+  nameLabel_ = makeLabel(style::kText);
   nameLabel_->setNumberOfLines(1);
   nameControl_->addSubview(nameLabel_);
   nameLine_ = makeLine({kLineStart, kNameRowHeight - kLineWidth, W - kLineStart, kLineWidth});
@@ -155,7 +150,7 @@ void EditInfoContentView::setupNameControl() {
 void EditInfoContentView::setupIntroControl() {
   const double W = bounds().width();
   introControl_ = makeRow({0, nameControl_->frame().maxY(), W, 2 * kTextTop}, kIntroTitle, kItemIntro, introArrowView_);
-  introLabel_ = makeLabel(kValueColor);
+  introLabel_ = makeLabel(style::kText);
   introLabel_->setNumberOfLines(0);
   introLabel_->setFrame({kValueX, kTextTop, W - kValueRightRoom, 0});
   introControl_->addSubview(introLabel_);
@@ -168,8 +163,8 @@ void EditInfoContentView::setupTagControl() {
   tagLine_ = makeLine({kLineStart, 0, W - kLineStart, kLineWidth});
   tagControl_->addSubview(tagLine_);
   tagDisplayView_ = std::make_shared<TagItemsDisplayView>(gfx::Rect{kTitleX, kChipTop, W - kChipRightRoom, 0},
-                                                          kChipColor, gfx::Color::whiteColor(), kChipHeight,
-                                                          gfx::Font::systemFont(kChipFontSize));
+                                                          style::kBorder, gfx::Color::whiteColor(), kChipHeight,
+                                                          gfx::Font::systemFont(style::kSmallTextSize));
   // A tap on a chip is a tap on the row.
   tagDisplayView_->setUserInteractionEnabled(false);
   tagControl_->addSubview(tagDisplayView_);

@@ -7,6 +7,7 @@
 #include "Managers/UploadManager.h"
 #include "base/KVNavigationController.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIImage+Extensions.h"
 #include "base/UIImage+Resize.h"
 #include "network/KVHTTPRequest.h"
@@ -28,8 +29,6 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kSaveButtonColor = gfx::Color::rgb(147, 186, 100);
-constexpr double kSaveFontSize = 18;
 // The status bar and the navigation bar above the form.
 constexpr double kBarsHeight = 20 + 44;
 
@@ -90,10 +89,10 @@ void EditInfoViewController::viewDidLoad() {
   view()->addSubview(contentView_);
 
   saveButton_ = std::make_shared<ui::Button>(gfx::Rect{0, H - kBarsHeight - kSaveButtonHeight, W, kSaveButtonHeight});
-  saveButton_->setBackgroundColor(kSaveButtonColor);
+  saveButton_->setBackgroundColor(style::kGreen);
   saveButton_->setTitle(std::string(kSaveTitle), ui::ControlStates::Normal);
   saveButton_->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
-  saveButton_->titleLabel()->setFont(gfx::Font::systemFont(kSaveFontSize));
+  saveButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kTitleTextSize));
   auto weak = weakSelf();
   saveButton_->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
     if (auto self = weak.lock()) self->editSaveButtonPressed();

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "base/BaseListView.h"
+#include "base/Style.h"
 #include "profile/FavoriteViewModel.h"
 
 namespace kv {
 
 class FavoriteContentView : public BaseListView {
  public:
-  static constexpr double kTopInset = 64;
+  static constexpr double kTopInset = style::kTopBarsHeight;
   static constexpr char kEmptyText[] = "暂无收藏的好物";
 
   static std::vector<ListCellClass> registerClasses();

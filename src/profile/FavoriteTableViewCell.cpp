@@ -12,7 +12,7 @@ namespace kv {
 
 namespace {
 
-constexpr double kMargin = 10;
+constexpr double kMargin = style::kCellMargin;
 constexpr double kTextX = kMargin + FavoriteTableViewCell::kImageSide + kMargin;  // 70
 constexpr double kTitleY = 12;
 constexpr double kTitleGap = 7;
@@ -33,12 +33,12 @@ FavoriteTableViewCell::FavoriteTableViewCell(ui::TableViewCellStyle, std::string
   image->setClipsToBounds(true);
 
   auto title = textLabel();
-  title->setFont(gfx::Font::systemFont(13));
+  title->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   title->setTextColor(kTitleColor);
   title->setNumberOfLines(1);
   title->setLineBreakMode(gfx::LineBreakMode::TruncateTail);
   auto description = detailTextLabel();
-  description->setFont(gfx::Font::systemFont(10));
+  description->setFont(gfx::Font::systemFont(style::kSmallTextSize));
   description->setTextColor(kDescriptionColor);
   description->setNumberOfLines(kDescriptionLines);
   description->setLineBreakMode(gfx::LineBreakMode::TruncateTail);
@@ -59,7 +59,7 @@ void FavoriteTableViewCell::setPictureModel(std::shared_ptr<PictureModel> pictur
   paragraph.lineSpacing = kDescriptionLineSpacing;
   paragraph.lineBreakMode = gfx::LineBreakMode::TruncateTail;
   gfx::TextAttributes attributes;
-  attributes.font = gfx::Font::systemFont(10);
+  attributes.font = gfx::Font::systemFont(style::kSmallTextSize);
   attributes.foregroundColor = kDescriptionColor;
   attributes.paragraphStyle = paragraph;
   detailTextLabel()->setAttributedText(

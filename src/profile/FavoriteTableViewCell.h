@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Style.h"
 #include "models/CoreModels.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/table_view_cell.h"
@@ -17,9 +18,9 @@ class FavoriteTableViewCell : public ui::TableViewCell {
   static constexpr char kPlaceholderImage[] = "image_placeholder";
   static constexpr double kRowHeight = 70;
   static constexpr double kImageSide = 50;
-  static constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(226, 224, 220);
-  static constexpr gfx::Color kTitleColor = gfx::Color::rgb(91, 77, 74);
-  static constexpr gfx::Color kDescriptionColor = gfx::Color::rgb(152, 144, 138);
+  static constexpr gfx::Color kBackgroundColor = style::kBackground;
+  static constexpr gfx::Color kTitleColor = style::kText;
+  static constexpr gfx::Color kDescriptionColor = style::kSecondaryText;
 
   // `style` is ignored: the row is always built in the subtitle style.
   explicit FavoriteTableViewCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Subtitle,

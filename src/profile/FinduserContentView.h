@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/Style.h"
 #include "platform/foundation/observable_property.h"
 #include "profile/FinduserListView.h"
 #include "profile/SegmentedPagerView.h"
@@ -16,8 +17,8 @@ class FinduserContentView : public SegmentedPagerView {
  public:
   static constexpr char kNearbyTitle[] = "附近Kavelin";
   static constexpr char kLatestTitle[] = "最新Kavelin";
-  static constexpr double kOverlayTopInset = 64;
-  static constexpr gfx::Color kOverlayColor = gfx::Color::rgb(226, 224, 220);
+  static constexpr double kOverlayTopInset = style::kTopBarsHeight;
+  static constexpr gfx::Color kOverlayColor = style::kBackground;
 
   // Builds the pager with both lists (which start loading), the switch and the overlay.
   explicit FinduserContentView(const gfx::Rect& frame);

@@ -5,13 +5,14 @@
 #include <memory>
 
 #include "base/KVSearchBar.h"
+#include "base/Style.h"
 
 namespace kv {
 
 class FinduserSearchBar : public KVSearchBar {
  public:
   static constexpr char kPlaceholder[] = "寻找Kavelin";
-  static constexpr gfx::Color kFieldColor = gfx::Color::rgb(240, 238, 234, 0.8);
+  static constexpr gfx::Color kFieldColor = style::kSearchField;
 
   // A bar as wide as the screen and 44 points high.
   static std::shared_ptr<FinduserSearchBar> create();

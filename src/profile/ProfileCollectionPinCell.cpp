@@ -4,6 +4,7 @@
 
 #include "base/NSString+Date.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "platform/graphics/image.h"
 #include "services/web_image/web_image_views.h"
 
@@ -11,10 +12,6 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kThumbnailBackground = gfx::Color::rgb(244, 242, 239);
-constexpr gfx::Color kTextColor = gfx::Color::rgb(91, 77, 74);
-constexpr gfx::Color kGreyColor = gfx::Color::rgb(152, 144, 138);
-constexpr gfx::Color kNameColor = gfx::Color::rgb(187, 94, 78);
 constexpr double kPinCellEdge = 10;
 constexpr double kPinCellTextX = 70;
 constexpr double kPinCellTitleY = 8;
@@ -36,27 +33,28 @@ gfx::AttributedString ProfilePinTitleAttributedText(const ProfilePinModel& pin) 
   const std::string user = nameOf(pin.user);
   const bool alone = !pin.to_user || (pin.user && pin.to_user->didudozed == pin.user->didudozed);
   const std::string toUser = alone ? "" : nameOf(pin.to_user);
-  gfx::TextAttributes base = pinCellColour(kGreyColor);
-  base.font = gfx::Font::systemFont(11);
+  gfx::TextAttributes base = pinCellColour(style::kSecondaryText);
+  base.font = gfx::Font::systemFont(style::kCaptionTextSize);
   gfx::AttributedString title(alone ? user + "收录了一个好物" : user + "和" + toUser + "一起收录了一个好物", base);
   // Each name where it first occurs: the user's at the start, the other's after "和".
-  title.addAttributes(pinCellColour(kNameColor), {0, user.size()});
-  if (!alone) title.addAttributes(pinCellColour(kNameColor), {title.text().find(toUser, user.size() + 3), toUser.size()});
+  title.addAttributes(pinCellColour(style::kAccent), {0, user.size()});
+  if (!alone)
+    title.addAttributes(pinCellColour(style::kAccent), {title.text().find(toUser, user.size() + 3), toUser.size()});
   return title;
 }
 
 ProfileCollectionPinCell::ProfileCollectionPinCell(const gfx::Rect& frame) : ui::CollectionViewCell(frame) {
   imageView_ = std::make_shared<ui::ImageView>();
-  imageView_->setBackgroundColor(kThumbnailBackground);
+  imageView_->setBackgroundColor(style::kPhotoLoading);
   imageView_->setContentMode(gfx::ContentMode::ScaleAspectFill);
   imageView_->setClipsToBounds(true);
   titleLabel_ = std::make_shared<ui::Label>();
   textLabel_ = std::make_shared<ui::Label>();
-  textLabel_->setFont(gfx::Font::systemFont(14.5));
-  textLabel_->setTextColor(kTextColor);
+  textLabel_->setFont(gfx::Font::systemFont(style::kCardTextSize));
+  textLabel_->setTextColor(style::kText);
   timeLabel_ = std::make_shared<ui::Label>();
-  timeLabel_->setFont(gfx::Font::systemFont(11));
-  timeLabel_->setTextColor(kGreyColor);
+  timeLabel_->setFont(gfx::Font::systemFont(style::kCaptionTextSize));
+  timeLabel_->setTextColor(style::kSecondaryText);
   accessoryIndicator_ = std::make_shared<ui::ImageView>(gfx::Image::named("cell_accessory_indicator"));
   separatorLineView_ = std::make_shared<ui::View>();
   separatorLineView_->setBackgroundColor(gfx::Color::whiteColor());

@@ -7,6 +7,7 @@
 #include "base/NSAttributedString+Extensions.h"
 #include "base/NSString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIButton+Styles.h"
 #include "base/UIView+RoundedCorners.h"
 #include "platform/graphics/image.h"
@@ -17,12 +18,6 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kTextBrown = gfx::Color::rgb(91, 77, 74);
-constexpr gfx::Color kGrey = gfx::Color::rgb(152, 144, 138);
-constexpr gfx::Color kAccent = gfx::Color::rgb(187, 94, 78);
-constexpr gfx::Color kTagChip = gfx::Color::rgb(180, 170, 163);
-constexpr gfx::Color kAvatarBackground = gfx::Color::rgb(250, 250, 250);
-
 constexpr double kHeaderEdge = 20;
 constexpr double kTextInset = 25;
 const gfx::Rect kHeaderAvatarFrame{20, 90, 60, 60};
@@ -30,8 +25,6 @@ constexpr double kAvatarRadius = 30;
 constexpr double kHeaderAvatarBorder = 3;
 constexpr double kHeaderGap = 10;
 constexpr double kTagsAboveMenu = 15;
-constexpr double kDescriptionFontSize = 14.5;
-constexpr double kCollapsedFontSize = 13;
 constexpr double kLineSpacing = 3;
 constexpr double kExpandCornerWidth = 50;
 constexpr double kScoreTitleShift = 16;
@@ -41,7 +34,7 @@ constexpr double kFollowGrowScale = 1.5;
 gfx::AttributedString descriptionText(std::string text, double fontSize, gfx::LineBreakMode lineBreakMode) {
   gfx::TextAttributes attributes;
   attributes.font = gfx::Font::systemFont(fontSize);
-  attributes.foregroundColor = kTextBrown;
+  attributes.foregroundColor = style::kText;
   attributes.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = kLineSpacing, .lineBreakMode = lineBreakMode};
   return gfx::AttributedString(std::move(text), attributes);
 }
@@ -95,8 +88,8 @@ ProfileHeaderView::ProfileHeaderView(const gfx::Rect& frame) : ui::View(frame) {
   scoreButton_ = std::make_shared<ui::Button>();
   scoreButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
   scoreButton_->setContentVerticalAlignment(ui::ContentVerticalAlignment::Center);
-  scoreButton_->titleLabel()->setFont(gfx::Font::systemFont(10));
-  scoreButton_->setTitleColor(kGrey, ui::ControlStates::Normal);
+  scoreButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kSmallTextSize));
+  scoreButton_->setTitleColor(style::kSecondaryText, ui::ControlStates::Normal);
   scoreButton_->setTitle(std::string(kScoreFormat) + "0", ui::ControlStates::Normal);
   scoreButton_->setImage(gfx::Image::named("profile_header_score"), ui::ControlStates::Normal);
   scoreButton_->sizeToFit();
@@ -108,14 +101,14 @@ ProfileHeaderView::ProfileHeaderView(const gfx::Rect& frame) : ui::View(frame) {
 
   // The avatar, the name and the description.
   avatarButton_ = std::make_shared<ui::Button>(kHeaderAvatarFrame);
-  avatarButton_->setBackgroundColor(kAvatarBackground);
+  avatarButton_->setBackgroundColor(style::kAvatarBackground);
   avatarButton_->setAccessibilityIdentifier(kAvatarIdentifier);
   addRoundedCorners(*avatarButton_, kAvatarRadius, kHeaderAvatarBorder, gfx::Color::whiteColor());
   avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside,
                            action([](ProfileHeaderView& self) { self.avatarButtonPressed(); }));
   nameLabel_ = std::make_shared<ui::Label>();
-  nameLabel_->setFont(gfx::Font::boldSystemFont(kDescriptionFontSize));
-  nameLabel_->setTextColor(kTextBrown);
+  nameLabel_->setFont(gfx::Font::boldSystemFont(style::kCardTextSize));
+  nameLabel_->setTextColor(style::kText);
   descLabel_ = std::make_shared<ui::Label>();
   descLabel_->setUserInteractionEnabled(true);
   descTapRecognizer_ = std::make_shared<ui::TapGestureRecognizer>([this, alive](ui::GestureRecognizer& recognizer) {
@@ -127,8 +120,8 @@ ProfileHeaderView::ProfileHeaderView(const gfx::Rect& frame) : ui::View(frame) {
 
   // Personal tags.
   tagDisplayView_ = std::make_shared<TagItemsDisplayView>(
-      gfx::Rect{kTextInset, H - kSwitchHeight - 35 - 30, W - 2 * kTextInset, 0}, kTagChip, gfx::Color::whiteColor(),
-      15, gfx::Font::systemFont(10));
+      gfx::Rect{kTextInset, H - kSwitchHeight - 35 - 30, W - 2 * kTextInset, 0}, style::kBorder,
+      gfx::Color::whiteColor(), 15, gfx::Font::systemFont(style::kSmallTextSize));
   tagDisplayView_->setTagItemAction([this, alive](const std::shared_ptr<TagModel>& tag) {
     if (!alive.expired()) report(kProfileHeaderItemTag, tag);
   });
@@ -165,7 +158,7 @@ ProfileHeaderView::ProfileHeaderView(const gfx::Rect& frame) : ui::View(frame) {
   segmentedControl_->setSelectionStyle(svc::SegmentedControl::SelectionStyle::FullWidthStripe);
   segmentedControl_->setSelectionIndicatorLocation(svc::SegmentedControl::IndicatorLocation::Down);
   segmentedControl_->setSelectionIndicatorHeight(1.5);
-  segmentedControl_->setSelectionIndicatorColor(kAccent);
+  segmentedControl_->setSelectionIndicatorColor(style::kAccent);
   segmentedControl_->addAction(this, ui::ControlEvent::ValueChanged, action([](ProfileHeaderView& self) {
                                  const long items[] = {kProfileHeaderItemList, kProfileHeaderItemGrid,
                                                        kProfileHeaderItemPins};
@@ -207,13 +200,14 @@ void ProfileHeaderView::setUserModel(std::shared_ptr<UserModel> userModel) {
 void ProfileHeaderView::fillDescription() {
   const std::string text = hasText(userModel_->desc) ? *userModel_->desc : kNoDescriptionText;
   const std::string trimmed = trimming(text);
-  auto whole = descriptionText(trimmed, kDescriptionFontSize, gfx::LineBreakMode::WordWrap);
+  auto whole = descriptionText(trimmed, style::kCardTextSize, gfx::LineBreakMode::WordWrap);
   const double width = bounds().width() - 2 * kTextInset;
   if (!isSpreadDescText_ && heightWithConstraints(whole, {width, 1e7}) > kCollapsedDescriptionHeight) {
     // Two lines cut in the middle of the second, so that its start and "[展开]" both show.
-    auto collapsed = descriptionText(text + "...  " + kExpandText, kCollapsedFontSize, gfx::LineBreakMode::TruncateMiddle);
+    auto collapsed =
+        descriptionText(text + "...  " + kExpandText, style::kBodyTextSize, gfx::LineBreakMode::TruncateMiddle);
     gfx::TextAttributes accent;
-    accent.foregroundColor = kAccent;
+    accent.foregroundColor = style::kAccent;
     const std::string_view expand(kExpandText);
     collapsed.addAttributes(accent, {collapsed.length() - expand.size(), expand.size()});
     descLabel_->setNumberOfLines(2);
@@ -275,7 +269,7 @@ void ProfileHeaderView::spreadDescTextTap(ui::GestureRecognizer& recognizer) {
   isSpreadDescText_ = true;
   descLabel_->setNumberOfLines(0);
   descLabel_->setAttributedText(
-      descriptionText(userModel_->desc.value_or(""), kCollapsedFontSize, gfx::LineBreakMode::WordWrap));
+      descriptionText(userModel_->desc.value_or(""), style::kBodyTextSize, gfx::LineBreakMode::WordWrap));
   setNeedsLayout();
 }
 

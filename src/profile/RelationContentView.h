@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/BaseListView.h"
+#include "base/Style.h"
 #include "profile/RelationViewModel.h"
 
 namespace kv {
@@ -14,7 +15,7 @@ namespace kv {
 class RelationContentView : public BaseListView {
  public:
   static constexpr double kRowHeight = 55;
-  static constexpr double kTopInset = 64;
+  static constexpr double kTopInset = style::kTopBarsHeight;
   static constexpr char kFollowingEmptyText[] = "还未关注别人";
   static constexpr char kFansEmptyText[] = "还未有粉丝";
 

@@ -21,7 +21,7 @@ constexpr double kIconGap = 5;
 void setupLine(ui::Label& label, gfx::Color color) {
   label.setNumberOfLines(1);
   label.setLineBreakMode(gfx::LineBreakMode::TruncateTail);
-  label.setFont(gfx::Font::systemFont(13));
+  label.setFont(gfx::Font::systemFont(style::kBodyTextSize));
   label.setTextColor(color);
 }
 
@@ -35,7 +35,7 @@ ScoreChartsViewCell::ScoreChartsViewCell(ui::TableViewCellStyle, std::string reu
   setBackgroundColor(kBackgroundColor);
   auto avatar = imageView();
   avatar->setFrame({kPlaceColumn, kAvatarY, kAvatarSide, kAvatarSide});
-  avatar->setBackgroundColor(gfx::Color::rgb(250, 250, 250));
+  avatar->setBackgroundColor(style::kAvatarBackground);
   avatar->setContentMode(gfx::ContentMode::ScaleAspectFill);
   addRoundedCorners(*avatar, kAvatarSide / 2);
   setupLine(*textLabel(), kNameColor);
@@ -43,7 +43,7 @@ ScoreChartsViewCell::ScoreChartsViewCell(ui::TableViewCellStyle, std::string reu
 
   orderButton_ = std::make_shared<ui::Button>();
   orderButton_->setUserInteractionEnabled(false);
-  orderButton_->titleLabel()->setFont(gfx::Font::systemFont(10));
+  orderButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kSmallTextSize));
   orderButton_->setTitleColor(kAccentColor, ui::ControlStates::Normal);
   contentView()->addSubview(orderButton_);
 

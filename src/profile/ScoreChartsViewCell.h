@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Style.h"
 #include "models/CoreModels.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
@@ -17,9 +18,9 @@ class ScoreChartsViewCell : public ui::TableViewCell {
   static constexpr char kCellIdentifier[] = "ScoreChartsViewCellIdentifier";
   static constexpr char kPointsIcon[] = "scorecharts_cell_icon";
   static constexpr char kPlaceholderImage[] = "image_placeholder70";
-  static constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(226, 224, 220);
-  static constexpr gfx::Color kNameColor = gfx::Color::rgb(91, 77, 74);
-  static constexpr gfx::Color kAccentColor = gfx::Color::rgb(187, 94, 78);
+  static constexpr gfx::Color kBackgroundColor = style::kBackground;
+  static constexpr gfx::Color kNameColor = style::kText;
+  static constexpr gfx::Color kAccentColor = style::kAccent;
   static constexpr double kAvatarSide = 35;
   // The places shown by image.
   static constexpr long kMedalPlaces = 3;

@@ -1,5 +1,6 @@
 #include "profile/SegmentedPagerView.h"
 
+#include "base/Style.h"
 #include "base/UIScrollView+ScreenEdgePanGesture.h"
 #include "platform/graphics/font.h"
 
@@ -60,16 +61,16 @@ std::shared_ptr<svc::SegmentedControl> SegmentedPagerView::createSegmentedContro
   auto control = std::make_shared<svc::SegmentedControl>(std::move(titles), frame);
   control->setBackgroundColor(gfx::Color::clear());
   gfx::TextAttributes title;
-  title.font = gfx::Font::systemFont(15);
-  title.foregroundColor = gfx::Color::rgb(152, 144, 138);
+  title.font = gfx::Font::systemFont(style::kPromptTextSize);
+  title.foregroundColor = style::kSecondaryText;
   control->setTitleTextAttributes(title);
   gfx::TextAttributes selected;
-  selected.foregroundColor = gfx::Color::rgb(91, 77, 74);
+  selected.foregroundColor = style::kText;
   control->setSelectedTitleTextAttributes(selected);
   control->setSelectionStyle(svc::SegmentedControl::SelectionStyle::FullWidthStripe);
   control->setSelectionIndicatorLocation(svc::SegmentedControl::IndicatorLocation::Down);
   control->setSelectionIndicatorHeight(2);
-  control->setSelectionIndicatorColor(gfx::Color::rgb(187, 94, 78));
+  control->setSelectionIndicatorColor(style::kAccent);
   return control;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Style.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/view.h"
@@ -18,7 +19,7 @@ namespace kv {
 
 class SegmentedPagerView : public ui::View {
  public:
-  static constexpr double kSwitchBarY = 64;
+  static constexpr double kSwitchBarY = style::kTopBarsHeight;
   static constexpr double kSwitchBarHeight = 44;
   // The lists' top inset: the navigation bar and the switch bar lie over them.
   static constexpr double kListTopInset = kSwitchBarY + kSwitchBarHeight;

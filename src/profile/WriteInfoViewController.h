@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/BaseViewController.h"
+#include "base/Style.h"
 #include "base/TagItemButton.h"
 #include "models/CoreModels.h"
 #include "network/KVHTTPRequest.h"
@@ -42,15 +43,16 @@ class WriteInfoViewController : public BaseViewController {
   enum Index { Name = 0, Intro = 1, Tags = 2 };
 
   static constexpr size_t kMaxTags = 5;
-  static constexpr double kInputFontSize = 13;
-  static constexpr double kDoneFontSize = 16;
+  static constexpr double kInputFontSize = style::kBodyTextSize;
+  static constexpr double kDoneFontSize = style::kFieldTextSize;
   static constexpr double kHintGap = 10;         // between the chip container and the hint
-  static constexpr double kBoardBottomGap = 64;  // the bars' height, as the view is before it shrinks under them
+  // The bars' height, as the view is before it shrinks under them.
+  static constexpr double kBoardBottomGap = style::kTopBarsHeight;
   static constexpr double kOverlayDuration = 1.5;
   static constexpr double kSaveOverlayDuration = 2;
-  static constexpr gfx::Color kDoneColor = gfx::Color::rgb(91, 77, 74);
-  static constexpr gfx::Color kInputColor = gfx::Color::rgb(152, 144, 138);
-  static constexpr gfx::Color kHintColor = gfx::Color::rgb(180, 170, 163);
+  static constexpr gfx::Color kDoneColor = style::kText;
+  static constexpr gfx::Color kInputColor = style::kSecondaryText;
+  static constexpr gfx::Color kHintColor = style::kBorder;
   static constexpr const char* kDoneTitle = "完成";
   static constexpr const char* kHintText = "最多只能添加5枚个性标签";
   static constexpr const char* kLimitTitle = "提示";

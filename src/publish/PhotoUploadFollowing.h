@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/Style.h"
 #include "models/CoreModels.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/graphics/image.h"
@@ -20,7 +21,7 @@ namespace kv {
 
 struct PhotoUploadFollowing {
   static constexpr char kUploadFailedText[] = "上传失败";
-  static constexpr double kBannerTop = 64;
+  static constexpr double kBannerTop = style::kTopBarsHeight;
   static constexpr gfx::Size kBannerImageSize{80, 80};
   // How far short of its track's end the bar waits for the upload's answer.
   static constexpr double kBannerWaitEdge = 56;

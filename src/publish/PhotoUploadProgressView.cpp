@@ -1,12 +1,12 @@
 #include "publish/PhotoUploadProgressView.h"
 
+#include "base/Style.h"
+
 namespace kv {
 
 namespace {
 
 constexpr gfx::Color kBannerColor = gfx::Color::rgb(210, 206, 200);
-constexpr gfx::Color kTextColor = gfx::Color::rgb(152, 144, 138);
-constexpr gfx::Color kTrackColor = gfx::Color::rgb(180, 170, 163);
 // Room every button takes touches in around its image.
 constexpr gfx::EdgeInsets kButtonTouchGrowth{-10, -10, -10, -10};
 
@@ -33,8 +33,8 @@ PhotoUploadProgressView::PhotoUploadProgressView(const gfx::Rect& frame)
   addSubview(imageView_);
 
   textLabel_ = std::make_shared<ui::Label>(gfx::Rect{50, 10, W - 125, 20});
-  textLabel_->setFont(gfx::Font::systemFont(13));
-  textLabel_->setTextColor(kTextColor);
+  textLabel_->setFont(gfx::Font::systemFont(style::kBodyTextSize));
+  textLabel_->setTextColor(style::kSecondaryText);
   addSubview(textLabel_);
 
   // The buttons live and die with the banner, which they reach directly.
@@ -56,7 +56,7 @@ PhotoUploadProgressView::PhotoUploadProgressView(const gfx::Rect& frame)
   addSubview(cancelUploadButton_);
 
   progressBackgroundView_ = std::make_shared<ui::View>(gfx::Rect{45, 18, W - 55, 4});
-  progressBackgroundView_->setBackgroundColor(kTrackColor);
+  progressBackgroundView_->setBackgroundColor(style::kBorder);
   progressBackgroundView_->layer().setCornerRadius(2);
   progressBackgroundView_->setClipsToBounds(true);
   addSubview(progressBackgroundView_);

@@ -92,7 +92,7 @@ void SendPhotoContentView::build() {
 
   textView_ = std::make_shared<ui::PlaceholderTextView>(gfx::Rect{65, 10, width - 75, topHeight - 20});
   textView_->setTextContainerInset({0, 0, 0, 0});
-  textView_->setFont(gfx::Font::systemFont(13));
+  textView_->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   textView_->setTextColor(kTextColor);
   textView_->setPlaceholder(topic ? kTopicPlaceholder : kPlaceholder);
   textView_->setReturnKeyType(ui::ReturnKeyType::Done);
@@ -112,7 +112,7 @@ void SendPhotoContentView::build() {
   const double shareTop = optionsHeight - kRowHeight;
   shareLabel_ = std::make_shared<ui::Label>();
   shareLabel_->setText(kShareLabel);
-  shareLabel_->setFont(gfx::Font::systemFont(13));
+  shareLabel_->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   shareLabel_->setTextColor(kRowTextColor);
   shareLabel_->sizeToFit();
   const gfx::Size labelSize = shareLabel_->frame().size;
@@ -146,7 +146,7 @@ std::shared_ptr<ui::Button> SendPhotoContentView::makeRow(const std::string& ima
   row->setTag(tag);
   row->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
   row->setContentVerticalAlignment(ui::ContentVerticalAlignment::Center);
-  row->titleLabel()->setFont(gfx::Font::systemFont(13));
+  row->titleLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   row->setTitleColor(kRowTextColor, ui::ControlStates::Normal);
   row->setTitle(title, ui::ControlStates::Normal);
   const gfx::ImagePtr icon = gfx::Image::named(image);
@@ -179,7 +179,7 @@ std::shared_ptr<ui::Button> SendPhotoContentView::makeToggle(const std::string& 
   toggle->setTag(tag);
   toggle->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
   toggle->setContentVerticalAlignment(ui::ContentVerticalAlignment::Center);
-  toggle->titleLabel()->setFont(gfx::Font::systemFont(13));
+  toggle->titleLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   toggle->setTitle(title, ui::ControlStates::Normal);
   toggle->setTitleColor(kLineColor, ui::ControlStates::Normal);
   toggle->setTitleColor(kRowTextColor, ui::ControlStates::Selected);

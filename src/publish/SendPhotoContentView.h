@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/BaseViewModel.h"
+#include "base/Style.h"
 #include "models/CoreModels.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/button.h"
@@ -28,9 +29,9 @@ class SendPhotoContentView : public ui::View, public ui::TextViewDelegate {
   // The tags of the rows and toggles, told apart by sendPhotoButtonPressed.
   enum Tag : int { kGoodsTag = 1000, kTopicTag = 1001, kWeiboTag = 1002, kQzoneTag = 1003 };
 
-  static constexpr gfx::Color kLineColor = gfx::Color::rgb(226, 224, 220);
-  static constexpr gfx::Color kRowTextColor = gfx::Color::rgb(152, 144, 138);
-  static constexpr gfx::Color kTextColor = gfx::Color::rgb(91, 77, 74);
+  static constexpr gfx::Color kLineColor = style::kBackground;
+  static constexpr gfx::Color kRowTextColor = style::kSecondaryText;
+  static constexpr gfx::Color kTextColor = style::kText;
   static constexpr double kRowHeight = 44;
   // How long an action waits for the keyboard to start closing when it was open.
   static constexpr double kEndEditingDelay = 0.3;

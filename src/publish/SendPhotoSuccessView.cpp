@@ -3,6 +3,7 @@
 #include "Managers/GlobalManager.h"
 #include "Managers/ShareManager.h"
 #include "Managers/UploadManager.h"
+#include "base/Style.h"
 #include "services/wechat/wechat_client.h"
 #include "share/ShareTypes.h"
 
@@ -10,13 +11,11 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kSuccessTextColor = gfx::Color::rgb(152, 144, 138);
-constexpr gfx::Color kLineColor = gfx::Color::rgb(226, 224, 220);
 constexpr double kButtonHeight = 44;
 
 std::shared_ptr<ui::View> line(const gfx::Rect& frame) {
   auto view = std::make_shared<ui::View>(frame);
-  view->setBackgroundColor(kLineColor);
+  view->setBackgroundColor(style::kBackground);
   return view;
 }
 
@@ -51,8 +50,8 @@ void SendPhotoSuccessView::build() {
   textLabel_ = std::make_shared<ui::Label>();
   textLabel_->setNumberOfLines(0);
   gfx::TextAttributes attributes;
-  attributes.font = gfx::Font::systemFont(13);
-  attributes.foregroundColor = kSuccessTextColor;
+  attributes.font = gfx::Font::systemFont(style::kBodyTextSize);
+  attributes.foregroundColor = style::kSecondaryText;
   attributes.paragraphStyle = paragraph;
   textLabel_->setAttributedText(gfx::AttributedString(kText, attributes));
   textLabel_->sizeToFit();
@@ -73,8 +72,8 @@ std::shared_ptr<ui::Button> SendPhotoSuccessView::shareButton(const char* title,
                                                               const gfx::Rect& frame) {
   auto button = std::make_shared<ui::Button>(frame);
   button->setTag(tag);
-  button->titleLabel()->setFont(gfx::Font::systemFont(13));
-  button->setTitleColor(kSuccessTextColor, ui::ControlStates::Normal);
+  button->titleLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
+  button->setTitleColor(style::kSecondaryText, ui::ControlStates::Normal);
   button->setTitle(std::string(title), ui::ControlStates::Normal);
   button->setImage(gfx::Image::named(image), ui::ControlStates::Normal);
   button->setTitleEdgeInsets({0, 5, 0, 0});

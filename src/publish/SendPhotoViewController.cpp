@@ -48,7 +48,7 @@ void SendPhotoViewController::viewDidLoad() {
   std::weak_ptr<SendPhotoViewController> weak = std::static_pointer_cast<SendPhotoViewController>(shared_from_this());
   auto send = std::make_shared<ui::Button>();
   send->setTitle("发布", ui::ControlStates::Normal);
-  send->titleLabel()->setFont(gfx::Font::systemFont(18));
+  send->titleLabel()->setFont(gfx::Font::systemFont(style::kTitleTextSize));
   send->setTitleColor(kSendColor, ui::ControlStates::Normal);
   send->sizeToFit();
   send->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {

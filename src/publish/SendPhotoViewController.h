@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/BaseViewController.h"
+#include "base/Style.h"
 #include "models/CoreModels.h"
 #include "platform/foundation/value.h"
 #include "platform/graphics/geometry.h"
@@ -19,7 +20,7 @@ namespace kv {
 
 class SendPhotoViewController : public BaseViewController {
  public:
-  static constexpr gfx::Color kSendColor = gfx::Color::rgb(180, 170, 163);
+  static constexpr gfx::Color kSendColor = style::kBorder;
   static constexpr char kPageName[] = "发布照片view";
   static constexpr char kPublishEvent[] = "publishPhoto";
   static constexpr char kWriteFailedText[] = "照片保存失败，请重试";

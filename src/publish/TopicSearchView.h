@@ -10,6 +10,7 @@
 
 #include "base/BaseListView.h"
 #include "base/KVSearchBar.h"
+#include "base/Style.h"
 #include "publish/TopicSearchViewModel.h"
 #include "platform/foundation/observer_token.h"
 
@@ -18,7 +19,7 @@ namespace kv {
 class TopicSearchView : public BaseListView, public KVSearchBarDelegate {
  public:
   static constexpr double kRowHeight = 55;
-  static constexpr gfx::Color kFieldColor = gfx::Color::rgb(59, 49, 47);
+  static constexpr gfx::Color kFieldColor = style::kDarkControl;
 
   static std::vector<ListCellClass> registerClasses();
 

@@ -16,7 +16,7 @@ namespace {
 constexpr double kTitleY = 11;
 constexpr double kLineGap = 3;
 // The follow button takes touches this far outside its frame.
-constexpr double kFollowTouchMargin = 20;
+constexpr double kFollowTouchMargin = style::kFollowTouchMargin;
 
 // The photo address asking the image service for twice the shown size; none without one.
 Text sizedImageURL(const Text& url) {
@@ -97,7 +97,7 @@ void SearchResultViewCell::setPictureModel(std::shared_ptr<PictureModel> picture
   showRecord(sizedImageURL(p.src), false, kTitleColor, !title.empty() ? title : p.desc.value_or(""));
 
   gfx::TextAttributes small;
-  small.font = gfx::Font::systemFont(10);
+  small.font = gfx::Font::systemFont(style::kSmallTextSize);
   small.foregroundColor = kDetailColor;
   const std::string prefix = "作者：";
   const std::string owner = p.owner && p.owner->username ? *p.owner->username : "";

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Style.h"
 #include "models/CoreModels.h"
 #include "base/ThumbnailRowCell.h"
 #include "platform/ui/button.h"
@@ -19,7 +20,7 @@ class SearchResultViewCell : public ThumbnailRowCell {
   static constexpr long kPictureRow = 0;
   static constexpr long kTopicRow = 2;
 
-  static constexpr gfx::Color kAccentColor = gfx::Color::rgb(187, 94, 78);
+  static constexpr gfx::Color kAccentColor = style::kAccent;
 
   // `style` is ignored: the row is always built in the subtitle style.
   explicit SearchResultViewCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Subtitle,

@@ -23,7 +23,7 @@ namespace {
 constexpr double kSectionHeaderHeight = 0.1;
 constexpr double kSectionFooterHeight = 20;
 constexpr double kTableHeaderHeight = 20;
-constexpr double kTopInset = 64;
+constexpr double kTopInset = style::kTopBarsHeight;
 
 enum Section { kShortcuts = 0, kPush = 1, kPublish = 2, kAbout = 3, kMore = 4, kAccount = 5 };
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/BaseViewController.h"
+#include "base/Style.h"
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/table_view.h"
 #include "settings/SettingDataSource.h"
@@ -21,7 +22,7 @@ class SettingViewController : public BaseViewController,
  public:
   static constexpr char kTitle[] = "设置";
   static constexpr char kPageName[] = "设置view";
-  static constexpr gfx::Color kSeparatorColor = gfx::Color::rgb(226, 224, 220);
+  static constexpr gfx::Color kSeparatorColor = style::kBackground;
   static constexpr char kClearingText[] = "正在清除";
   static constexpr char kClearedText[] = "清除完成";
   static constexpr double kClearedDuration = 2.0;

@@ -5,6 +5,7 @@
 #include "Managers/AccountManager.h"
 #include "Managers/ShareManager.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVNetworkConfigManager.h"
@@ -19,8 +20,6 @@
 namespace kv {
 namespace {
 
-constexpr gfx::Color kAccent = gfx::Color::rgb(187, 94, 78);
-constexpr gfx::Color kSecondary = gfx::Color::rgb(152, 144, 138);
 // The least room between the last button and the footer, and the most each gap above the
 // buttons gives up for it.
 constexpr double kMinFooterGap = 10;
@@ -35,16 +34,16 @@ struct Choice {
   gfx::Color background;
 };
 constexpr Choice kChoices[] = {
-    {"分享到微信好友", "10积分", "invite_share_session", 10, gfx::Color::rgb(147, 186, 100)},
-    {"分享到微信朋友圈", "30积分", "invite_share_timeline", 30, gfx::Color::rgb(94, 205, 160)},
-    {"分享到新浪微博", "20积分", "invite_share_weibo", 20, gfx::Color::rgb(187, 94, 78)},
+    {"分享到微信好友", "10积分", "invite_share_session", 10, style::kGreen},
+    {"分享到微信朋友圈", "30积分", "invite_share_timeline", 30, style::kCategoryOther},
+    {"分享到新浪微博", "20积分", "invite_share_weibo", 20, style::kAccent},
 };
 
 // Centred paragraphs of `font` in the secondary grey, lines 8 points apart.
 gfx::AttributedString centredText(const std::string& text, double size) {
   gfx::TextAttributes attributes;
   attributes.font = gfx::Font::systemFont(size);
-  attributes.foregroundColor = kSecondary;
+  attributes.foregroundColor = style::kSecondaryText;
   attributes.paragraphStyle = gfx::ParagraphStyle{.alignment = gfx::TextAlignment::Center, .lineSpacing = 8};
   return gfx::AttributedString(text, attributes);
 }
@@ -111,8 +110,8 @@ void InvitePopView::setupContentView() {
 
   auto title = std::make_shared<ui::Label>();
   title->setText(kTitle);
-  title->setFont(gfx::Font::systemFont(18));
-  title->setTextColor(kAccent);
+  title->setFont(gfx::Font::systemFont(style::kTitleTextSize));
+  title->setTextColor(style::kAccent);
   title->sizeToFit();
   placeCentred(*title, width, 30);
   content->addSubview(title);
@@ -138,7 +137,7 @@ void InvitePopView::setupContentView() {
     button->setBackgroundColor(choice.background);
     addRoundedCorners(*button, 4);
     button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
-    button->titleLabel()->setFont(gfx::Font::systemFont(13));
+    button->titleLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
     button->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
     button->setTitle(std::string(choice.title), ui::ControlStates::Normal);
     button->setImage(gfx::Image::named(choice.image), ui::ControlStates::Normal);
@@ -151,7 +150,7 @@ void InvitePopView::setupContentView() {
     });
     auto points = std::make_shared<ui::Label>();
     points->setText(choice.points);
-    points->setFont(gfx::Font::systemFont(10));
+    points->setFont(gfx::Font::systemFont(style::kSmallTextSize));
     points->setTextColor(gfx::Color::whiteColor());
     points->sizeToFit();
     const gfx::Size size = points->frame().size;

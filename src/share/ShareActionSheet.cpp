@@ -17,7 +17,7 @@
 namespace kv {
 namespace {
 
-const gfx::Color kTitleColor = gfx::Color::rgb(152, 144, 138);
+const gfx::Color kTitleColor = style::kSecondaryText;
 
 struct Item {
   const char* title;
@@ -109,7 +109,7 @@ void ShareActionSheet::setupContentView() {
   contentView_->setFrame(panel);
 
   auto cancel = std::make_shared<ui::Button>(gfx::Rect(0, panel.height() - kCancelHeight, width, kCancelHeight));
-  cancel->titleLabel()->setFont(gfx::Font::systemFont(18));
+  cancel->titleLabel()->setFont(gfx::Font::systemFont(style::kTitleTextSize));
   cancel->setTitleColor(kTitleColor, ui::ControlStates::Normal);
   cancel->setTitle("取消", ui::ControlStates::Normal);
   cancel->setAccessibilityIdentifier(kCancelIdentifier);
@@ -138,7 +138,7 @@ std::shared_ptr<ui::Button> ShareActionSheet::shareButtonWithFrame(const gfx::Re
   auto button = std::make_shared<ui::Button>(frame);
   button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
   button->setContentVerticalAlignment(ui::ContentVerticalAlignment::Top);
-  const gfx::Font font = gfx::Font::systemFont(10);
+  const gfx::Font font = gfx::Font::systemFont(style::kSmallTextSize);
   button->titleLabel()->setFont(font);
   button->setTitleColor(kTitleColor, ui::ControlStates::Normal);
   button->setImage(image, ui::ControlStates::Normal);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Style.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/button.h"
 #include "platform/ui/view.h"
@@ -27,7 +28,7 @@ class ShareActionSheet : public ui::View {
   static constexpr double kPanelHeight = 150;
   static constexpr double kPanelHeightWithExtras = 256;
   static constexpr double kAnimationDuration = 0.2;
-  static constexpr gfx::Color kLineColor = gfx::Color::rgb(222, 222, 222);
+  static constexpr gfx::Color kLineColor = style::kHairline;
 
   // The titles of the first row, in order.
   static const std::vector<std::string>& shareItemTitles();

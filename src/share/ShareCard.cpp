@@ -1,5 +1,6 @@
 #include "share/ShareCard.h"
 
+#include "base/Style.h"
 #include "platform/graphics/bitmap_context.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/text_layout.h"
@@ -23,7 +24,7 @@ gfx::Rect centred(gfx::Size size, double top) {
 gfx::AttributedString shareCardText(const std::string& text, double textSize) {
   gfx::TextAttributes attributes;
   attributes.font = gfx::Font::named(kCardFont, textSize);
-  attributes.foregroundColor = gfx::Color::rgb(152, 144, 138);
+  attributes.foregroundColor = style::kSecondaryText;
   attributes.paragraphStyle = gfx::ParagraphStyle{gfx::TextAlignment::Center, 3, gfx::LineBreakMode::TruncateMiddle};
   return gfx::AttributedString(text, attributes);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Style.h"
 #include "models/CoreModels.h"
 #include "platform/ui/button.h"
 #include "platform/ui/page_control.h"
@@ -23,11 +24,11 @@ class KVTagBoardView : public ui::View, public ui::ScrollViewDelegate {
  public:
   using TagSelectedBlock = std::function<void(const std::shared_ptr<TagModel>& tag)>;
 
-  static constexpr gfx::Color kBorderColor = gfx::Color::rgb(180, 170, 163);
-  static constexpr gfx::Color kTitleColor = gfx::Color::rgb(152, 144, 138);
-  static constexpr gfx::Color kDotColor = gfx::Color::rgb(222, 222, 222);
-  static constexpr gfx::Color kCurrentDotColor = gfx::Color::rgb(187, 94, 78);
-  static constexpr double kTitleFontSize = 13;
+  static constexpr gfx::Color kBorderColor = style::kBorder;
+  static constexpr gfx::Color kTitleColor = style::kSecondaryText;
+  static constexpr gfx::Color kDotColor = style::kHairline;
+  static constexpr gfx::Color kCurrentDotColor = style::kAccent;
+  static constexpr double kTitleFontSize = style::kBodyTextSize;
   static constexpr double kTopMargin = 15;
   static constexpr double kLeftMargin = 10;
   static constexpr double kGap = 10;  // between buttons and between rows

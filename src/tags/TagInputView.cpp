@@ -74,7 +74,7 @@ void TagInputView::commonInit() {
   for (const auto& [name, tags] : sectionTagsData_) titles.push_back(name);
   segmentedControl_ = std::make_shared<svc::SegmentedControl>(titles, barFrame(false));
   segmentedControl_->setBackgroundColor(gfx::Color::whiteColor());
-  segmentedControl_->setTitleTextAttributes({gfx::Font::systemFont(13), kGroupTitleColor, {}, {}});
+  segmentedControl_->setTitleTextAttributes({gfx::Font::systemFont(style::kBodyTextSize), kGroupTitleColor, {}, {}});
   segmentedControl_->setSelectedTitleTextAttributes({{}, kSelectedGroupTitleColor, {}, {}});
   segmentedControl_->setSegmentWidthStyle(svc::SegmentedControl::WidthStyle::Dynamic);
   segmentedControl_->setSegmentEdgeInset({0, 18, 0, 18});
@@ -98,7 +98,7 @@ void TagInputView::commonInit() {
   addSubview(tagContentView_);
 
   placeholderLabel_ = std::make_shared<ui::Label>(gfx::Rect{10, 0, 200, kBoxHeight});
-  placeholderLabel_->setFont(gfx::Font::systemFont(15));
+  placeholderLabel_->setFont(gfx::Font::systemFont(style::kPromptTextSize));
   placeholderLabel_->setTextColor(kHintColor);
   placeholderLabel_->setText(kPlaceholderText);
   tagContentView_->addSubview(placeholderLabel_);
@@ -107,7 +107,7 @@ void TagInputView::commonInit() {
   sendButton_ = std::make_shared<ui::Button>(gfx::Rect{boxWidth - 65, 5, 60, 25});
   sendButton_->setBackgroundColor(kSendColor);
   addRoundedCorners(*sendButton_, 12.5);
-  sendButton_->titleLabel()->setFont(gfx::Font::systemFont(13));
+  sendButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   sendButton_->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
   sendButton_->setTitle(kSendTitle, ui::ControlStates::Normal);
   // It keeps its right and bottom distances while the box grows upward.

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Style.h"
 #include "base/TagItemButton.h"
 #include "models/CoreModels.h"
 #include "platform/ui/button.h"
@@ -31,11 +32,11 @@ class TagInputView : public ui::View {
   using SectionTags = std::vector<std::pair<std::string, ModelList<TagModel>>>;
 
   static constexpr int kMaxSelectedTags = 5;
-  static constexpr double kNavigationBarBottom = 64;
+  static constexpr double kNavigationBarBottom = style::kTopBarsHeight;
   static constexpr double kBarHeight = 35;
   static constexpr double kBoxHeight = 35;     // one row of chips, or none
   static constexpr double kChipHeight = 20;
-  static constexpr double kChipFontSize = 13;
+  static constexpr double kChipFontSize = style::kBodyTextSize;
   static constexpr double kChipMargin = 5;     // left of the first chip and between chips
   static constexpr double kChipTop = 7.5;      // above the first row and below the last
   static constexpr double kRowPitch = 25;
@@ -44,11 +45,11 @@ class TagInputView : public ui::View {
   static constexpr double kExitDuration = 0.3;
   static constexpr double kHintDuration = 1.5;
   static constexpr gfx::Color kHintColor = gfx::Color::rgb(176, 176, 176);
-  static constexpr gfx::Color kSendColor = gfx::Color::rgb(49, 120, 210);
-  static constexpr gfx::Color kGroupTitleColor = gfx::Color::rgb(152, 144, 138);
-  static constexpr gfx::Color kSelectedGroupTitleColor = gfx::Color::rgb(91, 77, 74);
-  static constexpr gfx::Color kStripeColor = gfx::Color::rgb(187, 94, 78);
-  static constexpr gfx::Color kHairlineColor = gfx::Color::rgb(226, 224, 220);
+  static constexpr gfx::Color kSendColor = style::kSendButton;
+  static constexpr gfx::Color kGroupTitleColor = style::kSecondaryText;
+  static constexpr gfx::Color kSelectedGroupTitleColor = style::kText;
+  static constexpr gfx::Color kStripeColor = style::kAccent;
+  static constexpr gfx::Color kHairlineColor = style::kBackground;
   static constexpr const char* kPlaceholderText = "发表态度(最多选5个)";
   static constexpr const char* kSendTitle = "发送";
   static constexpr const char* kLimitText = "你最多只能在照片上打5个标签哦";

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/Style.h"
 #include "models/CoreModels.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/font.h"
@@ -24,9 +25,9 @@ class TagItemsDisplayView : public ui::View {
   static constexpr double kItemSpace = 5;
   // A chip is its title's width plus this.
   static constexpr double kTitlePadding = 20;
-  static constexpr gfx::Color kDefaultItemBackgroundColor = gfx::Color::rgb(152, 144, 138);
+  static constexpr gfx::Color kDefaultItemBackgroundColor = style::kSecondaryText;
   static constexpr double kDefaultItemHeight = 15;
-  static constexpr double kDefaultFontSize = 10;
+  static constexpr double kDefaultFontSize = style::kSmallTextSize;
 
   // Chips 15 high in the system font 10, white titles on RGB 152/144/138.
   explicit TagItemsDisplayView(const gfx::Rect& frame);

@@ -20,11 +20,6 @@ namespace {
 
 constexpr double kCornerRadius = 5;
 constexpr gfx::EdgeInsets kFrameCaps{10, 10, 10, 10};
-constexpr gfx::Color kTitleColor = gfx::Color::rgb(180, 170, 163);
-constexpr gfx::Color kStripeColor = gfx::Color::rgb(187, 94, 78);
-constexpr gfx::Color kButtonColor = gfx::Color::rgb(59, 49, 47);
-constexpr gfx::Color kButtonTitleColor = gfx::Color::rgb(152, 144, 138);
-constexpr double kFontSize = 13;
 
 const ui::IndexPath kFirst = ui::IndexPath::forItem(0, 0);
 
@@ -110,8 +105,8 @@ void WatermarkContainerView::commonInit() {
   segmentedControl_->setSegmentWidthStyle(svc::SegmentedControl::WidthStyle::Dynamic);
   segmentedControl_->setSegmentEdgeInset({0, 10, 0, 10});
   gfx::TextAttributes title;
-  title.font = gfx::Font::systemFont(kFontSize);
-  title.foregroundColor = kTitleColor;
+  title.font = gfx::Font::systemFont(style::kBodyTextSize);
+  title.foregroundColor = style::kBorder;
   segmentedControl_->setTitleTextAttributes(title);
   gfx::TextAttributes selected;
   selected.foregroundColor = gfx::Color::whiteColor();
@@ -120,7 +115,7 @@ void WatermarkContainerView::commonInit() {
   segmentedControl_->setSelectionIndicatorLocation(svc::SegmentedControl::IndicatorLocation::Up);
   segmentedControl_->setSelectionIndicatorHeight(2);
   segmentedControl_->setSelectionIndicatorEdgeInsets({0, 10, 0, 20});
-  segmentedControl_->setSelectionIndicatorColor(kStripeColor);
+  segmentedControl_->setSelectionIndicatorColor(style::kAccent);
   segmentedControl_->addAction(this, ui::ControlEvent::ValueChanged,
                                [this](ui::Control&) { segmentedControlValueChanged(); });
   addSubview(segmentedControl_);
@@ -146,19 +141,19 @@ void WatermarkContainerView::commonInit() {
 
   // In the header space, so it scrolls with the thumbnails.
   downloadButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, m.itemSide, m.itemSide});
-  downloadButton_->setBackgroundColor(kButtonColor);
+  downloadButton_->setBackgroundColor(style::kDarkControl);
   downloadButton_->setClipsToBounds(true);
   downloadButton_->layer().setCornerRadius(2);
   downloadButton_->setTitle(std::string(kDownloadTitle), ui::ControlStates::Normal);
-  downloadButton_->titleLabel()->setFont(gfx::Font::systemFont(kFontSize));
-  downloadButton_->setTitleColor(kButtonTitleColor, ui::ControlStates::Normal);
+  downloadButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
+  downloadButton_->setTitleColor(style::kSecondaryText, ui::ControlStates::Normal);
   auto image = gfx::Image::named(kDownloadImage);
   downloadButton_->setImage(image, ui::ControlStates::Normal);
   downloadButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
   downloadButton_->setContentVerticalAlignment(ui::ContentVerticalAlignment::Top);
   const gfx::Size imageSize = image ? image->size() : gfx::Size{0, 0};
   auto measure = std::make_shared<ui::Label>();
-  measure->setFont(gfx::Font::systemFont(kFontSize));
+  measure->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   measure->setText(kDownloadTitle);
   const double titleWidth = std::ceil(measure->sizeThatFits({0, 0}).width);
   downloadButton_->setImageEdgeInsets({m.imageTop, (m.itemSide - imageSize.width) / 2, 0, 0});

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Style.h"
 #include "platform/foundation/observer_token.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/button.h"
@@ -27,7 +28,7 @@ namespace kv {
 class WatermarkContainerViewCell : public ui::CollectionViewCell {
  public:
   static constexpr char kCellIdentifier[] = "WatermarkCellIdentifier";
-  static constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(22, 18, 17);
+  static constexpr gfx::Color kBackgroundColor = style::kDarkBackground;
   static constexpr char kSelectedFrame[] = "camera_filter_border_red";
   static constexpr char kFrame[] = "camera_filter_border_gray";
 
@@ -63,7 +64,7 @@ class WatermarkContainerView : public ui::View,
  public:
   using SelectedBlock = std::function<void(const std::shared_ptr<WatermarkInfoModel>& info)>;
 
-  static constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(22, 18, 17);
+  static constexpr gfx::Color kBackgroundColor = style::kDarkBackground;
   static constexpr char kDownloadTitle[] = "下载水印";
   static constexpr char kDownloadImage[] = "camera_watermark_download";
   // The photo behind every thumbnail is kept at this size.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Managers/AppConstants.h"
+#include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
 #include "platform/ui/keyboard.h"
 
@@ -24,7 +25,7 @@ void WatermarkInputToolBar::setUp() {
   textField_->setContentVerticalAlignment(ui::ContentVerticalAlignment::Center);
   textField_->setReturnKeyType(ui::ReturnKeyType::Done);
   textField_->setKeyboardAppearance(ui::KeyboardAppearance::Dark);
-  textField_->setFont(gfx::Font::systemFont(18));
+  textField_->setFont(gfx::Font::systemFont(style::kTitleTextSize));
   textField_->setPlaceholder(kPlaceholder);
   textField_->setLeftView(std::make_shared<ui::View>(gfx::Rect(0, 0, 14, textField_->frame().height())));
   textField_->setLeftViewMode(ui::TextFieldViewMode::Always);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/BaseListView.h"
+#include "base/Style.h"
 #include "watermark/WatermarkLibraryViewModel.h"
 
 namespace kv {
@@ -15,7 +16,7 @@ namespace kv {
 class WatermarkLibraryView : public BaseListView {
  public:
   static constexpr double kRowHeight = 70;
-  static constexpr double kTopInset = 64;
+  static constexpr double kTopInset = style::kTopBarsHeight;
 
   static std::vector<ListCellClass> registerClasses();
 

@@ -43,7 +43,7 @@ void fitLine(ui::Label& label, double x, double maxWidth) {
 
 gfx::AttributedString WatermarkLibraryStatusText(const std::string& label, const Text& value) {
   gfx::TextAttributes attributes;
-  attributes.font = gfx::Font::systemFont(10);
+  attributes.font = gfx::Font::systemFont(style::kSmallTextSize);
   attributes.foregroundColor = WatermarkLibraryViewCell::kDetailColor;
   const std::string shown = value.value_or("");
   gfx::AttributedString text(label + shown, attributes);
@@ -62,9 +62,9 @@ WatermarkLibraryViewCell::WatermarkLibraryViewCell(ui::TableViewCellStyle, std::
   auto icon = imageView();
   icon->setContentMode(gfx::ContentMode::ScaleAspectFill);
   icon->setClipsToBounds(true);
-  textLabel()->setFont(gfx::Font::systemFont(13));
+  textLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   textLabel()->setTextColor(kTitleColor);
-  detailTextLabel()->setFont(gfx::Font::systemFont(10));
+  detailTextLabel()->setFont(gfx::Font::systemFont(style::kSmallTextSize));
   detailTextLabel()->setTextColor(kDetailColor);
 
   statusLabel_ = std::make_shared<ui::Label>();

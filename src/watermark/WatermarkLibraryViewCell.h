@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Style.h"
 #include "models/WatermarkLibraryModels.h"
 #include "platform/graphics/attributed_string.h"
 #include "platform/ui/activity_indicator_view.h"
@@ -22,10 +23,10 @@ gfx::AttributedString WatermarkLibraryStatusText(const std::string& label, const
 class WatermarkLibraryViewCell : public ui::TableViewCell {
  public:
   static constexpr char kCellIdentifier[] = "WatermarkLibraryViewCellIdentifier";
-  static constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(226, 224, 220);
-  static constexpr gfx::Color kTitleColor = gfx::Color::rgb(91, 77, 74);
-  static constexpr gfx::Color kDetailColor = gfx::Color::rgb(152, 144, 138);
-  static constexpr gfx::Color kAccentColor = gfx::Color::rgb(187, 94, 78);
+  static constexpr gfx::Color kBackgroundColor = style::kBackground;
+  static constexpr gfx::Color kTitleColor = style::kText;
+  static constexpr gfx::Color kDetailColor = style::kSecondaryText;
+  static constexpr gfx::Color kAccentColor = style::kAccent;
   static constexpr char kPlaceholderImage[] = "image_placeholder70";
   static constexpr char kDownloadImage[] = "watermark_library_download";
   static constexpr char kDownloadedImage[] = "watermark_library_download_finished";

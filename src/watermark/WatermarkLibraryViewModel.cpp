@@ -1,6 +1,7 @@
 #include "watermark/WatermarkLibraryViewModel.h"
 
 #include "Managers/AccountManager.h"
+#include "base/Style.h"
 #include "network/KVHTTPRequest.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
@@ -12,12 +13,6 @@
 #include "watermark/WatermarkPreviewView.h"
 
 namespace kv {
-
-namespace {
-
-constexpr gfx::Color kHeaderTitleColor = gfx::Color::rgb(152, 144, 138);
-
-}  // namespace
 
 WatermarkLibraryViewModel::WatermarkLibraryViewModel(long libraryType) : libraryType_(libraryType) {}
 
@@ -84,8 +79,8 @@ ui::ViewPtr WatermarkLibraryViewModel::viewForHeaderInSection(ui::TableView&, in
   header->setBackgroundColor(gfx::Color::whiteColor());
   auto button = std::make_shared<ui::Button>(header->bounds());
   button->setTitle(std::string(kPurchasedTitle), ui::ControlStates::Normal);
-  button->titleLabel()->setFont(gfx::Font::systemFont(13));
-  button->setTitleColor(kHeaderTitleColor, ui::ControlStates::Normal);
+  button->titleLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
+  button->setTitleColor(style::kSecondaryText, ui::ControlStates::Normal);
   std::weak_ptr<WatermarkLibraryViewModel> weak = weak_from_this();
   button->addAction(button.get(), ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
     auto self = weak.lock();

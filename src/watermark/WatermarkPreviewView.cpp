@@ -86,7 +86,7 @@ void WatermarkPreviewView::build() {
   contentScrollView_->addSubview(creatorLabel_);
 
   gfx::TextAttributes attributes;
-  attributes.font = gfx::Font::systemFont(10);
+  attributes.font = gfx::Font::systemFont(style::kSmallTextSize);
   attributes.foregroundColor = WatermarkLibraryViewCell::kDetailColor;
   attributes.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = 5};
   descLabel_ = std::make_shared<ui::Label>(gfx::Rect{kPreviewMargin, titleLabel_->frame().maxY() + 10, width - 2 * kPreviewMargin, 0});
@@ -103,7 +103,7 @@ void WatermarkPreviewView::build() {
     addRoundedCorners(*buyButton_, 4);
     buyButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
     buyButton_->setTitleEdgeInsets({0, 10, 0, 0});
-    buyButton_->titleLabel()->setFont(gfx::Font::systemFont(13));
+    buyButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
     buyButton_->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
     buyButton_->setTitle(pack.buy ? std::string(kOfflineTitle) : "所需积分：" + pack.price.value_or(""),
                          ui::ControlStates::Normal);

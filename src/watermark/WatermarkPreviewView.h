@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "base/PopView.h"
+#include "base/Style.h"
 #include "models/WatermarkLibraryModels.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -18,8 +19,8 @@ namespace kv {
 
 class WatermarkPreviewView : public PopView, public ui::ScrollViewDelegate {
  public:
-  static constexpr gfx::Color kPhotoBackground = gfx::Color::rgb(244, 242, 239);
-  static constexpr gfx::Color kBuyColor = gfx::Color::rgb(147, 186, 100);
+  static constexpr gfx::Color kPhotoBackground = style::kPhotoLoading;
+  static constexpr gfx::Color kBuyColor = style::kGreen;
   static constexpr double kButtonHeight = 35;
   static constexpr char kOfflineTitle[] = "离线";
   static constexpr char kButtonImage[] = "watermark_library_download_white";

@@ -6,6 +6,7 @@
 #include "base/NSAttributedString+Extensions.h"
 #include "base/NSString+Date.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIScreen+Size.h"
 #include "base/UIView+RoundedCorners.h"
 #include "feeds/cells/TimelineCellParts.h"
@@ -17,11 +18,6 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(226, 224, 220);
-using timeline::kAccentColor;
-using timeline::kBodyColor;
-using timeline::kSecondaryColor;
-constexpr double kTextFontSize = 14.5;
 constexpr double kTop = 15;
 constexpr double kGap = 10;
 // The text and the time take the text's height plus this; extras add their own height and 15.
@@ -80,14 +76,15 @@ gfx::AttributedString ActivityDescriptionAttributedText(const ActivityModel& act
       topicKind && activity.theme ? "\n#" + activity.theme->theme_name.value_or("") : std::string();
 
   gfx::TextAttributes whole;
-  whole.font = gfx::Font::systemFont(kTextFontSize);
+  whole.font = gfx::Font::systemFont(style::kCardTextSize);
   whole.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = 3, .lineBreakMode = gfx::LineBreakMode::CharWrap};
   gfx::AttributedString text(name + " " + action + " " + topic, whole);
 
   // Each piece is coloured where it stands, looked for after the one before it, so a name that
   // happens to hold the action words does not take their activityColour.
   size_t from = 0;
-  for (const auto& [piece, color] : {std::pair{&name, kAccentColor}, {&action, kBodyColor}, {&topic, kAccentColor}}) {
+  for (const auto& [piece, color] :
+       {std::pair{&name, style::kAccent}, {&action, style::kText}, {&topic, style::kAccent}}) {
     if (piece->empty()) continue;
     const size_t at = text.text().find(*piece, from);
     if (at == std::string::npos) continue;
@@ -117,7 +114,7 @@ double HomeActivityViewCell::heighForCelltWithActivityModel(const ActivityModel&
 
 HomeActivityViewCell::HomeActivityViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
-  setBackgroundColor(kBackgroundColor);
+  setBackgroundColor(style::kBackground);
   std::weak_ptr<bool> alive = alive_;
 
   avatarButton_ = std::make_shared<ui::Button>(gfx::Rect{10, kTop, kAvatarSide, kAvatarSide});
@@ -130,8 +127,8 @@ HomeActivityViewCell::HomeActivityViewCell(ui::TableViewCellStyle style, std::st
   contentLabel_->setNumberOfLines(0);
 
   timeLabel_ = std::make_shared<ui::Label>();
-  timeLabel_->setFont(gfx::Font::systemFont(11));
-  timeLabel_->setTextColor(kSecondaryColor);
+  timeLabel_->setFont(gfx::Font::systemFont(style::kCaptionTextSize));
+  timeLabel_->setTextColor(style::kSecondaryText);
 
   // A tap on the thumbnail is a tap on the row.
   rightImageButton_ = std::make_shared<ui::Button>();
@@ -145,8 +142,8 @@ HomeActivityViewCell::HomeActivityViewCell(ui::TableViewCellStyle style, std::st
 
   pinButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, extrasWidth(), kGoodsLineHeight});
   pinButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
-  pinButton_->titleLabel()->setFont(gfx::Font::systemFont(kTextFontSize));
-  pinButton_->setTitleColor(kAccentColor, ui::ControlStates::Normal);
+  pinButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kCardTextSize));
+  pinButton_->setTitleColor(style::kAccent, ui::ControlStates::Normal);
   pinButton_->setImage(gfx::Image::named("picture_detail_toolbar_pinned"), ui::ControlStates::Normal);
   pinButton_->setTitleEdgeInsets({0, 5, 0, 0});
   pinButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive](ui::Control&) {

@@ -5,6 +5,7 @@
 // height. Main thread only.
 #include <memory>
 
+#include "base/Style.h"
 #include "models/CoreModels.h"
 #include "platform/ui/view.h"
 
@@ -13,8 +14,8 @@ namespace kv {
 class PictureHorizontalView : public ui::View {
  public:
   // The background of an item while its image loads.
-  static constexpr gfx::Color kItemBackgroundColor = gfx::Color::rgb(244, 242, 239);
-  static constexpr gfx::Color kAvatarBorderColor = gfx::Color::rgb(222, 222, 222);
+  static constexpr gfx::Color kItemBackgroundColor = style::kPhotoLoading;
+  static constexpr gfx::Color kAvatarBorderColor = style::kHairline;
 
   // An empty strip with a zero frame whose items will be `itemSize`, `itemSpace` apart.
   PictureHorizontalView(gfx::Size itemSize, double itemSpace);

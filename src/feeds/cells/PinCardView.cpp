@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Style.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/animation.h"
 
@@ -9,7 +10,6 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kTextColor = gfx::Color::rgb(91, 77, 74);
 constexpr gfx::Point kTextOrigin{11, 10};
 // The pin's centre lies this far above the card's top edge.
 constexpr double kPinRaise = 5;
@@ -27,7 +27,7 @@ void PinCardView::commonInit() {
 
   textLabel_ = std::make_shared<ui::Label>();
   textLabel_->setFont(gfx::Font::systemFont(kTextFontSize));
-  textLabel_->setTextColor(kTextColor);
+  textLabel_->setTextColor(style::kText);
   textLabel_->setText("   ");
   textLabel_->sizeToFit();
   spacesWidth_ = textLabel_->frame().width();

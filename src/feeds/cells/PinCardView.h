@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Style.h"
 #include "platform/ui/control.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
@@ -20,7 +21,7 @@ class PinCardView : public ui::Control {
   // One pass of the pulse out (and as long back), and how many passes.
   static constexpr double kPulseDuration = 0.4;
   static constexpr double kPulseRepeatCount = 5;
-  static constexpr double kTextFontSize = 15;
+  static constexpr double kTextFontSize = style::kPromptTextSize;
 
   // The card at the frame's origin, the size of its image.
   explicit PinCardView(const gfx::Rect& frame = {});

@@ -47,11 +47,11 @@ gfx::AttributedString topicLineTitle(const std::string& topicName) {
   constexpr std::string_view kLead = "参与了话题";
   const std::string tag = "#" + topicName;
   gfx::TextAttributes font;
-  font.font = gfx::Font::systemFont(14.5);
+  font.font = gfx::Font::systemFont(style::kCardTextSize);
   gfx::AttributedString title(std::string(kLead) + tag, font);
   gfx::TextAttributes lead, accent;
-  lead.foregroundColor = kSecondaryColor;
-  accent.foregroundColor = kAccentColor;
+  lead.foregroundColor = style::kSecondaryText;
+  accent.foregroundColor = style::kAccent;
   title.addAttributes(lead, {0, kLead.size()});
   title.addAttributes(accent, {kLead.size(), tag.size()});
   return title;

@@ -1,11 +1,12 @@
 #pragma once
 // What the picture card, the grid tile and the tool row share inside feeds/cells (and the
-// picture rows of other lists): the palette, the screen width they are laid out for, the
-// description rule, the card shadow and the like with its bounce.
+// picture rows of other lists): the parts a card and a row both have, the screen width they are
+// laid out for, the description rule, the card shadow and the like with its bounce.
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "base/Style.h"
 #include "base/UIScreen+Size.h"
 #include "feeds/cells/PinCardView.h"
 #include "models/CoreModels.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
 #include "platform/ui/view.h"
 
 namespace kv {
@@ -22,10 +24,29 @@ class MessageBannerView;
 
 namespace kv::timeline {
 
-inline constexpr gfx::Color kAccentColor = gfx::Color::rgb(187, 94, 78);
-inline constexpr gfx::Color kBodyColor = gfx::Color::rgb(91, 77, 74);
-inline constexpr gfx::Color kSecondaryColor = gfx::Color::rgb(152, 144, 138);
-inline constexpr gfx::Color kPhotoLoadingColor = gfx::Color::rgb(244, 242, 239);
+// The parts a picture card and an article's picture row both have, reached the same way: the
+// photo with its double tap, the owner's avatar and name, and the pin and like buttons. Each cell
+// makes, places and fills them itself.
+class PictureCardParts {
+ public:
+  const std::shared_ptr<ui::ImageView>& pictureView() const { return pictureView_; }
+  const std::shared_ptr<ui::Button>& avatarButton() const { return avatarButton_; }
+  const std::shared_ptr<ui::Label>& nameLabel() const { return nameLabel_; }
+  const std::shared_ptr<ui::Button>& pinButton() const { return pinButton_; }
+  const std::shared_ptr<ui::Button>& likeButton() const { return likeButton_; }
+  const std::shared_ptr<ui::GestureRecognizer>& doubleTapRecognizer() const { return doubleTapRecognizer_; }
+
+ protected:
+  PictureCardParts() = default;
+  ~PictureCardParts() = default;
+
+  std::shared_ptr<ui::ImageView> pictureView_;
+  std::shared_ptr<ui::GestureRecognizer> doubleTapRecognizer_;
+  std::shared_ptr<ui::Button> avatarButton_;
+  std::shared_ptr<ui::Label> nameLabel_;
+  std::shared_ptr<ui::Button> pinButton_;
+  std::shared_ptr<ui::Button> likeButton_;
+};
 
 // The main screen's width in points.
 using kv::screenWidth;

@@ -5,6 +5,7 @@
 
 #include "base/NSString+Date.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "services/web_image/web_image_views.h"
 
@@ -12,9 +13,8 @@ namespace kv {
 
 namespace {
 
-constexpr double kSmallFontSize = 10;
 constexpr double kDescriptionLineSpacing = 1;
-constexpr double kInset = 10;
+constexpr double kInset = style::kCellMargin;
 
 }  // namespace
 
@@ -34,19 +34,19 @@ TimelineGridCell::TimelineGridCell(const gfx::Rect& frame) : ui::CollectionViewC
   timeline::applyCardShadow(*this);
 
   imageView_ = std::make_shared<ui::ImageView>(gfx::Rect{0, 0, w, w});
-  imageView_->setBackgroundColor(timeline::kPhotoLoadingColor);
+  imageView_->setBackgroundColor(style::kPhotoLoading);
 
   descLabel_ = std::make_shared<ui::Label>();
   descLabel_->setNumberOfLines(2);
   descLabel_->setLineBreakMode(gfx::LineBreakMode::TruncateTail);
 
   nameLabel_ = std::make_shared<ui::Label>();
-  nameLabel_->setFont(gfx::Font::systemFont(kSmallFontSize));
-  nameLabel_->setTextColor(timeline::kAccentColor);
+  nameLabel_->setFont(gfx::Font::systemFont(style::kSmallTextSize));
+  nameLabel_->setTextColor(style::kAccent);
 
   timeLabel_ = std::make_shared<ui::Label>();
-  timeLabel_->setFont(gfx::Font::systemFont(kSmallFontSize));
-  timeLabel_->setTextColor(timeline::kSecondaryColor);
+  timeLabel_->setFont(gfx::Font::systemFont(style::kSmallTextSize));
+  timeLabel_->setTextColor(style::kSecondaryText);
 
   for (const ui::ViewPtr& view : std::initializer_list<ui::ViewPtr>{imageView_, descLabel_, nameLabel_, timeLabel_})
     contentView()->addSubview(view);
@@ -60,8 +60,8 @@ void TimelineGridCell::setPictureModel(std::shared_ptr<PictureModel> pictureMode
   svc::setImageWithURL(imageView_, imageURLWithAddress(p.src, side, side));
 
   gfx::TextAttributes attributes;
-  attributes.font = gfx::Font::systemFont(kSmallFontSize);
-  attributes.foregroundColor = timeline::kBodyColor;
+  attributes.font = gfx::Font::systemFont(style::kSmallTextSize);
+  attributes.foregroundColor = style::kText;
   // The paragraph style governs the label's text: it carries the label's truncation too.
   attributes.paragraphStyle =
       gfx::ParagraphStyle{.lineSpacing = kDescriptionLineSpacing, .lineBreakMode = gfx::LineBreakMode::TruncateTail};

@@ -1,14 +1,13 @@
 #include "feeds/cells/TimelineToolView.h"
 
 #include "Managers/ShareManager.h"
+#include "base/Style.h"
 #include "platform/graphics/image.h"
 
 namespace kv {
 
 namespace {
 
-constexpr gfx::Color kCountColor = gfx::Color::rgb(152, 144, 138);
-constexpr double kCountFontSize = 10;
 // The count stands this far right of its icon; its button is as much wider than it fits.
 constexpr double kCountGap = 5;
 constexpr double kToolEdge = 10;
@@ -16,8 +15,8 @@ constexpr double kSpacing = 15;
 
 std::shared_ptr<ui::Button> countButton(const char* image, const char* selectedImage) {
   auto button = std::make_shared<ui::Button>();
-  button->titleLabel()->setFont(gfx::Font::systemFont(kCountFontSize));
-  button->setTitleColor(kCountColor, ui::ControlStates::Normal);
+  button->titleLabel()->setFont(gfx::Font::systemFont(style::kSmallTextSize));
+  button->setTitleColor(style::kSecondaryText, ui::ControlStates::Normal);
   button->setTitleEdgeInsets({0, kCountGap, 0, 0});
   button->setImage(gfx::Image::named(image), ui::ControlStates::Normal);
   if (selectedImage) button->setImage(gfx::Image::named(selectedImage), ui::ControlStates::Selected);

@@ -9,6 +9,7 @@
 #include "base/NSString+Date.h"
 #include "base/NSString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "platform/foundation/string_transform.h"
@@ -19,14 +20,6 @@ namespace kv {
 
 namespace {
 
-using timeline::kAccentColor;
-using timeline::kBodyColor;
-using timeline::kSecondaryColor;
-
-constexpr double kDescriptionFontSize = 14.5;
-constexpr double kCommentFontSize = 13;
-constexpr double kTitleFontSize = 14.5;
-constexpr double kTimeFontSize = 11;
 // Between lines of a description or preview of two lines or more.
 constexpr double kLineSpacing = 3;
 constexpr int kDescriptionLines = 3;
@@ -61,7 +54,7 @@ gfx::TextAttributes colour(gfx::Color color) {
 gfx::AttributedString bodyText(std::string text, double fontSize, gfx::LineBreakMode lineBreakMode) {
   gfx::TextAttributes attributes;
   attributes.font = gfx::Font::systemFont(fontSize);
-  attributes.foregroundColor = kBodyColor;
+  attributes.foregroundColor = style::kText;
   gfx::AttributedString out(std::move(text), attributes);
   const int lines = lineCountWithLimitedToWidth(out, textWidth());
   gfx::TextAttributes paragraph;
@@ -99,7 +92,7 @@ CommentPreview commentPreview(const ModelList<CommentModel>& comments) {
     if (comment.to_user) addOnce(replies, "@" + timeline::trimmedUserName(comment.to_user));
   }
   names.insert(names.end(), replies.begin(), replies.end());
-  return {bodyText(std::move(preview), kCommentFontSize, gfx::LineBreakMode::WordWrap), std::move(names)};
+  return {bodyText(std::move(preview), style::kBodyTextSize, gfx::LineBreakMode::WordWrap), std::move(names)};
 }
 
 }  // namespace
@@ -109,7 +102,7 @@ CommentPreview commentPreview(const ModelList<CommentModel>& comments) {
 std::string PictureDescriptionText(const PictureModel& picture) { return timeline::descriptionText(picture, true); }
 
 gfx::AttributedString TimelineDescriptionAttributedText(const std::string& text, gfx::LineBreakMode lineBreakMode) {
-  return bodyText(text, kDescriptionFontSize, lineBreakMode);
+  return bodyText(text, style::kCardTextSize, lineBreakMode);
 }
 
 fnd::RegularExpression TimelineRegularExpression(const std::string& text) {
@@ -124,7 +117,7 @@ gfx::AttributedString TimelineCommentsAttributedText(const ModelList<CommentMode
   CommentPreview preview = commentPreview(comments);
   for (const std::string& mark : preview.marks)
     for (const auto& match : TimelineRegularExpression(mark).matches(preview.text.text()))
-      preview.text.addAttributes(colour(kAccentColor), {match.location, match.length});
+      preview.text.addAttributes(colour(style::kAccent), {match.location, match.length});
   return std::move(preview.text);
 }
 
@@ -158,7 +151,7 @@ TimelineViewCell::TimelineViewCell(const gfx::Rect& frame) : ui::CollectionViewC
   setBackgroundColor(gfx::Color::whiteColor());
 
   pictureView_ = std::make_shared<ui::ImageView>();
-  pictureView_->setBackgroundColor(timeline::kPhotoLoadingColor);
+  pictureView_->setBackgroundColor(style::kPhotoLoading);
   doubleTapRecognizer_ = timeline::addDoubleTap(*pictureView_, [this, alive](ui::GestureRecognizer& recognizer) {
     if (!alive.expired()) pictureGestureHandle(recognizer);
   });
@@ -169,13 +162,13 @@ TimelineViewCell::TimelineViewCell(const gfx::Rect& frame) : ui::CollectionViewC
 
   nameLabel_ = std::make_shared<ui::Label>();
   nameLabel_->setTextAlignment(gfx::TextAlignment::Left);
-  nameLabel_->setFont(gfx::Font::systemFont(kTitleFontSize));
-  nameLabel_->setTextColor(kAccentColor);
+  nameLabel_->setFont(gfx::Font::systemFont(style::kCardTextSize));
+  nameLabel_->setTextColor(style::kAccent);
   nameLabel_->setLineBreakMode(gfx::LineBreakMode::TruncateTail);
 
   timeLabel_ = std::make_shared<ui::Label>();
-  timeLabel_->setFont(gfx::Font::systemFont(kTimeFontSize));
-  timeLabel_->setTextColor(kSecondaryColor);
+  timeLabel_->setFont(gfx::Font::systemFont(style::kCaptionTextSize));
+  timeLabel_->setTextColor(style::kSecondaryText);
 
   contentLabel_ = std::make_shared<ui::Label>();
   contentLabel_->setNumberOfLines(kDescriptionLines);
@@ -193,8 +186,8 @@ TimelineViewCell::TimelineViewCell(const gfx::Rect& frame) : ui::CollectionViewC
   bottomLineView_ = std::make_shared<ui::ImageView>(gfx::Image::named("line"));
 
   allCommentButton_ = std::make_shared<ui::Button>();
-  allCommentButton_->titleLabel()->setFont(gfx::Font::systemFont(kTitleFontSize));
-  allCommentButton_->setTitleColor(kSecondaryColor, ui::ControlStates::Normal);
+  allCommentButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kCardTextSize));
+  allCommentButton_->setTitleColor(style::kSecondaryText, ui::ControlStates::Normal);
   allCommentButton_->setUserInteractionEnabled(false);
 
   toolView_ = std::make_shared<TimelineToolView>(gfx::Rect{0, 0, W - 20, TimelineToolView::kHeight});

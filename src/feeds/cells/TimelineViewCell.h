@@ -50,7 +50,7 @@ gfx::AttributedString TimelineCommentsAttributedText(const ModelList<CommentMode
 // A case-insensitive expression that finds exactly the occurrences of `text`.
 fnd::RegularExpression TimelineRegularExpression(const std::string& text);
 
-class TimelineViewCell : public ui::CollectionViewCell {
+class TimelineViewCell : public ui::CollectionViewCell, public timeline::PictureCardParts {
  public:
   static constexpr const char* kScoreBannerText = timeline::kLikeScoreText;
   static constexpr double kScoreBannerDelay = timeline::kLikeScoreDelay;
@@ -103,9 +103,6 @@ class TimelineViewCell : public ui::CollectionViewCell {
 
   // --- Parts ---
 
-  const std::shared_ptr<ui::ImageView>& pictureView() const { return pictureView_; }
-  const std::shared_ptr<ui::Button>& avatarButton() const { return avatarButton_; }
-  const std::shared_ptr<ui::Label>& nameLabel() const { return nameLabel_; }
   const std::shared_ptr<ui::Label>& timeLabel() const { return timeLabel_; }
   const std::shared_ptr<ui::Label>& contentLabel() const { return contentLabel_; }
   const std::shared_ptr<ui::Button>& takeTopicButton() const { return takeTopicButton_; }
@@ -115,10 +112,7 @@ class TimelineViewCell : public ui::CollectionViewCell {
   const std::shared_ptr<ui::Button>& allCommentButton() const { return allCommentButton_; }
   const std::shared_ptr<TimelineToolView>& toolView() const { return toolView_; }
   const std::shared_ptr<ui::Button>& followButton() const { return followButton_; }
-  const std::shared_ptr<ui::Button>& pinButton() const { return pinButton_; }
-  const std::shared_ptr<ui::Button>& likeButton() const { return likeButton_; }
   const std::shared_ptr<PinCardView>& pinCardView() const { return pinCardView_; }
-  const std::shared_ptr<ui::GestureRecognizer>& doubleTapRecognizer() const { return doubleTapRecognizer_; }
 
  private:
   // Shows the pin button and card of `picture` once its photo has loaded, if the card still
@@ -130,10 +124,6 @@ class TimelineViewCell : public ui::CollectionViewCell {
   // The picture whose like this card has started; further likes of it are ignored.
   std::weak_ptr<PictureModel> liking_;
 
-  std::shared_ptr<ui::ImageView> pictureView_;
-  std::shared_ptr<ui::GestureRecognizer> doubleTapRecognizer_;
-  std::shared_ptr<ui::Button> avatarButton_;
-  std::shared_ptr<ui::Label> nameLabel_;
   std::shared_ptr<ui::Label> timeLabel_;
   std::shared_ptr<ui::Label> contentLabel_;
   std::shared_ptr<ui::Button> takeTopicButton_;
@@ -143,8 +133,6 @@ class TimelineViewCell : public ui::CollectionViewCell {
   std::shared_ptr<ui::Button> allCommentButton_;
   std::shared_ptr<TimelineToolView> toolView_;
   std::shared_ptr<ui::Button> followButton_;
-  std::shared_ptr<ui::Button> pinButton_;
-  std::shared_ptr<ui::Button> likeButton_;
   std::shared_ptr<PinCardView> pinCardView_;
   // Lets the actions, which may outlive the card, tell that it is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

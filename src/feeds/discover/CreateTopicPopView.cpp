@@ -63,7 +63,7 @@ void CreateTopicPopView::commonInit() {
       gfx::Rect{kMargin, d - kBottom - kButtonHeight, c - 2 * kMargin, kButtonHeight});
   createButton_->setBackgroundColor(kButtonColor);
   addRoundedCorners(*createButton_, 4);
-  createButton_->titleLabel()->setFont(gfx::Font::systemFont(13));
+  createButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   createButton_->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
   createButton_->setImage(gfx::Image::named(kButtonImage), ui::ControlStates::Normal);
   createButton_->setTitle(std::string(kButtonTitle), ui::ControlStates::Normal);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/PopView.h"
+#include "base/Style.h"
 #include "models/Model.h"
 #include "platform/ui/button.h"
 #include "platform/ui/web_view.h"
@@ -19,7 +20,7 @@ class CreateTopicPopView : public PopView, public ui::WebViewDelegate {
  public:
   static constexpr char kButtonTitle[] = "创建新话题";
   static constexpr char kButtonImage[] = "discover_create_topic_icon_white";
-  static constexpr gfx::Color kButtonColor = gfx::Color::rgb(147, 186, 100);
+  static constexpr gfx::Color kButtonColor = style::kGreen;
   static constexpr char kRulesPath[] = "/theme/rules";
   static constexpr char kRulesQuery[] = "ver=1.5";
   // The wait for the cached copy of the rules after a failed load.

@@ -33,7 +33,7 @@ std::shared_ptr<svc::SegmentedControl> DiscoverContentView::createSegmentedContr
   control->setSelectionIndicatorHeight(2);
   control->setSelectionIndicatorColor(kStripeColor);
   gfx::TextAttributes title;
-  title.font = gfx::Font::systemFont(15);
+  title.font = gfx::Font::systemFont(style::kPromptTextSize);
   title.foregroundColor = kTitleColor;
   control->setTitleTextAttributes(title);
   gfx::TextAttributes selected;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/KVSearchBar.h"
+#include "base/Style.h"
 #include "feeds/discover/DiscoverListView.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/scroll_view.h"
@@ -23,13 +24,13 @@ namespace kv {
 
 class DiscoverContentView : public ui::View, public ui::ScrollViewDelegate, public KVSearchBarDelegate {
  public:
-  static constexpr double kSegmentBarTop = 64;
+  static constexpr double kSegmentBarTop = style::kTopBarsHeight;
   static constexpr double kSegmentBarHeight = 44;
   static constexpr gfx::EdgeInsets kSearchInset{108, 0, 49, 0};
-  static constexpr gfx::Color kBackgroundColor = gfx::Color::rgb(226, 224, 220);
-  static constexpr gfx::Color kStripeColor = gfx::Color::rgb(187, 94, 78);
-  static constexpr gfx::Color kTitleColor = gfx::Color::rgb(152, 144, 138);
-  static constexpr gfx::Color kSelectedTitleColor = gfx::Color::rgb(91, 77, 74);
+  static constexpr gfx::Color kBackgroundColor = style::kBackground;
+  static constexpr gfx::Color kStripeColor = style::kAccent;
+  static constexpr gfx::Color kTitleColor = style::kSecondaryText;
+  static constexpr gfx::Color kSelectedTitleColor = style::kText;
 
   static std::shared_ptr<DiscoverContentView> create(const gfx::Rect& frame);
   ~DiscoverContentView() override;

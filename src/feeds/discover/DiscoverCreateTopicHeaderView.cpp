@@ -11,14 +11,14 @@ namespace kv {
 
 DiscoverCreateTopicHeaderView::DiscoverCreateTopicHeaderView(const gfx::Rect& frame)
     : ui::CollectionReusableView(frame) {
-  constexpr double kMargin = 10;
+  constexpr double kMargin = style::kCellMargin;
   button_ = std::make_shared<ui::Button>(
       gfx::Rect{kMargin, kMargin, frame.width() - 2 * kMargin, frame.height() - kMargin});
   button_->setBackgroundColor(gfx::Color::whiteColor());
   button_->layer().setCornerRadius(5);
   timeline::applyCardShadow(*button_);
   button_->layer().setShadowOffset({0, 1});
-  button_->titleLabel()->setFont(gfx::Font::systemFont(12));
+  button_->titleLabel()->setFont(gfx::Font::systemFont(style::kDetailTextSize));
   button_->setTitleColor(kTitleColor, ui::ControlStates::Normal);
   button_->setImage(gfx::Image::named(kIconImage), ui::ControlStates::Normal);
   button_->setTitle(std::string(kTitle), ui::ControlStates::Normal);

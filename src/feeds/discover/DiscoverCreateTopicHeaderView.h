@@ -3,6 +3,7 @@
 // records the event "createTopic" and opens the create-topic card. Main thread only.
 #include <memory>
 
+#include "base/Style.h"
 #include "platform/ui/button.h"
 #include "platform/ui/collection_view_cell.h"
 
@@ -14,7 +15,7 @@ class DiscoverCreateTopicHeaderView : public ui::CollectionReusableView {
   static constexpr char kTitle[] = "创建新话题";
   static constexpr char kIconImage[] = "discover_create_topic_icon";
   static constexpr char kEvent[] = "createTopic";
-  static constexpr gfx::Color kTitleColor = gfx::Color::rgb(152, 144, 138);
+  static constexpr gfx::Color kTitleColor = style::kSecondaryText;
 
   // The lists make it the screen's width wide and 45 high.
   explicit DiscoverCreateTopicHeaderView(const gfx::Rect& frame = {});

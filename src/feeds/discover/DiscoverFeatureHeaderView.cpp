@@ -11,7 +11,7 @@ namespace kv {
 
 namespace {
 
-constexpr double kHeaderMargin = 10;
+constexpr double kHeaderMargin = style::kCellMargin;
 constexpr double kPictureTop = 40;
 
 void setupWhiteLabel(ui::Label& label, double fontSize, bool bold, bool centred) {
@@ -43,14 +43,14 @@ DiscoverFeatureHeaderView::DiscoverFeatureHeaderView(const gfx::Rect& frame) : u
   badgeLabel_->layer().setCornerRadius(4);
   badgeLabel_->setClipsToBounds(true);
   badgeLabel_->setTextAlignment(gfx::TextAlignment::Center);
-  badgeLabel_->setFont(gfx::Font::systemFont(13));
+  badgeLabel_->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   badgeLabel_->setTextColor(gfx::Color::whiteColor());
   badgeLabel_->setText(kBadgeText);
   cardView_->addSubview(badgeLabel_);
 
   const double s = c - 2 * kHeaderMargin;
   imageView_ = std::make_shared<ui::ImageView>(gfx::Rect{kHeaderMargin, kPictureTop, s, s});
-  imageView_->setBackgroundColor(timeline::kPhotoLoadingColor);
+  imageView_->setBackgroundColor(style::kPhotoLoading);
   // The cover fills the square whatever its shape.
   imageView_->setContentMode(gfx::ContentMode::ScaleAspectFill);
   imageView_->setClipsToBounds(true);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/Style.h"
 #include "models/RecordModels.h"
 #include "platform/foundation/date.h"
 #include "platform/ui/collection_view_cell.h"
@@ -20,7 +21,7 @@ class DiscoverFeatureHeaderView : public ui::CollectionReusableView {
   static constexpr char kReuseIdentifier[] = "DiscoverFeatureHeader";
   static constexpr char kBadgeText[] = "今日专题";
   static constexpr gfx::Size kBadgeSize{65, 20};
-  static constexpr gfx::Color kBadgeColor = gfx::Color::rgb(158, 79, 64);
+  static constexpr gfx::Color kBadgeColor = style::kBadge;
   static constexpr double kFadeHeight = 130;
   static constexpr char kFadeImage[] = "discover_feature_overlay";
   // Gaps, from the bottom up: picture foot to date, date to description, description to title.

@@ -16,11 +16,10 @@ namespace kv {
 
 namespace {
 
-constexpr double kCellMargin = 10;
+constexpr double kCellMargin = style::kCellMargin;
 constexpr double kFollowTop = 17;
 // The follow button takes touches this far outside its frame.
-constexpr double kFollowTouchMargin = 20;
-constexpr gfx::Color kAvatarBorderColor = gfx::Color::rgb(222, 222, 222);
+constexpr double kFollowTouchMargin = style::kFollowTouchMargin;
 
 // Sizes `label` to its text, then to at most `maxWidth` wide and 2 points taller than its text.
 void placeLabel(ui::Label& label, double x, double y, double maxWidth) {
@@ -39,19 +38,19 @@ DiscoverListViewCell::DiscoverListViewCell(const gfx::Rect& frame) : ui::Collect
   timeline::applyCardShadow(*this);
 
   avatarButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, kAvatarSide, kAvatarSide});
-  addRoundedCorners(*avatarButton_, kAvatarSide / 2, 1, kAvatarBorderColor);
+  addRoundedCorners(*avatarButton_, kAvatarSide / 2, 1, style::kHairline);
   // A tap on the avatar selects the card.
   avatarButton_->setUserInteractionEnabled(false);
   contentView()->addSubview(avatarButton_);
 
   nameLabel_ = std::make_shared<ui::Label>();
-  nameLabel_->setFont(gfx::Font::systemFont(14.5));
+  nameLabel_->setFont(gfx::Font::systemFont(style::kCardTextSize));
   contentView()->addSubview(nameLabel_);
 
   descLabel_ = std::make_shared<ui::Label>();
   descLabel_->setNumberOfLines(1);
   descLabel_->setLineBreakMode(gfx::LineBreakMode::TruncateTail);
-  descLabel_->setFont(gfx::Font::systemFont(11));
+  descLabel_->setFont(gfx::Font::systemFont(style::kCaptionTextSize));
   descLabel_->setTextColor(kDescColor);
   contentView()->addSubview(descLabel_);
 

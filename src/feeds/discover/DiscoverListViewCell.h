@@ -7,6 +7,7 @@
 // strip's item size and spacing follow the screen's height. Main thread only.
 #include <memory>
 
+#include "base/Style.h"
 #include "models/RecordModels.h"
 #include "feeds/cells/PictureHorizontalView.h"
 #include "platform/ui/button.h"
@@ -18,9 +19,9 @@ namespace kv {
 class DiscoverListViewCell : public ui::CollectionViewCell {
  public:
   static constexpr char kReuseIdentifier[] = "DiscoverCollectionCellView";
-  static constexpr gfx::Color kNameColor = gfx::Color::rgb(91, 77, 74);
-  static constexpr gfx::Color kUserNameColor = gfx::Color::rgb(187, 94, 78);
-  static constexpr gfx::Color kDescColor = gfx::Color::rgb(152, 144, 138);
+  static constexpr gfx::Color kNameColor = style::kText;
+  static constexpr gfx::Color kUserNameColor = style::kAccent;
+  static constexpr gfx::Color kDescColor = style::kSecondaryText;
   static constexpr double kAvatarSide = 35;
   static constexpr gfx::Size kFollowButtonSize{60, 20};
   static constexpr char kAvatarPlaceholder[] = "image_placeholder70";

@@ -5,13 +5,14 @@
 #include <memory>
 
 #include "base/KVSearchBar.h"
+#include "base/Style.h"
 
 namespace kv {
 
 class DiscoverSearchBar : public KVSearchBar {
  public:
   static constexpr char kPlaceholder[] = "发现更多";
-  static constexpr gfx::Color kFieldColor = gfx::Color::rgb(240, 238, 234, 0.8);
+  static constexpr gfx::Color kFieldColor = style::kSearchField;
 
   // A bar of (0, 0, screen width, 44).
   static std::shared_ptr<DiscoverSearchBar> create();

@@ -2,6 +2,7 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
+#include "base/Style.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "feeds/feature/FeatureListTable.h"
 #include "feeds/feature/FeatureTableViewCell.h"
@@ -109,8 +110,8 @@ std::shared_ptr<ui::View> FeatureDetailsView::createFooterView() {
   auto label = std::make_shared<ui::Label>();
   label->setNumberOfLines(0);
   gfx::TextAttributes attributes;
-  attributes.font = gfx::Font::systemFont(13);
-  attributes.foregroundColor = timeline::kBodyColor;
+  attributes.font = gfx::Font::systemFont(style::kBodyTextSize);
+  attributes.foregroundColor = style::kText;
   attributes.paragraphStyle = gfx::ParagraphStyle{.alignment = gfx::TextAlignment::Center, .lineSpacing = 6};
   label->setAttributedText(gfx::AttributedString(kFooterText, attributes));
   label->sizeToFit();

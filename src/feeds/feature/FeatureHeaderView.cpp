@@ -5,6 +5,7 @@
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIButton+Styles.h"
 #include "base/UIScreen+Size.h"
 #include "base/UIView+RoundedCorners.h"
@@ -18,12 +19,10 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kBadgeColor = gfx::Color::rgb(158, 79, 64);
-constexpr gfx::Color kHairlineColor = gfx::Color::rgb(222, 222, 222);
 constexpr double kBadgeWidth = 65, kBadgeHeight = 20;
 constexpr double kGap = 5;
 // The follow button takes touches this far outside its frame.
-constexpr double kFollowTouchMargin = 20;
+constexpr double kFollowTouchMargin = style::kFollowTouchMargin;
 
 float screenWidthF() { return static_cast<float>(timeline::screenWidth()); }
 
@@ -84,11 +83,11 @@ void FeatureHeaderView::commonInit() {
   cardView_->addSubview(logoView_);
 
   redLabel_ = std::make_shared<ui::Label>(gfx::Rect{(cw - kBadgeWidth) / 2, 0.445 * b + 30, kBadgeWidth, kBadgeHeight});
-  redLabel_->setBackgroundColor(kBadgeColor);
+  redLabel_->setBackgroundColor(style::kBadge);
   redLabel_->layer().setCornerRadius(4);
   redLabel_->setClipsToBounds(true);
   redLabel_->setTextAlignment(gfx::TextAlignment::Center);
-  redLabel_->setFont(gfx::Font::systemFont(13));
+  redLabel_->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   redLabel_->setTextColor(gfx::Color::whiteColor());
   redLabel_->setText(kBadgeText);
   cardView_->addSubview(redLabel_);
@@ -104,8 +103,8 @@ void FeatureHeaderView::commonInit() {
   cardView_->addSubview(titleView_);
 
   introLabel_ = std::make_shared<ui::Label>(gfx::Rect{0, 0, 0, 0});
-  introLabel_->setFont(gfx::Font::systemFont(13));
-  introLabel_->setTextColor(timeline::kBodyColor);
+  introLabel_->setFont(gfx::Font::systemFont(style::kBodyTextSize));
+  introLabel_->setTextColor(style::kText);
   addSubview(introLabel_);
 
   usersContentView_ = std::make_shared<ui::View>(gfx::Rect{usersRowX(w), 0, usersRowWidth(), kAvatarSide});
@@ -118,8 +117,8 @@ void FeatureHeaderView::commonInit() {
   usersContentView_->addSubview(avatarButton_);
 
   nameLabel_ = std::make_shared<ui::Label>(gfx::Rect{0, 0, 0, 0});
-  nameLabel_->setFont(gfx::Font::systemFont(13));
-  nameLabel_->setTextColor(timeline::kBodyColor);
+  nameLabel_->setFont(gfx::Font::systemFont(style::kBodyTextSize));
+  nameLabel_->setTextColor(style::kText);
   nameLabel_->setHidden(true);
   usersContentView_->addSubview(nameLabel_);
 
@@ -137,9 +136,9 @@ void FeatureHeaderView::commonInit() {
 
   moreUsersButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, kAvatarSide, kAvatarSide});
   moreUsersButton_->setBackgroundColor(gfx::Color::whiteColor());
-  addRoundedCorners(*moreUsersButton_, kAvatarSide / 2, 0.5, kHairlineColor);
-  moreUsersButton_->titleLabel()->setFont(gfx::Font::systemFont(10));
-  moreUsersButton_->setTitleColor(timeline::kAccentColor, ui::ControlStates::Normal);
+  addRoundedCorners(*moreUsersButton_, kAvatarSide / 2, 0.5, style::kHairline);
+  moreUsersButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kSmallTextSize));
+  moreUsersButton_->setTitleColor(style::kAccent, ui::ControlStates::Normal);
   moreUsersButton_->addAction(this, ui::ControlEvent::TouchUpInside,
                               action(&FeatureHeaderView::moreUsersButtonPressed));
   moreUsersButton_->setHidden(true);

@@ -4,6 +4,7 @@
 #include "base/MessageBannerView.h"
 #include "base/NSAttributedString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIScreen+Size.h"
 #include "base/UIView+RoundedCorners.h"
 #include "feeds/cells/TimelineCellParts.h"
@@ -17,8 +18,6 @@ namespace kv {
 namespace {
 
 constexpr gfx::Color kTitleColor = gfx::Color::rgb(49, 42, 41);
-constexpr double kTitleFontSize = 15;
-constexpr double kDescriptionFontSize = 15;
 constexpr double kDescriptionLineSpacing = 5;
 constexpr double kEdge = 10;
 constexpr double kTitleHeight = 25;
@@ -30,8 +29,8 @@ constexpr double kUnlimitedHeight = 3.4028234663852886e38;
 
 gfx::AttributedString FeatureDescriptionAttributedText(const std::string& text) {
   gfx::TextAttributes attributes;
-  attributes.font = gfx::Font::systemFont(kDescriptionFontSize);
-  attributes.foregroundColor = timeline::kBodyColor;
+  attributes.font = gfx::Font::systemFont(style::kPromptTextSize);
+  attributes.foregroundColor = style::kText;
   attributes.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = kDescriptionLineSpacing};
   return gfx::AttributedString(text, attributes);
 }
@@ -72,14 +71,14 @@ FeatureTableViewCell::FeatureTableViewCell(ui::TableViewCellStyle style, std::st
   contentView()->addSubview(cardView_);
 
   pictureView_ = std::make_shared<ui::ImageView>(gfx::Rect{kEdge, kEdge, side, side});
-  pictureView_->setBackgroundColor(timeline::kPhotoLoadingColor);
+  pictureView_->setBackgroundColor(style::kPhotoLoading);
   doubleTapRecognizer_ = timeline::addDoubleTap(*pictureView_, [this, alive](ui::GestureRecognizer& recognizer) {
     if (!alive.expired()) pictureGestureHandle(recognizer);
   });
   cardView_->addSubview(pictureView_);
 
   titleLabel_ = std::make_shared<ui::Label>();
-  titleLabel_->setFont(gfx::Font::boldSystemFont(kTitleFontSize));
+  titleLabel_->setFont(gfx::Font::boldSystemFont(style::kPromptTextSize));
   titleLabel_->setTextColor(kTitleColor);
   titleLabel_->setNumberOfLines(1);
   contentView()->addSubview(titleLabel_);
@@ -94,8 +93,8 @@ FeatureTableViewCell::FeatureTableViewCell(ui::TableViewCellStyle style, std::st
   cardView_->addSubview(avatarButton_);
 
   nameLabel_ = std::make_shared<ui::Label>();
-  nameLabel_->setFont(gfx::Font::systemFont(13));
-  nameLabel_->setTextColor(timeline::kBodyColor);
+  nameLabel_->setFont(gfx::Font::systemFont(style::kBodyTextSize));
+  nameLabel_->setTextColor(style::kText);
   cardView_->addSubview(nameLabel_);
 
   auto cardButton = [](const char* image, const char* selectedImage) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "feeds/cells/PinCardView.h"
+#include "feeds/cells/TimelineCellParts.h"
 #include "models/CoreModels.h"
 #include "platform/graphics/attributed_string.h"
 #include "platform/ui/button.h"
@@ -25,7 +26,7 @@ namespace kv {
 // 5 points between lines.
 gfx::AttributedString FeatureDescriptionAttributedText(const std::string& text);
 
-class FeatureTableViewCell : public ui::TableViewCell {
+class FeatureTableViewCell : public ui::TableViewCell, public timeline::PictureCardParts {
  public:
   static constexpr double kButtonSide = 25;
 
@@ -69,15 +70,9 @@ class FeatureTableViewCell : public ui::TableViewCell {
 
   // --- Parts ---
   const std::shared_ptr<ui::View>& cardView() const { return cardView_; }
-  const std::shared_ptr<ui::ImageView>& pictureView() const { return pictureView_; }
-  const std::shared_ptr<ui::Button>& avatarButton() const { return avatarButton_; }
-  const std::shared_ptr<ui::Label>& nameLabel() const { return nameLabel_; }
   const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
   const std::shared_ptr<ui::Label>& descLabel() const { return descLabel_; }
-  const std::shared_ptr<ui::Button>& pinButton() const { return pinButton_; }
-  const std::shared_ptr<ui::Button>& likeButton() const { return likeButton_; }
   const std::shared_ptr<PinCardView>& pinCardView() const { return pinCardView_; }
-  const std::shared_ptr<ui::GestureRecognizer>& doubleTapRecognizer() const { return doubleTapRecognizer_; }
 
  private:
   void photoDidLoad(const std::shared_ptr<PictureModel>& picture, bool loaded);
@@ -88,14 +83,8 @@ class FeatureTableViewCell : public ui::TableViewCell {
   std::weak_ptr<PictureModel> liking_;
 
   std::shared_ptr<ui::View> cardView_;
-  std::shared_ptr<ui::ImageView> pictureView_;
-  std::shared_ptr<ui::GestureRecognizer> doubleTapRecognizer_;
-  std::shared_ptr<ui::Button> avatarButton_;
-  std::shared_ptr<ui::Label> nameLabel_;
   std::shared_ptr<ui::Label> titleLabel_;
   std::shared_ptr<ui::Label> descLabel_;
-  std::shared_ptr<ui::Button> pinButton_;
-  std::shared_ptr<ui::Button> likeButton_;
   std::shared_ptr<PinCardView> pinCardView_;
   // Lets the actions, which may outlive the row, tell that it is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

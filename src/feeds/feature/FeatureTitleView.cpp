@@ -2,7 +2,6 @@
 
 #include "base/NSString+Date.h"
 #include "base/UIScreen+Size.h"
-#include "feeds/cells/TimelineCellParts.h"
 #include "feeds/feature/FeatureHeaderView.h"
 #include "platform/graphics/font.h"
 
@@ -22,9 +21,9 @@ std::shared_ptr<ui::Label> centredLabel(const gfx::Font& font, gfx::Color color,
 }  // namespace
 
 FeatureTitleView::FeatureTitleView(const gfx::Rect& frame) : ui::View(frame) {
-  titleLabel_ = centredLabel(gfx::Font::boldSystemFont(kTitleFontSize), timeline::kBodyColor, 0);
-  descLabel_ = centredLabel(gfx::Font::systemFont(kTextFontSize), timeline::kBodyColor, 0);
-  timeLabel_ = centredLabel(gfx::Font::systemFont(kTextFontSize), timeline::kSecondaryColor, 1);
+  titleLabel_ = centredLabel(gfx::Font::boldSystemFont(kTitleFontSize), style::kText, 0);
+  descLabel_ = centredLabel(gfx::Font::systemFont(kTextFontSize), style::kText, 0);
+  timeLabel_ = centredLabel(gfx::Font::systemFont(kTextFontSize), style::kSecondaryText, 1);
   addSubview(titleLabel_);
   addSubview(descLabel_);
   addSubview(timeLabel_);

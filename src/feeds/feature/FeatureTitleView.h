@@ -4,6 +4,7 @@
 // title width and as high as the date's bottom. Main thread only.
 #include <memory>
 
+#include "base/Style.h"
 #include "models/RecordModels.h"
 #include "platform/foundation/date.h"
 #include "platform/ui/label.h"
@@ -14,7 +15,7 @@ namespace kv {
 class FeatureTitleView : public ui::View {
  public:
   static constexpr double kTitleFontSize = 24;
-  static constexpr double kTextFontSize = 13;
+  static constexpr double kTextFontSize = style::kBodyTextSize;
 
   // Three empty labels; the frame's origin stays, its size follows setArticle.
   explicit FeatureTitleView(const gfx::Rect& frame = {});

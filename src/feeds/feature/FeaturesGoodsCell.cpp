@@ -5,7 +5,7 @@
 #include "base/BaseViewController.h"
 #include "base/NSString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
-#include "feeds/cells/TimelineCellParts.h"
+#include "base/Style.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
 #include "services/web_image/web_image_views.h"
@@ -14,7 +14,7 @@ namespace kv {
 
 namespace {
 
-constexpr double kMargin = 10;
+constexpr double kMargin = style::kCellMargin;
 constexpr double kTextX = kMargin + FeaturesGoodsCell::kImageSide + kMargin;  // 55
 
 void setupLine(ui::Label& label, double fontSize, gfx::Color color) {
@@ -30,8 +30,8 @@ FeaturesGoodsCell::FeaturesGoodsCell(ui::TableViewCellStyle, std::string reuseId
     : ui::TableViewCell(ui::TableViewCellStyle::Subtitle, std::move(reuseIdentifier)) {
   setBackgroundColor(kBaseBackgroundColor);
   imageView()->setFrame({kMargin, kMargin, kImageSide, kImageSide});
-  setupLine(*textLabel(), 13, timeline::kBodyColor);
-  setupLine(*detailTextLabel(), 10, timeline::kSecondaryColor);
+  setupLine(*textLabel(), 13, style::kText);
+  setupLine(*detailTextLabel(), 10, style::kSecondaryText);
 }
 
 void FeaturesGoodsCell::setGoodsModel(std::shared_ptr<GoodsModel> goods) {

@@ -1,18 +1,20 @@
 #include "feeds/home/HomeNavigationTitleView.h"
 
+#include "base/Style.h"
+
 namespace kv {
 
 HomeNavigationTitleView::HomeNavigationTitleView(std::vector<std::string> sectionTitles)
     : svc::SegmentedControl(std::move(sectionTitles)) {
   setBackgroundColor(gfx::Color::clear());
   gfx::TextAttributes title;
-  title.font = gfx::Font::systemFont(18);
-  title.foregroundColor = gfx::Color::rgb(152, 144, 138);
+  title.font = gfx::Font::systemFont(style::kTitleTextSize);
+  title.foregroundColor = style::kSecondaryText;
   setTitleTextAttributes(title);
   setSelectionStyle(SelectionStyle::FullWidthStripe);
   setSelectionIndicatorLocation(IndicatorLocation::Down);
   setSelectionIndicatorHeight(4);
-  setSelectionIndicatorColor(gfx::Color::rgb(187, 94, 78));
+  setSelectionIndicatorColor(style::kAccent);
   setFrame({});
 }
 

@@ -1,5 +1,6 @@
 #include "feeds/home/HomeTopicSectionView.h"
 
+#include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
 
 namespace kv {
@@ -8,8 +9,8 @@ HomeTopicSectionHeaderView::HomeTopicSectionHeaderView(const gfx::Rect& frame) :
   leftImageView_ = std::make_shared<ui::ImageView>(gfx::Image::named("home_topic_sectionheader_line_left"));
   rightImageView_ = std::make_shared<ui::ImageView>(gfx::Image::named("home_topic_sectionheader_line_right"));
   titleLabel_ = std::make_shared<ui::Label>();
-  titleLabel_->setFont(gfx::Font::systemFont(15));
-  titleLabel_->setTextColor(gfx::Color::rgb(91, 77, 74));
+  titleLabel_->setFont(gfx::Font::systemFont(style::kPromptTextSize));
+  titleLabel_->setTextColor(style::kText);
   addSubview(leftImageView_);
   addSubview(rightImageView_);
   addSubview(titleLabel_);
@@ -35,8 +36,8 @@ void HomeTopicSectionHeaderView::layoutSubviews() {
 HomeTopicSectionFooterView::HomeTopicSectionFooterView(const gfx::Rect& frame) : ui::CollectionReusableView(frame) {
   loadMoreButton_ = std::make_shared<ui::Button>(gfx::Rect{15, 0, frame.width() - 30, 30});
   addRoundedCorners(*loadMoreButton_, 4, 1, gfx::Color::rgb(210, 202, 196));
-  loadMoreButton_->titleLabel()->setFont(gfx::Font::systemFont(15));
-  loadMoreButton_->setTitleColor(gfx::Color::rgb(152, 144, 138), ui::ControlStates::Normal);
+  loadMoreButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kPromptTextSize));
+  loadMoreButton_->setTitleColor(style::kSecondaryText, ui::ControlStates::Normal);
   loadMoreButton_->setTitle(std::string(kTitle), ui::ControlStates::Normal);
   // The button lives and dies with the footer.
   loadMoreButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this](ui::Control&) {

@@ -5,6 +5,7 @@
 
 #include "Managers/AccountManager.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "platform/ui/screen.h"
 #include "services/web_image/web_image_views.h"
 
@@ -12,8 +13,6 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kCardColor = gfx::Color::rgb(226, 224, 220);
-constexpr gfx::Color kNameColor = gfx::Color::rgb(91, 77, 74);
 constexpr int kCoverPixels = 300;
 
 double screenHeight() { return ui::Screen::main().bounds().height(); }
@@ -37,7 +36,7 @@ std::string HomeTopicViewCell::cardImageName(const TopicModel& topic) {
 
 HomeTopicViewCell::HomeTopicViewCell(const gfx::Rect& frame) : ui::CollectionViewCell(frame) {
   backgroundImageView_ = std::make_shared<ui::ImageView>(bounds());
-  backgroundImageView_->setBackgroundColor(kCardColor);
+  backgroundImageView_->setBackgroundColor(style::kBackground);
   contentView()->addSubview(backgroundImageView_);
   imageView_ = std::make_shared<ui::ImageView>();
   imageView_->setContentMode(gfx::ContentMode::ScaleAspectFill);
@@ -59,7 +58,7 @@ void HomeTopicViewCell::setTopicModel(std::shared_ptr<TopicModel> topicModel) {
   paragraph.lineSpacing = 2;
   gfx::TextAttributes attributes;
   attributes.font = gfx::Font::systemFont(is667() || is736() ? 11.5 : 10);
-  attributes.foregroundColor = kNameColor;
+  attributes.foregroundColor = style::kText;
   attributes.paragraphStyle = paragraph;
   titleLabel_->setAttributedText(gfx::AttributedString(topic.theme_name.value_or(""), attributes));
   backgroundImageView_->setImage(gfx::Image::named(cardImageName(topic)));

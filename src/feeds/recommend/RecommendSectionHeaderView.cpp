@@ -1,5 +1,6 @@
 #include "feeds/recommend/RecommendSectionHeaderView.h"
 
+#include "base/Style.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
 
@@ -7,9 +8,8 @@ namespace kv {
 
 namespace {
 
-constexpr double kInset = 10;
+constexpr double kInset = style::kCellMargin;
 constexpr double kPanelHeight = 30;
-constexpr gfx::Color kTextColor = gfx::Color::rgb(91, 77, 74);
 
 double lineHeight(const ui::ImageView& line) { return line.image() ? line.image()->size().height : 0; }
 
@@ -20,8 +20,8 @@ RecommendSectionHeaderView::RecommendSectionHeaderView(const gfx::Rect& frame) :
   contentView_->setBackgroundColor(gfx::Color::whiteColor());
   addSubview(contentView_);
   textLabel_ = std::make_shared<ui::Label>();
-  textLabel_->setFont(gfx::Font::systemFont(13));
-  textLabel_->setTextColor(kTextColor);
+  textLabel_->setFont(gfx::Font::systemFont(style::kBodyTextSize));
+  textLabel_->setTextColor(style::kText);
   contentView_->addSubview(textLabel_);
   lineView_ = std::make_shared<ui::ImageView>(gfx::Image::named("line"));
   contentView_->addSubview(lineView_);

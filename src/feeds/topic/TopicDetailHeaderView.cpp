@@ -8,6 +8,7 @@
 #include "base/NSAttributedString+Extensions.h"
 #include "base/NSString+Extensions.h"
 #include "base/NSURL+ImageSize.h"
+#include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/screen.h"
@@ -18,28 +19,18 @@ namespace kv {
 namespace {
 
 constexpr double kMargin = 15;
-constexpr double kTitleFontSize = 18;
-constexpr double kDescFontSize = 14.5;
-constexpr double kNameFontSize = 14.5;
-constexpr double kCreatorFontSize = 11;
 constexpr double kAvatarSide = 30;
 constexpr double kBaseHeight = 89;
 constexpr double kTitleGap = 7;
 constexpr gfx::Size kSegmentSize{90, 44};
-constexpr gfx::Color kAccent = gfx::Color::rgb(187, 94, 78);
-constexpr gfx::Color kBodyColor = gfx::Color::rgb(91, 77, 74);
-constexpr gfx::Color kSecondary = gfx::Color::rgb(152, 144, 138);
-constexpr gfx::Color kFollowGreen = gfx::Color::rgb(147, 186, 100);
-constexpr gfx::Color kAvatarBorder = gfx::Color::rgb(222, 222, 222);
-constexpr gfx::Color kPhotoLoading = gfx::Color::rgb(244, 242, 239);
 
 // The description as shown and measured; a topic without one has an empty one.
 gfx::AttributedString descriptionText(const TopicModel& topic) {
   gfx::ParagraphStyle paragraph;
   paragraph.lineSpacing = 2;
   gfx::TextAttributes attributes;
-  attributes.font = gfx::Font::systemFont(kDescFontSize);
-  attributes.foregroundColor = kBodyColor;
+  attributes.font = gfx::Font::systemFont(style::kCardTextSize);
+  attributes.foregroundColor = style::kText;
   attributes.paragraphStyle = paragraph;
   return gfx::AttributedString(topic.desc.value_or(""), attributes);
 }
@@ -60,16 +51,16 @@ gfx::Size fittedSize(ui::View& view, double width) {
 
 TopicDetailHeaderView::TopicDetailHeaderView(const gfx::Rect& frame) : ui::CollectionReusableView(frame) {
   setBackgroundColor(gfx::Color::whiteColor());
-  titleLabel_ = makeLabel(kTitleFontSize, kAccent);
+  titleLabel_ = makeLabel(style::kTitleTextSize, style::kAccent);
   titleLabel_->setNumberOfLines(0);
-  descLabel_ = makeLabel(kDescFontSize, kBodyColor);
+  descLabel_ = makeLabel(style::kCardTextSize, style::kText);
   descLabel_->setNumberOfLines(0);
 
   avatarButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, kAvatarSide, kAvatarSide});
-  avatarButton_->setBackgroundColor(kPhotoLoading);
-  addRoundedCorners(*avatarButton_, kAvatarSide / 2, 1, kAvatarBorder);
-  nameLabel_ = makeLabel(kNameFontSize, kAccent);
-  creatorLabel_ = makeLabel(kCreatorFontSize, kSecondary);
+  avatarButton_->setBackgroundColor(style::kPhotoLoading);
+  addRoundedCorners(*avatarButton_, kAvatarSide / 2, 1, style::kHairline);
+  nameLabel_ = makeLabel(style::kCardTextSize, style::kAccent);
+  creatorLabel_ = makeLabel(style::kCaptionTextSize, style::kSecondaryText);
   creatorLabel_->setText(kCreatorText);
 
   followButton_ = std::make_shared<ui::Button>();
@@ -77,9 +68,9 @@ TopicDetailHeaderView::TopicDetailHeaderView(const gfx::Rect& frame) : ui::Colle
   followButton_->setBackgroundImage(gfx::Image::named("topic_header_button_followed"), ui::ControlStates::Selected);
   followButton_->setTitle(kFollowTitle, ui::ControlStates::Normal);
   followButton_->setTitle(kFollowedTitle, ui::ControlStates::Selected);
-  followButton_->setTitleColor(kFollowGreen, ui::ControlStates::Normal);
-  followButton_->setTitleColor(kSecondary, ui::ControlStates::Selected);
-  followButton_->titleLabel()->setFont(gfx::Font::systemFont(kNameFontSize));
+  followButton_->setTitleColor(style::kGreen, ui::ControlStates::Normal);
+  followButton_->setTitleColor(style::kSecondaryText, ui::ControlStates::Selected);
+  followButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kCardTextSize));
 
   lineView_ = std::make_shared<ui::ImageView>(gfx::Image::named("line"));
   shareButton_ = std::make_shared<ui::Button>();
@@ -93,7 +84,7 @@ TopicDetailHeaderView::TopicDetailHeaderView(const gfx::Rect& frame) : ui::Colle
   segmentedControl_->setSelectionStyle(svc::SegmentedControl::SelectionStyle::FullWidthStripe);
   segmentedControl_->setSelectionIndicatorLocation(svc::SegmentedControl::IndicatorLocation::Down);
   segmentedControl_->setSelectionIndicatorHeight(3);
-  segmentedControl_->setSelectionIndicatorColor(kAccent);
+  segmentedControl_->setSelectionIndicatorColor(style::kAccent);
   segmentedControl_->setSelectedSegmentIndex(0);
 
   for (const auto& view : std::initializer_list<ui::ViewPtr>{titleLabel_, descLabel_, avatarButton_, nameLabel_,
@@ -116,7 +107,7 @@ double TopicDetailHeaderView::HeightForHeaderWithTopicModel(const TopicModel* to
   const double width = ui::Screen::main().bounds().width() - 2 * kMargin;
   double height = kBaseHeight;
   if (topic->theme_name && !topic->theme_name->empty())
-    height += heightWithFont(*topic->theme_name, gfx::Font::systemFont(kTitleFontSize), width) + kMargin;
+    height += heightWithFont(*topic->theme_name, gfx::Font::systemFont(style::kTitleTextSize), width) + kMargin;
   const double desc = heightWithConstraints(descriptionText(*topic), {width, std::numeric_limits<double>::max()});
   return height + (desc > 0 ? desc + kTitleGap + 10 : kMargin);
 }

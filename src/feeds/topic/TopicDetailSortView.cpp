@@ -1,5 +1,6 @@
 #include "feeds/topic/TopicDetailSortView.h"
 
+#include "base/Style.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/screen.h"
@@ -8,8 +9,6 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kTitleColor = gfx::Color::rgb(91, 77, 74);
-constexpr gfx::Color kSeparatorColor = gfx::Color::rgb(222, 222, 222);
 constexpr double kMarkRight = 15;
 
 void moveTo(ui::View& view, double y) {
@@ -39,7 +38,7 @@ void TopicDetailSortView::commonInit() {
   timeButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this](ui::Control&) { timeButtonPressed(); });
   sortView_->addSubview(timeButton_);
   auto separator = std::make_shared<ui::View>(gfx::Rect{0, kRowHeight, width, 0.5});
-  separator->setBackgroundColor(kSeparatorColor);
+  separator->setBackgroundColor(style::kHairline);
   sortView_->addSubview(separator);
   hotButton_ = buttonWithFrame({0, kRowHeight + 0.5, width, kRowHeight}, kHotTitle, gfx::Image::named("topic_sort_hot"));
   hotButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this](ui::Control&) { hotButtonPressed(); });
@@ -54,8 +53,8 @@ std::shared_ptr<ui::Button> TopicDetailSortView::buttonWithFrame(const gfx::Rect
                                                                  gfx::ImagePtr image) {
   auto button = std::make_shared<ui::Button>(frame);
   button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
-  button->titleLabel()->setFont(gfx::Font::systemFont(13));
-  button->setTitleColor(kTitleColor, ui::ControlStates::Normal);
+  button->titleLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
+  button->setTitleColor(style::kText, ui::ControlStates::Normal);
   button->setImage(image, ui::ControlStates::Normal);
   button->setImage(image, ui::ControlStates::Highlighted);
   button->setTitle(title, ui::ControlStates::Normal);

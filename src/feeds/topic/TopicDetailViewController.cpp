@@ -3,6 +3,7 @@
 #include "Managers/AppConstants.h"
 #include "base/NSURL+ImageSize.h"
 #include "base/ScreenRouter.h"
+#include "base/Style.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/graphics/font.h"
@@ -16,7 +17,6 @@ namespace kv {
 
 namespace {
 
-constexpr gfx::Color kSortTitleColor = gfx::Color::rgb(91, 77, 74);
 constexpr double kTakePhotoBottom = 8;
 constexpr double kTipGap = 4;
 constexpr double kTipRise = 10;
@@ -123,8 +123,8 @@ const ui::BarButtonItemPtr& TopicDetailViewController::openSortItem() {
   openSortButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, 56, 30});
   openSortButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
   openSortButton_->setTitle(kSortTitle, ui::ControlStates::Normal);
-  openSortButton_->titleLabel()->setFont(gfx::Font::systemFont(18));
-  openSortButton_->setTitleColor(kSortTitleColor, ui::ControlStates::Normal);
+  openSortButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kTitleTextSize));
+  openSortButton_->setTitleColor(style::kText, ui::ControlStates::Normal);
   openSortButton_->setImage(gfx::Image::named("topic_sort_time"), ui::ControlStates::Normal);
   openSortButton_->setImage(gfx::Image::named("topic_sort_hot"), ui::ControlStates::Selected);
   openSortButton_->setImageEdgeInsets({0, 40, 0, 0});
