@@ -8,6 +8,7 @@
 #include "app/PrivateHelperViewController.h"
 #include "feeds/cells/HomeActivityViewCell.h"
 #include "feeds/topic/TopicDetailViewController.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/navigation_controller.h"
@@ -165,10 +166,8 @@ const std::shared_ptr<ui::Button>& MessageViewController::headerButton() {
   indicator->setFrame({width - 10 - size.width, (kPushHelpHeight - size.height) / 2, size.width, size.height});
   headerButton_->addSubview(indicator);
 
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  headerButton_->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-    if (auto self = std::static_pointer_cast<MessageViewController>(weak.lock())) self->headerButtonPressed();
-  });
+  headerButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                           fnd::weakBind(this, &MessageViewController::headerButtonPressed));
   return headerButton_;
 }
 

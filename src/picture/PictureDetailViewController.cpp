@@ -3,6 +3,7 @@
 #include "feeds/recommend/RecommendViewController.h"
 #include "feeds/topic/TopicDetailViewController.h"
 #include "picture/PictureDetailPageViewController.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/navigation_controller.h"
 #include "services/analytics/analytics_reporter.h"
@@ -20,10 +21,8 @@ PictureDetailViewController::PictureDetailViewController(std::shared_ptr<Picture
 void PictureDetailViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   setLeftBackItem();
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  setRightItemWithImage(gfx::Image::named("timeline_tool_more"), [weak] {
-    if (auto self = std::static_pointer_cast<PictureDetailViewController>(weak.lock())) self->detailMoreButtonPressed();
-  });
+  setRightItemWithImage(gfx::Image::named("timeline_tool_more"),
+                        fnd::weakBind(this, &PictureDetailViewController::detailMoreButtonPressed));
   setTitle(kTitle);
   contentView_ = PictureDetailContentView::create(view()->bounds(), pictureId_, topicId_);
   view()->addSubview(contentView_);

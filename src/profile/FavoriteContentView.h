@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/BaseListView.h"
+#include "platform/foundation/weak_bind.h"
 #include "profile/FavoriteViewModel.h"
 
 namespace kv {
@@ -24,7 +25,7 @@ class FavoriteContentView : public BaseListView {
   std::shared_ptr<FavoriteViewModel> favoriteViewModel() const;
 
  private:
-  std::shared_ptr<bool> token_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 }  // namespace kv

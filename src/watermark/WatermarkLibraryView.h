@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/BaseListView.h"
+#include "platform/foundation/weak_bind.h"
 #include "watermark/WatermarkLibraryViewModel.h"
 
 namespace kv {
@@ -31,7 +32,7 @@ class WatermarkLibraryView : public BaseListView {
 
  private:
   std::function<void()> lookForPurchased_;
-  std::shared_ptr<bool> token_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 }  // namespace kv

@@ -12,6 +12,7 @@
 #include "base/UIView+RoundedCorners.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "platform/foundation/string_transform.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "services/web_image/web_image_views.h"
 
@@ -148,24 +149,17 @@ double TimelineViewCell::heighForCelltWithPictureModel(const PictureModel& pictu
 
 TimelineViewCell::TimelineViewCell(const gfx::Rect& frame) : ui::CollectionViewCell(frame) {
   const double W = timeline::screenWidth();
-  std::weak_ptr<bool> alive = alive_;
-  // An action of a part of the card, run only while the card lives.
-  auto action = [this, alive](void (TimelineViewCell::*method)()) {
-    return [this, alive, method](ui::Control&) {
-      if (!alive.expired()) (this->*method)();
-    };
-  };
   setBackgroundColor(gfx::Color::whiteColor());
 
   pictureView_ = std::make_shared<ui::ImageView>();
   pictureView_->setBackgroundColor(timeline::kPhotoLoadingColor);
-  doubleTapRecognizer_ = timeline::addDoubleTap(*pictureView_, [this, alive](ui::GestureRecognizer& recognizer) {
-    if (!alive.expired()) pictureGestureHandle(recognizer);
-  });
+  doubleTapRecognizer_ = timeline::addDoubleTap(*pictureView_,
+                                                fnd::weakBind(anchor_, this, &TimelineViewCell::pictureGestureHandle));
 
   avatarButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, kAvatarSide, kAvatarSide});
   addRoundedCorners(*avatarButton_, 18);
-  avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&TimelineViewCell::avatarPressed));
+  avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                           fnd::weakBind(anchor_, this, &TimelineViewCell::avatarPressed));
 
   nameLabel_ = std::make_shared<ui::Label>();
   nameLabel_->setTextAlignment(gfx::TextAlignment::Left);
@@ -183,7 +177,8 @@ TimelineViewCell::TimelineViewCell(const gfx::Rect& frame) : ui::CollectionViewC
 
   takeTopicButton_ = std::make_shared<ui::Button>();
   takeTopicButton_->titleLabel()->setLineBreakMode(gfx::LineBreakMode::TruncateTail);
-  takeTopicButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&TimelineViewCell::takeTopicButtonPressed));
+  takeTopicButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                              fnd::weakBind(anchor_, this, &TimelineViewCell::takeTopicButtonPressed));
   takeTopicButton_->setHidden(true);
 
   commentLabel_ = std::make_shared<ui::Label>();
@@ -206,15 +201,18 @@ TimelineViewCell::TimelineViewCell(const gfx::Rect& frame) : ui::CollectionViewC
     return button;
   };
   followButton_ = edgeButton("timeline_button_follow", "timeline_button_followed");
-  followButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&TimelineViewCell::timelineFollowPressed));
+  followButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                           fnd::weakBind(anchor_, this, &TimelineViewCell::timelineFollowPressed));
   pinButton_ = edgeButton("timeline_button_pin", "timeline_button_pinned");
-  pinButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&TimelineViewCell::timelinePinButtonPressed));
+  pinButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                        fnd::weakBind(anchor_, this, &TimelineViewCell::timelinePinButtonPressed));
   likeButton_ = edgeButton("timeline_button_like", "timeline_button_liked");
-  likeButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&TimelineViewCell::timelineLikeButtonPressed));
+  likeButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                         fnd::weakBind(anchor_, this, &TimelineViewCell::timelineLikeButtonPressed));
 
   pinCardView_ = std::make_shared<PinCardView>();
   pinCardView_->addAction(this, ui::ControlEvent::TouchUpInside,
-                          action(&TimelineViewCell::timelinePinImageButtonPressed));
+                          fnd::weakBind(anchor_, this, &TimelineViewCell::timelinePinImageButtonPressed));
   pictureView_->addSubview(pinCardView_);
 
   for (const ui::ViewPtr& view : std::initializer_list<ui::ViewPtr>{
@@ -391,16 +389,13 @@ void TimelineViewCell::timelineFollowPressed() {
 
 void TimelineViewCell::timelineLikeButtonPressed() {
   const auto picture = picture_;
-  std::weak_ptr<ui::View> weak = weak_from_this();
   timeline::likeFromCard(
       liking_, likeButton_, picture,
-      [weak, picture] {
-        auto self = std::static_pointer_cast<TimelineViewCell>(weak.lock());
-        if (!self) return;
+      fnd::weakBind(this, [picture](TimelineViewCell& self) {
         // Taken back: the picture may be liked again.
-        if (!picture->has_liked && self->liking_.lock() == picture) self->liking_.reset();
-        if (self->showsPicture(picture)) self->setPicture(picture);
-      },
+        if (!picture->has_liked && self.liking_.lock() == picture) self.liking_.reset();
+        if (self.showsPicture(picture)) self.setPicture(picture);
+      }),
       [] { timeline::likeScoreBanner()->show(); });
 }
 

@@ -3,6 +3,7 @@
 // records the event "createTopic" and opens the create-topic card. Main thread only.
 #include <memory>
 
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/button.h"
 #include "platform/ui/collection_view_cell.h"
 
@@ -27,7 +28,7 @@ class DiscoverCreateTopicHeaderView : public ui::CollectionReusableView {
 
  private:
   std::shared_ptr<ui::Button> button_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 }  // namespace kv

@@ -10,6 +10,7 @@
 #include "base/UIView+RoundedCorners.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "feeds/feature/FeatureUsersViewController.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
 #include "services/web_image/web_image_views.h"
@@ -63,12 +64,6 @@ FeatureHeaderView::FeatureHeaderView(const gfx::Rect& frame)
 
 void FeatureHeaderView::commonInit() {
   const double w = bounds().width(), cw = cardWidth(), b = cardHeight();
-  std::weak_ptr<ui::View> weak = weak_from_this();
-  auto action = [weak](void (FeatureHeaderView::*method)()) {
-    return [weak, method](ui::Control&) {
-      if (auto self = std::static_pointer_cast<FeatureHeaderView>(weak.lock())) ((*self).*method)();
-    };
-  };
 
   cardView_ = std::make_shared<ui::ImageView>(gfx::Image::named("feature_top_bg"));
   cardView_->setContentMode(gfx::ContentMode::ScaleToFill);
@@ -113,7 +108,8 @@ void FeatureHeaderView::commonInit() {
 
   avatarButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, kAvatarSide, kAvatarSide});
   addRoundedCorners(*avatarButton_, kAvatarSide / 2, 0.5, gfx::Color::whiteColor());
-  avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&FeatureHeaderView::avatarButtonPressed));
+  avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                           fnd::weakBind(this, &FeatureHeaderView::avatarButtonPressed));
   avatarButton_->setHidden(true);
   usersContentView_->addSubview(avatarButton_);
 
@@ -127,7 +123,8 @@ void FeatureHeaderView::commonInit() {
   setupFollowButtonWithBackground(*followButton_);
   followButton_->setHitTestEdgeInsets(
       {-kFollowTouchMargin, -kFollowTouchMargin, -kFollowTouchMargin, -kFollowTouchMargin});
-  followButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&FeatureHeaderView::followButtonPressed));
+  followButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                           fnd::weakBind(this, &FeatureHeaderView::followButtonPressed));
   followButton_->setHidden(true);
   usersContentView_->addSubview(followButton_);
 
@@ -141,7 +138,7 @@ void FeatureHeaderView::commonInit() {
   moreUsersButton_->titleLabel()->setFont(gfx::Font::systemFont(10));
   moreUsersButton_->setTitleColor(timeline::kAccentColor, ui::ControlStates::Normal);
   moreUsersButton_->addAction(this, ui::ControlEvent::TouchUpInside,
-                              action(&FeatureHeaderView::moreUsersButtonPressed));
+                              fnd::weakBind(this, &FeatureHeaderView::moreUsersButtonPressed));
   moreUsersButton_->setHidden(true);
   usersContentView_->addSubview(moreUsersButton_);
 }

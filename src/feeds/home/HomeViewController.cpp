@@ -6,6 +6,7 @@
 #include "feeds/topic/TopicDetailViewController.h"
 #include "onboarding/AppIntroGameView.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
@@ -74,9 +75,8 @@ void HomeViewController::viewDidLoad() {
   homeContentView_->setContentSize({2 * w, h});
   homeContentView_->setDelegate(std::static_pointer_cast<HomeViewController>(shared_from_this()));
   view()->addSubview(homeContentView_);
-  homeContentView_->addGestureRecognizer(std::make_shared<PagerLiftWatcher>([weak] {
-    if (auto self = std::static_pointer_cast<HomeViewController>(weak.lock())) self->pagerTouchLifted();
-  }));
+  homeContentView_->addGestureRecognizer(std::make_shared<PagerLiftWatcher>(
+      fnd::weakBind(this, &HomeViewController::pagerTouchLifted)));
 
   topicView_ = std::make_shared<HomeTopicView>(gfx::Rect{0, 0, w, h});
   followView_ = std::make_shared<HomeFollowView>(gfx::Rect{w, 0, w, h});
