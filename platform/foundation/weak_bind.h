@@ -6,7 +6,8 @@
 //   model->setLoaded(fnd::weakBind(this, [](Screen& self, const Page& page) { self.show(page); }));
 //
 // `fn` is a member function or a callable taking the owner first; arguments it does not take
-// are dropped from the end (an action's sender, say). A result is discarded.
+// are dropped from the end (an action's sender, say). A result is discarded. A callback with
+// work of its own besides the object's takes `fnd::weakFrom(this)` and locks it.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -78,12 +79,21 @@ auto weakBind(const std::shared_ptr<T>& owner, F fn) {
   return weakBind(std::weak_ptr<T>(owner), std::move(fn));
 }
 
+// `self` as a weak pointer of its own type (weak_from_this() gives its base's), for a callback
+// with work of its own besides the object's. Empty, as weak_from_this() is, until a shared_ptr
+// owns `self`.
+template <class T>
+std::weak_ptr<T> weakFrom(T* self) {
+  auto owner = self->weak_from_this().lock();
+  return owner ? std::shared_ptr<T>(std::move(owner), self) : nullptr;
+}
+
 // `self` derives from enable_shared_from_this and should already be owned by a shared_ptr: as
 // with weak_from_this(), a callback bound before that (in a constructor) never runs. Bind to a
 // WeakAnchor member there.
 template <class T, class F>
 auto weakBind(T* self, F fn) {
-  return weakBind(std::weak_ptr<T>(std::shared_ptr<T>(self->weak_from_this().lock(), self)), std::move(fn));
+  return weakBind(weakFrom(self), std::move(fn));
 }
 
 // Bound to `anchor`, a member of `self`: runs while the anchor lives, holding `self` for the

@@ -295,10 +295,10 @@ void MessageTableViewCell::guessYesNoButtonPressed(int tag) {
 
   // A refused or failed answer puts the buttons back, on this row only while it still shows
   // the message.
-  std::weak_ptr<ui::View> weakRow = weak_from_this();
+  auto weakRow = fnd::weakFrom(this);
   auto restore = [weakRow, answered] {
     if (answered->pin) answered->pin->type = kPinWaiting;
-    auto row = std::static_pointer_cast<MessageTableViewCell>(weakRow.lock());
+    auto row = weakRow.lock();
     if (row && row->message_ == answered) row->setMessage(answered);
     GlobalManager::sharedManager()->showHUDWithText(kGuessFailedText, kFailureTextDuration);
   };

@@ -41,9 +41,9 @@ void MessageViewController::viewDidLoad() {
 
   titleView_ = std::make_shared<HomeNavigationTitleView>(std::vector<std::string>{kMessageTitle, kActivityTitle});
   titleView_->setFrame({0, 0, area.width(), 44});
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  auto weak = fnd::weakFrom(this);
   titleView_->addAction(this, ui::ControlEvent::ValueChanged, [weak](ui::Control& sender) {
-    if (auto self = std::static_pointer_cast<MessageViewController>(weak.lock()))
+    if (auto self = weak.lock())
       self->titleViewSegmentChange(static_cast<svc::SegmentedControl&>(sender));
   });
   navigationItem()->setTitleView(titleView_);
@@ -69,7 +69,7 @@ void MessageViewController::viewDidLoad() {
 }
 
 void MessageViewController::handleActivityViewCellSelectAction() {
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  auto weak = fnd::weakFrom(this);
   activityView_->setDidSelectCellAction([weak](const ui::IndexPath& indexPath, const RowList& rows) {
     auto self = weak.lock();
     if (!self || indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= rows.size()) return;

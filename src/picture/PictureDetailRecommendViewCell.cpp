@@ -4,6 +4,7 @@
 
 #include "base/NSURL+ImageSize.h"
 #include "feeds/cells/TimelineCellParts.h"
+#include "platform/foundation/weak_bind.h"
 #include "services/web_image/web_image_views.h"
 
 namespace kv {
@@ -64,7 +65,7 @@ void PictureDetailRecommendViewCell::setRecommend(std::shared_ptr<RecommendModel
 
   const auto old = scrollView_->subviews();
   for (const auto& view : old) view->removeFromSuperview();
-  std::weak_ptr<ui::View> weak = weak_from_this();
+  auto weak = fnd::weakFrom(this);
   const int side = 2 * static_cast<int>(kThumbnailSide);
   for (size_t i = 0; i < group.pictures.size(); ++i) {
     auto button = std::make_shared<ui::Button>(
@@ -75,7 +76,7 @@ void PictureDetailRecommendViewCell::setRecommend(std::shared_ptr<RecommendModel
                          ui::ControlStates::Normal);
     button->setTag(kFirstThumbnailTag + static_cast<int>(i));
     button->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control& sender) {
-      if (auto self = std::static_pointer_cast<PictureDetailRecommendViewCell>(weak.lock()))
+      if (auto self = weak.lock())
         self->imageButtonPressed(static_cast<const ui::Button&>(sender));
     });
     scrollView_->addSubview(button);

@@ -54,9 +54,9 @@ void PictureDetailViewController::endEditing(bool) {
 
 void PictureDetailViewController::handlePictureDetailViewRecommendCellSelectAction() {
   if (!contentView_) return;
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  auto weak = fnd::weakFrom(this);
   contentView_->setDidSelectCellAction([weak](const ui::IndexPath& indexPath, const RowList& rows) {
-    auto self = std::static_pointer_cast<PictureDetailViewController>(weak.lock());
+    auto self = weak.lock();
     auto navigation = self ? self->navigationController() : nullptr;
     if (!navigation) return;
     const int row = indexPath.item();

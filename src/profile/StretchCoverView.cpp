@@ -108,7 +108,7 @@ std::shared_ptr<StretchCoverView> addStretchCoverWithImage(ui::ScrollView& scrol
   auto cover = std::make_shared<StretchCoverView>(gfx::Rect{0, 0, screenWidth(), StretchCoverView::kCoverHeight},
                                                   topView);
   cover->setBackgroundColor(StretchCoverView::kBackgroundColor);
-  cover->setScrollView(std::static_pointer_cast<ui::ScrollView>(scrollView.weak_from_this().lock()));
+  cover->setScrollView(fnd::weakFrom(&scrollView).lock());
   scrollView.addSubview(cover);
   if (topView) scrollView.addSubview(topView);
   setStretchCoverView(scrollView, cover);

@@ -227,9 +227,9 @@ void TimelineViewCell::setPicture(std::shared_ptr<PictureModel> picture) {
   pinButton_->setHidden(true);
   pinCardView_->setHidden(true);
 
-  std::weak_ptr<ui::View> weak = weak_from_this();
+  auto weak = fnd::weakFrom(this);
   timeline::loadCardPhoto(pictureView_, p.src, [weak, shown = picture_](bool loaded) {
-    if (auto self = std::static_pointer_cast<TimelineViewCell>(weak.lock())) self->photoDidLoad(shown, loaded);
+    if (auto self = weak.lock()) self->photoDidLoad(shown, loaded);
   });
 
   svc::setImageWithURL(avatarButton_, imageURLWithAddress(p.owner ? p.owner->icon : Text()), ui::ControlStates::Normal,
@@ -364,7 +364,7 @@ void TimelineViewCell::timelineFollowPressed() {
   const auto picture = picture_;
   if (!picture || !picture->owner || picture->owner->followed) return;
   followButton_->setSelected(true);
-  std::weak_ptr<ui::View> weak = weak_from_this();
+  auto weak = fnd::weakFrom(this);
   auto button = followButton_;
   ui::View::animate(
       kFollowGrowDuration, [button] { button->setTransform(gfx::AffineTransform::scale(kGrowScale, kGrowScale)); },
@@ -379,7 +379,7 @@ void TimelineViewCell::timelineFollowPressed() {
               button->setAlpha(1);
               button->setTransform(gfx::AffineTransform::identity());
               // A card given another picture meanwhile keeps its own follow button as it is.
-              auto self = std::static_pointer_cast<TimelineViewCell>(weak.lock());
+              auto self = weak.lock();
               const bool same = self && self->showsPicture(picture);
               if (same) button->setHidden(true);
               GlobalManager::sharedManager()->followUser(picture->owner, same ? button : nullptr, {});

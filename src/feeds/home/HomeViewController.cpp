@@ -62,9 +62,9 @@ void HomeViewController::viewDidLoad() {
 
   titleView_ = std::make_shared<HomeNavigationTitleView>(std::vector<std::string>{kTopicTitle, kFollowTitle});
   titleView_->setFrame({0, 0, area.width(), 44});
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  auto weak = fnd::weakFrom(this);
   titleView_->addAction(this, ui::ControlEvent::ValueChanged, [weak](ui::Control& sender) {
-    if (auto self = std::static_pointer_cast<HomeViewController>(weak.lock()))
+    if (auto self = weak.lock())
       self->titleViewSegmentChange(static_cast<svc::SegmentedControl&>(sender));
   });
   navigationItem()->setTitleView(titleView_);
@@ -89,7 +89,7 @@ void HomeViewController::viewDidLoad() {
 }
 
 void HomeViewController::handleTopicViewCellSelectAction() {
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  auto weak = fnd::weakFrom(this);
   topicView_->setDidSelectCellAction([weak](const ui::IndexPath& indexPath, const RowList& topics) {
     auto self = weak.lock();
     if (!self || indexPath.item() < 0 || static_cast<size_t>(indexPath.item()) >= topics.size()) return;
