@@ -23,15 +23,16 @@ void GoodsDetailViewController::viewDidLoad() {
   view()->addSubview(goodsDetailView_);
   goodsDetailView_->setDidSelectCellAction(fnd::weakBind(
       this, [](GoodsDetailViewController& page, const ui::IndexPath& indexPath, const RowList& rows) {
-    auto navigation = page.navigationController();
-    if (!navigation) return;
-    ModelList<PictureModel> pictures;
-    for (const auto& row : rows)
-      if (auto picture = std::dynamic_pointer_cast<PictureModel>(row)) pictures.push_back(picture);
-    auto pager = std::make_shared<PictureDetailPageViewController>(std::move(pictures), indexPath.item(), std::nullopt);
-    pager->setHidesBottomBarWhenPushed(true);
-    navigation->pushViewController(pager, true);
-  }));
+        auto navigation = page.navigationController();
+        if (!navigation) return;
+        ModelList<PictureModel> pictures;
+        for (const auto& row : rows)
+          if (auto picture = std::dynamic_pointer_cast<PictureModel>(row)) pictures.push_back(picture);
+        auto pager =
+            std::make_shared<PictureDetailPageViewController>(std::move(pictures), indexPath.item(), std::nullopt);
+        pager->setHidesBottomBarWhenPushed(true);
+        navigation->pushViewController(pager, true);
+      }));
 }
 
 void GoodsDetailViewController::viewWillAppear(bool animated) {

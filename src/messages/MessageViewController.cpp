@@ -41,11 +41,10 @@ void MessageViewController::viewDidLoad() {
 
   titleView_ = std::make_shared<HomeNavigationTitleView>(std::vector<std::string>{kMessageTitle, kActivityTitle});
   titleView_->setFrame({0, 0, area.width(), 44});
-  auto weak = fnd::weakFrom(this);
-  titleView_->addAction(this, ui::ControlEvent::ValueChanged, [weak](ui::Control& sender) {
-    if (auto self = weak.lock())
-      self->titleViewSegmentChange(static_cast<svc::SegmentedControl&>(sender));
-  });
+  titleView_->addAction(this, ui::ControlEvent::ValueChanged,
+                        fnd::weakBind(this, [](MessageViewController& self, ui::Control& sender) {
+                          self.titleViewSegmentChange(static_cast<svc::SegmentedControl&>(sender));
+                        }));
   navigationItem()->setTitleView(titleView_);
   titleView_->setSelectedSegmentIndex(0);
 

@@ -23,7 +23,7 @@ void FinduserViewController::viewDidLoad() {
   navigationItem()->setHidesBackButton(true);
 
   searchBar_ = FinduserSearchBar::create();
-  searchBar_->setDelegate(std::static_pointer_cast<FinduserViewController>(shared_from_this()));
+  searchBar_->setDelegate(fnd::weakFrom(this));
   searchBar_->setShowCancelButton(true);
   // Searching layout from the start: the cancel button, titled "返回", is the way back.
   auto field = searchBar_->textField();
@@ -41,8 +41,8 @@ void FinduserViewController::viewDidLoad() {
   view()->addSubview(contentView_);
   contentView_->addSearchReusltViewScrollObserver(
       fnd::weakBind(this, [](FinduserViewController& screen, bool dragging) {
-    screen.observeValueForKeyPath(kDraggingKeyPath, dragging);
-  }));
+        screen.observeValueForKeyPath(kDraggingKeyPath, dragging);
+      }));
 }
 
 void FinduserViewController::viewWillAppear(bool animated) {

@@ -20,11 +20,11 @@ WatermarkLibraryView::WatermarkLibraryView(const gfx::Rect& frame, long libraryT
   }));
   model->setDeleteItemsAction(
       fnd::weakBind(anchor_, this, [](WatermarkLibraryView& view, const IndexPathList& indexPaths) {
-    auto table = view.tableView();
-    table->beginUpdates();
-    (void)table->deleteRowsAtIndexPaths(indexPaths, ui::TableViewRowAnimation::Fade);
-    (void)table->endUpdates();
-  }));
+        auto table = view.tableView();
+        table->beginUpdates();
+        (void)table->deleteRowsAtIndexPaths(indexPaths, ui::TableViewRowAnimation::Fade);
+        (void)table->endUpdates();
+      }));
 
   showRequsetLoadingAnimating();
   addRefreshWithType(2, true);

@@ -227,10 +227,10 @@ void TimelineViewCell::setPicture(std::shared_ptr<PictureModel> picture) {
   pinButton_->setHidden(true);
   pinCardView_->setHidden(true);
 
-  auto weak = fnd::weakFrom(this);
-  timeline::loadCardPhoto(pictureView_, p.src, [weak, shown = picture_](bool loaded) {
-    if (auto self = weak.lock()) self->photoDidLoad(shown, loaded);
-  });
+  timeline::loadCardPhoto(pictureView_, p.src,
+                          fnd::weakBind(this, [shown = picture_](TimelineViewCell& self, bool loaded) {
+                            self.photoDidLoad(shown, loaded);
+                          }));
 
   svc::setImageWithURL(avatarButton_, imageURLWithAddress(p.owner ? p.owner->icon : Text()), ui::ControlStates::Normal,
                        gfx::Image::named("image_placeholder70"));

@@ -62,11 +62,10 @@ void HomeViewController::viewDidLoad() {
 
   titleView_ = std::make_shared<HomeNavigationTitleView>(std::vector<std::string>{kTopicTitle, kFollowTitle});
   titleView_->setFrame({0, 0, area.width(), 44});
-  auto weak = fnd::weakFrom(this);
-  titleView_->addAction(this, ui::ControlEvent::ValueChanged, [weak](ui::Control& sender) {
-    if (auto self = weak.lock())
-      self->titleViewSegmentChange(static_cast<svc::SegmentedControl&>(sender));
-  });
+  titleView_->addAction(this, ui::ControlEvent::ValueChanged,
+                        fnd::weakBind(this, [](HomeViewController& self, ui::Control& sender) {
+                          self.titleViewSegmentChange(static_cast<svc::SegmentedControl&>(sender));
+                        }));
   navigationItem()->setTitleView(titleView_);
   titleView_->setSelectedSegmentIndex(0);
 

@@ -84,10 +84,10 @@ void TopicDetailViewController::viewDidLoad() {
     view()->addSubview(sortView_);
     sortView_->setSortTypeSelectedBlock(
         fnd::weakBind(this, [](TopicDetailViewController& self, unsigned long sortType) {
-      self.openSortButton_->setSelected(sortType == TopicDetailViewModel::kSortHot);
-      self.navigationItem()->setRightBarButtonItem(self.openSortItem());
-      self.detailView_->requestWithSortType(sortType);
-    }));
+          self.openSortButton_->setSelected(sortType == TopicDetailViewModel::kSortHot);
+          self.navigationItem()->setRightBarButtonItem(self.openSortItem());
+          self.detailView_->requestWithSortType(sortType);
+        }));
   }
   handleTopicDetailViewCellSelectAction();
 }
@@ -95,12 +95,12 @@ void TopicDetailViewController::viewDidLoad() {
 void TopicDetailViewController::handleTopicDetailViewCellSelectAction() {
   detailView_->setDidSelectCellAction(
       fnd::weakBind(this, [](TopicDetailViewController& self, const ui::IndexPath& indexPath, const RowList& rows) {
-    ModelList<PictureModel> pictures;
-    for (const auto& row : rows)
-      if (auto picture = std::dynamic_pointer_cast<PictureModel>(row)) pictures.push_back(picture);
-    auto pager = std::make_shared<PictureDetailPageViewController>(pictures, indexPath.item(), self.topicId_);
-    if (auto navigation = self.navigationController()) navigation->pushViewController(pager, true);
-  }));
+        ModelList<PictureModel> pictures;
+        for (const auto& row : rows)
+          if (auto picture = std::dynamic_pointer_cast<PictureModel>(row)) pictures.push_back(picture);
+        auto pager = std::make_shared<PictureDetailPageViewController>(pictures, indexPath.item(), self.topicId_);
+        if (auto navigation = self.navigationController()) navigation->pushViewController(pager, true);
+      }));
 }
 
 void TopicDetailViewController::viewWillAppear(bool animated) {
