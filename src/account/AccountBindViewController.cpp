@@ -3,6 +3,7 @@
 #include "Managers/AccountManager.h"
 #include "base/SettingViewCell.h"
 #include "network/KVHTTPRequest.h"
+#include "platform/foundation/weak_bind.h"
 #include "services/hud/progress_hud.h"
 
 namespace kv {
@@ -39,7 +40,7 @@ void AccountBindViewController::requestAccountStatus() {
   hud->setRemoveFromSuperViewOnHide(true);
   statusRequest_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{"account_status", &AccountBindModel::classInfo()}});
   auto manager = AccountManager::sharedManager();
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  auto weak = fnd::weakFrom(this);
   std::weak_ptr<svc::ProgressHUD> weakHud = hud;
   auto hideHud = [weakHud] {
     if (auto shown = weakHud.lock()) shown->hide(true);
@@ -48,7 +49,7 @@ void AccountBindViewController::requestAccountStatus() {
       "account_status", manager->userData().value_or(fnd::Value::object()),
       [weak, hideHud](const std::shared_ptr<AccountBindModel>& answer) {
         hideHud();
-        auto self = std::static_pointer_cast<AccountBindViewController>(weak.lock());
+        auto self = weak.lock();
         if (!self || answer->accounts.empty()) return;
         AccountManager::sharedManager()->updateBindAccounts(answer->accounts);
         self->dataSource_.assign(answer->accounts.begin(), answer->accounts.end());
@@ -77,9 +78,9 @@ std::shared_ptr<ui::TableViewCell> AccountBindViewController::cellForRowAtIndexP
   switchy->setEnabled(true);
   switchy->setTag(account ? static_cast<int>(account->account_type) : -1);
   switchy->removeActions(this, ui::ControlEvent::ValueChanged);
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  auto weak = fnd::weakFrom(this);
   switchy->addAction(this, ui::ControlEvent::ValueChanged, [weak](ui::Control& control) {
-    auto self = std::static_pointer_cast<AccountBindViewController>(weak.lock());
+    auto self = weak.lock();
     if (auto changed = dynamic_cast<ui::Switch*>(&control); self && changed) self->switchyChange(*changed);
   });
   cell->setNeedsLayout();
@@ -108,13 +109,13 @@ void AccountBindViewController::switchyChange(ui::Switch& switchy) {
     return;
   }
   manager->unbindAccountWithPlatform(platform);
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  auto weak = fnd::weakFrom(this);
   manager->setAccountUnbindCompletionBlock([weakSwitch, weak](bool success, const std::optional<fnd::Error>&) {
     if (auto s = weakSwitch.lock()) {
       s->setOn(!success);
       s->setEnabled(true);
     }
-    auto self = std::static_pointer_cast<AccountBindViewController>(weak.lock());
+    auto self = weak.lock();
     if (!success || !self) return;
     for (const auto& account : self->dataSource_) {
       if (!account || !account->is_main) continue;

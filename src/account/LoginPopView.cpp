@@ -6,6 +6,7 @@
 #include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/net/url_error.h"
 #include "platform/ui/alert_view.h"
@@ -62,7 +63,6 @@ void LoginPopView::build() {
   label->sizeToFit();
   content->addSubview(label);
 
-  std::weak_ptr<ui::View> weak = weak_from_this();
   auto makeButton = [&](const char* title, gfx::Color color, const char* image, const std::string& identifier,
                         void (LoginPopView::*action)()) {
     auto button = std::make_shared<ui::Button>(
@@ -78,9 +78,7 @@ void LoginPopView::build() {
     }
     addRoundedCorners(*button, 5);
     button->setAccessibilityIdentifier(identifier);
-    button->addAction(this, ui::ControlEvent::TouchUpInside, [weak, action](ui::Control&) {
-      if (auto self = std::static_pointer_cast<LoginPopView>(weak.lock())) ((*self).*action)();
-    });
+    button->addAction(this, ui::ControlEvent::TouchUpInside, fnd::weakBind(this, action));
     content->addSubview(button);
     return button;
   };

@@ -10,6 +10,7 @@
 #include "base/UIScrollView+EmptyData.h"
 #include "base/UIScrollView+PullToRefresh.h"
 #include "platform/foundation/dispatch_queue.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/collection_view_flow_layout.h"
 
 namespace kv {
@@ -55,9 +56,9 @@ std::shared_ptr<ui::ScrollView> BaseListView::list() const {
   return collectionView_;
 }
 
-std::shared_ptr<BaseListView> BaseListView::selfIfAlive(const std::weak_ptr<bool>& token) {
-  if (token.expired()) return nullptr;
-  return std::static_pointer_cast<BaseListView>(weak_from_this().lock());
+std::shared_ptr<BaseListView> BaseListView::selfIfOwned() {
+  auto owner = weak_from_this().lock();
+  return owner ? std::shared_ptr<BaseListView>(owner, this) : nullptr;
 }
 
 void BaseListView::buildTable(const gfx::Rect& frame, ui::TableViewStyle style,
@@ -97,26 +98,25 @@ void BaseListView::bindViewModel(std::shared_ptr<BaseViewModel> viewModel) {
   viewModel_ = std::move(viewModel);
   if (!viewModel_) return;
   handleLoadItemsAction();
-  std::weak_ptr<bool> token = alive_;
-  viewModel_->setDidSelectItemAtIndexPathAction([this, token](const ui::IndexPath& indexPath, const RowList& rows) {
-    auto self = selfIfAlive(token);
-    if (!self || !self->didSelectCellAction_) return;
-    auto action = self->didSelectCellAction_;
-    action(indexPath, rows);
-  });
+  viewModel_->setDidSelectItemAtIndexPathAction(
+      fnd::weakBind(anchor_, this, [](BaseListView& list, const ui::IndexPath& indexPath, const RowList& rows) {
+        if (!list.selfIfOwned() || !list.didSelectCellAction_) return;
+        auto action = list.didSelectCellAction_;
+        action(indexPath, rows);
+      }));
 }
 
 void BaseListView::handleLoadItemsAction() {
   if (!viewModel_) return;
-  std::weak_ptr<bool> token = alive_;
-  viewModel_->setLoadItemsAction([this, token](long kind, const IndexPathList& indexPaths, const SectionSet& sections,
-                                               const std::optional<fnd::Error>& error) {
-    if (token.expired()) return;
+  viewModel_->setLoadItemsAction(fnd::weakBind(anchor_, this, [](BaseListView& list, long kind,
+                                                                 const IndexPathList& indexPaths,
+                                                                 const SectionSet& sections,
+                                                                 const std::optional<fnd::Error>& error) {
     // A first page answered from the answer cache arrives while the subclass's constructor still
     // runs, before anything owns the list: it is applied at once all the same.
-    auto self = selfIfAlive(token);
-    if (!self || !isPullToRequest_) {
-      handleListRefreshWithType(kind, indexPaths, sections, error);
+    auto self = list.selfIfOwned();
+    if (!self || !list.isPullToRequest_) {
+      list.handleListRefreshWithType(kind, indexPaths, sections, error);
       return;
     }
     // The header stays in view at least this long, even for an answer from the cache.
@@ -128,17 +128,16 @@ void BaseListView::handleLoadItemsAction() {
       if (auto enabled = std::exchange(self->pendingFooterEnabled_, std::nullopt))
         if (auto list = self->list()) setupFooterRefreshEnabled(*list, *enabled);
     });
-  });
-  viewModel_->setLoadMoreEnabledAction([this, token](bool enabled) {
-    if (token.expired()) return;
+  }));
+  viewModel_->setLoadMoreEnabledAction(fnd::weakBind(anchor_, this, [](BaseListView& view, bool enabled) {
     // The footer follows the rows it is under: with a pull-down's rows still waiting to be shown,
     // it would load on from the rows shown before.
-    if (pullResultPending_) {
-      pendingFooterEnabled_ = enabled;
+    if (view.pullResultPending_) {
+      view.pendingFooterEnabled_ = enabled;
       return;
     }
-    if (auto list = this->list()) setupFooterRefreshEnabled(*list, enabled);
-  });
+    if (auto list = view.list()) setupFooterRefreshEnabled(*list, enabled);
+  }));
 }
 
 void BaseListView::setUpTable(const std::shared_ptr<ui::TableViewDataSource>& dataSource,
@@ -169,9 +168,8 @@ void BaseListView::showEmptyTextPlaceholder(const std::string& text) {
 void BaseListView::addRefreshWithType(long type, bool startRequest) {
   auto list = this->list();
   if (!list) return;
-  std::weak_ptr<bool> token = alive_;
-  kv::addRefreshWithType(*list, type, [this, token](long refreshType) {
-    auto self = selfIfAlive(token);
+  kv::addRefreshWithType(*list, type, fnd::weakBind(anchor_, this, [](BaseListView& view, long refreshType) {
+    auto self = view.selfIfOwned();
     if (!self) return;
     if (auto action = self->pullRefreshAction_) action(refreshType);
     self->isPullToRequest_ = refreshType == kRefreshPullDown;
@@ -180,7 +178,7 @@ void BaseListView::addRefreshWithType(long type, bool startRequest) {
     viewModel->setRefreshType(refreshType);
     viewModel->setIsLoadMore(refreshType == kRefreshLoadMore);
     viewModel->requestData();
-  });
+  }));
   setupFooterRefreshEnabled(*list, false);
   if (startRequest) {
     startLoadingAnimating(*list);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/BaseViewModel.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/collection_view.h"
 #include "platform/ui/collection_view_cell.h"
 #include "platform/ui/table_view.h"
@@ -148,9 +149,9 @@ class BaseListView : public ui::View {
   void buildCollection(const gfx::Rect& frame, std::shared_ptr<BaseViewModel> viewModel,
                        const std::vector<ListCellClass>& classes);
   void bindViewModel(std::shared_ptr<BaseViewModel> viewModel);
-  // This view while it lives, for the callbacks it hands out (made before any shared owner
-  // exists, so they reach the view through this token, never a dangling pointer).
-  std::shared_ptr<BaseListView> selfIfAlive(const std::weak_ptr<bool>& token);
+  // This view once a shared owner holds it, else null: the callbacks it hands out are made
+  // before that (they reach the view through `anchor_`), and some need to keep it.
+  std::shared_ptr<BaseListView> selfIfOwned();
 
   std::shared_ptr<BaseViewModel> viewModel_;
   std::shared_ptr<ui::TableView> tableView_;
@@ -162,7 +163,7 @@ class BaseListView : public ui::View {
   bool isPullToRequest_ = false;
   bool pullResultPending_ = false;             // a pull-down's result waits out its delay
   std::optional<bool> pendingFooterEnabled_;  // what the footer becomes with that result
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 }  // namespace kv

@@ -8,6 +8,7 @@
 #include "base/PopView.h"
 #include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/screen.h"
@@ -47,21 +48,16 @@ void InputPopCard::build(const gfx::AttributedString& title, const std::string& 
   contentView_->layer().setCornerRadius(4);
   addSubview(contentView_);
 
-  std::weak_ptr<ui::View> weak = weak_from_this();
-  auto action = [weak](void (InputPopCard::*method)()) {
-    return [weak, method](ui::Control&) {
-      if (auto self = std::static_pointer_cast<InputPopCard>(weak.lock())) ((*self).*method)();
-    };
-  };
-
-  closeButton_ = std::make_shared<ui::Button>();
+  closeButton_
+ = std::make_shared<ui::Button>();
   closeButton_->setImage(gfx::Image::named("cancel_button_cross"), ui::ControlStates::Normal);
   closeButton_->setHitTestEdgeInsets({-10, -10, -10, -10});
   closeButton_->sizeToFit();
   const gfx::Size closeSize = closeButton_->frame().size;
   closeButton_->setFrame({width - 15 - closeSize.width, (kBarHeight - closeSize.height) / 2, closeSize.width,
                           closeSize.height});
-  closeButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&InputPopCard::cancelCommentButtonPressed));
+  closeButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                          fnd::weakBind(this, &InputPopCard::cancelCommentButtonPressed));
   contentView_->addSubview(closeButton_);
 
   titleLabel_ = std::make_shared<ui::Label>();
@@ -95,7 +91,8 @@ void InputPopCard::build(const gfx::AttributedString& title, const std::string& 
   sendButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kBodyTextSize));
   sendButton_->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
   sendButton_->setTitle("发送", ui::ControlStates::Normal);
-  sendButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&InputPopCard::sendCommentButtonPressed));
+  sendButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                         fnd::weakBind(this, &InputPopCard::sendCommentButtonPressed));
   contentView_->addSubview(sendButton_);
 }
 

@@ -7,6 +7,7 @@
 #include "base/NSURL+ImageSize.h"
 #include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/screen.h"
 #include "services/web_image/web_image_views.h"
@@ -36,7 +37,6 @@ gfx::AttributedString descriptionText(const GoodsModel& goods) {
 
 GoodsDetailHeaderView::GoodsDetailHeaderView(const gfx::Rect& frame) : ui::CollectionReusableView(frame) {
   setBackgroundColor(gfx::Color::whiteColor());
-  std::weak_ptr<bool> alive = alive_;
 
   avatarButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, kImageSide, kImageSide});
   addRoundedCorners(*avatarButton_, kImageSide / 2, 1, style::kHairline);
@@ -51,9 +51,8 @@ GoodsDetailHeaderView::GoodsDetailHeaderView(const gfx::Rect& frame) : ui::Colle
 
   shareButton_ = std::make_shared<ui::Button>();
   shareButton_->setImage(gfx::Image::named("topic_header_button_share"), ui::ControlStates::Normal);
-  shareButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive](ui::Control&) {
-    if (!alive.expired()) goodsHeaderShareButtonPressed();
-  });
+  shareButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                          fnd::weakBind(anchor_, this, &GoodsDetailHeaderView::goodsHeaderShareButtonPressed));
 
   std::vector<gfx::ImagePtr> images, selected;
   for (const char* style : {"list", "grid"}) {
@@ -66,9 +65,8 @@ GoodsDetailHeaderView::GoodsDetailHeaderView(const gfx::Rect& frame) : ui::Colle
   segmentedControl_->setSelectionIndicatorHeight(kStripeHeight);
   segmentedControl_->setSelectionIndicatorColor(style::kAccent);
   segmentedControl_->setSelectedSegmentIndex(kGridSegment);
-  segmentedControl_->addAction(this, ui::ControlEvent::ValueChanged, [this, alive](ui::Control&) {
-    if (!alive.expired()) segmentedControlChange();
-  });
+  segmentedControl_->addAction(this, ui::ControlEvent::ValueChanged,
+                               fnd::weakBind(anchor_, this, &GoodsDetailHeaderView::segmentedControlChange));
 
   for (const ui::ViewPtr& view : std::initializer_list<ui::ViewPtr>{avatarButton_, nameLabel_, descLabel_, lineView_,
                                                                     shareButton_, segmentedControl_})

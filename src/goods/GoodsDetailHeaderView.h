@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "models/CoreModels.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/button.h"
 #include "platform/ui/collection_view_cell.h"
 #include "platform/ui/image_view.h"
@@ -68,7 +69,7 @@ class GoodsDetailHeaderView : public ui::CollectionReusableView {
   std::shared_ptr<ui::ImageView> lineView_;
   std::shared_ptr<ui::Button> shareButton_;
   std::shared_ptr<svc::SegmentedControl> segmentedControl_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 }  // namespace kv

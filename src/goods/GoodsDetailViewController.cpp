@@ -2,6 +2,7 @@
 
 #include "web/KVWebViewController.h"
 #include "picture/PictureDetailPageViewController.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/navigation_controller.h"
 #include "services/analytics/analytics_reporter.h"
@@ -11,29 +12,27 @@ namespace kv {
 void GoodsDetailViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   setLeftBackItem();
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  auto self = [weak] { return std::static_pointer_cast<GoodsDetailViewController>(weak.lock()); };
   if (goodsModel_) {
     setTitle(goodsModel_->title.value_or(""));
     if (!goodsModel_->buy_src || !goodsModel_->buy_src->ends_with(kInvalidGoodsSuffix)) {
-      buyButton_ = setRightItemWithImage(gfx::Image::named("nav_right_buy"), [self] {
-        if (auto page = self()) page->rightBuyButtonPressed();
-      });
+      buyButton_ = setRightItemWithImage(gfx::Image::named("nav_right_buy"),
+                                         fnd::weakBind(this, &GoodsDetailViewController::rightBuyButtonPressed));
     }
   }
   goodsDetailView_ = GoodsDetailView::create(view()->bounds(), pictureid_);
   view()->addSubview(goodsDetailView_);
-  goodsDetailView_->setDidSelectCellAction([self](const ui::IndexPath& indexPath, const RowList& rows) {
-    auto page = self();
-    auto navigation = page ? page->navigationController() : nullptr;
-    if (!navigation) return;
-    ModelList<PictureModel> pictures;
-    for (const auto& row : rows)
-      if (auto picture = std::dynamic_pointer_cast<PictureModel>(row)) pictures.push_back(picture);
-    auto pager = std::make_shared<PictureDetailPageViewController>(std::move(pictures), indexPath.item(), std::nullopt);
-    pager->setHidesBottomBarWhenPushed(true);
-    navigation->pushViewController(pager, true);
-  });
+  goodsDetailView_->setDidSelectCellAction(fnd::weakBind(
+      this, [](GoodsDetailViewController& page, const ui::IndexPath& indexPath, const RowList& rows) {
+        auto navigation = page.navigationController();
+        if (!navigation) return;
+        ModelList<PictureModel> pictures;
+        for (const auto& row : rows)
+          if (auto picture = std::dynamic_pointer_cast<PictureModel>(row)) pictures.push_back(picture);
+        auto pager =
+            std::make_shared<PictureDetailPageViewController>(std::move(pictures), indexPath.item(), std::nullopt);
+        pager->setHidesBottomBarWhenPushed(true);
+        navigation->pushViewController(pager, true);
+      }));
 }
 
 void GoodsDetailViewController::viewWillAppear(bool animated) {

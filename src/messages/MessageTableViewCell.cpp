@@ -15,6 +15,7 @@
 #include "base/UIView+RoundedCorners.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVResponse.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/screen.h"
 #include "services/web_image/web_image_views.h"
@@ -134,13 +135,11 @@ MessageTableViewCell::MessageTableViewCell(ui::TableViewCellStyle style, std::st
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
   setBackgroundColor(style::kBackground);
   const double s = screenWidth();
-  std::weak_ptr<bool> alive = alive_;
 
   avatarButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, kAvatarSide, kAvatarSide});
   addRoundedCorners(*avatarButton_, kAvatarSide / 2, 3, gfx::Color::whiteColor());
-  avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive](ui::Control&) {
-    if (!alive.expired()) messageAvatarButtonPressed();
-  });
+  avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                           fnd::weakBind(anchor_, this, &MessageTableViewCell::messageAvatarButtonPressed));
 
   contentLabel_ = std::make_shared<ui::Label>();
   contentLabel_->setNumberOfLines(0);
@@ -154,11 +153,10 @@ MessageTableViewCell::MessageTableViewCell(ui::TableViewCellStyle style, std::st
 
   followButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, kFollowWidth, kFollowHeight});
   setupFollowButtonWithBackground(*followButton_);
-  followButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive](ui::Control&) {
-    if (!alive.expired()) messageFollowPressed();
-  });
+  followButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                           fnd::weakBind(anchor_, this, &MessageTableViewCell::messageFollowPressed));
 
-  auto answerButton = [this, alive](const char* title, gfx::Color background, int tag) {
+  auto answerButton = [&](const char* title, gfx::Color background, int tag) {
     auto button = std::make_shared<ui::Button>(gfx::Rect{0, 0, kGuessButtonWidth, kGuessButtonHeight});
     button->setBackgroundColor(background);
     addRoundedCorners(*button, kGuessButtonHeight / 2);
@@ -166,9 +164,9 @@ MessageTableViewCell::MessageTableViewCell(ui::TableViewCellStyle style, std::st
     button->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
     button->setTitle(title, ui::ControlStates::Normal);
     button->setTag(tag);
-    button->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive, tag](ui::Control&) {
-      if (!alive.expired()) guessYesNoButtonPressed(tag);
-    });
+    button->addAction(this, ui::ControlEvent::TouchUpInside,
+                      fnd::weakBind(anchor_, this,
+                                    [tag](MessageTableViewCell& self) { self.guessYesNoButtonPressed(tag); }));
     return button;
   };
   guessYesButton_ = answerButton(kGuessYesTitle, style::kSecondaryText, static_cast<int>(kPinConfirmed));
@@ -293,10 +291,10 @@ void MessageTableViewCell::guessYesNoButtonPressed(int tag) {
 
   // A refused or failed answer puts the buttons back, on this row only while it still shows
   // the message.
-  std::weak_ptr<ui::View> weakRow = weak_from_this();
+  auto weakRow = fnd::weakFrom(this);
   auto restore = [weakRow, answered] {
     if (answered->pin) answered->pin->type = kPinWaiting;
-    auto row = std::static_pointer_cast<MessageTableViewCell>(weakRow.lock());
+    auto row = weakRow.lock();
     if (row && row->message_ == answered) row->setMessage(answered);
     GlobalManager::sharedManager()->showHUDWithText(kGuessFailedText, kFailureTextDuration);
   };

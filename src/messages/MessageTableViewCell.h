@@ -10,6 +10,7 @@
 
 #include "models/RecordModels.h"
 #include "network/AnswerObject.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/attributed_string.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
@@ -113,7 +114,7 @@ class MessageTableViewCell : public ui::TableViewCell {
   std::shared_ptr<ui::Button> guessResultButton_;
   std::shared_ptr<TagItemsDisplayView> tagDispalyView_;
   // Lets the buttons' actions, which may outlive the row, tell that it is gone.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 }  // namespace kv

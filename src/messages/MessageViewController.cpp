@@ -8,6 +8,7 @@
 #include "permission/PrivateHelperViewController.h"
 #include "feeds/cells/HomeActivityViewCell.h"
 #include "feeds/topic/TopicDetailViewController.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/navigation_controller.h"
@@ -40,11 +41,10 @@ void MessageViewController::viewDidLoad() {
 
   titleView_ = std::make_shared<HomeNavigationTitleView>(std::vector<std::string>{kMessageTitle, kActivityTitle});
   titleView_->setFrame({0, 0, area.width(), 44});
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  titleView_->addAction(this, ui::ControlEvent::ValueChanged, [weak](ui::Control& sender) {
-    if (auto self = std::static_pointer_cast<MessageViewController>(weak.lock()))
-      self->titleViewSegmentChange(static_cast<svc::SegmentedControl&>(sender));
-  });
+  titleView_->addAction(this, ui::ControlEvent::ValueChanged,
+                        fnd::weakBind(this, [](MessageViewController& self, ui::Control& sender) {
+                          self.titleViewSegmentChange(static_cast<svc::SegmentedControl&>(sender));
+                        }));
   navigationItem()->setTitleView(titleView_);
   titleView_->setSelectedSegmentIndex(0);
 
@@ -68,7 +68,7 @@ void MessageViewController::viewDidLoad() {
 }
 
 void MessageViewController::handleActivityViewCellSelectAction() {
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  auto weak = fnd::weakFrom(this);
   activityView_->setDidSelectCellAction([weak](const ui::IndexPath& indexPath, const RowList& rows) {
     auto self = weak.lock();
     if (!self || indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= rows.size()) return;
@@ -165,10 +165,8 @@ const std::shared_ptr<ui::Button>& MessageViewController::headerButton() {
   indicator->setFrame({width - 10 - size.width, (kPushHelpHeight - size.height) / 2, size.width, size.height});
   headerButton_->addSubview(indicator);
 
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  headerButton_->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-    if (auto self = std::static_pointer_cast<MessageViewController>(weak.lock())) self->headerButtonPressed();
-  });
+  headerButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                           fnd::weakBind(this, &MessageViewController::headerButtonPressed));
   return headerButton_;
 }
 

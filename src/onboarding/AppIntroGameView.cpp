@@ -18,6 +18,7 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/screen.h"
@@ -88,10 +89,7 @@ std::string AppIntroGameView::officialWeiboId() {
 }
 
 void AppIntroGameView::onTap(ui::Button& button, void (AppIntroGameView::*action)()) {
-  std::weak_ptr<ui::View> weak = weak_from_this();
-  button.addAction(this, ui::ControlEvent::TouchUpInside, [weak, action](ui::Control&) {
-    if (auto self = std::static_pointer_cast<AppIntroGameView>(weak.lock())) ((*self).*action)();
-  });
+  button.addAction(this, ui::ControlEvent::TouchUpInside, fnd::weakBind(this, action));
 }
 
 // --- Construction ----------------------------------------------------------------------------
@@ -126,31 +124,23 @@ void AppIntroGameView::commonInit() {
   loginView_->setHidden(true);
   addSubview(loginView_);
 
-  std::weak_ptr<ui::View> weakView = weak_from_this();
-  auto weakIntro = [weakView] { return std::static_pointer_cast<AppIntroGameView>(weakView.lock()); };
-  gameWebView_->setSubmitResultBlock([weakIntro](const fnd::Value& submission) {
-    auto self = weakIntro();
-    if (!self) return;
+  gameWebView_->setSubmitResultBlock(fnd::weakBind(this, [](AppIntroGameView& self, const fnd::Value& submission) {
     auto score = submission.is_object() ? submission.find("score") : submission.end();
-    self->score_ = submission.is_object() && score != submission.end() ? fnd::queryValueText(*score) : std::string();
-    self->isSkipGame_ = false;
-    if (self->skipLoginButton_) self->skipLoginButton_->setHidden(true);
-    self->pushLoginView();
-  });
-  gameWebView_->setWebFinishLoadBlock([weakIntro] {
-    if (auto self = weakIntro()) self->skipButton_->setHidden(false);
-  });
-  gameWebView_->setShowBackButtonBlock([weakIntro](bool show) {
-    auto self = weakIntro();
-    if (!self) return;
-    self->backButton_->setHidden(!show);
+    self.score_ = submission.is_object() && score != submission.end() ? fnd::queryValueText(*score) : std::string();
+    self.isSkipGame_ = false;
+    if (self.skipLoginButton_) self.skipLoginButton_->setHidden(true);
+    self.pushLoginView();
+  }));
+  gameWebView_->setWebFinishLoadBlock(
+      fnd::weakBind(this, [](AppIntroGameView& self) { self.skipButton_->setHidden(false); }));
+  gameWebView_->setShowBackButtonBlock(fnd::weakBind(this, [](AppIntroGameView& self, bool show) {
+    self.backButton_->setHidden(!show);
     if (show)
-      self->loginImageView_->setImage(gfx::Image::named(
+      self.loginImageView_->setImage(gfx::Image::named(
           AccountManager::sharedManager()->isAlreadyLogged() ? "appIntro_login_tip2" : "appIntro_login_tip"));
-  });
-  gameWebView_->setShowSkipButtonBlock([weakIntro](bool show) {
-    if (auto self = weakIntro()) self->skipButton_->setHidden(!show);
-  });
+  }));
+  gameWebView_->setShowSkipButtonBlock(
+      fnd::weakBind(this, [](AppIntroGameView& self, bool show) { self.skipButton_->setHidden(!show); }));
 }
 
 void AppIntroGameView::buildLoginView() {

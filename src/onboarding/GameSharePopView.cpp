@@ -3,6 +3,7 @@
 #include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
 #include "onboarding/GameWebView.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -51,10 +52,8 @@ void GameSharePopView::build(const std::string& score) {
   shareButton_->setTitle(std::string(kShareTitle), ui::ControlStates::Normal);
   shareButton_->setTitleEdgeInsets({0, 5, 0, 0});
   shareButton_->setAccessibilityIdentifier(kShareIdentifier);
-  std::weak_ptr<ui::View> weak = weak_from_this();
-  shareButton_->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-    if (auto self = std::static_pointer_cast<GameSharePopView>(weak.lock())) self->shareButtonPressed();
-  });
+  shareButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                          fnd::weakBind(this, &GameSharePopView::shareButtonPressed));
   content->addSubview(shareButton_);
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
@@ -76,10 +77,7 @@ void PushOAuthPopView::setupContentView() {
   okButton_->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
   okButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kTitleTextSize));
   okButton_->setAccessibilityIdentifier(kOkIdentifier);
-  std::weak_ptr<ui::View> weak = weak_from_this();
-  okButton_->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-    if (auto self = std::static_pointer_cast<PushOAuthPopView>(weak.lock())) self->okButtonPressed();
-  });
+  okButton_->addAction(this, ui::ControlEvent::TouchUpInside, fnd::weakBind(this, &PushOAuthPopView::okButtonPressed));
   content->addSubview(okButton_);
 }
 

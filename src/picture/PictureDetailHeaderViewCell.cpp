@@ -16,6 +16,7 @@
 #include "models/RecordModels.h"
 #include "picture/PictureLikeUsersViewController.h"
 #include "platform/foundation/dispatch_queue.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "services/web_image/web_image_views.h"
 
@@ -181,14 +182,11 @@ void PictureDetailHeaderViewCell::setPicture(std::shared_ptr<PictureModel> pictu
 
   // Twice the screen's whole width: the guess screen finds the photo under this address.
   const int side = 2 * static_cast<int>(timeline::screenWidth());
-  std::weak_ptr<ui::View> weak = weak_from_this();
   setImageWithURL(
       pictureView_, imageURLWithAddress(p.src, side, side),
-      [weak, shown = picture_](const gfx::ImagePtr& image, const std::optional<fnd::Error>&, svc::ImageCacheType,
-                               const std::optional<fnd::URL>&) {
-        if (auto self = std::static_pointer_cast<PictureDetailHeaderViewCell>(weak.lock()))
-          self->photoDidArrive(shown, image != nullptr);
-      },
+      fnd::weakBind(this, [shown = picture_](PictureDetailHeaderViewCell& self, const gfx::ImagePtr& image) {
+        self.photoDidArrive(shown, image != nullptr);
+      }),
       {kProgressSide, kProgressSide});
 
   svc::setImageWithURL(avatarButton_, imageURLWithAddress(p.owner ? p.owner->icon : Text()), ui::ControlStates::Normal,

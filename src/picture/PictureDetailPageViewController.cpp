@@ -1,6 +1,7 @@
 #include "picture/PictureDetailPageViewController.h"
 
 #include "base/UIScrollView+ScreenEdgePanGesture.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 
 namespace kv {
@@ -27,11 +28,8 @@ void PictureDetailPageViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   setTitle(kTitle);
   setLeftBackItem();
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  setRightItemWithImage(gfx::Image::named("nav_more"), [weak] {
-    if (auto self = std::static_pointer_cast<PictureDetailPageViewController>(weak.lock()))
-      self->detailMoreButtonPressed();
-  });
+  setRightItemWithImage(gfx::Image::named("nav_more"),
+                        fnd::weakBind(this, &PictureDetailPageViewController::detailMoreButtonPressed));
 
   pageViewController_ = std::make_shared<ui::PageViewController>();
   auto self = std::static_pointer_cast<PictureDetailPageViewController>(shared_from_this());

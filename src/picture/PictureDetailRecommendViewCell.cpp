@@ -4,6 +4,7 @@
 
 #include "base/NSURL+ImageSize.h"
 #include "base/Style.h"
+#include "platform/foundation/weak_bind.h"
 #include "services/web_image/web_image_views.h"
 
 namespace kv {
@@ -63,7 +64,6 @@ void PictureDetailRecommendViewCell::setRecommend(std::shared_ptr<RecommendModel
 
   const auto old = scrollView_->subviews();
   for (const auto& view : old) view->removeFromSuperview();
-  std::weak_ptr<ui::View> weak = weak_from_this();
   const int side = 2 * static_cast<int>(kThumbnailSide);
   for (size_t i = 0; i < group.pictures.size(); ++i) {
     auto button = std::make_shared<ui::Button>(
@@ -73,10 +73,10 @@ void PictureDetailRecommendViewCell::setRecommend(std::shared_ptr<RecommendModel
     svc::setImageWithURL(button, imageURLWithAddress(picture ? picture->src : Text(), side, side),
                          ui::ControlStates::Normal);
     button->setTag(kFirstThumbnailTag + static_cast<int>(i));
-    button->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control& sender) {
-      if (auto self = std::static_pointer_cast<PictureDetailRecommendViewCell>(weak.lock()))
-        self->imageButtonPressed(static_cast<const ui::Button&>(sender));
-    });
+    button->addAction(this, ui::ControlEvent::TouchUpInside,
+                      fnd::weakBind(this, [](PictureDetailRecommendViewCell& self, ui::Control& sender) {
+                        self.imageButtonPressed(static_cast<const ui::Button&>(sender));
+                      }));
     scrollView_->addSubview(button);
   }
   scrollView_->setContentSize({static_cast<double>(group.pictures.size()) * kThumbnailPitch + kStripEnds, kThumbnailSide});

@@ -1,6 +1,7 @@
 #include "picture/PictureDetailViewController.h"
 
 #include "base/ScreenRouter.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/navigation_controller.h"
 #include "services/analytics/analytics_reporter.h"
@@ -18,10 +19,8 @@ PictureDetailViewController::PictureDetailViewController(std::shared_ptr<Picture
 void PictureDetailViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   setLeftBackItem();
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  setRightItemWithImage(gfx::Image::named("timeline_tool_more"), [weak] {
-    if (auto self = std::static_pointer_cast<PictureDetailViewController>(weak.lock())) self->detailMoreButtonPressed();
-  });
+  setRightItemWithImage(gfx::Image::named("timeline_tool_more"),
+                        fnd::weakBind(this, &PictureDetailViewController::detailMoreButtonPressed));
   setTitle(kTitle);
   contentView_ = PictureDetailContentView::create(view()->bounds(), pictureId_, topicId_);
   view()->addSubview(contentView_);
@@ -53,9 +52,9 @@ void PictureDetailViewController::endEditing(bool) {
 
 void PictureDetailViewController::handlePictureDetailViewRecommendCellSelectAction() {
   if (!contentView_) return;
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  auto weak = fnd::weakFrom(this);
   contentView_->setDidSelectCellAction([weak](const ui::IndexPath& indexPath, const RowList& rows) {
-    auto self = std::static_pointer_cast<PictureDetailViewController>(weak.lock());
+    auto self = weak.lock();
     auto navigation = self ? self->navigationController() : nullptr;
     if (!navigation) return;
     const int row = indexPath.item();

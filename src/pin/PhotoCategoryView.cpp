@@ -7,6 +7,7 @@
 #include "pin/GoodsKind.h"
 #include "pin/PhotoBackdrop.h"
 #include "pin/ProductTypeView.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
 
 namespace kv {
@@ -32,10 +33,7 @@ PhotoCategoryView::PhotoCategoryView(const gfx::Rect& frame, gfx::ImagePtr image
   const double top = showNavbar_ ? kStatusBarGap : 0;
   const bool small = isSmallScreen();
   const double gap = small ? 15 : 30;
-  std::weak_ptr<bool> alive = alive_;
-  auto pressed = [this, alive](ui::Control& sender) {
-    if (!alive.expired()) categoryButtonPressed(sender);
-  };
+  auto pressed = fnd::weakBind(anchor_, this, &PhotoCategoryView::categoryButtonPressed);
 
   titleLabel_ = std::make_shared<ui::Label>();
   titleLabel_->setText("分享的好物是");

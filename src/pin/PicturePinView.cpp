@@ -5,6 +5,7 @@
 #include "base/NSURL+ImageSize.h"
 #include "base/UIScreen+Size.h"
 #include "pin/PinPhotoContentView.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/screen.h"
 #include "services/web_image/image_cache.h"
@@ -60,7 +61,6 @@ PicturePinView::PicturePinView(const gfx::Rect& frame, std::shared_ptr<PictureMo
       pictureModel_(std::move(pictureModel)) {
   const double width = bounds().width();
   const double height = bounds().height();
-  std::weak_ptr<bool> alive = alive_;
   pinPosition_ = pinFinishedButton_->center();
 
   tipLabel_ = std::make_shared<ui::Label>();
@@ -75,9 +75,8 @@ PicturePinView::PicturePinView(const gfx::Rect& frame, std::shared_ptr<PictureMo
   modifyButton_->setTitle("嗯，提交", ui::ControlStates::Normal);
   modifyButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kTitleTextSize));
   modifyButton_->setTitleColor(kDarkTextColor, ui::ControlStates::Normal);
-  modifyButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive](ui::Control& sender) {
-    if (!alive.expired()) modifyButtonPressed(sender);
-  });
+  modifyButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                           fnd::weakBind(anchor_, this, &PicturePinView::modifyButtonPressed));
   modifyButton_->setHidden(true);
   addSubview(modifyButton_);
 }

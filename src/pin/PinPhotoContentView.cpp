@@ -5,6 +5,7 @@
 #include "base/UIScreen+Size.h"
 #include "pin/GoodsKind.h"
 #include "platform/foundation/string_transform.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/screen.h"
 
@@ -75,7 +76,6 @@ PinPhotoContentView::PinPhotoContentView(const gfx::Rect& frame, gfx::ImagePtr i
   const double width = bounds().width();
   const double height = bounds().height();
   const bool small = isSmallScreen();
-  std::weak_ptr<bool> alive = alive_;
 
   tipImageView_ = std::make_shared<ui::ImageView>(gfx::Image::named("photo_addPin_mark"));
   const gfx::Size mark = tipImageView_->frame().size;
@@ -96,9 +96,8 @@ PinPhotoContentView::PinPhotoContentView(const gfx::Rect& frame, gfx::ImagePtr i
   hairline->setFrame({0, 0, width, 0.5});
   hairline->setBackgroundColor(kHairlineColor);
   modifyButton_->layer().addSublayer(hairline);
-  modifyButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive](ui::Control& sender) {
-    if (!alive.expired()) modifyButtonPressed(sender);
-  });
+  modifyButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                           fnd::weakBind(anchor_, this, &PinPhotoContentView::modifyButtonPressed));
   modifyButton_->setHidden(true);
   addSubview(modifyButton_);
 }

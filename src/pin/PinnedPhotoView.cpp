@@ -1,6 +1,7 @@
 #include "pin/PinnedPhotoView.h"
 
 #include "pin/PinMotion.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/tap_gesture_recognizer.h"
 
 namespace kv {
@@ -8,21 +9,15 @@ namespace kv {
 PinnedPhotoView::PinnedPhotoView(const gfx::Rect& frame, const gfx::Rect& photoFrame, gfx::ImagePtr image,
                                  double badgeTouchMargin)
     : View(frame) {
-  std::weak_ptr<bool> alive = alive_;
   imageView_ = std::make_shared<ui::ImageView>(photoFrame);
   imageView_->setImage(std::move(image));
   imageView_->setUserInteractionEnabled(true);
-  imageView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this, alive](ui::GestureRecognizer& r) {
-    if (!alive.expired()) handleTapGestureRecognizer(r);
-  }));
+  imageView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+      fnd::weakBind(anchor_, this, &PinnedPhotoView::handleTapGestureRecognizer)));
   addSubview(imageView_);
 
-  auto pressed = [this, alive](ui::Control& sender) {
-    if (!alive.expired()) pinButtonPressed(sender);
-  };
-  auto panned = [this, alive](ui::GestureRecognizer& r) {
-    if (!alive.expired()) handlePanGestureRecognizer(r);
-  };
+  auto pressed = fnd::weakBind(anchor_, this, &PinnedPhotoView::pinButtonPressed);
+  auto panned = fnd::weakBind(anchor_, this, &PinnedPhotoView::handlePanGestureRecognizer);
   pinButton_ = makeUnplacedPin();
   makeDraggable(*pinButton_, this, pressed, panned);
   imageView_->addSubview(pinButton_);
@@ -38,13 +33,14 @@ PinnedPhotoView::PinnedPhotoView(const gfx::Rect& frame, const gfx::Rect& photoF
 PinnedPhotoView::~PinnedPhotoView() = default;
 
 void PinnedPhotoView::handleTapGestureRecognizer(ui::GestureRecognizer& recognizer) {
-  std::weak_ptr<bool> alive = alive_;
-  const auto p = dropPinsOnTap(recognizer, *imageView_, pinButton_, *pinFinishedButton_, [this, alive] {
-    // The first drop since the count was zeroed presses the pin (the pin steps open the search).
-    if (alive.expired()) return;
-    if (pinButtonClickTimes_ == 0) pinButton_->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-    ++pinButtonClickTimes_;
-  });
+  const auto p = dropPinsOnTap(recognizer, *imageView_, pinButton_, *pinFinishedButton_,
+                               fnd::weakBind(anchor_, this, [](PinnedPhotoView& self) {
+                                 // The first drop since the count was zeroed presses the pin (the pin
+                                 // steps open the search).
+                                 if (self.pinButtonClickTimes_ == 0)
+                                   self.pinButton_->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+                                 ++self.pinButtonClickTimes_;
+                               }));
   if (p) pinPosition_ = *p;
 }
 

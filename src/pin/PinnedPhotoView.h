@@ -6,6 +6,7 @@
 // Main thread only.
 #include <memory>
 
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
@@ -45,7 +46,7 @@ class PinnedPhotoView : public ui::View {
   long pinButtonClickTimes_ = 0;
   gfx::Point pinPosition_;
   // Gone with the view: callbacks that outlive it check it first.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 }  // namespace kv

@@ -5,6 +5,7 @@
 #include "base/UIScreen+Size.h"
 #include "pin/GoodsKind.h"
 #include "pin/PhotoBackdrop.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
 
 namespace kv {
@@ -48,10 +49,7 @@ ProductTypeView::ProductTypeView(const gfx::Rect& frame, gfx::ImagePtr image, Te
 
   const double width = blurView_->bounds().width();
   const double height = bounds().height();
-  std::weak_ptr<bool> alive = alive_;
-  auto pressed = [this, alive](ui::Control& sender) {
-    if (!alive.expired()) categoryButtonPressed(sender);
-  };
+  auto pressed = fnd::weakBind(anchor_, this, &ProductTypeView::categoryButtonPressed);
   usefulButton_ = categoryButtonWithTitle("购物", "photo_category_useful");
   usefulButton_->setFrame({(width - kButtonSide) / 2, height / 2 - kButtonSide - kAboveMiddle, kButtonSide, kButtonSide});
   usefulButton_->setBackgroundColor(kUsefulColor);

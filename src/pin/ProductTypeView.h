@@ -9,6 +9,7 @@
 
 #include "base/Style.h"
 #include "models/Model.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
@@ -68,7 +69,7 @@ class ProductTypeView : public ui::View {
   std::shared_ptr<ui::Label> textLabel_;
   std::shared_ptr<ui::Button> edibleButton_;
   std::shared_ptr<ui::Button> usefulButton_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 
 #include "pin/GoodsKind.h"
 #include "pin/ProductTypeView.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/screen.h"
 
 namespace kv {
@@ -20,14 +21,12 @@ double buttonGap() {
 
 SelectPhotoCategoryView::SelectPhotoCategoryView(const gfx::Rect& frame) : View(frame) {
   setBackgroundColor(kBackgroundColor);
-  std::weak_ptr<bool> alive = alive_;
   auto make = [&](const char* title, const char* image, gfx::Color color, int tag) {
     auto button = ProductTypeView::categoryButtonWithTitle(title, image);
     button->setBackgroundColor(color);
     button->setTag(tag);
-    button->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive](ui::Control& sender) {
-      if (!alive.expired()) categoryButtonPressed(sender);
-    });
+    button->addAction(this, ui::ControlEvent::TouchUpInside,
+                      fnd::weakBind(anchor_, this, &SelectPhotoCategoryView::categoryButtonPressed));
     addSubview(button);
     return button;
   };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/Style.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/button.h"
 #include "platform/ui/view.h"
 
@@ -44,7 +45,7 @@ class SelectPhotoCategoryView : public ui::View {
   std::shared_ptr<ui::Button> edibleButton_;
   std::shared_ptr<ui::Button> usefulButton_;
   std::shared_ptr<ui::Button> otherButton_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 }  // namespace kv

@@ -8,6 +8,7 @@
 #include "base/NSURL+ImageSize.h"
 #include "base/Style.h"
 #include "base/UIView+RoundedCorners.h"
+#include "platform/foundation/weak_bind.h"
 #include "services/web_image/web_image_views.h"
 
 namespace kv {
@@ -78,7 +79,6 @@ void EditInfoContentView::report(long item) {
 void EditInfoContentView::commonInit() {
   const double W = bounds().width();
   setAlwaysBounceVertical(true);
-  std::weak_ptr<bool> alive = alive_;
 
   // The shade grows with the cover as it is pulled.
   auto shade = std::make_shared<ui::ImageView>(gfx::Image::named("profile_header_shade_overlay"));
@@ -96,28 +96,24 @@ void EditInfoContentView::commonInit() {
   addSubview(whiteBackgroundView_);
 
   coverButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, W, kCoverButtonHeight});
-  coverButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive](ui::Control&) {
-    if (!alive.expired()) editCoverButtonPressed();
-  });
+  coverButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                          fnd::weakBind(anchor_, this, &EditInfoContentView::editCoverButtonPressed));
   addSubview(coverButton_);
 
   avatarButton_ = std::make_shared<ui::Button>(kAvatarFrame);
   addRoundedCorners(*avatarButton_, kAvatarFrame.width() / 2, kAvatarBorder, gfx::Color::whiteColor());
   const auto& me = AccountManager::sharedManager()->userModel();
   svc::setBackgroundImageWithURL(avatarButton_, imageURLWithAddress(me ? me->icon : Text()), ui::ControlStates::Normal);
-  avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive](ui::Control&) {
-    if (!alive.expired()) editAvatarPressed();
-  });
+  avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                           fnd::weakBind(anchor_, this, &EditInfoContentView::editAvatarPressed));
   addSubview(avatarButton_);
 }
 
 std::shared_ptr<ui::Control> EditInfoContentView::makeRow(const gfx::Rect& frame, const char* title, long item,
                                                           std::shared_ptr<ui::ImageView>& arrow) {
   auto row = std::make_shared<ui::Control>(frame);
-  std::weak_ptr<bool> alive = alive_;
-  row->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive, item](ui::Control&) {
-    if (!alive.expired()) report(item);
-  });
+  row->addAction(this, ui::ControlEvent::TouchUpInside,
+                 fnd::weakBind(anchor_, this, [item](EditInfoContentView& self, ui::Control&) { self.report(item); }));
   auto titleLabel = makeLabel(style::kSecondaryText);
   titleLabel->setText(title);
   titleLabel->sizeToFit();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "models/CoreModels.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/button.h"
 #include "platform/ui/control.h"
 #include "platform/ui/image_view.h"
@@ -86,7 +87,7 @@ class EditInfoContentView : public ui::ScrollView {
   std::shared_ptr<ui::View> nameLine_, tagLine_;
   std::shared_ptr<TagItemsDisplayView> tagDisplayView_;
   std::shared_ptr<ui::ImageView> nameArrowView_, introArrowView_, tagArrowView_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 }  // namespace kv

@@ -143,7 +143,7 @@ void EditInfoViewController::pushWriteInfo(int index) {
   auto navigation = navigationController();
   if (!navigation) return;
   auto editor = std::make_shared<WriteInfoViewController>(index, contentView_->userModel());
-  editor->setDelegate(std::static_pointer_cast<WriteInfoViewControllerDelegate>(weakSelf().lock()));
+  editor->setDelegate(weakSelf().lock());
   (void)navigation->pushViewController(editor, true);
 }
 
@@ -189,7 +189,7 @@ void EditInfoViewController::selectPhotoFromAlbum() {
   const auto status = svc::PhotoLibrary::shared()->authorizationStatus();
   if (status == svc::PhotoAuthorizationStatus::Restricted || status == svc::PhotoAuthorizationStatus::Denied) return;
   auto picker = std::make_shared<svc::AlbumPickerController>();
-  picker->setDelegate(std::static_pointer_cast<svc::AlbumPickerDelegate>(weakSelf().lock()));
+  picker->setDelegate(weakSelf().lock());
   loadingPicker_ = picker;
   auto weak = weakSelf();
   picker->loadGroups([weak] {
@@ -228,7 +228,7 @@ void EditInfoViewController::takePhotoWithCamera() {
   auto navigation = navigationController();
   if (!navigation) return;
   auto picker = std::make_shared<svc::CameraStillPickerController>();
-  picker->setDelegate(std::static_pointer_cast<svc::CameraStillPickerDelegate>(weakSelf().lock()));
+  picker->setDelegate(weakSelf().lock());
   (void)navigation->presentViewController(picker, true);
 }
 
@@ -250,8 +250,7 @@ void EditInfoViewController::showCropScreen(const gfx::ImagePtr& image,
                                             const std::shared_ptr<ui::NavigationController>& pushOnto) {
   if (!image) return;
   const double side = ui::Screen::main().bounds().width();
-  auto crop = std::make_shared<CropImageController>(
-      image, gfx::Size{side, side}, std::static_pointer_cast<CropImageControllerDelegate>(weakSelf().lock()));
+  auto crop = std::make_shared<CropImageController>(image, gfx::Size{side, side}, weakSelf().lock());
   if (pushOnto) {
     (void)pushOnto->pushViewController(crop, true);
     return;

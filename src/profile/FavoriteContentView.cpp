@@ -1,5 +1,6 @@
 #include "profile/FavoriteContentView.h"
 
+#include "platform/foundation/weak_bind.h"
 #include "profile/FavoriteTableViewCell.h"
 
 namespace kv {
@@ -13,19 +14,22 @@ FavoriteContentView::FavoriteContentView(const gfx::Rect& frame) {
   initTableViewWithFrame<FavoriteContentView>(frame, model);
   setUpTable(model, kTopInset, FavoriteTableViewCell::kRowHeight);
 
-  // The callbacks reach the view through its token: they are set before any owner holds it.
-  std::weak_ptr<bool> alive = token_;
-  auto changeRows = [this, alive](const IndexPathList& indexPaths, bool insert) {
-    if (alive.expired()) return;
-    auto table = tableView();
+  // The callbacks reach the view through its anchor: they are set before any owner holds it.
+  auto changeRows = [](FavoriteContentView& view, const IndexPathList& indexPaths, bool insert) {
+    auto table = view.tableView();
     table->beginUpdates();
     if (insert) (void)table->insertRowsAtIndexPaths(indexPaths, ui::TableViewRowAnimation::Fade);
     else (void)table->deleteRowsAtIndexPaths(indexPaths, ui::TableViewRowAnimation::Fade);
     (void)table->endUpdates();
   };
   model->setDeleteItemsAction(
-      [changeRows](const IndexPathList& indexPaths, const SectionSet&) { changeRows(indexPaths, false); });
-  model->setRestoreItemsAction([changeRows](const IndexPathList& indexPaths) { changeRows(indexPaths, true); });
+      fnd::weakBind(anchor_, this, [changeRows](FavoriteContentView& view, const IndexPathList& indexPaths) {
+        changeRows(view, indexPaths, false);
+      }));
+  model->setRestoreItemsAction(
+      fnd::weakBind(anchor_, this, [changeRows](FavoriteContentView& view, const IndexPathList& indexPaths) {
+        changeRows(view, indexPaths, true);
+      }));
 
   showRequsetLoadingAnimating();
   showEmptyTextPlaceholder(kEmptyText);

@@ -8,6 +8,7 @@
 
 #include "base/BaseListView.h"
 #include "base/Style.h"
+#include "platform/foundation/weak_bind.h"
 #include "profile/FavoriteViewModel.h"
 
 namespace kv {
@@ -25,7 +26,7 @@ class FavoriteContentView : public BaseListView {
   std::shared_ptr<FavoriteViewModel> favoriteViewModel() const;
 
  private:
-  std::shared_ptr<bool> token_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 #include "profile/FinduserViewController.h"
 
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/navigation_controller.h"
 #include "profile/FinduserSearchBar.h"
 #include "services/analytics/analytics_reporter.h"
@@ -22,8 +23,7 @@ void FinduserViewController::viewDidLoad() {
   navigationItem()->setHidesBackButton(true);
 
   searchBar_ = FinduserSearchBar::create();
-  auto self = std::static_pointer_cast<FinduserViewController>(weak_from_this().lock());
-  searchBar_->setDelegate(std::static_pointer_cast<KVSearchBarDelegate>(self));
+  searchBar_->setDelegate(fnd::weakFrom(this));
   searchBar_->setShowCancelButton(true);
   // Searching layout from the start: the cancel button, titled "返回", is the way back.
   auto field = searchBar_->textField();
@@ -39,11 +39,10 @@ void FinduserViewController::viewDidLoad() {
 
   contentView_ = std::make_shared<FinduserContentView>(view()->bounds());
   view()->addSubview(contentView_);
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  contentView_->addSearchReusltViewScrollObserver([weak](bool dragging) {
-    if (auto screen = std::static_pointer_cast<FinduserViewController>(weak.lock()))
-      screen->observeValueForKeyPath(kDraggingKeyPath, dragging);
-  });
+  contentView_->addSearchReusltViewScrollObserver(
+      fnd::weakBind(this, [](FinduserViewController& screen, bool dragging) {
+        screen.observeValueForKeyPath(kDraggingKeyPath, dragging);
+      }));
 }
 
 void FinduserViewController::viewWillAppear(bool animated) {

@@ -7,6 +7,7 @@
 #include "base/UIScrollView+EmptyData.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "picture/PictureGridViewCell.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "profile/ProfileCollectionPinCell.h"
 #include "services/analytics/analytics_reporter.h"
@@ -54,24 +55,19 @@ ProfileContentView::ProfileContentView(const gfx::Rect& frame, std::shared_ptr<U
   showEmptyTextPlaceholder(kEmptyText);
 
   // Everything that hears of answers is in place before the first requests go out.
-  std::weak_ptr<bool> alive = alive_;
-  setPullRefreshAction([this, alive](long refreshType) {
-    if (!alive.expired() && refreshType == kRefreshPullDown) profileViewModel()->requestUserData();
-  });
-  setLoadDataSourceAction([this, alive](long, const std::optional<fnd::Error>&) {
-    if (!alive.expired() && profileViewModel()->viewType() == kProfileViewPins) updateEmptyText();
-  });
+  setPullRefreshAction(fnd::weakBind(anchor_, this, [](ProfileContentView& self, long refreshType) {
+    if (refreshType == kRefreshPullDown) self.profileViewModel()->requestUserData();
+  }));
+  setLoadDataSourceAction(fnd::weakBind(anchor_, this, [](ProfileContentView& self) {
+    if (self.profileViewModel()->viewType() == kProfileViewPins) self.updateEmptyText();
+  }));
   userModelToken_ = model->userModelProperty().observe(
-      [this, alive](const std::shared_ptr<UserModel>& record, const std::shared_ptr<UserModel>& old) {
-        if (!alive.expired()) userModelDidChange(record, old);
-      });
+      fnd::weakBind(anchor_, this, &ProfileContentView::userModelDidChange));
   auto center = fnd::NotificationCenter::defaultCenter();
-  deleteToken_ = center->addObserver(NotificationDeletePicture, [this, alive](const fnd::Notification& notification) {
-    if (!alive.expired()) deletePictureNotification(notification);
-  });
-  loginToken_ = center->addObserver(notificationLoginSuccess, [this, alive](const fnd::Notification&) {
-    if (!alive.expired()) loginSuccessNotification();
-  });
+  deleteToken_ = center->addObserver(NotificationDeletePicture,
+                                     fnd::weakBind(anchor_, this, &ProfileContentView::deletePictureNotification));
+  loginToken_ = center->addObserver(notificationLoginSuccess,
+                                    fnd::weakBind(anchor_, this, &ProfileContentView::loginSuccessNotification));
 }
 
 void ProfileContentView::loadFirstPages() {
@@ -105,7 +101,6 @@ void ProfileContentView::setupHeaderView() {
   headerView_->setUserModel(profileViewModel()->userModel());
   collectionView()->addSubview(headerView_);
 
-  std::weak_ptr<bool> alive = alive_;
   if (isTabRoot_) {
     auto coverButton = [&](const char* image, void (ProfileContentView::*pressed)(), bool right) {
       auto button = std::make_shared<ui::Button>();
@@ -114,21 +109,16 @@ void ProfileContentView::setupHeaderView() {
       const gfx::Size size = button->frame().size;
       button->setFrame({right ? headerView_->frame().width() - kCoverButtonInset - size.width : kCoverButtonInset,
                         kCoverButtonTop, size.width, size.height});
-      button->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive, pressed](ui::Control&) {
-        if (!alive.expired()) (this->*pressed)();
-      });
+      button->addAction(this, ui::ControlEvent::TouchUpInside, fnd::weakBind(anchor_, this, pressed));
       headerView_->addSubview(button);
       return button;
     };
     finduserButton_ = coverButton("profile_header_finduser", &ProfileContentView::finduserButtonPressed, false);
     settingButton_ = coverButton("profile_header_setting", &ProfileContentView::settingButtonPressed, true);
   }
-  headerView_->setHeaderItemAction([this, alive](long item, const ModelPtr& object) {
-    if (!alive.expired()) handleHeaderItemAction(item, object);
-  });
-  headerHeightToken_ = headerView_->headerHeightProperty().observe([this, alive](const double& height, const double&) {
-    if (!alive.expired()) headerHeightDidChange(height);
-  });
+  headerView_->setHeaderItemAction(fnd::weakBind(anchor_, this, &ProfileContentView::handleHeaderItemAction));
+  headerHeightToken_ = headerView_->headerHeightProperty().observe(
+      fnd::weakBind(anchor_, this, &ProfileContentView::headerHeightDidChange));
 }
 
 // --- Header items --------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "base/BaseListView.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/observer_token.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/button.h"
 #include "profile/ProfileHeaderView.h"
 #include "profile/ProfileViewModel.h"
@@ -107,7 +108,7 @@ class ProfileContentView : public BaseListView {
   fnd::ObserverToken headerHeightToken_;
   fnd::ObserverToken deleteToken_;
   fnd::ObserverToken loginToken_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 }  // namespace kv

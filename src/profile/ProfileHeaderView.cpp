@@ -10,6 +10,7 @@
 #include "base/Style.h"
 #include "base/UIButton+Styles.h"
 #include "base/UIView+RoundedCorners.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/tap_gesture_recognizer.h"
 #include "services/web_image/web_image_views.h"
@@ -43,12 +44,9 @@ gfx::AttributedString descriptionText(std::string text, double fontSize, gfx::Li
 
 ProfileHeaderView::ProfileHeaderView(const gfx::Rect& frame) : ui::View(frame) {
   const double W = frame.width(), H = frame.height();
-  std::weak_ptr<bool> alive = alive_;
   // A control's action that runs only while the header lives.
-  auto action = [this, alive](std::function<void(ProfileHeaderView&)> run) {
-    return [this, alive, run = std::move(run)](ui::Control&) {
-      if (!alive.expired()) run(*this);
-    };
+  auto action = [&](std::function<void(ProfileHeaderView&)> run) {
+    return fnd::weakBind(anchor_, this, std::move(run));
   };
   auto reporting = [&](long item, bool withUser) {
     return action([item, withUser](ProfileHeaderView& self) { self.report(item, withUser ? self.userModel_ : nullptr); });
@@ -111,9 +109,8 @@ ProfileHeaderView::ProfileHeaderView(const gfx::Rect& frame) : ui::View(frame) {
   nameLabel_->setTextColor(style::kText);
   descLabel_ = std::make_shared<ui::Label>();
   descLabel_->setUserInteractionEnabled(true);
-  descTapRecognizer_ = std::make_shared<ui::TapGestureRecognizer>([this, alive](ui::GestureRecognizer& recognizer) {
-    if (!alive.expired()) spreadDescTextTap(recognizer);
-  });
+  descTapRecognizer_ = std::make_shared<ui::TapGestureRecognizer>(
+      fnd::weakBind(anchor_, this, &ProfileHeaderView::spreadDescTextTap));
   descLabel_->addGestureRecognizer(descTapRecognizer_);
   for (const ui::ViewPtr& view : std::initializer_list<ui::ViewPtr>{avatarButton_, nameLabel_, descLabel_})
     addSubview(view);
@@ -122,9 +119,10 @@ ProfileHeaderView::ProfileHeaderView(const gfx::Rect& frame) : ui::View(frame) {
   tagDisplayView_ = std::make_shared<TagItemsDisplayView>(
       gfx::Rect{kTextInset, H - kSwitchHeight - 35 - 30, W - 2 * kTextInset, 0}, style::kBorder,
       gfx::Color::whiteColor(), 15, gfx::Font::systemFont(style::kSmallTextSize));
-  tagDisplayView_->setTagItemAction([this, alive](const std::shared_ptr<TagModel>& tag) {
-    if (!alive.expired()) report(kProfileHeaderItemTag, tag);
-  });
+  tagDisplayView_->setTagItemAction(
+      fnd::weakBind(anchor_, this, [](ProfileHeaderView& self, const std::shared_ptr<TagModel>& tag) {
+        self.report(kProfileHeaderItemTag, tag);
+      }));
   addSubview(tagDisplayView_);
 
   // The four counts.
@@ -279,17 +277,15 @@ void ProfileHeaderView::followButtonPressed() {
     GlobalManager::sharedManager()->unfollowUser(userModel_, followButton_, {});
     return;
   }
-  std::weak_ptr<bool> alive = alive_;
   auto button = followButton_;
+  std::function<void(bool)> settled =
+      fnd::weakBind(anchor_, this, [](ProfileHeaderView& self) { self.handleFollowActionWithIsUnfollow(false); });
   ui::View::animate(
       kFollowGrowDuration,
       [button] { button->setTransform(gfx::AffineTransform::scale(kFollowGrowScale, kFollowGrowScale)); },
-      [this, alive, button](bool) {
+      [button, settled](bool) {
         ui::View::animate(
-            kFollowSettleDuration, [button] { button->setTransform(gfx::AffineTransform::identity()); },
-            [this, alive](bool) {
-              if (!alive.expired()) handleFollowActionWithIsUnfollow(false);
-            });
+            kFollowSettleDuration, [button] { button->setTransform(gfx::AffineTransform::identity()); }, settled);
       });
 }
 

@@ -13,6 +13,7 @@
 
 #include "models/CoreModels.h"
 #include "platform/foundation/observable_property.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/image_view.h"
@@ -135,7 +136,7 @@ class ProfileHeaderView : public ui::View {
   std::shared_ptr<ui::Button> likeMenuButton_;
   std::shared_ptr<svc::SegmentedControl> segmentedControl_;
   // Lets actions that outlive the header (animations) tell that it is gone.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 }  // namespace kv

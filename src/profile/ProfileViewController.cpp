@@ -4,6 +4,7 @@
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
 #include "base/ScreenRouter.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/window.h"
 #include "profile/EditInfoViewController.h"
@@ -38,17 +39,13 @@ void ProfileViewController::viewDidLoad() {
   setLeftBackItem();
   gfx::Rect frame = view()->bounds();
   isTabRoot_ = stackDepth(*this) == 1;
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  auto self = [weak] { return std::static_pointer_cast<ProfileViewController>(weak.lock()); };
   if (isTabRoot_) {
     userModel_ = AccountManager::sharedManager()->userModel();
     auto center = fnd::NotificationCenter::defaultCenter();
-    updateUserToken_ = center->addObserver(NotificationUpdateUserModel, [self](const fnd::Notification& notification) {
-      if (auto screen = self()) screen->updateUserModelNotification(notification);
-    });
-    doubleTapToken_ = center->addObserver(NotificationTabBarItemDoubleTap, [self](const fnd::Notification&) {
-      if (auto screen = self()) screen->tabBarItemDoubleTapNotification();
-    });
+    updateUserToken_ = center->addObserver(NotificationUpdateUserModel,
+                                           fnd::weakBind(this, &ProfileViewController::updateUserModelNotification));
+    doubleTapToken_ = center->addObserver(NotificationTabBarItemDoubleTap,
+                                          fnd::weakBind(this, &ProfileViewController::tabBarItemDoubleTapNotification));
   } else {
     setEdgesForExtendedLayout(ui::RectEdge::None);
     setTitle(userModel_ ? userModel_->username.value_or("") : "");
@@ -56,12 +53,9 @@ void ProfileViewController::viewDidLoad() {
   }
   contentView_ = std::make_shared<ProfileContentView>(frame, userModel_, isTabRoot_);
   view()->addSubview(contentView_);
-  contentView_->setItemClickAction([self](long item, const ModelPtr& object) {
-    if (auto screen = self()) screen->hanleItemClickAction(item, object);
-  });
-  contentView_->setUserNameAction([self](const std::string& name) {
-    if (auto screen = self()) screen->setTitle(name);
-  });
+  contentView_->setItemClickAction(fnd::weakBind(this, &ProfileViewController::hanleItemClickAction));
+  contentView_->setUserNameAction(
+      fnd::weakBind(this, [](ProfileViewController& screen, const std::string& name) { screen.setTitle(name); }));
   contentView_->loadFirstPages();
 }
 

@@ -1,5 +1,6 @@
 #include "profile/ScoreChartsViewController.h"
 
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "base/ScoreIntroPopView.h"
 #include "services/analytics/analytics_reporter.h"
@@ -11,10 +12,8 @@ ScoreChartsViewController::ScoreChartsViewController() { setTitle(kTitle); }
 void ScoreChartsViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   setLeftBackItem();
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  setRightItemWithImage(gfx::Image::named(kRightItemImage), [weak] {
-    if (auto self = std::static_pointer_cast<ScoreChartsViewController>(weak.lock())) self->rightItemPressed();
-  });
+  setRightItemWithImage(gfx::Image::named(kRightItemImage),
+                        fnd::weakBind(this, &ScoreChartsViewController::rightItemPressed));
   contentView_ = std::make_shared<ScoreChartsContentView>(view()->bounds());
   view()->addSubview(contentView_);
 }

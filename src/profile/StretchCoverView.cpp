@@ -4,6 +4,7 @@
 
 #include "base/UIScreen+Size.h"
 #include "platform/foundation/dispatch_queue.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/screen.h"
 #include "profile/UIImage+Blur.h"
 
@@ -44,22 +45,22 @@ void StretchCoverView::prepareForBlurImages() {
 }
 
 void StretchCoverView::makeEntry(gfx::ImagePtr picture, std::uint64_t generation, int entry) {
-  std::weak_ptr<ui::View> weak = weak_from_this();
-  fnd::DispatchQueue::global().async([weak, picture, generation, entry] {
+  std::function<void(gfx::ImagePtr)> done =
+      fnd::weakBind(this, [picture, generation, entry](StretchCoverView& self, const gfx::ImagePtr& made) {
+        if (self.generation_ != generation) return;
+        if (made) {
+          self.blurImages_.push_back(made);
+          self.setNeedsLayout();
+        }
+        if (entry < kBlurCount) self.makeEntry(picture, generation, entry + 1);
+      });
+  fnd::DispatchQueue::global().async([done, picture, entry] {
     gfx::ImagePtr made = picture;
     if (entry > 0) {
       auto blurred = boxblurImageWithBlur(*picture, blurValue(entry));
       made = blurred ? *blurred : nullptr;
     }
-    fnd::DispatchQueue::main().async([weak, picture, generation, entry, made] {
-      auto self = std::static_pointer_cast<StretchCoverView>(weak.lock());
-      if (!self || self->generation_ != generation) return;
-      if (made) {
-        self->blurImages_.push_back(made);
-        self->setNeedsLayout();
-      }
-      if (entry < kBlurCount) self->makeEntry(picture, generation, entry + 1);
-    });
+    fnd::DispatchQueue::main().async([done, made] { done(made); });
   });
 }
 
@@ -107,7 +108,7 @@ std::shared_ptr<StretchCoverView> addStretchCoverWithImage(ui::ScrollView& scrol
   auto cover = std::make_shared<StretchCoverView>(gfx::Rect{0, 0, screenWidth(), StretchCoverView::kCoverHeight},
                                                   topView);
   cover->setBackgroundColor(StretchCoverView::kBackgroundColor);
-  cover->setScrollView(std::static_pointer_cast<ui::ScrollView>(scrollView.weak_from_this().lock()));
+  cover->setScrollView(fnd::weakFrom(&scrollView).lock());
   scrollView.addSubview(cover);
   if (topView) scrollView.addSubview(topView);
   setStretchCoverView(scrollView, cover);

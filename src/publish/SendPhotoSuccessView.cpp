@@ -4,6 +4,7 @@
 #include "Managers/ShareManager.h"
 #include "Managers/UploadManager.h"
 #include "base/Style.h"
+#include "platform/foundation/weak_bind.h"
 #include "services/wechat/wechat_client.h"
 #include "share/ShareTypes.h"
 
@@ -77,11 +78,10 @@ std::shared_ptr<ui::Button> SendPhotoSuccessView::shareButton(const char* title,
   button->setTitle(std::string(title), ui::ControlStates::Normal);
   button->setImage(gfx::Image::named(image), ui::ControlStates::Normal);
   button->setTitleEdgeInsets({0, 5, 0, 0});
-  std::weak_ptr<ui::View> weak = weak_from_this();
-  button->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control& sender) {
-    if (auto self = std::static_pointer_cast<SendPhotoSuccessView>(weak.lock()))
-      self->shareButtonPressed(static_cast<ui::Button&>(sender));
-  });
+  button->addAction(this, ui::ControlEvent::TouchUpInside,
+                    fnd::weakBind(this, [](SendPhotoSuccessView& self, ui::Control& sender) {
+                      self.shareButtonPressed(static_cast<ui::Button&>(sender));
+                    }));
   contentView()->addSubview(button);
   return button;
 }

@@ -5,6 +5,7 @@
 #include "base/NSString+Extensions.h"
 #include "base/UIButton+Styles.h"
 #include "base/UIView+RoundedCorners.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
 #include "services/web_image/web_image_views.h"
@@ -48,10 +49,8 @@ SearchResultViewCell::SearchResultViewCell(ui::TableViewCellStyle, std::string r
   followButton_ = std::make_shared<ui::Button>();
   setupFollowButtonWithBackground(*followButton_);
   // The button may outlive the row (a pending unfollow keeps it): the action checks the row.
-  std::weak_ptr<bool> alive = alive_;
-  followButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive](ui::Control&) {
-    if (!alive.expired()) searchFollowPressed();
-  });
+  followButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                           fnd::weakBind(anchor_, this, &SearchResultViewCell::searchFollowPressed));
   followButton_->setHitTestEdgeInsets(
       {-kFollowTouchMargin, -kFollowTouchMargin, -kFollowTouchMargin, -kFollowTouchMargin});
   contentView()->addSubview(followButton_);

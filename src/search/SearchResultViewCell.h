@@ -10,6 +10,7 @@
 #include "base/Style.h"
 #include "models/CoreModels.h"
 #include "base/ThumbnailRowCell.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/button.h"
 
 namespace kv {
@@ -69,7 +70,7 @@ class SearchResultViewCell : public ThumbnailRowCell {
   std::shared_ptr<PictureModel> pictureModel_;
   std::shared_ptr<UserModel> userModel_;
   std::shared_ptr<ui::Button> followButton_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 // The detail line of a nearby user: "" for no distance, "同城" as it is, else "<v>米以内".

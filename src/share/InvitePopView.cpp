@@ -10,6 +10,7 @@
 #include "network/KVHTTPRequest.h"
 #include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/url.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
@@ -129,7 +130,6 @@ void InvitePopView::setupContentView() {
   placeCentred(*line, width, message->frame().maxY() + 30);
   content->addSubview(line);
 
-  std::weak_ptr<ui::View> weak = weak_from_this();
   double top = line->frame().maxY() + 25;
   for (const Choice& choice : kChoices) {
     auto button = std::make_shared<ui::Button>(gfx::Rect{20, top, width - 40, 35});
@@ -144,10 +144,10 @@ void InvitePopView::setupContentView() {
     button->setImageEdgeInsets({0, 5, 0, 0});
     button->setTitleEdgeInsets({0, 10, 0, 0});
     button->setAccessibilityIdentifier(buttonIdentifier(inviteTypeForTag(choice.tag)));
-    button->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control& sender) {
-      if (auto self = std::static_pointer_cast<InvitePopView>(weak.lock()))
-        self->inviteButtonPressed(static_cast<ui::Button&>(sender));
-    });
+    button->addAction(this, ui::ControlEvent::TouchUpInside,
+                      fnd::weakBind(this, [](InvitePopView& self, ui::Control& sender) {
+                        self.inviteButtonPressed(static_cast<ui::Button&>(sender));
+                      }));
     auto points = std::make_shared<ui::Label>();
     points->setText(choice.points);
     points->setFont(gfx::Font::systemFont(style::kSmallTextSize));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/label.h"
 #include "tags/TagWidgets.h"
 
@@ -65,7 +66,7 @@ void TagCloudView::setTagsArray(const ModelList<TagModel>& tags) {
       {14, [](double W, double w) { return W - 30 - w; }, [](double H, double) { return H / 2 + 73; }},
   };
   const gfx::Size cloud = bounds().size;
-  std::weak_ptr<ui::View> weak = weak_from_this();
+  auto weak = fnd::weakFrom(this);
   for (size_t i = 0; i < sorted.size() && i < size_t(kSlotCount); ++i) {
     const auto& tag = sorted[i];
     const Slot& slot = kSlots[i];
@@ -75,7 +76,7 @@ void TagCloudView::setTagsArray(const ModelList<TagModel>& tags) {
     item->setTag(viewTagForTagId(tag->tid));
     // The item hands over the record it was made for, whatever its id reads as.
     item->addAction(this, ui::ControlEvent::TouchUpInside, [weak, tag](ui::Control&) {
-      auto self = std::static_pointer_cast<TagCloudView>(weak.lock());
+      auto self = weak.lock();
       if (self && self->tagCloudSelectedBlock_) self->tagCloudSelectedBlock_(tag);
     });
     item->setAlpha(0);

@@ -237,6 +237,7 @@ void TagInputView::handleSendTagEvent() {
 void TagInputView::showInView(ui::View& view) {
   view.addSubview(shared_from_this());
   showTagInputWithAnimation();
+  // The animation blocks run inside animate(); only completions run later.
   ui::View::animate(kShowDuration, [this] {
     segmentedControl_->setFrame(barFrame(true));
     tagBoardView_->setFrame(boardFrame(true));

@@ -1,5 +1,6 @@
 #include "watermark/WatermarkLibraryView.h"
 
+#include "platform/foundation/weak_bind.h"
 #include "watermark/WatermarkLibraryViewCell.h"
 
 namespace kv {
@@ -13,19 +14,17 @@ WatermarkLibraryView::WatermarkLibraryView(const gfx::Rect& frame, long libraryT
   initTableViewWithFrame<WatermarkLibraryView>(frame, model);
   setUpTable(model, kTopInset, kRowHeight);
 
-  // The callbacks reach the view through its token: they are set before any owner holds it.
-  std::weak_ptr<bool> alive = token_;
-  model->setLookForPurchasedWatermarkAction([this, alive] {
-    if (alive.expired()) return;
-    if (auto block = lookForPurchased_) block();
-  });
-  model->setDeleteItemsAction([this, alive](const IndexPathList& indexPaths, const SectionSet&) {
-    if (alive.expired()) return;
-    auto table = tableView();
-    table->beginUpdates();
-    (void)table->deleteRowsAtIndexPaths(indexPaths, ui::TableViewRowAnimation::Fade);
-    (void)table->endUpdates();
-  });
+  // The callbacks reach the view through its anchor: they are set before any owner holds it.
+  model->setLookForPurchasedWatermarkAction(fnd::weakBind(anchor_, this, [](WatermarkLibraryView& view) {
+    if (auto block = view.lookForPurchased_) block();
+  }));
+  model->setDeleteItemsAction(
+      fnd::weakBind(anchor_, this, [](WatermarkLibraryView& view, const IndexPathList& indexPaths) {
+        auto table = view.tableView();
+        table->beginUpdates();
+        (void)table->deleteRowsAtIndexPaths(indexPaths, ui::TableViewRowAnimation::Fade);
+        (void)table->endUpdates();
+      }));
 
   showRequsetLoadingAnimating();
   addRefreshWithType(2, true);

@@ -9,6 +9,7 @@
 
 #include "base/BaseListView.h"
 #include "base/Style.h"
+#include "platform/foundation/weak_bind.h"
 #include "watermark/WatermarkLibraryViewModel.h"
 
 namespace kv {
@@ -32,7 +33,7 @@ class WatermarkLibraryView : public BaseListView {
 
  private:
   std::function<void()> lookForPurchased_;
-  std::shared_ptr<bool> token_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 }  // namespace kv

@@ -88,9 +88,9 @@ WatermarkLibraryViewCell::WatermarkLibraryViewCell(ui::TableViewCellStyle, std::
   setPreservesSuperviewLayoutMargins(false);
 
   // Whichever row shows a pack follows its run, not the row that started it. The registration
-  // goes with the row (its `alive_` token).
-  fnd::NotificationCenter::defaultCenter()->addObserver(
-      alive_, WatermarkPackTasks::kPackStateChanged, [this](bool&, const fnd::Notification& n) {
+  // goes with the row (its token), and the tasks announce on the main thread.
+  packStateToken_ = fnd::NotificationCenter::defaultCenter()->addObserver(
+      WatermarkPackTasks::kPackStateChanged, [this](const fnd::Notification& n) {
         const auto* packId = std::any_cast<std::string>(&n.object);
         if (packId && libraryModel_ && libraryModel_->objectId == *packId) showStatus();
       });

@@ -8,6 +8,7 @@
 
 #include "base/Style.h"
 #include "models/WatermarkLibraryModels.h"
+#include "platform/foundation/observer_token.h"
 #include "platform/graphics/attributed_string.h"
 #include "platform/ui/activity_indicator_view.h"
 #include "platform/ui/button.h"
@@ -65,7 +66,7 @@ class WatermarkLibraryViewCell : public ui::TableViewCell {
   std::shared_ptr<ui::Label> statusLabel_;
   std::shared_ptr<ui::Button> statusButton_;
   std::shared_ptr<ui::ActivityIndicatorView> activityIndicatorView_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  fnd::ObserverToken packStateToken_;
 };
 
 }  // namespace kv

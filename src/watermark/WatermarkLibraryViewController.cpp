@@ -1,5 +1,6 @@
 #include "watermark/WatermarkLibraryViewController.h"
 
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/navigation_controller.h"
 #include "base/ScoreIntroPopView.h"
@@ -12,9 +13,8 @@ void WatermarkLibraryViewController::viewDidLoad() {
   setTitle(libraryType_ != WatermarkLibraryTypeAll ? kPurchasedTitle : kTitle);
   setLeftBackItem();
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  setRightItemWithImage(gfx::Image::named(kRightItemImage), [weak] {
-    if (auto self = std::static_pointer_cast<WatermarkLibraryViewController>(weak.lock())) self->rightItemPressed();
-  });
+  setRightItemWithImage(gfx::Image::named(kRightItemImage),
+                        fnd::weakBind(this, &WatermarkLibraryViewController::rightItemPressed));
 
   libraryView_ = std::make_shared<WatermarkLibraryView>(view()->bounds(), libraryType_);
   libraryView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);

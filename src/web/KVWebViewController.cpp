@@ -2,6 +2,7 @@
 
 #include "base/BaseViewController.h"
 #include "platform/foundation/url.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/navigation_controller.h"
 #include "services/analytics/analytics_reporter.h"
 
@@ -11,10 +12,8 @@ KVWebViewController::KVWebViewController(bool showToolbar) { setShowsToolbar(sho
 
 void KVWebViewController::viewDidLoad() {
   ui::WebViewController::viewDidLoad();
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  navigationItem()->setLeftBarButtonItem(makeBackItem([weak](ui::Control& sender) {
-    if (auto self = std::static_pointer_cast<KVWebViewController>(weak.lock())) self->backItemPressed(&sender);
-  }));
+  navigationItem()->setLeftBarButtonItem(makeBackItem(
+      fnd::weakBind(this, [](KVWebViewController& self, ui::Control& sender) { self.backItemPressed(&sender); })));
 }
 
 void KVWebViewController::viewWillAppear(bool animated) {

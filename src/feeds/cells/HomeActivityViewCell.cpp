@@ -10,6 +10,7 @@
 #include "base/UIScreen+Size.h"
 #include "base/UIView+RoundedCorners.h"
 #include "feeds/cells/TimelineCellParts.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/screen.h"
 #include "services/web_image/web_image_views.h"
@@ -115,13 +116,11 @@ double HomeActivityViewCell::heighForCelltWithActivityModel(const ActivityModel&
 HomeActivityViewCell::HomeActivityViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
   setBackgroundColor(style::kBackground);
-  std::weak_ptr<bool> alive = alive_;
 
   avatarButton_ = std::make_shared<ui::Button>(gfx::Rect{10, kTop, kAvatarSide, kAvatarSide});
   addRoundedCorners(*avatarButton_, kAvatarSide / 2, 3, gfx::Color::whiteColor());
-  avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive](ui::Control&) {
-    if (!alive.expired()) avatarViewPressed();
-  });
+  avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                           fnd::weakBind(anchor_, this, &HomeActivityViewCell::avatarViewPressed));
 
   contentLabel_ = std::make_shared<ui::Label>();
   contentLabel_->setNumberOfLines(0);
@@ -146,9 +145,8 @@ HomeActivityViewCell::HomeActivityViewCell(ui::TableViewCellStyle style, std::st
   pinButton_->setTitleColor(style::kAccent, ui::ControlStates::Normal);
   pinButton_->setImage(gfx::Image::named("picture_detail_toolbar_pinned"), ui::ControlStates::Normal);
   pinButton_->setTitleEdgeInsets({0, 5, 0, 0});
-  pinButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive](ui::Control&) {
-    if (!alive.expired()) activityPinButtonPressed();
-  });
+  pinButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                        fnd::weakBind(anchor_, this, &HomeActivityViewCell::activityPinButtonPressed));
   pinButton_->setHitTestEdgeInsets({-10, -10, -10, -10});
 
   for (const ui::ViewPtr& view : std::initializer_list<ui::ViewPtr>{avatarButton_, contentLabel_, timeLabel_,

@@ -9,6 +9,7 @@
 
 #include "models/ListModels.h"
 #include "feeds/cells/PictureHorizontalView.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/attributed_string.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -80,7 +81,7 @@ class HomeActivityViewCell : public ui::TableViewCell {
   std::shared_ptr<TagItemsDisplayView> tagDispalyView_;
   std::shared_ptr<ui::Button> pinButton_;
   // Lets the buttons' actions, which may outlive the row, tell that it is gone.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 }  // namespace kv

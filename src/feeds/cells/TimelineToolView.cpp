@@ -2,6 +2,7 @@
 
 #include "Managers/ShareManager.h"
 #include "base/Style.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 
 namespace kv {
@@ -40,10 +41,8 @@ TimelineToolView::TimelineToolView(const gfx::Rect& frame) : ui::View(frame) {
   moreButton_ = std::make_shared<ui::Button>();
   moreButton_->setImage(gfx::Image::named("timeline_tool_more"), ui::ControlStates::Normal);
   moreButton_->setHitTestEdgeInsets({-kShareTouchOutset, -kShareTouchOutset, -kShareTouchOutset, -kShareTouchOutset});
-  std::weak_ptr<bool> alive = alive_;
-  moreButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive](ui::Control&) {
-    if (!alive.expired()) timelineMoreButtonPressed();
-  });
+  moreButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                         fnd::weakBind(anchor_, this, &TimelineToolView::timelineMoreButtonPressed));
 
   for (const auto& button : {likeButton_, commentButton_, tagButton_, moreButton_}) addSubview(button);
 }

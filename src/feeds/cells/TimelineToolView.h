@@ -7,6 +7,7 @@
 #include <string>
 
 #include "models/CoreModels.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/button.h"
 #include "platform/ui/view.h"
 
@@ -45,7 +46,7 @@ class TimelineToolView : public ui::View {
   std::shared_ptr<ui::Button> tagButton_;
   std::shared_ptr<ui::Button> moreButton_;
   // Lets the share button's action, which may outlive the row, tell that it is gone.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 }  // namespace kv

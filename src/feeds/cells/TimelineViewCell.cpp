@@ -13,6 +13,7 @@
 #include "base/UIView+RoundedCorners.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "platform/foundation/string_transform.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "services/web_image/web_image_views.h"
 
@@ -141,24 +142,17 @@ double TimelineViewCell::heighForCelltWithPictureModel(const PictureModel& pictu
 
 TimelineViewCell::TimelineViewCell(const gfx::Rect& frame) : ui::CollectionViewCell(frame) {
   const double W = timeline::screenWidth();
-  std::weak_ptr<bool> alive = alive_;
-  // An action of a part of the card, run only while the card lives.
-  auto action = [this, alive](void (TimelineViewCell::*method)()) {
-    return [this, alive, method](ui::Control&) {
-      if (!alive.expired()) (this->*method)();
-    };
-  };
   setBackgroundColor(gfx::Color::whiteColor());
 
   pictureView_ = std::make_shared<ui::ImageView>();
   pictureView_->setBackgroundColor(style::kPhotoLoading);
-  doubleTapRecognizer_ = timeline::addDoubleTap(*pictureView_, [this, alive](ui::GestureRecognizer& recognizer) {
-    if (!alive.expired()) pictureGestureHandle(recognizer);
-  });
+  doubleTapRecognizer_ = timeline::addDoubleTap(*pictureView_,
+                                                fnd::weakBind(anchor_, this, &TimelineViewCell::pictureGestureHandle));
 
   avatarButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, kAvatarSide, kAvatarSide});
   addRoundedCorners(*avatarButton_, 18);
-  avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&TimelineViewCell::avatarPressed));
+  avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                           fnd::weakBind(anchor_, this, &TimelineViewCell::avatarPressed));
 
   nameLabel_ = std::make_shared<ui::Label>();
   nameLabel_->setTextAlignment(gfx::TextAlignment::Left);
@@ -176,7 +170,8 @@ TimelineViewCell::TimelineViewCell(const gfx::Rect& frame) : ui::CollectionViewC
 
   takeTopicButton_ = std::make_shared<ui::Button>();
   takeTopicButton_->titleLabel()->setLineBreakMode(gfx::LineBreakMode::TruncateTail);
-  takeTopicButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&TimelineViewCell::takeTopicButtonPressed));
+  takeTopicButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                              fnd::weakBind(anchor_, this, &TimelineViewCell::takeTopicButtonPressed));
   takeTopicButton_->setHidden(true);
 
   commentLabel_ = std::make_shared<ui::Label>();
@@ -199,15 +194,18 @@ TimelineViewCell::TimelineViewCell(const gfx::Rect& frame) : ui::CollectionViewC
     return button;
   };
   followButton_ = edgeButton("timeline_button_follow", "timeline_button_followed");
-  followButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&TimelineViewCell::timelineFollowPressed));
+  followButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                           fnd::weakBind(anchor_, this, &TimelineViewCell::timelineFollowPressed));
   pinButton_ = edgeButton("timeline_button_pin", "timeline_button_pinned");
-  pinButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&TimelineViewCell::timelinePinButtonPressed));
+  pinButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                        fnd::weakBind(anchor_, this, &TimelineViewCell::timelinePinButtonPressed));
   likeButton_ = edgeButton("timeline_button_like", "timeline_button_liked");
-  likeButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&TimelineViewCell::timelineLikeButtonPressed));
+  likeButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                         fnd::weakBind(anchor_, this, &TimelineViewCell::timelineLikeButtonPressed));
 
   pinCardView_ = std::make_shared<PinCardView>();
   pinCardView_->addAction(this, ui::ControlEvent::TouchUpInside,
-                          action(&TimelineViewCell::timelinePinImageButtonPressed));
+                          fnd::weakBind(anchor_, this, &TimelineViewCell::timelinePinImageButtonPressed));
   pictureView_->addSubview(pinCardView_);
 
   for (const ui::ViewPtr& view : std::initializer_list<ui::ViewPtr>{
@@ -222,10 +220,10 @@ void TimelineViewCell::setPicture(std::shared_ptr<PictureModel> picture) {
   pinButton_->setHidden(true);
   pinCardView_->setHidden(true);
 
-  std::weak_ptr<ui::View> weak = weak_from_this();
-  timeline::loadCardPhoto(pictureView_, p.src, [weak, shown = picture_](bool loaded) {
-    if (auto self = std::static_pointer_cast<TimelineViewCell>(weak.lock())) self->photoDidLoad(shown, loaded);
-  });
+  timeline::loadCardPhoto(pictureView_, p.src,
+                          fnd::weakBind(this, [shown = picture_](TimelineViewCell& self, bool loaded) {
+                            self.photoDidLoad(shown, loaded);
+                          }));
 
   svc::setImageWithURL(avatarButton_, imageURLWithAddress(p.owner ? p.owner->icon : Text()), ui::ControlStates::Normal,
                        gfx::Image::named("image_placeholder70"));
@@ -359,7 +357,7 @@ void TimelineViewCell::timelineFollowPressed() {
   const auto picture = picture_;
   if (!picture || !picture->owner || picture->owner->followed) return;
   followButton_->setSelected(true);
-  std::weak_ptr<ui::View> weak = weak_from_this();
+  auto weak = fnd::weakFrom(this);
   auto button = followButton_;
   ui::View::animate(
       kFollowGrowDuration, [button] { button->setTransform(gfx::AffineTransform::scale(kGrowScale, kGrowScale)); },
@@ -374,7 +372,7 @@ void TimelineViewCell::timelineFollowPressed() {
               button->setAlpha(1);
               button->setTransform(gfx::AffineTransform::identity());
               // A card given another picture meanwhile keeps its own follow button as it is.
-              auto self = std::static_pointer_cast<TimelineViewCell>(weak.lock());
+              auto self = weak.lock();
               const bool same = self && self->showsPicture(picture);
               if (same) button->setHidden(true);
               GlobalManager::sharedManager()->followUser(picture->owner, same ? button : nullptr, {});
@@ -384,16 +382,13 @@ void TimelineViewCell::timelineFollowPressed() {
 
 void TimelineViewCell::timelineLikeButtonPressed() {
   const auto picture = picture_;
-  std::weak_ptr<ui::View> weak = weak_from_this();
   timeline::likeFromCard(
       liking_, likeButton_, picture,
-      [weak, picture] {
-        auto self = std::static_pointer_cast<TimelineViewCell>(weak.lock());
-        if (!self) return;
+      fnd::weakBind(this, [picture](TimelineViewCell& self) {
         // Taken back: the picture may be liked again.
-        if (!picture->has_liked && self->liking_.lock() == picture) self->liking_.reset();
-        if (self->showsPicture(picture)) self->setPicture(picture);
-      },
+        if (!picture->has_liked && self.liking_.lock() == picture) self.liking_.reset();
+        if (self.showsPicture(picture)) self.setPicture(picture);
+      }),
       [] { timeline::likeScoreBanner()->show(); });
 }
 

@@ -20,6 +20,7 @@
 #include "feeds/cells/TimelineToolView.h"
 #include "models/CoreModels.h"
 #include "platform/foundation/regular_expression.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/attributed_string.h"
 #include "platform/ui/button.h"
 #include "platform/ui/collection_view_cell.h"
@@ -135,7 +136,7 @@ class TimelineViewCell : public ui::CollectionViewCell, public timeline::Picture
   std::shared_ptr<ui::Button> followButton_;
   std::shared_ptr<PinCardView> pinCardView_;
   // Lets the actions, which may outlive the card, tell that it is gone.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 }  // namespace kv

@@ -11,6 +11,7 @@
 #include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/url.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/navigation_controller.h"
@@ -69,10 +70,8 @@ void CreateTopicPopView::commonInit() {
   createButton_->setTitle(std::string(kButtonTitle), ui::ControlStates::Normal);
   createButton_->setTitleEdgeInsets({0, 5, 0, 0});
   createButton_->setAccessibilityIdentifier("createTopic.create");
-  std::weak_ptr<ui::View> weak = weak_from_this();
-  createButton_->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-    if (auto self = std::static_pointer_cast<CreateTopicPopView>(weak.lock())) self->createButtonPressed();
-  });
+  createButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                           fnd::weakBind(this, &CreateTopicPopView::createButtonPressed));
   contentView()->addSubview(createButton_);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Managers/AppConstants.h"
 #include "base/UIScrollView+ScreenEdgePanGesture.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
 
 namespace kv {
@@ -45,8 +46,6 @@ std::shared_ptr<svc::SegmentedControl> DiscoverContentView::createSegmentedContr
 
 void DiscoverContentView::build() {
   const double W = frame().width(), H = frame().height();
-  std::weak_ptr<ui::View> weak = weak_from_this();
-  auto self = [weak] { return std::static_pointer_cast<DiscoverContentView>(weak.lock()); };
 
   scrollView_ = std::make_shared<ui::ScrollView>(frame());
   scrollView_->setShowsHorizontalScrollIndicator(false);
@@ -74,26 +73,24 @@ void DiscoverContentView::build() {
 
   segmentedControl_ = createSegmentedControlWithFrame({0, 0, W, kSegmentBarHeight}, kPageTitles);
   segmentedControl_->setBackgroundColor(gfx::Color::clear());
-  segmentedControl_->addAction(this, ui::ControlEvent::ValueChanged, [self](ui::Control&) {
-    if (auto view = self()) view->segmentedControlPressed();
-  });
+  segmentedControl_->addAction(this, ui::ControlEvent::ValueChanged,
+                               fnd::weakBind(this, &DiscoverContentView::segmentedControlPressed));
   toolBar_->addSubview(segmentedControl_);
 
   searchSegmentedControl_ = createSegmentedControlWithFrame(segmentedControl_->frame(), kSearchTitles);
   searchSegmentedControl_->setBackgroundColor(gfx::Color::clear());
-  searchSegmentedControl_->addAction(this, ui::ControlEvent::ValueChanged, [self](ui::Control&) {
-    if (auto view = self()) view->searchSegmentedControlChage();
-  });
+  searchSegmentedControl_->addAction(this, ui::ControlEvent::ValueChanged,
+                                     fnd::weakBind(this, &DiscoverContentView::searchSegmentedControlChage));
   toolBar_->addSubview(searchSegmentedControl_);
   searchSegmentedControl_->setHidden(true);
 
   auto center = fnd::NotificationCenter::defaultCenter();
-  observers_.push_back(center->addObserver(notificationLoginSuccess, [self](const fnd::Notification& n) {
-    if (auto view = self()) view->loginSuccessNotification(n);
-  }));
-  observers_.push_back(center->addObserver(notificationLogoutSuccess, [self](const fnd::Notification& n) {
-    if (auto view = self()) view->logoutSuccessNotification(n);
-  }));
+  observers_.push_back(
+      center->addObserver(notificationLoginSuccess,
+                          fnd::weakBind(this, &DiscoverContentView::loginSuccessNotification)));
+  observers_.push_back(
+      center->addObserver(notificationLogoutSuccess,
+                          fnd::weakBind(this, &DiscoverContentView::logoutSuccessNotification)));
 }
 
 // --- Pages -----------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "Managers/AccountManager.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "feeds/discover/CreateTopicPopView.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
 #include "services/analytics/analytics_reporter.h"
@@ -23,10 +24,8 @@ DiscoverCreateTopicHeaderView::DiscoverCreateTopicHeaderView(const gfx::Rect& fr
   button_->setImage(gfx::Image::named(kIconImage), ui::ControlStates::Normal);
   button_->setTitle(std::string(kTitle), ui::ControlStates::Normal);
   button_->setTitleEdgeInsets({0, 5, 0, 0});
-  std::weak_ptr<bool> alive = alive_;
-  button_->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive](ui::Control&) {
-    if (!alive.expired()) createTopicHeaderPressed();
-  });
+  button_->addAction(this, ui::ControlEvent::TouchUpInside,
+                     fnd::weakBind(anchor_, this, &DiscoverCreateTopicHeaderView::createTopicHeaderPressed));
   addSubview(button_);
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/Style.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/button.h"
 #include "platform/ui/collection_view_cell.h"
 
@@ -28,7 +29,7 @@ class DiscoverCreateTopicHeaderView : public ui::CollectionReusableView {
 
  private:
   std::shared_ptr<ui::Button> button_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 #include "base/NSURL+ImageSize.h"
 #include "base/UIImageView+ProgressView.h"
 #include "feeds/cells/TimelineCellParts.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
 
@@ -30,10 +31,8 @@ DiscoverFeatureHeaderView::DiscoverFeatureHeaderView(const gfx::Rect& frame) : u
   cardView_ = std::make_shared<ui::Control>(gfx::Rect{kHeaderMargin, kHeaderMargin, w - 2 * kHeaderMargin, h - kHeaderMargin});
   cardView_->setBackgroundColor(gfx::Color::whiteColor());
   timeline::applyCardShadow(*cardView_);
-  std::weak_ptr<bool> alive = alive_;
-  cardView_->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive](ui::Control&) {
-    if (!alive.expired()) contentViewPressed();
-  });
+  cardView_->addAction(this, ui::ControlEvent::TouchUpInside,
+                       fnd::weakBind(anchor_, this, &DiscoverFeatureHeaderView::contentViewPressed));
   addSubview(cardView_);
   const double c = cardView_->frame().width();
 

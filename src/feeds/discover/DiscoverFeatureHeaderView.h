@@ -9,6 +9,7 @@
 #include "base/Style.h"
 #include "models/RecordModels.h"
 #include "platform/foundation/date.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/collection_view_cell.h"
 #include "platform/ui/control.h"
 #include "platform/ui/image_view.h"
@@ -66,7 +67,7 @@ class DiscoverFeatureHeaderView : public ui::CollectionReusableView {
   std::shared_ptr<ui::Label> titleLabel_;
   std::shared_ptr<ui::Label> descLabel_;
   std::shared_ptr<ui::Label> timeLabel_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 }  // namespace kv

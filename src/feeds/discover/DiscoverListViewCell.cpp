@@ -9,6 +9,7 @@
 #include "base/UIScreen+Size.h"
 #include "base/UIView+RoundedCorners.h"
 #include "feeds/cells/TimelineCellParts.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
 #include "services/web_image/web_image_views.h"
 
@@ -56,10 +57,8 @@ DiscoverListViewCell::DiscoverListViewCell(const gfx::Rect& frame) : ui::Collect
 
   followButton_ = std::make_shared<ui::Button>(gfx::Rect{{0, 0}, kFollowButtonSize});
   setupFollowButtonWithBorder(*followButton_);
-  std::weak_ptr<bool> alive = alive_;
-  followButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this, alive](ui::Control&) {
-    if (!alive.expired()) discoverFollowPressed();
-  });
+  followButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                           fnd::weakBind(anchor_, this, &DiscoverListViewCell::discoverFollowPressed));
   followButton_->setHitTestEdgeInsets(
       {-kFollowTouchMargin, -kFollowTouchMargin, -kFollowTouchMargin, -kFollowTouchMargin});
   contentView()->addSubview(followButton_);

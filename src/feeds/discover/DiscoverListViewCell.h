@@ -10,6 +10,7 @@
 #include "base/Style.h"
 #include "models/RecordModels.h"
 #include "feeds/cells/PictureHorizontalView.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/button.h"
 #include "platform/ui/collection_view_cell.h"
 #include "platform/ui/label.h"
@@ -69,7 +70,7 @@ class DiscoverListViewCell : public ui::CollectionViewCell {
   std::shared_ptr<UserModel> userModel_;
   std::shared_ptr<ArticleModel> articleModel_;
   // The follow button may outlive the card (a pending unfollow keeps it): its action checks this.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 }  // namespace kv

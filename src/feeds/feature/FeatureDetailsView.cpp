@@ -8,6 +8,7 @@
 #include "feeds/feature/FeatureTableViewCell.h"
 #include "feeds/feature/FeaturesGoodsViewController.h"
 #include "platform/foundation/dispatch_queue.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
 #include "services/refresh/refresh_header.h"
@@ -44,10 +45,7 @@ void FeatureDetailsView::commonInit() {
   tableView_->setTableHeaderView(std::make_shared<ui::View>(gfx::Rect{0, 0, width, header.height() - hidden}));
   tableView_->addSubview(headerView_);
 
-  std::weak_ptr<ui::View> weak = self;
-  svc::addRefreshHeader(*tableView_, [weak] {
-    if (auto view = std::static_pointer_cast<FeatureDetailsView>(weak.lock())) view->requestData();
-  });
+  svc::addRefreshHeader(*tableView_, fnd::weakBind(self, &FeatureDetailsView::requestData));
 
   // The pending start keeps the view until it has run.
   fnd::DispatchQueue::main().after(kFirstLoadDelay, [self] {
@@ -101,10 +99,8 @@ std::shared_ptr<ui::View> FeatureDetailsView::createFooterView() {
   button->setImage(gfx::Image::named("feature_pin_logo"), ui::ControlStates::Normal);
   button->setImage(gfx::Image::named("feature_pin_logo_pressed"), ui::ControlStates::Highlighted);
   button->setAccessibilityIdentifier(kGoodsButtonIdentifier);
-  std::weak_ptr<ui::View> weak = weak_from_this();
-  button->addAction(button.get(), ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-    if (auto self = std::static_pointer_cast<FeatureDetailsView>(weak.lock())) self->pinButtonPressed();
-  });
+  button->addAction(button.get(), ui::ControlEvent::TouchUpInside,
+                    fnd::weakBind(this, &FeatureDetailsView::pinButtonPressed));
   footer->addSubview(button);
 
   auto label = std::make_shared<ui::Label>();

@@ -1,6 +1,7 @@
 #include "feeds/feature/FeatureDetailsViewController.h"
 
 #include "Managers/ShareManager.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 
 namespace kv {
@@ -15,10 +16,8 @@ void FeatureDetailsViewController::viewDidLoad() {
   setTitle(kTitle);
   setLeftBackItem();
   if (articleModel_) {
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    setRightItemWithImage(gfx::Image::named("nav_more"), [weak] {
-      if (auto self = std::static_pointer_cast<FeatureDetailsViewController>(weak.lock())) self->featuresMoreButtonPressed();
-    });
+    setRightItemWithImage(gfx::Image::named("nav_more"),
+                          fnd::weakBind(this, &FeatureDetailsViewController::featuresMoreButtonPressed));
   }
   detailsView_ = FeatureDetailsView::create(view()->bounds(), articleId_);
   view()->addSubview(detailsView_);

@@ -11,6 +11,7 @@
 #include "base/UIView+RoundedCorners.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "feeds/feature/FeatureUsersViewController.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
 #include "services/web_image/web_image_views.h"
@@ -62,12 +63,6 @@ FeatureHeaderView::FeatureHeaderView(const gfx::Rect& frame)
 
 void FeatureHeaderView::commonInit() {
   const double w = bounds().width(), cw = cardWidth(), b = cardHeight();
-  std::weak_ptr<ui::View> weak = weak_from_this();
-  auto action = [weak](void (FeatureHeaderView::*method)()) {
-    return [weak, method](ui::Control&) {
-      if (auto self = std::static_pointer_cast<FeatureHeaderView>(weak.lock())) ((*self).*method)();
-    };
-  };
 
   cardView_ = std::make_shared<ui::ImageView>(gfx::Image::named("feature_top_bg"));
   cardView_->setContentMode(gfx::ContentMode::ScaleToFill);
@@ -112,7 +107,8 @@ void FeatureHeaderView::commonInit() {
 
   avatarButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, kAvatarSide, kAvatarSide});
   addRoundedCorners(*avatarButton_, kAvatarSide / 2, 0.5, gfx::Color::whiteColor());
-  avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&FeatureHeaderView::avatarButtonPressed));
+  avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                           fnd::weakBind(this, &FeatureHeaderView::avatarButtonPressed));
   avatarButton_->setHidden(true);
   usersContentView_->addSubview(avatarButton_);
 
@@ -126,7 +122,8 @@ void FeatureHeaderView::commonInit() {
   setupFollowButtonWithBackground(*followButton_);
   followButton_->setHitTestEdgeInsets(
       {-kFollowTouchMargin, -kFollowTouchMargin, -kFollowTouchMargin, -kFollowTouchMargin});
-  followButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&FeatureHeaderView::followButtonPressed));
+  followButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                           fnd::weakBind(this, &FeatureHeaderView::followButtonPressed));
   followButton_->setHidden(true);
   usersContentView_->addSubview(followButton_);
 
@@ -140,7 +137,7 @@ void FeatureHeaderView::commonInit() {
   moreUsersButton_->titleLabel()->setFont(gfx::Font::systemFont(style::kSmallTextSize));
   moreUsersButton_->setTitleColor(style::kAccent, ui::ControlStates::Normal);
   moreUsersButton_->addAction(this, ui::ControlEvent::TouchUpInside,
-                              action(&FeatureHeaderView::moreUsersButtonPressed));
+                              fnd::weakBind(this, &FeatureHeaderView::moreUsersButtonPressed));
   moreUsersButton_->setHidden(true);
   usersContentView_->addSubview(moreUsersButton_);
 }

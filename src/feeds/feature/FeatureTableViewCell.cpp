@@ -9,6 +9,7 @@
 #include "base/UIView+RoundedCorners.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "platform/foundation/string_transform.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
 #include "services/web_image/web_image_views.h"
@@ -53,12 +54,6 @@ double FeatureTableViewCell::heightForCellWithPicture(const PictureModel& pictur
 
 FeatureTableViewCell::FeatureTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
-  std::weak_ptr<bool> alive = alive_;
-  auto action = [this, alive](void (FeatureTableViewCell::*method)()) {
-    return [this, alive, method](ui::Control&) {
-      if (!alive.expired()) (this->*method)();
-    };
-  };
   setBackgroundColor(gfx::Color::clear());
   contentView()->setBackgroundColor(gfx::Color::clear());
   setSelectionStyle(ui::TableViewCellSelectionStyle::None);
@@ -72,9 +67,8 @@ FeatureTableViewCell::FeatureTableViewCell(ui::TableViewCellStyle style, std::st
 
   pictureView_ = std::make_shared<ui::ImageView>(gfx::Rect{kEdge, kEdge, side, side});
   pictureView_->setBackgroundColor(style::kPhotoLoading);
-  doubleTapRecognizer_ = timeline::addDoubleTap(*pictureView_, [this, alive](ui::GestureRecognizer& recognizer) {
-    if (!alive.expired()) pictureGestureHandle(recognizer);
-  });
+  doubleTapRecognizer_ = timeline::addDoubleTap(*pictureView_,
+      fnd::weakBind(anchor_, this, &FeatureTableViewCell::pictureGestureHandle));
   cardView_->addSubview(pictureView_);
 
   titleLabel_ = std::make_shared<ui::Label>();
@@ -89,7 +83,8 @@ FeatureTableViewCell::FeatureTableViewCell(ui::TableViewCellStyle style, std::st
 
   avatarButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, kButtonSide, kButtonSide});
   addRoundedCorners(*avatarButton_, kButtonSide / 2, 0.5, gfx::Color::whiteColor());
-  avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&FeatureTableViewCell::avatarButtonPressed));
+  avatarButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                           fnd::weakBind(anchor_, this, &FeatureTableViewCell::avatarButtonPressed));
   cardView_->addSubview(avatarButton_);
 
   nameLabel_ = std::make_shared<ui::Label>();
@@ -104,15 +99,17 @@ FeatureTableViewCell::FeatureTableViewCell(ui::TableViewCellStyle style, std::st
     return button;
   };
   pinButton_ = cardButton("timeline_button_pin", "timeline_button_pinned");
-  pinButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&FeatureTableViewCell::featurePinButtonPressed));
+  pinButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                        fnd::weakBind(anchor_, this, &FeatureTableViewCell::featurePinButtonPressed));
   cardView_->addSubview(pinButton_);
   likeButton_ = cardButton("timeline_button_like", "timeline_button_liked");
-  likeButton_->addAction(this, ui::ControlEvent::TouchUpInside, action(&FeatureTableViewCell::featureLikeButtonPressed));
+  likeButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                         fnd::weakBind(anchor_, this, &FeatureTableViewCell::featureLikeButtonPressed));
   cardView_->addSubview(likeButton_);
 
   pinCardView_ = std::make_shared<PinCardView>();
   pinCardView_->addAction(this, ui::ControlEvent::TouchUpInside,
-                          action(&FeatureTableViewCell::featurePinImageButtonPressed));
+                          fnd::weakBind(anchor_, this, &FeatureTableViewCell::featurePinImageButtonPressed));
   pictureView_->addSubview(pinCardView_);
 }
 
@@ -122,10 +119,10 @@ void FeatureTableViewCell::setPicture(std::shared_ptr<PictureModel> picture) {
   pinButton_->setHidden(true);
   pinCardView_->setHidden(true);
 
-  std::weak_ptr<ui::View> weak = weak_from_this();
-  timeline::loadCardPhoto(pictureView_, p.src, [weak, shown = picture_](bool loaded) {
-    if (auto self = std::static_pointer_cast<FeatureTableViewCell>(weak.lock())) self->photoDidLoad(shown, loaded);
-  });
+  timeline::loadCardPhoto(pictureView_, p.src,
+                          fnd::weakBind(this, [shown = picture_](FeatureTableViewCell& self, bool loaded) {
+                            self.photoDidLoad(shown, loaded);
+                          }));
 
   nameLabel_->setText(p.owner ? p.owner->username.value_or("") : "");
   svc::setImageWithURL(avatarButton_, imageURLWithAddress(p.owner ? p.owner->icon : Text()), ui::ControlStates::Normal,
@@ -189,17 +186,15 @@ void FeatureTableViewCell::pictureGestureHandle(ui::GestureRecognizer& recognize
 
 void FeatureTableViewCell::featureLikeButtonPressed() {
   const auto picture = picture_;
-  std::weak_ptr<ui::View> weak = weak_from_this();
   timeline::likeFromCard(
       liking_, likeButton_, picture,
-      [weak, picture] {
-        // Rows are reused while the table scrolls: only a row still showing the picture.
-        auto self = std::static_pointer_cast<FeatureTableViewCell>(weak.lock());
-        if (!self) return;
-        // Taken back: the picture may be liked again.
-        if (!picture->has_liked && self->liking_.lock() == picture) self->liking_.reset();
-        if (self->showsPicture(picture)) self->setPicture(picture);
-      },
+      // Rows are reused while the table scrolls: only a row still showing the picture.
+      fnd::weakBind(this,
+                    [picture](FeatureTableViewCell& self) {
+                      // Taken back: the picture may be liked again.
+                      if (!picture->has_liked && self.liking_.lock() == picture) self.liking_.reset();
+                      if (self.showsPicture(picture)) self.setPicture(picture);
+                    }),
       // The article screen has no bottom bar: the banner rests on the screen's bottom edge.
       [] { timeline::likeScoreBanner()->showWithHasTabbar(false); });
 }

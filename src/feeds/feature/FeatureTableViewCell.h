@@ -13,6 +13,7 @@
 #include "feeds/cells/PinCardView.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "models/CoreModels.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/attributed_string.h"
 #include "platform/ui/button.h"
 #include "platform/ui/gesture_recognizer.h"
@@ -87,7 +88,7 @@ class FeatureTableViewCell : public ui::TableViewCell, public timeline::PictureC
   std::shared_ptr<ui::Label> descLabel_;
   std::shared_ptr<PinCardView> pinCardView_;
   // Lets the actions, which may outlive the row, tell that it is gone.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  fnd::WeakAnchor anchor_;
 };
 
 }  // namespace kv

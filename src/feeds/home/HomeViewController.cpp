@@ -5,6 +5,7 @@
 #include "feeds/topic/TopicDetailViewController.h"
 #include "onboarding/AppIntroGameView.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/gesture_recognizer.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
@@ -60,11 +61,10 @@ void HomeViewController::viewDidLoad() {
 
   titleView_ = std::make_shared<HomeNavigationTitleView>(std::vector<std::string>{kTopicTitle, kFollowTitle});
   titleView_->setFrame({0, 0, area.width(), 44});
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  titleView_->addAction(this, ui::ControlEvent::ValueChanged, [weak](ui::Control& sender) {
-    if (auto self = std::static_pointer_cast<HomeViewController>(weak.lock()))
-      self->titleViewSegmentChange(static_cast<svc::SegmentedControl&>(sender));
-  });
+  titleView_->addAction(this, ui::ControlEvent::ValueChanged,
+                        fnd::weakBind(this, [](HomeViewController& self, ui::Control& sender) {
+                          self.titleViewSegmentChange(static_cast<svc::SegmentedControl&>(sender));
+                        }));
   navigationItem()->setTitleView(titleView_);
   titleView_->setSelectedSegmentIndex(0);
 
@@ -73,9 +73,8 @@ void HomeViewController::viewDidLoad() {
   homeContentView_->setContentSize({2 * w, h});
   homeContentView_->setDelegate(std::static_pointer_cast<HomeViewController>(shared_from_this()));
   view()->addSubview(homeContentView_);
-  homeContentView_->addGestureRecognizer(std::make_shared<PagerLiftWatcher>([weak] {
-    if (auto self = std::static_pointer_cast<HomeViewController>(weak.lock())) self->pagerTouchLifted();
-  }));
+  homeContentView_->addGestureRecognizer(std::make_shared<PagerLiftWatcher>(
+      fnd::weakBind(this, &HomeViewController::pagerTouchLifted)));
 
   topicView_ = std::make_shared<HomeTopicView>(gfx::Rect{0, 0, w, h});
   followView_ = std::make_shared<HomeFollowView>(gfx::Rect{w, 0, w, h});
@@ -88,7 +87,7 @@ void HomeViewController::viewDidLoad() {
 }
 
 void HomeViewController::handleTopicViewCellSelectAction() {
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  auto weak = fnd::weakFrom(this);
   topicView_->setDidSelectCellAction([weak](const ui::IndexPath& indexPath, const RowList& topics) {
     auto self = weak.lock();
     if (!self || indexPath.item() < 0 || static_cast<size_t>(indexPath.item()) >= topics.size()) return;

@@ -1,6 +1,7 @@
 #include "feeds/topic/TopicDetailSortView.h"
 
 #include "base/Style.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/screen.h"
@@ -79,31 +80,23 @@ void TopicDetailSortView::show() {
   setHidden(false);
   moveTo(*sortView_, -kPanelHeight);
   sortView_->setHidden(false);
-  std::weak_ptr<ui::View> weak = shared_from_this();
-  ui::View::animate(kDuration, [weak] {
-    auto self = std::static_pointer_cast<TopicDetailSortView>(weak.lock());
-    if (!self) return;
-    moveTo(*self->sortView_, 0);
-    self->setBackgroundColor(gfx::Color::black().withAlpha(0.5));
-  });
+  ui::View::animate(kDuration, fnd::weakBind(this, [](TopicDetailSortView& self) {
+    moveTo(*self.sortView_, 0);
+    self.setBackgroundColor(gfx::Color::black().withAlpha(0.5));
+  }));
 }
 
 void TopicDetailSortView::hide() {
-  std::weak_ptr<ui::View> weak = shared_from_this();
   ui::View::animate(
       kDuration,
-      [weak] {
-        auto self = std::static_pointer_cast<TopicDetailSortView>(weak.lock());
-        if (!self) return;
-        moveTo(*self->sortView_, -kPanelHeight);
-        self->setBackgroundColor(gfx::Color::clear());
-      },
-      [weak](bool) {
-        auto self = std::static_pointer_cast<TopicDetailSortView>(weak.lock());
-        if (!self) return;
-        self->sortView_->setHidden(true);
-        self->setHidden(true);
-      });
+      fnd::weakBind(this, [](TopicDetailSortView& self) {
+        moveTo(*self.sortView_, -kPanelHeight);
+        self.setBackgroundColor(gfx::Color::clear());
+      }),
+      fnd::weakBind(this, [](TopicDetailSortView& self, bool) {
+        self.sortView_->setHidden(true);
+        self.setHidden(true);
+      }));
 }
 
 void TopicDetailSortView::choose(unsigned long sortType) {

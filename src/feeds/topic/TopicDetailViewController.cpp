@@ -6,6 +6,7 @@
 #include "base/Style.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/screen.h"
@@ -52,9 +53,8 @@ void TopicDetailViewController::viewDidLoad() {
       takephotoButton_->setImage(gfx::Image::named("camera_takephoto_red"), ui::ControlStates::Normal);
       takephotoButton_->sizeToFit();
       std::weak_ptr<ui::ViewController> weak = weak_from_this();
-      takephotoButton_->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto self = std::static_pointer_cast<TopicDetailViewController>(weak.lock())) self->topicTakePhotoButtonPressed();
-      });
+      takephotoButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                                  fnd::weakBind(this, &TopicDetailViewController::topicTakePhotoButtonPressed));
       view()->addSubview(takephotoButton_);
       takephotoButton_->setHidden(true);
       const gfx::Size size = takephotoButton_->frame().size;
@@ -78,34 +78,30 @@ void TopicDetailViewController::viewDidLoad() {
   if (TopicDetailViewModel::offersHeatOrder(topicId_)) {
     navigationItem()->setRightBarButtonItem(openSortItem());
     sortView_ = std::make_shared<TopicDetailSortView>(gfx::Rect{0, 64, area.width(), area.height() - 64});
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    sortView_->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-      if (auto self = std::static_pointer_cast<TopicDetailViewController>(weak.lock())) self->closeSortButtonPressed();
-    });
+    sortView_->addAction(this, ui::ControlEvent::TouchUpInside,
+                         fnd::weakBind(this, &TopicDetailViewController::closeSortButtonPressed));
     view()->addSubview(sortView_);
-    sortView_->setSortTypeSelectedBlock([weak](unsigned long sortType) {
-      auto self = std::static_pointer_cast<TopicDetailViewController>(weak.lock());
-      if (!self) return;
-      self->openSortButton_->setSelected(sortType == TopicDetailViewModel::kSortHot);
-      self->navigationItem()->setRightBarButtonItem(self->openSortItem());
-      self->detailView_->requestWithSortType(sortType);
-    });
+    sortView_->setSortTypeSelectedBlock(
+        fnd::weakBind(this, [](TopicDetailViewController& self, unsigned long sortType) {
+          self.openSortButton_->setSelected(sortType == TopicDetailViewModel::kSortHot);
+          self.navigationItem()->setRightBarButtonItem(self.openSortItem());
+          self.detailView_->requestWithSortType(sortType);
+        }));
   }
   handleTopicDetailViewCellSelectAction();
 }
 
 void TopicDetailViewController::handleTopicDetailViewCellSelectAction() {
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  detailView_->setDidSelectCellAction([weak](const ui::IndexPath& indexPath, const RowList& rows) {
-    auto self = std::static_pointer_cast<TopicDetailViewController>(weak.lock());
-    auto router = ScreenRouter::shared();
-    if (!self || !router) return;
-    ModelList<PictureModel> pictures;
-    for (const auto& row : rows)
-      if (auto picture = std::dynamic_pointer_cast<PictureModel>(row)) pictures.push_back(picture);
-    auto pager = router->picturePagerScreen(pictures, indexPath.item(), self->topicId_);
-    if (auto navigation = self->navigationController()) navigation->pushViewController(pager, true);
-  });
+  detailView_->setDidSelectCellAction(
+      fnd::weakBind(this, [](TopicDetailViewController& self, const ui::IndexPath& indexPath, const RowList& rows) {
+        auto router = ScreenRouter::shared();
+        if (!router) return;
+        ModelList<PictureModel> pictures;
+        for (const auto& row : rows)
+          if (auto picture = std::dynamic_pointer_cast<PictureModel>(row)) pictures.push_back(picture);
+        auto pager = router->picturePagerScreen(pictures, indexPath.item(), self.topicId_);
+        if (auto navigation = self.navigationController()) navigation->pushViewController(pager, true);
+      }));
 }
 
 void TopicDetailViewController::viewWillAppear(bool animated) {
@@ -129,10 +125,8 @@ const ui::BarButtonItemPtr& TopicDetailViewController::openSortItem() {
   openSortButton_->setImage(gfx::Image::named("topic_sort_hot"), ui::ControlStates::Selected);
   openSortButton_->setImageEdgeInsets({0, 40, 0, 0});
   openSortButton_->setTitleEdgeInsets({0, -16, 0, 0});
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  openSortButton_->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-    if (auto self = std::static_pointer_cast<TopicDetailViewController>(weak.lock())) self->openSortButtonPressed();
-  });
+  openSortButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                             fnd::weakBind(this, &TopicDetailViewController::openSortButtonPressed));
   openSortItem_ = ui::BarButtonItem::withCustomView(openSortButton_);
   return openSortItem_;
 }
@@ -142,10 +136,8 @@ const ui::BarButtonItemPtr& TopicDetailViewController::closeSortItem() {
   auto button = std::make_shared<ui::Button>();
   button->setImage(gfx::Image::named("topic_sort_close"), ui::ControlStates::Normal);
   button->sizeToFit();
-  std::weak_ptr<ui::ViewController> weak = weak_from_this();
-  button->addAction(this, ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-    if (auto self = std::static_pointer_cast<TopicDetailViewController>(weak.lock())) self->closeSortButtonPressed();
-  });
+  button->addAction(this, ui::ControlEvent::TouchUpInside,
+                    fnd::weakBind(this, &TopicDetailViewController::closeSortButtonPressed));
   closeSortItem_ = ui::BarButtonItem::withCustomView(button);
   return closeSortItem_;
 }
