@@ -15,7 +15,7 @@
 #include "platform/ui/screen.h"
 #include "profile/ProfileContentView.h"
 #include "profile/StretchCoverView.h"
-#include "profile/UIImage+Blur.h"
+#include "profile/CoverBlur.h"
 
 namespace {
 

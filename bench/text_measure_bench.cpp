@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/NSAttributedString+Extensions.h"
+#include "base/AttributedTextMetrics.h"
 #include "platform/graphics/text_layout.h"
 
 namespace {

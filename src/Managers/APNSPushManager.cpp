@@ -8,7 +8,7 @@
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
-#include "base/NSString+Extensions.h"
+#include "base/TextHelpers.h"
 #include "base/ScreenRouter.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"

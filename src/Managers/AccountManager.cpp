@@ -7,7 +7,7 @@
 #include "Managers/APNSPushManager.h"
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
-#include "base/NSString+Extensions.h"
+#include "base/TextHelpers.h"
 #include "base/ScreenRouter.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVNetworkConfigManager.h"

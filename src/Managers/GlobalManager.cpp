@@ -5,7 +5,7 @@
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
 #include "base/MessageBannerView.h"
-#include "base/NSString+Extensions.h"
+#include "base/TextHelpers.h"
 #include "base/ScreenRouter.h"
 #include "models/MessageNewCountModel.h"
 #include "network/KVHTTPRequest.h"

@@ -5,7 +5,7 @@
 #include "Managers/GlobalManager.h"
 #include "base/MessageBannerView.h"
 #include "base/ScreenRouter.h"
-#include "base/UIImage+Extensions.h"
+#include "base/ImageHelpers.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVResponse.h"
 #include "platform/foundation/date.h"

@@ -7,7 +7,7 @@
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
-#include "base/NSString+Extensions.h"
+#include "base/TextHelpers.h"
 #include "models/RecordModels.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVResponse.h"

@@ -4,7 +4,7 @@
 #include "Managers/GlobalManager.h"
 #include "account/KavelinLoginManager.h"
 #include "base/Style.h"
-#include "base/UIView+RoundedCorners.h"
+#include "base/RoundedCorners.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"

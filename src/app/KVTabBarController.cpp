@@ -3,7 +3,7 @@
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
 #include "base/Style.h"
-#include "base/UIImage+Extensions.h"
+#include "base/ImageHelpers.h"
 #include "camera/CameraViewController.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "base/Style.h"
-#include "base/UIScrollView+ScreenEdgePanGesture.h"
-#include "base/UIScrollView+EmptyData.h"
-#include "base/UIScrollView+PullToRefresh.h"
+#include "base/BackSwipe.h"
+#include "base/EmptyState.h"
+#include "base/PullToRefresh.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/ui/collection_view_flow_layout.h"

@@ -4,10 +4,10 @@
 #include <cfloat>
 #include <cmath>
 
-#include "base/NSString+Extensions.h"
+#include "base/TextHelpers.h"
 #include "base/PopView.h"
 #include "base/Style.h"
-#include "base/UIView+RoundedCorners.h"
+#include "base/RoundedCorners.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/image_view.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "Managers/AppConstants.h"
-#include "base/UIImage+Extensions.h"
-#include "base/UIImage+Resize.h"
-#include "base/UIScreen+Size.h"
-#include "base/UIView+RoundedCorners.h"
+#include "base/ImageHelpers.h"
+#include "base/PhotoResize.h"
+#include "base/ScreenSize.h"
+#include "base/RoundedCorners.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/graphics/bitmap_context.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <numbers>
 
-#include "base/UIImage+Resize.h"
+#include "base/PhotoResize.h"
 #include "camera/ImageFilter.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/property_list.h"

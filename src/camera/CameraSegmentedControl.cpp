@@ -1,6 +1,6 @@
 #include "camera/CameraSegmentedControl.h"
 
-#include "base/UIImage+Extensions.h"
+#include "base/ImageHelpers.h"
 #include "platform/ui/label.h"
 
 namespace kv {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "base/Style.h"
-#include "base/UIImage+Resize.h"
+#include "base/PhotoResize.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/graphics/drawing_context.h"
 #include "platform/graphics/font.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "base/UIView+RoundedCorners.h"
+#include "base/RoundedCorners.h"
 #include "platform/foundation/bundle.h"
 #include "platform/ui/screen.h"
 

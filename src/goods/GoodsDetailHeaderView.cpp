@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "Managers/ShareManager.h"
-#include "base/NSAttributedString+Extensions.h"
-#include "base/NSURL+ImageSize.h"
+#include "base/AttributedTextMetrics.h"
+#include "base/ImageAddress.h"
 #include "base/Style.h"
-#include "base/UIView+RoundedCorners.h"
+#include "base/RoundedCorners.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/screen.h"

@@ -1,7 +1,7 @@
 #include "goods/GoodsDetailViewModel.h"
 
 #include "Managers/AccountManager.h"
-#include "base/UIScreen+Size.h"
+#include "base/ScreenSize.h"
 #include "feeds/cells/TimelineGridCell.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "goods/GoodsDetailHeaderView.h"

@@ -11,7 +11,7 @@
 #include "Managers/GlobalManager.h"
 #include "Managers/ShareManager.h"
 #include "account/KavelinLoginManager.h"
-#include "base/NSURL+ImageSize.h"
+#include "base/ImageAddress.h"
 #include "base/Style.h"
 #include "onboarding/PushOAuthPopView.h"
 #include "platform/foundation/bundle.h"

@@ -1,7 +1,7 @@
 #include "onboarding/GameSharePopView.h"
 
 #include "base/Style.h"
-#include "base/UIView+RoundedCorners.h"
+#include "base/RoundedCorners.h"
 #include "onboarding/GameWebView.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"

@@ -6,7 +6,7 @@
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
-#include "base/NSURL+ImageSize.h"
+#include "base/ImageAddress.h"
 #include "network/KVHTTPRequest.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/files.h"

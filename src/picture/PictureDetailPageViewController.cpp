@@ -1,6 +1,6 @@
 #include "picture/PictureDetailPageViewController.h"
 
-#include "base/UIScrollView+ScreenEdgePanGesture.h"
+#include "base/BackSwipe.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 

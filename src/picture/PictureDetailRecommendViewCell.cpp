@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/NSURL+ImageSize.h"
+#include "base/ImageAddress.h"
 #include "base/Style.h"
 #include "platform/foundation/weak_bind.h"
 #include "services/web_image/web_image_views.h"

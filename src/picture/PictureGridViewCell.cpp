@@ -1,6 +1,6 @@
 #include "picture/PictureGridViewCell.h"
 
-#include "base/NSURL+ImageSize.h"
+#include "base/ImageAddress.h"
 #include "feeds/cells/PictureHorizontalView.h"
 #include "platform/ui/screen.h"
 #include "services/web_image/web_image_views.h"

@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include "base/SearchPanel.h"
-#include "base/UIScrollView+EmptyData.h"
+#include "base/EmptyState.h"
 #include "pin/GoodsKind.h"
 #include "pin/GoodsSearchViewCell.h"
 #include "pin/PhotoBackdrop.h"

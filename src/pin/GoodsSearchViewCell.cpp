@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/NSString+Extensions.h"
-#include "base/UIView+RoundedCorners.h"
+#include "base/TextHelpers.h"
+#include "base/RoundedCorners.h"
 #include "platform/graphics/font.h"
 #include "services/web_image/web_image_views.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/UIScreen+Size.h"
+#include "base/ScreenSize.h"
 
 namespace kv {
 

@@ -3,7 +3,7 @@
 #include <tuple>
 #include <vector>
 
-#include "base/UIScreen+Size.h"
+#include "base/ScreenSize.h"
 #include "pin/GoodsKind.h"
 #include "pin/PhotoBackdrop.h"
 #include "pin/ProductTypeView.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <tuple>
 
-#include "base/UIScrollView+EmptyData.h"
+#include "base/EmptyState.h"
 #include "pin/GoodsSearchView.h"
 #include "pin/GoodsSearchViewCell.h"
 #include "platform/graphics/font.h"

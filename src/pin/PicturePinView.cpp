@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/NSURL+ImageSize.h"
-#include "base/UIScreen+Size.h"
+#include "base/ImageAddress.h"
+#include "base/ScreenSize.h"
 #include "pin/PinPhotoContentView.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/UIScreen+Size.h"
+#include "base/ScreenSize.h"
 #include "pin/GoodsKind.h"
 #include "platform/foundation/string_transform.h"
 #include "platform/foundation/weak_bind.h"

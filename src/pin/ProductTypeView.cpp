@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "base/UIScreen+Size.h"
+#include "base/ScreenSize.h"
 #include "pin/GoodsKind.h"
 #include "pin/PhotoBackdrop.h"
 #include "platform/foundation/weak_bind.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/NSString+Extensions.h"
-#include "base/NSURL+ImageSize.h"
+#include "base/TextHelpers.h"
+#include "base/ImageAddress.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
 #include "services/web_image/web_image_views.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/NSString+Date.h"
-#include "base/NSURL+ImageSize.h"
+#include "base/DateText.h"
+#include "base/ImageAddress.h"
 #include "base/Style.h"
 #include "platform/graphics/image.h"
 #include "services/web_image/web_image_views.h"

@@ -2,7 +2,7 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
-#include "base/UIScreen+Size.h"
+#include "base/ScreenSize.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "models/ListModels.h"
 #include "picture/PictureGridViewCell.h"

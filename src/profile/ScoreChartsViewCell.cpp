@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/UIView+RoundedCorners.h"
+#include "base/RoundedCorners.h"
 #include "platform/foundation/url.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"

@@ -1,7 +1,7 @@
 #include "profile/SegmentedPagerView.h"
 
 #include "base/Style.h"
-#include "base/UIScrollView+ScreenEdgePanGesture.h"
+#include "base/BackSwipe.h"
 #include "platform/graphics/font.h"
 
 namespace kv {

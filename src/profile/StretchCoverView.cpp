@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "base/UIScreen+Size.h"
+#include "base/ScreenSize.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/ui/screen.h"
-#include "profile/UIImage+Blur.h"
+#include "profile/CoverBlur.h"
 
 namespace kv {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Managers/UploadManager.h"
-#include "base/UIImage+Extensions.h"
+#include "base/ImageHelpers.h"
 #include "platform/ui/screen.h"
 #include "publish/SendPhotoSuccessView.h"
 

@@ -1,9 +1,9 @@
 #include "publish/TopicSearchView.h"
 
 #include "Managers/AppConstants.h"
-#include "base/NSString+Extensions.h"
+#include "base/TextHelpers.h"
 #include "base/SearchPanel.h"
-#include "base/UIScrollView+EmptyData.h"
+#include "base/EmptyState.h"
 #include "publish/TopicSearchViewCell.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/screen.h"

@@ -1,7 +1,7 @@
 #include "publish/TopicSearchViewCell.h"
 
-#include "base/NSString+Extensions.h"
-#include "base/NSURL+ImageSize.h"
+#include "base/TextHelpers.h"
+#include "base/ImageAddress.h"
 #include "services/web_image/web_image_views.h"
 
 namespace kv {

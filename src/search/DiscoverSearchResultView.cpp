@@ -1,6 +1,6 @@
 #include "search/DiscoverSearchResultView.h"
 
-#include "base/UIScrollView+EmptyData.h"
+#include "base/EmptyState.h"
 #include "search/SearchResultViewCell.h"
 
 namespace kv {

@@ -2,9 +2,9 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
-#include "base/NSString+Extensions.h"
-#include "base/UIButton+Styles.h"
-#include "base/UIView+RoundedCorners.h"
+#include "base/TextHelpers.h"
+#include "base/ButtonStyles.h"
+#include "base/RoundedCorners.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"

@@ -4,9 +4,9 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/ShareManager.h"
-#include "base/NSURL+ImageSize.h"
+#include "base/ImageAddress.h"
 #include "base/Style.h"
-#include "base/UIView+RoundedCorners.h"
+#include "base/RoundedCorners.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/url.h"

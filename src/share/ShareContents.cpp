@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/NSString+Extensions.h"
-#include "base/NSURL+ImageSize.h"
+#include "base/TextHelpers.h"
+#include "base/ImageAddress.h"
 #include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/settings.h"
 #include "platform/graphics/text_boundaries.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Managers/GlobalManager.h"
-#include "base/UIView+RoundedCorners.h"
+#include "base/RoundedCorners.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/touch.h"

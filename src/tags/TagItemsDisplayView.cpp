@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "base/UIView+RoundedCorners.h"
+#include "base/RoundedCorners.h"
 #include "platform/graphics/text_layout.h"
 #include "platform/ui/button.h"
 

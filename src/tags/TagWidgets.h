@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "base/NSString+Extensions.h"
+#include "base/TextHelpers.h"
 #include "models/Model.h"
 #include "platform/graphics/text_layout.h"
 

@@ -5,7 +5,7 @@
 
 #include "Managers/GPSManager.h"
 #include "Managers/AppConstants.h"
-#include "base/NSString+Date.h"
+#include "base/DateText.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/string_transform.h"
 #include "platform/foundation/user_defaults.h"

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "Managers/GlobalManager.h"
-#include "base/UIImage+Extensions.h"
-#include "base/UIView+RoundedCorners.h"
+#include "base/ImageHelpers.h"
+#include "base/RoundedCorners.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"

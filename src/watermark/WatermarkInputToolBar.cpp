@@ -4,7 +4,7 @@
 
 #include "Managers/AppConstants.h"
 #include "base/Style.h"
-#include "base/UIView+RoundedCorners.h"
+#include "base/RoundedCorners.h"
 #include "platform/ui/keyboard.h"
 
 namespace kv {

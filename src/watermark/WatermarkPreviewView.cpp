@@ -1,7 +1,7 @@
 #include "watermark/WatermarkPreviewView.h"
 
-#include "base/UIImageView+ProgressView.h"
-#include "base/UIView+RoundedCorners.h"
+#include "base/ImageLoadProgress.h"
+#include "base/RoundedCorners.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/image_view.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "Managers/GlobalManager.h"
-#include "base/NSAttributedString+Extensions.h"
-#include "base/NSString+Date.h"
-#include "base/NSURL+ImageSize.h"
+#include "base/AttributedTextMetrics.h"
+#include "base/DateText.h"
+#include "base/ImageAddress.h"
 #include "base/Style.h"
-#include "base/UIScreen+Size.h"
-#include "base/UIView+RoundedCorners.h"
+#include "base/ScreenSize.h"
+#include "base/RoundedCorners.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"

@@ -1,8 +1,8 @@
 #include "feeds/cells/PictureHorizontalView.h"
 
 #include "Managers/GlobalManager.h"
-#include "base/NSURL+ImageSize.h"
-#include "base/UIView+RoundedCorners.h"
+#include "base/ImageAddress.h"
+#include "base/RoundedCorners.h"
 #include "platform/ui/button.h"
 #include "services/web_image/web_image_views.h"
 

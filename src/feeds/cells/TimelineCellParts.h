@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/Style.h"
-#include "base/UIScreen+Size.h"
+#include "base/ScreenSize.h"
 #include "feeds/cells/PinCardView.h"
 #include "models/CoreModels.h"
 #include "platform/graphics/attributed_string.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/NSString+Date.h"
-#include "base/NSURL+ImageSize.h"
+#include "base/DateText.h"
+#include "base/ImageAddress.h"
 #include "base/Style.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "services/web_image/web_image_views.h"

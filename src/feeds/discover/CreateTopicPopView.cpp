@@ -7,7 +7,7 @@
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
 #include "base/ScreenRouter.h"
-#include "base/UIView+RoundedCorners.h"
+#include "base/RoundedCorners.h"
 #include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/url.h"
 #include "platform/foundation/user_defaults.h"

@@ -1,7 +1,7 @@
 #include "feeds/discover/DiscoverContentView.h"
 
 #include "Managers/AppConstants.h"
-#include "base/UIScrollView+ScreenEdgePanGesture.h"
+#include "base/BackSwipe.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
 

@@ -1,8 +1,8 @@
 #include "feeds/discover/DiscoverFeatureHeaderView.h"
 
-#include "base/NSString+Date.h"
-#include "base/NSURL+ImageSize.h"
-#include "base/UIImageView+ProgressView.h"
+#include "base/DateText.h"
+#include "base/ImageAddress.h"
+#include "base/ImageLoadProgress.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"

@@ -5,7 +5,7 @@
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
 #include "base/ScreenRouter.h"
-#include "base/UIScreen+Size.h"
+#include "base/ScreenSize.h"
 #include "feeds/discover/DiscoverCreateTopicHeaderView.h"
 #include "feeds/discover/DiscoverFeatureHeaderView.h"
 #include "feeds/discover/DiscoverListViewCell.h"

@@ -1,7 +1,7 @@
 #include "feeds/feature/FeatureTitleView.h"
 
-#include "base/NSString+Date.h"
-#include "base/UIScreen+Size.h"
+#include "base/DateText.h"
+#include "base/ScreenSize.h"
 #include "feeds/feature/FeatureHeaderView.h"
 #include "platform/graphics/font.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/BaseViewController.h"
-#include "base/NSString+Extensions.h"
-#include "base/NSURL+ImageSize.h"
+#include "base/TextHelpers.h"
+#include "base/ImageAddress.h"
 #include "base/Style.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"

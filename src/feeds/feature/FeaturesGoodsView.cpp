@@ -2,7 +2,7 @@
 
 #include "Managers/GlobalManager.h"
 #include "web/KVWebViewController.h"
-#include "base/UIScrollView+EmptyData.h"
+#include "base/EmptyState.h"
 #include "feeds/feature/FeatureListTable.h"
 #include "feeds/feature/FeaturesGoodsCell.h"
 

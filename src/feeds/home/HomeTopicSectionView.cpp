@@ -1,7 +1,7 @@
 #include "feeds/home/HomeTopicSectionView.h"
 
 #include "base/Style.h"
-#include "base/UIView+RoundedCorners.h"
+#include "base/RoundedCorners.h"
 
 namespace kv {
 

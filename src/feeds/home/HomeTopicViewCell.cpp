@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Managers/AccountManager.h"
-#include "base/NSURL+ImageSize.h"
+#include "base/ImageAddress.h"
 #include "base/Style.h"
 #include "platform/ui/screen.h"
 #include "services/web_image/web_image_views.h"

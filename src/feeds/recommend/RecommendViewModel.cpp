@@ -2,7 +2,7 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
-#include "base/UIScreen+Size.h"
+#include "base/ScreenSize.h"
 #include "feeds/cells/TimelineGridCell.h"
 #include "feeds/recommend/RecommendSectionHeaderView.h"
 #include "feeds/recommend/RecommendSectionViewCell.h"

@@ -1,7 +1,7 @@
 #include "feeds/topic/TopicDetailViewController.h"
 
 #include "Managers/AppConstants.h"
-#include "base/NSURL+ImageSize.h"
+#include "base/ImageAddress.h"
 #include "base/ScreenRouter.h"
 #include "base/Style.h"
 #include "platform/foundation/dispatch_queue.h"

@@ -2,7 +2,7 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
-#include "base/NSString+Extensions.h"
+#include "base/TextHelpers.h"
 #include "feeds/cells/TimelineGridCell.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "feeds/topic/TopicDetailHeaderView.h"

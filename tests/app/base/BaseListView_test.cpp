@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "base/BaseViewController.h"
-#include "base/UIScrollView+EmptyData.h"
+#include "base/EmptyState.h"
 #include "models/ListModels.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVNetworkConfigManager.h"

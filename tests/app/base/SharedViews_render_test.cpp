@@ -8,7 +8,7 @@
 #include "base/KVSearchBar.h"
 #include "base/SettingViewCell.h"
 #include "base/TagItemButton.h"
-#include "base/UIButton+Styles.h"
+#include "base/ButtonStyles.h"
 #include "platform/render/view_tree_dump.h"
 #include "platform/render/window_renderer.h"
 #include "platform/ui/window.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/UIButton+Styles.h"
+#include "base/ButtonStyles.h"
 #include "tests/support/test_env.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Managers/AppConstants.h"
-#include "base/UIImage+Extensions.h"
-#include "base/UIImage+Resize.h"
+#include "base/ImageHelpers.h"
+#include "base/PhotoResize.h"
 #include "camera/CropImageController.h"
 #include "pin/PinPhotoViewController.h"
 #include "platform/foundation/user_defaults.h"

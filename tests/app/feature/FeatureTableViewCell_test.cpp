@@ -10,7 +10,7 @@
 
 #include "account/LoginPopView.h"
 #include "base/MessageBannerView.h"
-#include "base/NSAttributedString+Extensions.h"
+#include "base/AttributedTextMetrics.h"
 #include "goods/GoodsDetailViewController.h"
 #include "profile/ProfileViewController.h"
 #include "services/analytics/stand_in_analytics_reporter.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/UIScrollView+EmptyData.h"
+#include "base/EmptyState.h"
 #include "feeds/cells/HomeActivityViewCell.h"
 #include "feeds/recommend/RecommendViewController.h"
 #include "goods/GoodsDetailViewController.h"

@@ -6,7 +6,7 @@
 
 #include <cfloat>
 
-#include "base/NSAttributedString+Extensions.h"
+#include "base/AttributedTextMetrics.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "platform/graphics/text_layout.h"
 #include "platform/ui/screen.h"

@@ -13,7 +13,7 @@
 #include "feeds/cells/TimelineGridCell.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "feeds/topic/TopicDetailHeaderView.h"
-#include "base/NSString+Extensions.h"
+#include "base/TextHelpers.h"
 #include "platform/graphics/font.h"
 #include "picture/PictureDetailPageViewController.h"
 #include "platform/foundation/singleton.h"

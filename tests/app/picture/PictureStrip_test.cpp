@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/UIView+RoundedCorners.h"
+#include "base/RoundedCorners.h"
 #include "picture/PictureDetailPageViewController.h"
 #include "platform/ui/button.h"
 #include "profile/ProfileViewController.h"

@@ -11,7 +11,7 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GPSManager.h"
-#include "base/UIScrollView+EmptyData.h"
+#include "base/EmptyState.h"
 #include "network/KVHTTPRequest.h"
 #include "pin/GoodsSearchViewCell.h"
 #include "platform/ui/keyboard.h"

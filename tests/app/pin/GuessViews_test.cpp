@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "base/UIScrollView+EmptyData.h"
+#include "base/EmptyState.h"
 #include "pin/PhotoCategoryView.h"
 #include "pin/PicturePinSearchView.h"
 #include "pin/PicturePinView.h"

@@ -8,7 +8,7 @@
 
 #include "Managers/AppConstants.h"
 #include "base/BaseViewController.h"
-#include "base/UIScrollView+EmptyData.h"
+#include "base/EmptyState.h"
 #include "pin/SelectPhotoCategoryView.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/keyboard.h"

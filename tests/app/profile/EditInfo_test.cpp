@@ -14,7 +14,7 @@
 #include "services/hud/progress_hud.h"
 #include "services/photo_library/stand_in_photo_library.h"
 #include "services/web_image/web_image_manager.h"
-#include "base/NSURL+ImageSize.h"
+#include "base/ImageAddress.h"
 #include "tests/app/account/account_test_env.h"
 #include "tests/app/profile/edit_info_env.h"
 

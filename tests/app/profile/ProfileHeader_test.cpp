@@ -5,7 +5,7 @@
 
 #include "Managers/GlobalManager.h"
 #include "account/LoginPopView.h"
-#include "base/UIButton+Styles.h"
+#include "base/ButtonStyles.h"
 #include "platform/automation/driver.h"
 #include "platform/ui/action_sheet.h"
 #include "services/photo_viewer/photo_browser.h"

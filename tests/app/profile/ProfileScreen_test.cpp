@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Managers/AppConstants.h"
-#include "base/UIButton+Styles.h"
-#include "base/UIScrollView+EmptyData.h"
+#include "base/ButtonStyles.h"
+#include "base/EmptyState.h"
 #include "feeds/recommend/RecommendViewController.h"
 #include "picture/PictureDetailPageViewController.h"
 #include "platform/automation/driver.h"

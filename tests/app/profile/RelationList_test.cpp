@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Managers/GlobalManager.h"
-#include "base/UIScrollView+EmptyData.h"
+#include "base/EmptyState.h"
 #include "network/KVHTTPRequest.h"
 #include "profile/RelationViewController.h"
 #include "search/SearchResultViewCell.h"

@@ -11,7 +11,7 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/scroll_view.h"
 #include "profile/StretchCoverView.h"
-#include "profile/UIImage+Blur.h"
+#include "profile/CoverBlur.h"
 #include "tests/support/test_env.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "services/hud/progress_hud.h"
 #include "services/refresh/refresh_footer.h"
 #include "services/refresh/refresh_header.h"
-#include "base/UIScrollView+PullToRefresh.h"
+#include "base/PullToRefresh.h"
 #include "tests/app/settings/settings_test_env.h"
 
 namespace {

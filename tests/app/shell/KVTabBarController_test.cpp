@@ -7,7 +7,7 @@
 #include "Managers/AppConstants.h"
 #include "app/AppDelegate.h"
 #include "base/KVNavigationController.h"
-#include "base/UIScrollView+ScreenEdgePanGesture.h"
+#include "base/BackSwipe.h"
 #include "picture/PictureDetailViewController.h"
 #include "profile/ProfileViewController.h"
 #include "platform/foundation/notification_center.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/UIView+RoundedCorners.h"
+#include "base/RoundedCorners.h"
 #include "platform/ui/key_typing.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/label.h"

@@ -1,4 +1,4 @@
-#include "base/UIScrollView+ScreenEdgePanGesture.h"
+#include "base/BackSwipe.h"
 
 #include "base/ScreenRouter.h"
 #include "platform/ui/navigation_controller.h"

@@ -1,4 +1,4 @@
-#include "base/UIScreen+Size.h"
+#include "base/ScreenSize.h"
 
 #include <cmath>
 #include <limits>

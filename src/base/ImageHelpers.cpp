@@ -1,4 +1,4 @@
-#include "base/UIImage+Extensions.h"
+#include "base/ImageHelpers.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "base/NSAttributedString+Extensions.h"
+#include "base/AttributedTextMetrics.h"
 
 #include "platform/graphics/text_layout.h"
 

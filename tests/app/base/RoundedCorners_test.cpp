@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "base/UIImage+Extensions.h"
-#include "base/UIView+RoundedCorners.h"
+#include "base/ImageHelpers.h"
+#include "base/RoundedCorners.h"
 #include "platform/ui/screen.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/test_env.h"

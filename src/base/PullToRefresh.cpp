@@ -1,4 +1,4 @@
-#include "base/UIScrollView+PullToRefresh.h"
+#include "base/PullToRefresh.h"
 
 #include "services/refresh/refresh_footer.h"
 #include "services/refresh/refresh_header.h"

@@ -1,4 +1,4 @@
-#include "base/UIImage+Resize.h"
+#include "base/PhotoResize.h"
 
 #include <cmath>
 #include <numbers>

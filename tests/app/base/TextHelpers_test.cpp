@@ -1,4 +1,4 @@
-#include "base/NSString+Extensions.h"
+#include "base/TextHelpers.h"
 
 #include <gtest/gtest.h>
 

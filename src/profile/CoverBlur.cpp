@@ -1,4 +1,4 @@
-#include "profile/UIImage+Blur.h"
+#include "profile/CoverBlur.h"
 
 #include <cairo.h>
 

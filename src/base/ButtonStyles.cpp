@@ -1,4 +1,4 @@
-#include "base/UIButton+Styles.h"
+#include "base/ButtonStyles.h"
 
 #include <memory>
 

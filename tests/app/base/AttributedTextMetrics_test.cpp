@@ -1,4 +1,4 @@
-#include "base/NSAttributedString+Extensions.h"
+#include "base/AttributedTextMetrics.h"
 
 #include <gtest/gtest.h>
 

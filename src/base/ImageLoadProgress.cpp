@@ -1,4 +1,4 @@
-#include "base/UIImageView+ProgressView.h"
+#include "base/ImageLoadProgress.h"
 
 #include "platform/foundation/dispatch_queue.h"
 #include "services/web_image/web_image_views.h"

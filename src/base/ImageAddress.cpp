@@ -1,4 +1,4 @@
-#include "base/NSURL+ImageSize.h"
+#include "base/ImageAddress.h"
 
 #include <string>
 

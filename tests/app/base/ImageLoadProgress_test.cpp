@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "base/UIImageView+ProgressView.h"
+#include "base/ImageLoadProgress.h"
 #include "platform/foundation/run_loop.h"
 #include "tests/services/image_server.h"
 #include "tests/services/picture_fixtures.h"

@@ -2,8 +2,8 @@
 
 #include <numbers>
 
-#include "base/UIImage+Extensions.h"
-#include "base/UIImage+Resize.h"
+#include "base/ImageHelpers.h"
+#include "base/PhotoResize.h"
 #include "tests/support/image_fixtures.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "base/NSString+Date.h"
+#include "base/DateText.h"
 
 #include <cmath>
 #include <cstdio>

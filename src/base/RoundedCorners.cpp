@@ -1,4 +1,4 @@
-#include "base/UIView+RoundedCorners.h"
+#include "base/RoundedCorners.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "base/UIScrollView+EmptyData.h"
+#include "base/EmptyState.h"
 
 #include "platform/ui/collection_view.h"
 #include "platform/ui/table_view.h"
