@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -285,12 +286,17 @@ fnd::Status Driver::waitUntil(const std::function<bool()>& shown, double timeout
   if (!(std::isfinite(timeout) && timeout > 0))
     return error(kInvalidArgument, "waiting for a text needs a positive time limit, not " + number(timeout));
   const double deadline = loop().now() + timeout;
+  // What comes from outside (a web page) comes on the real clock: the app's virtual clock may run
+  // ahead of it on a busy machine, so the wait also lasts the limit in real time.
+  const bool realFloor = realTimeForOutsideWork_ && loop().usesVirtualClock();
+  const auto realDeadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
   for (;;) {
     loop().runFor(0);
     if (shown()) return {};
     const double left = deadline - loop().now();
-    if (left <= 0) return error(kNotFound, what + " within " + number(timeout) + " seconds");
-    loop().runFor(std::min(left, kTextPollInterval));
+    if (left <= 0 && (!realFloor || std::chrono::steady_clock::now() >= realDeadline))
+      return error(kNotFound, what + " within " + number(timeout) + " seconds");
+    loop().runFor(left > 0 ? std::min(left, kTextPollInterval) : kTextPollInterval);
     if (realTimeForOutsideWork_ && loop().usesVirtualClock() && loop().isIdle())
       loop().waitForDueTask(kTextPollInterval);
   }
