@@ -3,6 +3,7 @@
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
+#include "Managers/ShareCard.h"
 #include "base/MessageBannerView.h"
 #include "base/ScreenRouter.h"
 #include "base/ImageHelpers.h"
@@ -20,9 +21,6 @@
 #include "services/photo_library/photo_library.h"
 #include "services/social/social_service.h"
 #include "services/web_image/image_cache.h"
-#include "share/ShareActionSheet.h"
-#include "share/ShareCard.h"
-#include "share/ShareWeiboPopView.h"
 
 namespace kv {
 namespace {
@@ -75,10 +73,10 @@ std::shared_ptr<ShareManager> ShareManager::sharedManager() { return fnd::Single
 
 void ShareManager::showSheet(std::vector<std::string> extras, std::function<void(ShareManager&)> choose) {
   if (!AccountManager::checkForLoginWithSheet()) return;
-  auto sheet = ShareActionSheet::initWithOtherlItem(std::move(extras));
-  sheet->show();
+  auto router = ScreenRouter::shared();
+  if (!router) return;
   std::weak_ptr<ShareManager> weak = weak_from_this();
-  sheet->setItemSelectedBlock([weak, choose = std::move(choose)](std::int64_t tag) {
+  router->showShareSheet(std::move(extras), [weak, choose = std::move(choose)](std::int64_t tag) {
     auto self = weak.lock();
     if (!self) return;
     choose(*self);
@@ -182,10 +180,10 @@ void ShareManager::shareToWeibo(const gfx::ImagePtr& image) {
                  });
     return;
   }
-  auto card = ShareWeiboPopView::initWithText(content.weiboText);
-  card->show();
+  auto router = ScreenRouter::shared();
+  if (!router) return;
   std::weak_ptr<ShareManager> weak = weak_from_this();
-  card->setShareWeiboActionBlock([weak, link = content.weiboLink, image](const std::string& text) {
+  router->showWeiboCard(content.weiboText, [weak, link = content.weiboLink, image](const std::string& text) {
     svc::SocialService::shared()->post({svc::kPlatformSina}, weiboPostText(text) + " " + link, image, currentScreen(),
                                        [weak](const svc::SocialResponse& response) {
                                          auto self = weak.lock();

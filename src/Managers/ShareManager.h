@@ -24,8 +24,8 @@
 #include "platform/ui/action_sheet.h"
 #include "platform/ui/image_view.h"
 #include "services/wechat/wechat_client.h"
-#include "share/ShareContents.h"
-#include "share/ShareTypes.h"
+#include "Managers/ShareContents.h"
+#include "Managers/ShareTypes.h"
 
 namespace kv {
 

@@ -19,8 +19,8 @@
 #include "platform/ui/text_input.h"
 #include "services/banner/notification_banner.h"
 #include "services/social/social_service.h"
-#include "share/ShareCard.h"
-#include "share/ShareContents.h"
+#include "Managers/ShareCard.h"
+#include "Managers/ShareContents.h"
 
 namespace kv {
 

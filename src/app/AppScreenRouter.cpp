@@ -19,6 +19,8 @@
 #include "profile/ProfileViewController.h"
 #include "publish/SendPhotoViewController.h"
 #include "settings/SettingViewController.h"
+#include "share/ShareActionSheet.h"
+#include "share/ShareWeiboPopView.h"
 #include "watermark/WatermarkLibraryViewController.h"
 
 namespace kv {
@@ -113,6 +115,18 @@ ui::ViewControllerPtr AppScreenRouter::settingsScreen() { return std::make_share
 ui::ViewControllerPtr AppScreenRouter::favoritesScreen() { return std::make_shared<FavoriteViewController>(); }
 
 void AppScreenRouter::showLoginCard() { LoginPopView::make()->show(); }
+
+void AppScreenRouter::showShareSheet(std::vector<std::string> extras, std::function<void(std::int64_t item)> selected) {
+  auto sheet = ShareActionSheet::initWithOtherlItem(std::move(extras));
+  sheet->show();
+  sheet->setItemSelectedBlock(std::move(selected));
+}
+
+void AppScreenRouter::showWeiboCard(const std::string& text, std::function<void(const std::string& text)> send) {
+  auto card = ShareWeiboPopView::initWithText(text);
+  card->show();
+  card->setShareWeiboActionBlock(std::move(send));
+}
 
 // --- The shell ---------------------------------------------------------------------------------
 

@@ -33,6 +33,8 @@ class AppScreenRouter : public ScreenRouter {
   ui::ViewControllerPtr settingsScreen() override;
   ui::ViewControllerPtr favoritesScreen() override;
   void showLoginCard() override;
+  void showShareSheet(std::vector<std::string> extras, std::function<void(std::int64_t item)> selected) override;
+  void showWeiboCard(const std::string& text, std::function<void(const std::string& text)> send) override;
 
   std::shared_ptr<ui::Window> window() const override;
   std::shared_ptr<ui::TabBarController> tabs() const override;

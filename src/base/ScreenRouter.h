@@ -5,8 +5,11 @@
 // one implementation at start-up, and the test programs install it before their first test.
 // Main thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "models/CoreModels.h"
 #include "models/RecordModels.h"
@@ -73,6 +76,11 @@ class ScreenRouter {
   virtual ui::ViewControllerPtr favoritesScreen() = 0;
   // Shows the login card over the window (the login gate's).
   virtual void showLoginCard() = 0;
+  // The share sheet over the window, `extras` after the platforms; `selected` gets the item
+  // picked (ShareItemType), once the sheet has gone.
+  virtual void showShareSheet(std::vector<std::string> extras, std::function<void(std::int64_t item)> selected) = 0;
+  // The Weibo card holding `text` to edit; `send` gets the text the person sends.
+  virtual void showWeiboCard(const std::string& text, std::function<void(const std::string& text)> send) = 0;
 
   // --- The shell ---
 

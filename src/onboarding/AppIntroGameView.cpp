@@ -30,7 +30,7 @@
 #include "services/web_image/image_cache.h"
 #include "services/wechat/wechat_client.h"
 #include "onboarding/GameSharePopView.h"
-#include "share/ShareContents.h"
+#include "Managers/ShareContents.h"
 
 namespace kv {
 namespace {

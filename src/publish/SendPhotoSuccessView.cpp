@@ -6,7 +6,7 @@
 #include "base/Style.h"
 #include "platform/foundation/weak_bind.h"
 #include "services/wechat/wechat_client.h"
-#include "share/ShareTypes.h"
+#include "Managers/ShareTypes.h"
 
 namespace kv {
 

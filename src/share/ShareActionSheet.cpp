@@ -12,7 +12,7 @@
 #include "services/analytics/analytics_reporter.h"
 #include "services/qq/qq_client.h"
 #include "services/social/social_service.h"
-#include "share/ShareTypes.h"
+#include "Managers/ShareTypes.h"
 
 namespace kv {
 namespace {

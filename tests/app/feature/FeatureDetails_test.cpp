@@ -13,7 +13,7 @@
 #include "platform/foundation/files.h"
 #include "platform/ui/application.h"
 #include "share/ShareActionSheet.h"
-#include "share/ShareTypes.h"
+#include "Managers/ShareTypes.h"
 #include "tests/app/feature/feature_test_env.h"
 
 namespace {

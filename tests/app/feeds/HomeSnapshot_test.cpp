@@ -17,7 +17,7 @@
 #include "publish/SendPhotoSuccessView.h"
 #include "services/installed_apps/installed_apps.h"
 #include "services/wechat/stand_in_wechat_client.h"
-#include "share/ShareTypes.h"
+#include "Managers/ShareTypes.h"
 #include "tests/app/feeds/timeline_cards_env.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "services/analytics/stand_in_analytics_reporter.h"
 #include "services/hud/progress_hud.h"
 #include "share/ShareActionSheet.h"
-#include "share/ShareTypes.h"
+#include "Managers/ShareTypes.h"
 #include "tests/app/account/account_test_env.h"
 #include "tests/app/feeds/timeline_cards_env.h"
 

@@ -20,7 +20,7 @@
 #include "services/installed_apps/installed_apps.h"
 #include "services/wechat/stand_in_wechat_client.h"
 #include "onboarding/GameSharePopView.h"
-#include "share/ShareContents.h"
+#include "Managers/ShareContents.h"
 #include "tests/app/onboarding/onboarding_test_env.h"
 #include "tests/ui/control_test_support.h"
 

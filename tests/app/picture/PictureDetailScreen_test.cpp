@@ -21,7 +21,7 @@
 #include "services/banner/notification_banner.h"
 #include "services/hud/progress_hud.h"
 #include "share/ShareActionSheet.h"
-#include "share/ShareTypes.h"
+#include "Managers/ShareTypes.h"
 #include "tags/TagDataManager.h"
 #include "tags/TagInputView.h"
 #include "tests/app/account/account_test_env.h"

@@ -13,7 +13,7 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/text_input.h"
 #include "services/banner/notification_banner.h"
-#include "share/ShareCard.h"
+#include "Managers/ShareCard.h"
 #include "tests/app/publish/publish_test_env.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The share card: where its parts go for no text, one line and a text cut after five lines, and
 // the card drawn over a photo (kept as share_card.png in $KV_SNAPSHOT_DIR when set).
-#include "share/ShareCard.h"
+#include "Managers/ShareCard.h"
 
 #include <gtest/gtest.h>
 

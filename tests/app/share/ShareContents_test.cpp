@@ -1,6 +1,6 @@
 // What each kind of share sends: links, Weibo texts, WeChat and QZone titles and descriptions,
 // image addresses, where the share image comes from, and the Weibo cut.
-#include "share/ShareContents.h"
+#include "Managers/ShareContents.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "platform/ui/screen.h"
 #include "services/analytics/stand_in_analytics_reporter.h"
 #include "services/installed_apps/installed_apps.h"
-#include "share/ShareTypes.h"
+#include "Managers/ShareTypes.h"
 #include "share/ShareWeiboPopView.h"
 #include "tests/app/account/account_test_env.h"
 

@@ -1,4 +1,4 @@
-#include "share/ShareCard.h"
+#include "Managers/ShareCard.h"
 
 #include "base/Style.h"
 #include "platform/graphics/bitmap_context.h"

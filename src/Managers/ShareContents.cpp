@@ -1,4 +1,4 @@
-#include "share/ShareContents.h"
+#include "Managers/ShareContents.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 
 #include "models/CoreModels.h"
 #include "models/RecordModels.h"
-#include "share/ShareTypes.h"
+#include "Managers/ShareTypes.h"
 
 namespace kv {
 
