@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -222,6 +223,71 @@ size_t surfaceBytes(cairo_surface_t* surface) {
   return surface ? size_t(cairo_image_surface_get_stride(surface)) * size_t(cairo_image_surface_get_height(surface)) : 0;
 }
 
+// Pixels given up by kept drawings, handed out again cleared for the next drawing of their
+// size and format: a list's new cells draw into the buffers the cells that left gave up, which
+// costs a clear instead of fresh pages (a fault each) from the system.
+class SparePixels {
+ public:
+  static SparePixels& shared() {
+    static SparePixels* spare = new SparePixels;  // kept to the end: no order at exit to mind
+    return *spare;
+  }
+
+  // A transparent w x h surface of `format` (the caller releases it); null when it cannot be made.
+  cairo_surface_t* take(cairo_format_t format, int w, int h) {
+    cairo_surface_t* found = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      for (auto it = spare_.rbegin(); it != spare_.rend(); ++it) {
+        cairo_surface_t* s = *it;
+        if (cairo_image_surface_get_format(s) != format || cairo_image_surface_get_width(s) != w ||
+            cairo_image_surface_get_height(s) != h)
+          continue;
+        found = s;
+        bytes_ -= surfaceBytes(s);
+        spare_.erase(std::next(it).base());
+        break;
+      }
+    }
+    if (found) {
+      cairo_surface_flush(found);
+      std::fill_n(cairo_image_surface_get_data(found), surfaceBytes(found), uint8_t(0));
+      cairo_surface_mark_dirty(found);
+      return found;
+    }
+    cairo_surface_t* made = cairo_image_surface_create(format, w, h);
+    if (cairo_surface_status(made) == CAIRO_STATUS_SUCCESS) return made;
+    cairo_surface_destroy(made);
+    return nullptr;
+  }
+
+  // Releases `surface` (the caller's reference), keeping its pixels for reuse when nothing else
+  // holds them.
+  void give(cairo_surface_t* surface) {
+    if (!surface) return;
+    const size_t bytes = surfaceBytes(surface);
+    if (cairo_surface_get_reference_count(surface) != 1 || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        bytes > kBudget / 4) {
+      cairo_surface_destroy(surface);
+      return;
+    }
+    std::lock_guard lock(mutex_);
+    while (!spare_.empty() && bytes_ + bytes > kBudget) {
+      bytes_ -= surfaceBytes(spare_.front());
+      cairo_surface_destroy(spare_.front());
+      spare_.erase(spare_.begin());
+    }
+    spare_.push_back(surface);
+    bytes_ += bytes;
+  }
+
+ private:
+  static constexpr size_t kBudget = size_t(8) << 20;
+  std::mutex mutex_;
+  std::vector<cairo_surface_t*> spare_;  // the most recently given last
+  size_t bytes_ = 0;
+};
+
 struct Kept {
   std::optional<ContentKey> contentKey;
   cairo_surface_t* content = nullptr;
@@ -231,8 +297,8 @@ struct Kept {
 
   size_t bytes() const { return surfaceBytes(content) + surfaceBytes(shadow); }
   void release() {
-    if (content) cairo_surface_destroy(content);
-    if (shadow) cairo_surface_destroy(shadow);
+    SparePixels::shared().give(content);
+    SparePixels::shared().give(shadow);
     content = shadow = nullptr;
   }
 };
@@ -259,7 +325,7 @@ class KeptContents {
     Kept& kept = slot(layer, surfaceBytes(pixels));
     if (kept.content) {
       bytes_ -= surfaceBytes(kept.content);
-      cairo_surface_destroy(kept.content);
+      SparePixels::shared().give(kept.content);
     }
     kept.content = cairo_surface_reference(pixels);
     kept.contentKey = key;
@@ -271,11 +337,21 @@ class KeptContents {
     Kept& kept = slot(layer, surfaceBytes(mask));
     if (kept.shadow) {
       bytes_ -= surfaceBytes(kept.shadow);
-      cairo_surface_destroy(kept.shadow);
+      SparePixels::shared().give(kept.shadow);
     }
     kept.shadow = cairo_surface_reference(mask);
     kept.shadowKey = std::move(key);
     bytes_ += surfaceBytes(mask);
+  }
+
+  // The layer's kept content pixels, taken out to be drawn over anew (null when there are none).
+  cairo_surface_t* takeContent(Kept& kept) {
+    cairo_surface_t* pixels = kept.content;
+    if (!pixels) return nullptr;
+    bytes_ -= surfaceBytes(pixels);
+    kept.content = nullptr;
+    kept.contentKey.reset();
+    return pixels;
   }
 
   void forget(const Layer* layer) {
@@ -476,11 +552,11 @@ class Renderer {
     if (kept && kept->content && kept->contentKey == key) {
       pixels = cairo_surface_reference(kept->content);
     } else {
-      pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
-      if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(pixels);
-        return drawContentDirectly(layer);
-      }
+      // The old drawing's pixels go back to be reused: of the same size when only the
+      // content changed (a reused cell's label).
+      if (kept) SparePixels::shared().give(KeptContents::shared().takeContent(*kept));
+      pixels = SparePixels::shared().take(CAIRO_FORMAT_ARGB32, int(w), int(h));
+      if (!pixels) return drawContentDirectly(layer);
       cairo_t* pc = cairo_create(pixels);
       const cairo_matrix_t m{key.xx, key.yx, key.xy, key.yy, key.phaseX - x0, key.phaseY - y0};
       cairo_set_matrix(pc, &m);
@@ -593,11 +669,8 @@ class Renderer {
   // The shape moved by the offset and blurred, as an A8 mask of the w x h device pixels from
   // (x0, y0); null when it cannot be made. The caller releases it.
   cairo_surface_t* shadowMask(Layer& layer, const LayerPresentation& look, const cairo_matrix_t& ctm, int x0, int y0, int w, int h, double sigma) {
-    cairo_surface_t* shape = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-    if (cairo_surface_status(shape) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(shape);
-      return nullptr;
-    }
+    cairo_surface_t* shape = SparePixels::shared().take(CAIRO_FORMAT_A8, w, h);
+    if (!shape) return nullptr;
     cairo_t* sc = cairo_create(shape);
     cairo_matrix_t m = ctm;
     m.x0 -= x0;
@@ -623,7 +696,7 @@ class Renderer {
     setSource(cr_, look.shadowColor, look.shadowOpacity);
     cairo_mask_surface(cr_, mask, x0, y0);
     cairo_restore(cr_);
-    cairo_surface_destroy(mask);
+    SparePixels::shared().give(mask);
   }
 
   cairo_t* cr_;
