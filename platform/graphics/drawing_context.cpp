@@ -397,14 +397,17 @@ void DrawingContext::paintSurface(cairo_surface_t* surface, const Rect& source, 
   cairo_translate(cr_, dest.x(), dest.y());
   cairo_scale(cr_, dest.width() / source.width(), dest.height() / source.height());
 
-  // Source pixels to device pixels. Shrunk on an axis, upright, with a resampling filter: the
-  // picture is resampled onto the device pixel grid first (and that kept, see ScaledKey), then
-  // copied pixel for pixel through the clip and alpha; the same steps whether kept or not, so
-  // the two look the same to the last bit.
+  // Source pixels to device pixels. Shrunk on an axis, or enlarged up to twice (a picture served
+  // a little smaller than its place), upright, with a resampling filter: the picture is
+  // resampled onto the device pixel grid first (and that kept, see ScaledKey), then copied pixel
+  // for pixel through the clip and alpha; the same steps whether kept or not, so the two look
+  // the same to the last bit.
   cairo_matrix_t m;
   cairo_get_matrix(cr_, &m);
-  const bool shrunk = m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0 && (m.xx < 1 || m.yy < 1);
-  if (shrunk && (filter == CAIRO_FILTER_GOOD || filter == CAIRO_FILTER_BEST)) {
+  const bool upright = m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0;
+  const bool shrunk = upright && (m.xx < 1 || m.yy < 1);
+  const bool enlarged = upright && (m.xx > 1 || m.yy > 1) && m.xx <= 2 && m.yy <= 2;
+  if ((shrunk || enlarged) && (filter == CAIRO_FILTER_GOOD || filter == CAIRO_FILTER_BEST)) {
     const double x0 = std::floor(m.x0), y0 = std::floor(m.y0);
     const double x1 = std::ceil(m.x0 + m.xx * source.width()), y1 = std::ceil(m.y0 + m.yy * source.height());
     const double w = x1 - x0, h = y1 - y0;

@@ -2,8 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cmath>
 #include <vector>
+
+#include "platform/foundation/dispatch_queue.h"
+#include "platform/graphics/drawing_context.h"
+#include "platform/ui/screen.h"
 
 namespace ui {
 
@@ -16,6 +23,37 @@ class ImageLayer : public Layer {
     image_ = std::move(image);
     mode_ = mode;
     setNeedsDisplay();
+    prepare();
+  }
+
+  // A picture shown at another size than its pixels is resampled for its place on the screen on a
+  // worker as soon as its size there is known, rather than in the frame that first shows it.
+  // The drawing made here is thrown away: what is kept is the resampled picture, found again
+  // when the view is drawn on whole pixels at the screen's scale (a list's cells are).
+  void prepare() {
+    if (!image_ || image_->isStretchable() || !gfx::drawingCachesEnabled()) return;
+    const gfx::Rect b = bounds(), r = imageRect();
+    const double scale = Screen::main().scale();
+    if (b.isEmpty() || r.isEmpty() || !(scale > 0)) return;
+    if (image_->pixelWidth() == r.width() * scale && image_->pixelHeight() == r.height() * scale) return;
+    if (prepared_ == image_ && preparedBounds_ == b && preparedMode_ == mode_) return;
+    prepared_ = image_;
+    preparedBounds_ = b;
+    preparedMode_ = mode_;
+    // The device pixels of the layer's own drawing start at the whole pixel its extent starts in.
+    const gfx::Rect area = gfx::AffineTransform{scale, 0, 0, scale, 0, 0}.apply(contentExtent());
+    const double x0 = std::floor(area.minX()), y0 = std::floor(area.minY());
+    fnd::DispatchQueue::global().async([image = image_, r, matrix = cairo_matrix_t{scale, 0, 0, scale, 0 - x0, 0 - y0}] {
+      cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+      cairo_t* cr = cairo_create(scratch);
+      cairo_set_matrix(cr, &matrix);
+      {
+        gfx::DrawingContext context(cr);
+        context.drawImage(*image, r);
+      }
+      cairo_destroy(cr);
+      cairo_surface_destroy(scratch);
+    });
   }
 
   bool drawsContent() override { return image_ != nullptr; }
@@ -36,6 +74,9 @@ class ImageLayer : public Layer {
 
   gfx::ImagePtr image_;
   gfx::ContentMode mode_ = gfx::ContentMode::ScaleToFill;
+  gfx::ImagePtr prepared_;  // what was last resampled ahead, for which bounds and mode
+  gfx::Rect preparedBounds_;
+  gfx::ContentMode preparedMode_ = gfx::ContentMode::ScaleToFill;
 };
 
 gfx::Rect contentModeRect(gfx::ContentMode mode, gfx::Size size, const gfx::Rect& bounds) {
@@ -132,6 +173,7 @@ std::vector<ImageView::LayoutStep>& layoutSteps() {
 
 void ImageView::layoutSubviews() {
   View::layoutSubviews();
+  imageLayer_->prepare();
   // By index: a step may register another one.
   for (size_t i = 0; i < layoutSteps().size(); ++i) {
     LayoutStep step = layoutSteps()[i];

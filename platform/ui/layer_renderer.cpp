@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/foundation/parallel_for.h"
 #include "platform/ui/layer_animations.h"
 
 namespace ui {
@@ -94,15 +97,74 @@ std::vector<int> boxesForGauss(double sigma, int passes) {
   return sizes;
 }
 
-// One box pass over `n` values `step` apart, from `src` to `dst`; outside is transparent.
-void boxLine(const uint8_t* src, uint8_t* dst, size_t step, int n, int radius) {
-  const int window = 2 * radius + 1;
-  int sum = 0;
-  for (int k = 0; k <= std::min(radius, n - 1); ++k) sum += src[size_t(k) * step];
-  for (int i = 0; i < n; ++i) {
-    dst[size_t(i) * step] = uint8_t((sum + window / 2) / window);
-    if (i + radius + 1 < n) sum += src[size_t(i + radius + 1) * step];
-    if (i - radius >= 0) sum -= src[size_t(i - radius) * step];
+// The rounded mean of a window of `window` values from their sum, as a multiply and a shift
+// (a division per value costs more than the rest of the blur); checked against the division
+// for every sum a window of bytes can make.
+struct WindowMean {
+  explicit WindowMean(int window) : half(uint32_t(window / 2)), factor((uint32_t(1) << 24) / uint32_t(window) + 1) {
+    for (uint32_t sum = 0; sum <= 255 * uint32_t(window); ++sum)
+      if ((*this)(sum) != (sum + half) / uint32_t(window)) exact = false;
+    divisor = uint32_t(window);
+  }
+  uint8_t operator()(uint32_t sum) const {
+    return uint8_t(exact ? (uint64_t(sum + half) * factor) >> 24 : (sum + half) / divisor);
+  }
+  uint32_t half, factor, divisor = 1;
+  bool exact = true;
+};
+
+// One box pass along each of the rows y0..y1 of `w` values, from `src` to `dst`; outside is
+// transparent. A row equal to the one above it (most of a card's shape) gives the same result.
+void boxRows(const uint8_t* src, uint8_t* dst, size_t stride, int w, int y0, int y1, int radius, const WindowMean& mean) {
+  for (int y = y0; y < y1; ++y) {
+    const uint8_t* in = src + size_t(y) * stride;
+    uint8_t* out = dst + size_t(y) * stride;
+    if (y > y0 && std::memcmp(in, in - stride, size_t(w)) == 0) {
+      std::memcpy(out, out - stride, size_t(w));
+      continue;
+    }
+    uint32_t sum = 0;
+    for (int k = 0; k <= std::min(radius, w - 1); ++k) sum += in[k];
+    for (int x = 0; x < w; ++x) {
+      out[x] = mean(sum);
+      if (x + radius + 1 < w) sum += in[x + radius + 1];
+      if (x - radius >= 0) sum -= in[x - radius];
+    }
+  }
+}
+
+// The same pass down the `h` rows of the columns x0..x1, all of them a row at a time: a column
+// at a time would touch a row's worth of memory for each value. Where the row entering the
+// window equals the one leaving it, the sums and so the next row stay as they are.
+void boxColumns(const uint8_t* src, uint8_t* dst, size_t stride, int x0, int x1, int h, int radius,
+                const WindowMean& mean) {
+  src += x0;
+  dst += x0;
+  const int w = x1 - x0;
+  std::vector<uint32_t> sums(size_t(w), 0);
+  uint32_t* sum = sums.data();
+  for (int k = 0; k <= std::min(radius, h - 1); ++k) {
+    const uint8_t* in = src + size_t(k) * stride;
+    for (int x = 0; x < w; ++x) sum[x] += in[x];
+  }
+  bool same = false;  // the sums are those the row above was made from
+  for (int y = 0; y < h; ++y) {
+    uint8_t* out = dst + size_t(y) * stride;
+    if (same) {
+      std::memcpy(out, out - stride, size_t(w));
+    } else if (mean.exact) {
+      for (int x = 0; x < w; ++x) out[x] = uint8_t((uint64_t(sum[x] + mean.half) * mean.factor) >> 24);
+    } else {
+      for (int x = 0; x < w; ++x) out[x] = mean(sum[x]);
+    }
+    const uint8_t* entering = y + radius + 1 < h ? src + size_t(y + radius + 1) * stride : nullptr;
+    const uint8_t* leaving = y - radius >= 0 ? src + size_t(y - radius) * stride : nullptr;
+    same = entering && leaving && std::memcmp(entering, leaving, size_t(w)) == 0;
+    if (same) continue;
+    if (entering)
+      for (int x = 0; x < w; ++x) sum[x] += entering[x];
+    if (leaving)
+      for (int x = 0; x < w; ++x) sum[x] -= leaving[x];
   }
 }
 
@@ -113,12 +175,25 @@ void blurAlpha(cairo_surface_t* surface, double sigma) {
   uint8_t* data = cairo_image_surface_get_data(surface);
   const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
   const size_t stride = size_t(cairo_image_surface_get_stride(surface));
-  std::vector<uint8_t> tmp(stride * size_t(h));
+  // Scratch kept for the next blur: fresh pages for it each time cost more than the blur.
+  thread_local std::vector<uint8_t> tmp;
+  if (tmp.size() < stride * size_t(h)) tmp.resize(stride * size_t(h));
+  uint8_t* between = tmp.data();
+  // Rows and columns are cut into bands blurred side by side, a band no smaller than waking a
+  // worker is worth; each value is written by one band and does not depend on the cut.
+  constexpr size_t kBandPixels = size_t(1) << 17;
+  const size_t rowGrain = fnd::grainForWorkers(size_t(h), std::max<size_t>(16, kBandPixels / size_t(w)));
+  const size_t columnGrain = fnd::grainForWorkers(size_t(w), std::max<size_t>(64, kBandPixels / size_t(h)));
   for (int size : boxesForGauss(sigma, 3)) {
     const int r = (size - 1) / 2;
     if (r <= 0) continue;
-    for (int y = 0; y < h; ++y) boxLine(data + y * stride, tmp.data() + y * stride, 1, w, r);
-    for (int x = 0; x < w; ++x) boxLine(tmp.data() + x, data + x, stride, h, r);
+    const WindowMean mean(2 * r + 1);
+    fnd::parallelFor(size_t(h), rowGrain, [&](size_t begin, size_t end) {
+      boxRows(data, between, stride, w, int(begin), int(end), r, mean);
+    });
+    fnd::parallelFor(size_t(w), columnGrain, [&](size_t begin, size_t end) {
+      boxColumns(between, data, stride, int(begin), int(end), h, r, mean);
+    });
   }
   cairo_surface_mark_dirty(surface);
 }
@@ -222,6 +297,71 @@ size_t surfaceBytes(cairo_surface_t* surface) {
   return surface ? size_t(cairo_image_surface_get_stride(surface)) * size_t(cairo_image_surface_get_height(surface)) : 0;
 }
 
+// Pixels given up by kept drawings, handed out again cleared for the next drawing of their
+// size and format: a list's new cells draw into the buffers the cells that left gave up, which
+// costs a clear instead of fresh pages (a fault each) from the system.
+class SparePixels {
+ public:
+  static SparePixels& shared() {
+    static SparePixels* spare = new SparePixels;  // kept to the end: no order at exit to mind
+    return *spare;
+  }
+
+  // A transparent w x h surface of `format` (the caller releases it); null when it cannot be made.
+  cairo_surface_t* take(cairo_format_t format, int w, int h) {
+    cairo_surface_t* found = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      for (auto it = spare_.rbegin(); it != spare_.rend(); ++it) {
+        cairo_surface_t* s = *it;
+        if (cairo_image_surface_get_format(s) != format || cairo_image_surface_get_width(s) != w ||
+            cairo_image_surface_get_height(s) != h)
+          continue;
+        found = s;
+        bytes_ -= surfaceBytes(s);
+        spare_.erase(std::next(it).base());
+        break;
+      }
+    }
+    if (found) {
+      cairo_surface_flush(found);
+      std::fill_n(cairo_image_surface_get_data(found), surfaceBytes(found), uint8_t(0));
+      cairo_surface_mark_dirty(found);
+      return found;
+    }
+    cairo_surface_t* made = cairo_image_surface_create(format, w, h);
+    if (cairo_surface_status(made) == CAIRO_STATUS_SUCCESS) return made;
+    cairo_surface_destroy(made);
+    return nullptr;
+  }
+
+  // Releases `surface` (the caller's reference), keeping its pixels for reuse when nothing else
+  // holds them.
+  void give(cairo_surface_t* surface) {
+    if (!surface) return;
+    const size_t bytes = surfaceBytes(surface);
+    if (cairo_surface_get_reference_count(surface) != 1 || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        bytes > kBudget / 4) {
+      cairo_surface_destroy(surface);
+      return;
+    }
+    std::lock_guard lock(mutex_);
+    while (!spare_.empty() && bytes_ + bytes > kBudget) {
+      bytes_ -= surfaceBytes(spare_.front());
+      cairo_surface_destroy(spare_.front());
+      spare_.erase(spare_.begin());
+    }
+    spare_.push_back(surface);
+    bytes_ += bytes;
+  }
+
+ private:
+  static constexpr size_t kBudget = size_t(8) << 20;
+  std::mutex mutex_;
+  std::vector<cairo_surface_t*> spare_;  // the most recently given last
+  size_t bytes_ = 0;
+};
+
 struct Kept {
   std::optional<ContentKey> contentKey;
   cairo_surface_t* content = nullptr;
@@ -231,8 +371,8 @@ struct Kept {
 
   size_t bytes() const { return surfaceBytes(content) + surfaceBytes(shadow); }
   void release() {
-    if (content) cairo_surface_destroy(content);
-    if (shadow) cairo_surface_destroy(shadow);
+    SparePixels::shared().give(content);
+    SparePixels::shared().give(shadow);
     content = shadow = nullptr;
   }
 };
@@ -259,7 +399,7 @@ class KeptContents {
     Kept& kept = slot(layer, surfaceBytes(pixels));
     if (kept.content) {
       bytes_ -= surfaceBytes(kept.content);
-      cairo_surface_destroy(kept.content);
+      SparePixels::shared().give(kept.content);
     }
     kept.content = cairo_surface_reference(pixels);
     kept.contentKey = key;
@@ -271,11 +411,21 @@ class KeptContents {
     Kept& kept = slot(layer, surfaceBytes(mask));
     if (kept.shadow) {
       bytes_ -= surfaceBytes(kept.shadow);
-      cairo_surface_destroy(kept.shadow);
+      SparePixels::shared().give(kept.shadow);
     }
     kept.shadow = cairo_surface_reference(mask);
     kept.shadowKey = std::move(key);
     bytes_ += surfaceBytes(mask);
+  }
+
+  // The layer's kept content pixels, taken out to be drawn over anew (null when there are none).
+  cairo_surface_t* takeContent(Kept& kept) {
+    cairo_surface_t* pixels = kept.content;
+    if (!pixels) return nullptr;
+    bytes_ -= surfaceBytes(pixels);
+    kept.content = nullptr;
+    kept.contentKey.reset();
+    return pixels;
   }
 
   void forget(const Layer* layer) {
@@ -476,11 +626,11 @@ class Renderer {
     if (kept && kept->content && kept->contentKey == key) {
       pixels = cairo_surface_reference(kept->content);
     } else {
-      pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
-      if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(pixels);
-        return drawContentDirectly(layer);
-      }
+      // The old drawing's pixels go back to be reused: of the same size when only the
+      // content changed (a reused cell's label).
+      if (kept) SparePixels::shared().give(KeptContents::shared().takeContent(*kept));
+      pixels = SparePixels::shared().take(CAIRO_FORMAT_ARGB32, int(w), int(h));
+      if (!pixels) return drawContentDirectly(layer);
       cairo_t* pc = cairo_create(pixels);
       const cairo_matrix_t m{key.xx, key.yx, key.xy, key.yy, key.phaseX - x0, key.phaseY - y0};
       cairo_set_matrix(pc, &m);
@@ -593,11 +743,8 @@ class Renderer {
   // The shape moved by the offset and blurred, as an A8 mask of the w x h device pixels from
   // (x0, y0); null when it cannot be made. The caller releases it.
   cairo_surface_t* shadowMask(Layer& layer, const LayerPresentation& look, const cairo_matrix_t& ctm, int x0, int y0, int w, int h, double sigma) {
-    cairo_surface_t* shape = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-    if (cairo_surface_status(shape) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(shape);
-      return nullptr;
-    }
+    cairo_surface_t* shape = SparePixels::shared().take(CAIRO_FORMAT_A8, w, h);
+    if (!shape) return nullptr;
     cairo_t* sc = cairo_create(shape);
     cairo_matrix_t m = ctm;
     m.x0 -= x0;
@@ -623,7 +770,7 @@ class Renderer {
     setSource(cr_, look.shadowColor, look.shadowOpacity);
     cairo_mask_surface(cr_, mask, x0, y0);
     cairo_restore(cr_);
-    cairo_surface_destroy(mask);
+    SparePixels::shared().give(mask);
   }
 
   cairo_t* cr_;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_set>
 
 #include "platform/graphics/bitmap_context.h"
 #include "platform/ui/responder.h"
@@ -300,6 +303,10 @@ void View::drawLayerContent(Layer&, gfx::DrawingContext& context) {
 }
 
 bool View::layerDrawsContent(Layer& layer) {
+  // Classes seen to draw: their other views are taken to draw without a trial run (one that
+  // draws nothing after all only gets pixels of its own it leaves clear).
+  static auto* drawingClasses = new std::unordered_set<std::type_index>;  // main thread; kept to the end
+  if (ownDrawing_ == OwnDrawing::Unknown && drawingClasses->count(typeid(*this))) ownDrawing_ = OwnDrawing::Some;
   if (ownDrawing_ == OwnDrawing::Unknown) {
     // Found out once, by a run that paints nothing: a view that keeps the default drawRect
     // needs no pixels of its own.
@@ -314,6 +321,7 @@ bool View::layerDrawsContent(Layer& layer) {
     }
     cairo_destroy(cr);
     cairo_surface_destroy(scratch);
+    if (ownDrawing_ == OwnDrawing::Some) drawingClasses->insert(typeid(*this));
   }
   return ownDrawing_ != OwnDrawing::None;
 }

@@ -251,6 +251,8 @@ TEST(DrawingContext, PicturesDrawnSmallerLookTheSameWithKeptWork) {
       {"best quality, faded", Rect(30.5, 20, 120, 70), Q::High, 0.6},
       {"low quality", Rect(0, 0, 50, 50), Q::Low},
       {"enlarged", Rect(0, 0, 190, 190)},
+      {"enlarged a little, off the grid", Rect(3.3, 2.75, 160, 170)},
+      {"enlarged more than twice", Rect(0, 0, 320, 310)},
       {"turned", Rect(60, 10, 80, 80), Q::Default, 1, 0.3},
   };
   for (const PictureDraw& d : draws) {

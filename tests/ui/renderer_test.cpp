@@ -647,6 +647,14 @@ TEST_F(RendererTest, KeptViewDrawingsEqualFreshDrawingAfterEveryChange) {
   };
   const Change changes[] = {
       {"a label's text", [](KitScene& s) { s.label->setText("换了一个说法"); }},
+      {"a label's shorter text", [](KitScene& s) { s.label->setText("杯"); }},
+      {"a label in place of one that went",
+       [](KitScene& s) {
+         s.label->removeFromSuperview();
+         s.label = std::make_shared<ui::Label>(Rect(10, 10, 200, 40));
+         s.label->setText("新");
+         s.list->addSubview(s.label);
+       }},
       {"a label's font", [](KitScene& s) { s.label->setFont(gfx::Font::boldSystemFont(22)); }},
       {"a label's colour", [](KitScene& s) { s.label->setTextColor(Color::rgb(200, 0, 0)); }},
       {"a label's alignment", [](KitScene& s) { s.label->setTextAlignment(gfx::TextAlignment::Right); }},
