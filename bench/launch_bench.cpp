@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/load_average.h"
+
 extern char** environ;
 
 namespace {
@@ -62,20 +64,7 @@ int finish(pid_t pid, double* cpu = nullptr) {
   return WEXITSTATUS(status);
 }
 
-// The machine's load over the last minute as the kernel reports it: the figures move with it.
-double loadAverage() {
-  double one = 0;
-  std::ifstream("/proc/loadavg") >> one;
-  return one;
-}
-
-// Said in the context printed above the table.
-const bool kLoadSaid = [] {
-  benchmark::AddCustomContext("load average at start", std::to_string(loadAverage()) + " over " +
-                                                           std::to_string(std::thread::hardware_concurrency()) +
-                                                           " CPUs (quiet: below 1)");
-  return true;
-}();
+using kvbench::loadAverage;
 
 void write(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
 

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/load_average.h"
 #include "platform/foundation/environment.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/basic_web_engine.h"
@@ -27,20 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The machine's load over the last minute: the figures move with it.
-double loadAverage() {
-  double one = 0;
-  std::ifstream("/proc/loadavg") >> one;
-  return one;
-}
-
-// Said in the context printed above the table.
-const bool kLoadSaid = [] {
-  benchmark::AddCustomContext("load average at start", std::to_string(loadAverage()) + " over " +
-                                                           std::to_string(std::thread::hardware_concurrency()) +
-                                                           " CPUs (quiet: below 1)");
-  return true;
-}();
+using kvbench::loadAverage;
 
 // Counts the finished and failed loads of a web view.
 class Loads : public ui::WebViewDelegate {
