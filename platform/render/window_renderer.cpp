@@ -36,6 +36,7 @@ fnd::Result<gfx::ImagePtr> renderWindow(ui::Window& window) {
   gfx::ImagePtr image = bitmap->takeImage();
   if (!image) return fnd::Error{"render", 1, "out of memory for the screen image"};
   lastFrame() = image;
+  ui::Screen::main().frameDrawn();
   return image;
 }
 

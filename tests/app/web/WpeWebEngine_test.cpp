@@ -538,4 +538,21 @@ TEST_F(WpeWebEngineTest, APrestartWaitsForIdleAndTheNextPageTakesItsProcess) {
   EXPECT_TRUE(waitFor([] { return ui::WpeWebEngine::hasSparePage(); })) << "one ready for the page after";
 }
 
+// A launching app starts WebKit only once its first frame is drawn: before, the engine's start
+// would compete with it.
+TEST_F(WpeWebEngineTest, ALaunchPrestartWaitsForTheFirstFrame) {
+  ASSERT_FALSE(ui::WpeWebEngine::hasSparePage());
+  std::optional<fnd::Status> prestarted;
+  ui::WpeWebEngine::prestartAfterFirstFrame(0.05, 30, [&](const fnd::Status& status) { prestarted = status; });
+  bool looked = false;
+  loop.postDelayed(0.3, [&] { looked = true; });  // idle all along, looked at a few times
+  ASSERT_TRUE(waitFor([&] { return looked; }));
+  EXPECT_FALSE(prestarted) << "no frame drawn yet";
+
+  ASSERT_TRUE(render::renderWindow(*window).ok());
+  ASSERT_TRUE(waitFor([&] { return prestarted.has_value(); }));
+  ASSERT_TRUE(prestarted->ok()) << prestarted->error().message;
+  EXPECT_TRUE(ui::WpeWebEngine::hasSparePage());
+}
+
 }  // namespace
