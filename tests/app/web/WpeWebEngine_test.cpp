@@ -542,10 +542,12 @@ TEST_F(WpeWebEngineTest, APrestartWaitsForIdleAndTheNextPageTakesItsProcess) {
 // would compete with it.
 TEST_F(WpeWebEngineTest, ALaunchPrestartWaitsForTheFirstFrame) {
   ASSERT_FALSE(ui::WpeWebEngine::hasSparePage());
+  ASSERT_TRUE(waitFor([&] { return loop.isIdle(); }));  // the page in the window has loaded
   std::optional<fnd::Status> prestarted;
   ui::WpeWebEngine::prestartAfterFirstFrame(0.05, 30, [&](const fnd::Status& status) { prestarted = status; });
   bool looked = false;
-  loop.postDelayed(0.3, [&] { looked = true; });  // idle all along, looked at a few times
+  // Idle all along, looked at many times: long enough for a prestart to have been over.
+  loop.postDelayed(2, [&] { looked = true; });
   ASSERT_TRUE(waitFor([&] { return looked; }));
   EXPECT_FALSE(prestarted) << "no frame drawn yet";
 
