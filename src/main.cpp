@@ -268,7 +268,9 @@ int main(int argc, char** argv) {
                                      },
                                      .imagesDir = KV_DEVSERVER_IMAGES_DIR,
                                      .packsDir = KV_DEVSERVER_PACKS_DIR,
-                                     .stateFile = options.home / "devserver-state.json"};
+                                     .stateFile = options.home / "devserver-state.json",
+                                     // The app's start does not wait for it; its first request does.
+                                     .loadInBackground = true};
     if (!options.faults.empty()) {
       auto plan = devserver::FaultPlan::load(options.faults);
       if (!plan) return fail(plan.error().message);
@@ -341,8 +343,8 @@ int main(int argc, char** argv) {
   }
 
   // A first web page would otherwise wait for WebKit to load and its first process to start:
-  // both happen once the launched app has nothing else to do.
-  ui::WpeWebEngine::prestartWhenIdle();
+  // both happen once the launched app has drawn its first frame and has nothing else to do.
+  ui::WpeWebEngine::prestartAfterFirstFrame();
 
   int status = 0;
   if (options.headless) {

@@ -171,8 +171,9 @@ Result<std::string> read(const Path& path) {
 namespace {
 
 // The temporary file gets `forcedMode` when given, else the mode of the file it replaces (0644
-// for a new one).
-Status writeReplacing(const Path& path, std::string_view bytes, std::optional<mode_t> forcedMode) {
+// for a new one). `durable`: flushed to disk, content and rename, before it returns.
+Status writeReplacing(const Path& path, std::string_view bytes, std::optional<mode_t> forcedMode,
+                      bool durable = true) {
   Path target = clean(path);
   if (!target.has_filename()) return failure(EISDIR, "cannot write", path);
   Path dir = target.has_parent_path() ? target.parent_path() : Path(".");
@@ -199,7 +200,7 @@ Status writeReplacing(const Path& path, std::string_view bytes, std::optional<mo
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0) return fail(errno);
+  if (durable && ::fsync(fd) != 0) return fail(errno);
   if (::close(fd) != 0) {
     int err = errno;
     ::unlink(tmp.c_str());
@@ -210,6 +211,7 @@ Status writeReplacing(const Path& path, std::string_view bytes, std::optional<mo
     ::unlink(tmp.c_str());
     return failure(err, "cannot write", path);
   }
+  if (!durable) return Status::success();
   // Make the rename itself durable; the new content is already in place either way.
   int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
@@ -238,6 +240,10 @@ Status writeAtomically(const Path& path, std::string_view bytes, std::optional<u
 
 Status writePrivately(const Path& path, std::string_view bytes) {
   return writeReplacing(path, bytes, 0600);
+}
+
+Status writeAtomicallyUnflushed(const Path& path, std::string_view bytes) {
+  return writeReplacing(path, bytes, std::nullopt, /*durable=*/false);
 }
 
 Status setExcludedFromBackup(const Path& path, bool excluded) {

@@ -54,6 +54,10 @@ Result<std::string> read(const Path& path);
 // setCreationMask), or `mode` when given; an existing one keeps its mode unless `mode` is given.
 // The parent folder must exist. On failure the temporary file is removed and `path` is untouched.
 Status writeAtomically(const Path& path, std::string_view bytes, std::optional<unsigned> mode = std::nullopt);
+// As writeAtomically (readers see the old or the new content), but not waiting for the disk: a
+// crash soon after may leave the old file or an empty one. For files that are made again at
+// will (a snapshot of the screen), where the wait would be most of the write.
+Status writeAtomicallyUnflushed(const Path& path, std::string_view bytes);
 
 // Sets the process's file-creation mask (umask) to `mask`, and remembers it for the files made
 // here. Every file and folder the process and its child processes make from then on leaves out

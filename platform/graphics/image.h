@@ -106,8 +106,12 @@ class Image : public std::enable_shared_from_this<Image> {
   // The un-premultiplied pixel (x, y) of the stored bitmap; all zero outside it.
   RGBA pixel(int x, int y) const;
 
+  // How a PNG is compressed: Small for files that are kept or sent; Fast for pictures written
+  // while someone waits for them (a screen snapshot), several times quicker and somewhat larger.
+  // Both decode to the same pixels.
+  enum class PNGCompression { Small, Fast };
   // PNG bytes of the upright picture (PNG keeps no orientation). Any thread.
-  fnd::Result<fnd::Data> pngData() const;
+  fnd::Result<fnd::Data> pngData(PNGCompression compression = PNGCompression::Small) const;
   // JPEG bytes of the stored pixels at `quality` 0-1 (clamped), with the orientation written
   // as EXIF when it is not Up. Transparent areas come out black. Any thread.
   fnd::Result<fnd::Data> jpegData(double quality) const;

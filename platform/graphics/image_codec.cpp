@@ -1,4 +1,8 @@
-// PNG (through Cairo) and JPEG (libjpeg-turbo) reading and writing, with the EXIF orientation.
+// PNG (through Cairo, and libpng for the fast encoding) and JPEG (libjpeg-turbo) reading and
+// writing, with the EXIF orientation.
+#include <png.h>
+#include <zlib.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/image.h"
 #include "platform/graphics/pixels.h"
@@ -38,6 +43,76 @@ cairo_status_t readBytes(void* closure, unsigned char* out, unsigned int length)
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<fnd::Data*>(closure)->insert(static_cast<fnd::Data*>(closure)->end(), data, data + length);
   return CAIRO_STATUS_SUCCESS;
+}
+
+// The quick PNG of an ARGB32 surface: the same chunks and pixels Cairo's writer gives (RGB when
+// every pixel is opaque, else un-premultiplied RGBA with Cairo's rounding; a white background),
+// compressed with zlib's fastest level and one fixed row filter instead of trying all five.
+fnd::Result<fnd::Data> encodePNGFast(cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  if (!data || w <= 0 || h <= 0) return codecError(9, "cannot encode PNG: no pixels");
+  const auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(data + size_t(y) * stride); };
+  bool opaque = true;
+  for (int y = 0; y < h && opaque; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((row(y)[x] >> 24) != 0xff) {
+        opaque = false;
+        break;
+      }
+  const int channels = opaque ? 3 : 4;
+
+  fnd::Data out;
+  std::vector<uint8_t> line(size_t(w) * channels);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return codecError(6, "out of memory encoding PNG");
+  }
+  // libpng reports its errors by longjmp; nothing here needs unwinding past that point.
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return codecError(9, "cannot encode PNG");
+  }
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep bytes, png_size_t n) {
+        auto* sink = static_cast<fnd::Data*>(png_get_io_ptr(p));
+        sink->insert(sink->end(), bytes, bytes + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color_16 white{};
+  white.red = white.green = white.blue = white.gray = 0xff;
+  png_set_bKGD(png, info, &white);
+  png_set_compression_level(png, Z_BEST_SPEED);
+  // Screens are mostly flat areas and vertical repeats: "up" compresses them well at no cost.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_write_info(png, info);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* pixels = row(y);
+    uint8_t* o = line.data();
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = pixels[x];
+      const uint32_t a = p >> 24, r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+      if (opaque) {
+        *o++ = uint8_t(r), *o++ = uint8_t(g), *o++ = uint8_t(b);
+      } else if (a == 0) {
+        *o++ = 0, *o++ = 0, *o++ = 0, *o++ = 0;
+      } else {
+        *o++ = uint8_t((r * 255 + a / 2) / a), *o++ = uint8_t((g * 255 + a / 2) / a),
+        *o++ = uint8_t((b * 255 + a / 2) / a), *o++ = uint8_t(a);
+      }
+    }
+    png_write_row(png, line.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
 }
 
 uint32_t bigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
@@ -281,12 +356,13 @@ fnd::Result<ImagePtr> Image::decode(std::span<const uint8_t> bytes, double scale
   return codecError(1, bytes.empty() ? "no image data" : "not a PNG or JPEG image");
 }
 
-fnd::Result<fnd::Data> Image::pngData() const {
+fnd::Result<fnd::Data> Image::pngData(PNGCompression compression) const {
   if (orientation_ != ImageOrientation::Up) {
     ImagePtr up = upright();
     if (!up) return codecError(6, "out of memory encoding PNG");
-    return up->pngData();
+    return up->pngData(compression);
   }
+  if (compression == PNGCompression::Fast) return encodePNGFast(surface_);
   fnd::Data out;
   cairo_status_t status = cairo_surface_write_to_png_stream(surface_, appendBytes, &out);
   if (status != CAIRO_STATUS_SUCCESS)

@@ -36,6 +36,7 @@ fnd::Result<gfx::ImagePtr> renderWindow(ui::Window& window) {
   gfx::ImagePtr image = bitmap->takeImage();
   if (!image) return fnd::Error{"render", 1, "out of memory for the screen image"};
   lastFrame() = image;
+  ui::Screen::main().frameDrawn();
   return image;
 }
 
@@ -61,10 +62,12 @@ fnd::Status renderWindowToPNG(ui::Window& window, const std::filesystem::path& p
   if (fnd::Status settled = waitForContent(window); !settled.ok()) return settled;
   auto image = renderWindow(window);
   if (!image) return image.error();
-  auto png = (*image)->pngData();
+  // Someone waits for this file (a script, a person): the quick encoding, and no wait for the
+  // disk; the picture is the same.
+  auto png = (*image)->pngData(gfx::Image::PNGCompression::Fast);
   if (!png) return png.error();
   const fnd::Data& bytes = *png;
-  return fnd::files::writeAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return fnd::files::writeAtomicallyUnflushed(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace render

@@ -24,7 +24,10 @@ constexpr ModelInfo kModels[] = {
 
 Screen::Screen() {
   select(ScreenModel::Phone375x667);
-  fnd::Environment::addResetHook([this] { select(ScreenModel::Phone375x667); });
+  fnd::Environment::addResetHook([this] {
+    select(ScreenModel::Phone375x667);
+    framesDrawn_ = 0;
+  });
 }
 
 Screen& Screen::main() {

@@ -27,12 +27,19 @@ class Screen {
   // Windows made afterwards take the new bounds.
   void select(ScreenModel model);
 
+  // Frames of the screen drawn since the environment was set up: what draws them (the window
+  // shell, a snapshot) counts each. Work that can wait waits for the first (a web engine's
+  // start). Main thread.
+  void frameDrawn() { ++framesDrawn_; }
+  uint64_t framesDrawn() const { return framesDrawn_; }
+
  private:
   Screen();
 
   ScreenModel model_ = ScreenModel::Phone375x667;
   gfx::Size size_{375, 667};
   double scale_ = 2;
+  uint64_t framesDrawn_ = 0;
 };
 
 }  // namespace ui

@@ -291,6 +291,14 @@ void WpeWebEngine::prestartWhenIdle(double interval, std::function<void(const fn
   });
 }
 
+void WpeWebEngine::prestartAfterFirstFrame(double interval, double limit,
+                                           std::function<void(const fnd::Status&)> done) {
+  if (Screen::main().framesDrawn() > 0 || limit <= 0) return prestartWhenIdle(interval, std::move(done));
+  fnd::RunLoop::main().postDelayed(interval, [interval, limit, done = std::move(done)]() mutable {
+    prestartAfterFirstFrame(interval, limit - interval, std::move(done));
+  });
+}
+
 bool WpeWebEngine::hasSparePage() {
   std::lock_guard lock(spare().mutex);
   return spare().page != nullptr;

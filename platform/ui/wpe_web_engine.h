@@ -87,6 +87,11 @@ class WpeWebEngine : public WebEngine {
   // Prestarts once the main run loop is idle (nothing due, no background work), looking every
   // `interval` seconds from now on. Main thread.
   static void prestartWhenIdle(double interval = 0.25, std::function<void(const fnd::Status&)> done = {});
+  // As prestartWhenIdle, but once the screen's first frame is drawn (Screen::framesDrawn), so
+  // that the engine's start does not compete with it; where no frame comes (headless, nothing
+  // snapshotted), once `limit` seconds have passed. For a launching app. Main thread.
+  static void prestartAfterFirstFrame(double interval = 0.25, double limit = 2,
+                                      std::function<void(const fnd::Status&)> done = {});
   // Whether a prestarted page is waiting for the next engine (main thread).
   static bool hasSparePage();
 

@@ -487,3 +487,41 @@ TEST_F(DevServerTest, AnUnreadableStateFileIsReportedKeptAsideAndTheSampleUsed) 
 }
 
 }  // namespace
+
+namespace {
+
+// Loading in the background, start() returns before the community is there; nothing is answered
+// or read before it is, and one that does not load is refused with the reason, not served empty.
+TEST_F(DevServerTest, ACommunityLoadedInTheBackgroundIsThereBeforeAnythingIsAnswered) {
+  auto o = options();
+  o.loadInBackground = true;
+  start(std::move(o));
+  EXPECT_FALSE(server_->storeDocument()["users"].empty());
+  EXPECT_EQ(api("comment_list", {{"picid", "10401"}})["data"]["pic_data"]["picid"], "10401");
+  server_->stop();
+  log_->lines.clear();
+
+  auto broken = scratch("data") / "broken";
+  fs::create_directories(broken / "store");
+  auto b = options(broken);
+  b.loadInBackground = true;
+  start(std::move(b));
+  auto answer = get("/api/comment_list?picid=10401");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 503);
+  EXPECT_NE(answer->body.find("sample data"), std::string::npos) << answer->body;
+  EXPECT_TRUE(server_->storeDocument().is_null());
+  auto log = stoppedLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log[0].find("did not load"), std::string::npos) << log[0];
+
+  // Stopped at once, maybe before it loaded or began to accept: it stops all the same.
+  auto quick = options();
+  quick.loadInBackground = true;
+  devserver::DevServer early(std::move(quick));
+  ASSERT_TRUE(early.start().ok());
+  early.stop();
+  EXPECT_EQ(early.port(), 0);
+}
+
+}  // namespace

@@ -84,6 +84,40 @@ TEST(Image, PngRoundTripIsExact) {
   EXPECT_EQ(back.pixel(5, 0), (RGBA{})) << "outside the bitmap";
 }
 
+TEST(Image, FastPngDecodesToTheSamePixelsAsTheSmallOne) {
+  const ImagePtr translucent = kvtest::pixelImage(4, 2, [](int x, int y) {
+    const RGBA row0[4] = {kRed, {0, 0, 0, 0}, {10, 200, 30, 128}, {255, 255, 0, 1}};
+    const RGBA row1[4] = {kWhite, {50, 60, 70, 255}, {250, 128, 0, 200}, {1, 2, 3, 64}};
+    return y == 0 ? row0[x] : row1[x];
+  });
+  const struct {
+    const char* name;
+    ImagePtr image;
+    int colorType;  // in the PNG header: 2 RGB, 6 RGBA
+  } cases[] = {
+      {"translucent", translucent, 6},
+      {"opaque, with detail", gradient(97, 61), 2},
+      {"turned", kvtest::cornerImage()->withOrientation(ImageOrientation::Right), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto small = c.image->pngData(Image::PNGCompression::Small);
+    auto fast = c.image->pngData(Image::PNGCompression::Fast);
+    ASSERT_TRUE(small.ok() && fast.ok());
+    ASSERT_GT(fast->size(), 25u);
+    EXPECT_EQ((*fast)[25], c.colorType);
+    EXPECT_EQ((*fast)[25], (*small)[25]);
+    auto a = Image::decode(bytes(*small));
+    auto b = Image::decode(bytes(*fast));
+    ASSERT_TRUE(a.ok() && b.ok());
+    ASSERT_EQ((*b)->pixelWidth(), (*a)->pixelWidth());
+    ASSERT_EQ((*b)->pixelHeight(), (*a)->pixelHeight());
+    const int stride = cairo_image_surface_get_stride((*a)->surface());
+    EXPECT_EQ(0, std::memcmp(cairo_image_surface_get_data((*a)->surface()), cairo_image_surface_get_data((*b)->surface()),
+                             size_t(stride) * (*a)->pixelHeight()));
+  }
+}
+
 TEST(Image, PngOfATurnedImageIsWrittenUpright) {
   ImagePtr turned = kvtest::cornerImage()->withOrientation(ImageOrientation::Right);
   auto decoded = Image::decode(bytes(*turned->pngData()));

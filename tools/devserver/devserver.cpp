@@ -200,11 +200,20 @@ struct DevServer::Impl {
   httplib::Server server;
   std::thread thread;
   std::atomic<bool> listenEnded{false};
+  // Set (under stopMutex) once the thread is about to accept connections: stop() then waits for
+  // the accept loop to run before ending it.
+  bool listenStarting = false;
+  // Why the community did not load, when it was loaded in the background and failed: every
+  // request is refused with it. Written before the accept loop starts.
+  std::string loadProblem;
   std::mutex logMutex;
 
   // The community; every endpoint runs under storeMutex.
   mutable std::mutex storeMutex;
   std::optional<Store> store;
+  // Whether the load is over (under storeMutex), successful or not.
+  bool loaded = false;
+  std::condition_variable loadedSignal;
   std::uint64_t savedRevision = 0;
   // The object store's files.
   std::unique_ptr<BucketFiles> files;
@@ -234,14 +243,16 @@ std::string DevServer::bucketURL(const std::string& bucket) const { return bucke
 
 fnd::Value DevServer::storeDocument() const {
   if (!impl_) return nullptr;
-  std::lock_guard lock(impl_->storeMutex);
-  return impl_->store->document();
+  std::unique_lock lock(impl_->storeMutex);
+  impl_->loadedSignal.wait(lock, [this] { return impl_->loaded; });
+  return impl_->store ? impl_->store->document() : fnd::Value();
 }
 
 void DevServer::changeStore(const std::function<void(Store&)>& change) {
   if (!impl_) return;
-  std::lock_guard lock(impl_->storeMutex);
-  change(*impl_->store);
+  std::unique_lock lock(impl_->storeMutex);
+  impl_->loadedSignal.wait(lock, [this] { return impl_->loaded; });
+  if (impl_->store) change(*impl_->store);
 }
 
 fnd::Status DevServer::start() {
@@ -261,32 +272,40 @@ fnd::Status DevServer::start() {
   if (options_.packsDir.empty()) options_.packsDir = options_.dataDir / "packs";
 
   // The community: the state of an earlier run, else the sample.
-  if (!options_.stateFile.empty() && std::filesystem::exists(options_.stateFile, ec)) {
-    auto bytes = readFile(options_.stateFile);
-    fnd::Value document = bytes ? fnd::Value::parse(*bytes, nullptr, false) : fnd::Value();
-    auto loaded = document.is_discarded() || document.is_null()
-                      ? fnd::Result<Store>(fnd::Error{"devserver", 14, "it is not well-formed JSON"})
-                      : Store::fromDocument(document, options_.clock());
-    if (loaded) {
-      state->store = std::move(*loaded);
-    } else {
-      std::filesystem::path aside = options_.stateFile;
-      aside += ".unreadable";
-      std::filesystem::rename(options_.stateFile, aside, ec);
-      state->log(options_, "state file " + options_.stateFile.string() + " is unreadable (" + loaded.error().message +
-             "); kept as " + aside.string() + ", starting from the sample data");
+  auto load = [this, state]() -> fnd::Status {
+    std::error_code ec;
+    if (!options_.stateFile.empty() && std::filesystem::exists(options_.stateFile, ec)) {
+      auto bytes = readFile(options_.stateFile);
+      fnd::Value document = bytes ? fnd::Value::parse(*bytes, nullptr, false) : fnd::Value();
+      auto loaded = document.is_discarded() || document.is_null()
+                        ? fnd::Result<Store>(fnd::Error{"devserver", 14, "it is not well-formed JSON"})
+                        : Store::fromDocument(document, options_.clock());
+      if (loaded) {
+        state->store = std::move(*loaded);
+      } else {
+        std::filesystem::path aside = options_.stateFile;
+        aside += ".unreadable";
+        std::filesystem::rename(options_.stateFile, aside, ec);
+        state->log(options_, "state file " + options_.stateFile.string() + " is unreadable (" + loaded.error().message +
+               "); kept as " + aside.string() + ", starting from the sample data");
+      }
     }
+    if (!state->store && !std::filesystem::exists(options_.dataDir / "store", ec)) {
+      // A data folder of fixed answers only, as some tests make: an empty community.
+      state->store = Store();
+    }
+    if (!state->store) {
+      auto sample = Store::loadSample(options_.dataDir / "store", options_.clock());
+      if (!sample) return sample.error();
+      state->store = std::move(*sample);
+    }
+    state->savedRevision = state->store->revision();
+    return fnd::Status::success();
+  };
+  if (!options_.loadInBackground) {
+    if (fnd::Status loaded = load(); !loaded.ok()) return loaded;
+    impl->loaded = true;
   }
-  if (!state->store && !std::filesystem::exists(options_.dataDir / "store", ec)) {
-    // A data folder of fixed answers only, as some tests make: an empty community.
-    state->store = Store();
-  }
-  if (!state->store) {
-    auto sample = Store::loadSample(options_.dataDir / "store", options_.clock());
-    if (!sample) return sample.error();
-    state->store = std::move(*sample);
-  }
-  state->savedRevision = state->store->revision();
   std::filesystem::path filesFolder;
   if (!options_.stateFile.empty()) {
     filesFolder = options_.stateFile;
@@ -490,9 +509,12 @@ fnd::Status DevServer::start() {
     route(whole, res);
   });
 
-  server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+  server.set_pre_routing_handler([state](const httplib::Request&, httplib::Response& res) {
     requestStart = std::chrono::steady_clock::now();
-    return httplib::Server::HandlerResponse::Unhandled;
+    if (state->loadProblem.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    res.status = 503;
+    res.set_content("the development server has no data: " + state->loadProblem + "\n", "text/plain; charset=utf-8");
+    return httplib::Server::HandlerResponse::Handled;
   });
   server.set_logger([this, state](const httplib::Request& req, const httplib::Response& res) {
     // Parameter names only: values such as "token" and "sign" must never reach a log.
@@ -537,12 +559,33 @@ fnd::Status DevServer::start() {
     return fnd::Error{"devserver", 3,
                       "cannot listen on " + std::string(kHost) + ":" + std::to_string(options_.port)};
   port_ = port;
-  impl->thread = std::thread([state] {
+  const bool background = options_.loadInBackground;
+  // Connections made meanwhile wait in the listening socket's queue until the loop accepts them.
+  impl->thread = std::thread([this, state, background, load = std::move(load)] {
+    if (background) {
+      std::unique_lock lock(state->storeMutex);
+      if (fnd::Status loaded = load(); !loaded.ok()) {
+        state->loadProblem = loaded.error().message;
+        state->log(options_, "the community did not load: " + state->loadProblem);
+      }
+      state->loaded = true;
+      lock.unlock();
+      state->loadedSignal.notify_all();
+    }
+    {
+      std::lock_guard lock(state->stopMutex);
+      if (state->stopping) {
+        state->listenEnded = true;
+        return;
+      }
+      state->listenStarting = true;
+    }
     state->server.listen_after_bind();
     state->listenEnded = true;
   });
-  // stop() only reaches a server whose accept loop has begun, so wait for it here.
-  while (!server.is_running() && !state->listenEnded) std::this_thread::yield();
+  // stop() only reaches a server whose accept loop has begun, so wait for it here (when loading
+  // in the background, stop() waits instead).
+  while (!background && !server.is_running() && !state->listenEnded) std::this_thread::yield();
   impl_ = std::move(impl);
   if (state->listenEnded) {
     stop();
@@ -553,11 +596,15 @@ fnd::Status DevServer::start() {
 
 void DevServer::stop() {
   if (!impl_) return;
+  bool listening = false;
   {
     std::lock_guard lock(impl_->stopMutex);
     impl_->stopping = true;
+    listening = impl_->listenStarting;
   }
   impl_->stopSignal.notify_all();
+  // The library ends only an accept loop that runs.
+  while (listening && !impl_->server.is_running() && !impl_->listenEnded) std::this_thread::yield();
   impl_->server.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
   impl_.reset();

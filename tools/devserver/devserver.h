@@ -57,6 +57,11 @@ struct Options {
   // atomically) after every change. Empty: changes last as long as the server.
   // The object store's files are then kept in the folder "<state file>.files".
   std::filesystem::path stateFile = {};
+  // Whether start() returns once the port is bound, the community loading on the server's
+  // thread before it answers anything (a program starting beside it need not wait for it). A
+  // community that does not load is then reported through the log, and every request is
+  // answered 503 with the reason, instead of start() failing.
+  bool loadInBackground = false;
   // Faults to answer with; the server's faults() changes them later.
   FaultPlan faults = {};
   // Seconds since 1970 now; empty: the system clock. Times of new records come from it.

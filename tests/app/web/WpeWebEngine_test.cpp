@@ -538,4 +538,23 @@ TEST_F(WpeWebEngineTest, APrestartWaitsForIdleAndTheNextPageTakesItsProcess) {
   EXPECT_TRUE(waitFor([] { return ui::WpeWebEngine::hasSparePage(); })) << "one ready for the page after";
 }
 
+// A launching app starts WebKit only once its first frame is drawn: before, the engine's start
+// would compete with it.
+TEST_F(WpeWebEngineTest, ALaunchPrestartWaitsForTheFirstFrame) {
+  ASSERT_FALSE(ui::WpeWebEngine::hasSparePage());
+  ASSERT_TRUE(waitFor([&] { return loop.isIdle(); }));  // the page in the window has loaded
+  std::optional<fnd::Status> prestarted;
+  ui::WpeWebEngine::prestartAfterFirstFrame(0.05, 30, [&](const fnd::Status& status) { prestarted = status; });
+  bool looked = false;
+  // Idle all along, looked at many times: long enough for a prestart to have been over.
+  loop.postDelayed(2, [&] { looked = true; });
+  ASSERT_TRUE(waitFor([&] { return looked; }));
+  EXPECT_FALSE(prestarted) << "no frame drawn yet";
+
+  ASSERT_TRUE(render::renderWindow(*window).ok());
+  ASSERT_TRUE(waitFor([&] { return prestarted.has_value(); }));
+  ASSERT_TRUE(prestarted->ok()) << prestarted->error().message;
+  EXPECT_TRUE(ui::WpeWebEngine::hasSparePage());
+}
+
 }  // namespace
