@@ -13,7 +13,6 @@
 
 #include "Managers/GlobalManager.h"
 #include "app/AppDelegate.h"
-#include "network/KVNetworkConfigManager.h"
 #include "platform/automation/driver.h"
 #include "platform/automation/script_runner.h"
 #include "platform/foundation/date.h"
@@ -256,10 +255,11 @@ int main(int argc, char** argv) {
   if (!options.server) {
     const fnd::Settings settings = fnd::Settings::load(baseSettings.string());
     if (!settings.error().empty()) return fail(settings.error());
-    const kv::SigningKeys keys = kv::signingKeys(settings);
+    const auto keys = devserver::signingKeys(settings);
+    if (!keys) return fail("development server: " + keys.error().message);
     devserver::Options serverOptions{.dataDir = std::filesystem::path(KV_SOURCE_DIR) / "tools/devserver/data",
-                                     .appId = keys.appId,
-                                     .secret = keys.secret,
+                                     .appId = keys->appId,
+                                     .secret = keys->secret,
                                      .port = 0,
                                      // Only its problems: the app's own output stays readable.
                                      .log = [](const std::string& line) {

@@ -46,8 +46,10 @@ class DevServerTest : public TestEnvironment {
   static std::filesystem::path shippedData() { return sourceDir() / "tools/devserver/data"; }
 
   devserver::Options options(const std::filesystem::path& data = shippedData()) {
-    auto keys = kv::signingKeys(fnd::Settings::shared());
-    return {.dataDir = data, .appId = keys.appId, .secret = keys.secret, .port = 0,
+    // The server's keys as the server reads them, from the settings file the app signs with.
+    auto keys = devserver::signingKeys(fnd::Settings::shared());
+    EXPECT_TRUE(keys.ok()) << keys.error().message;
+    return {.dataDir = data, .appId = keys.ok() ? keys->appId : "", .secret = keys.ok() ? keys->secret : "", .port = 0,
             .log = [log = log_](const std::string& line) {
               std::lock_guard lock(log->mutex);
               log->lines.push_back(line);

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/foundation/digest.h"
+
 namespace {
 
 using fnd::Value;
@@ -111,6 +113,88 @@ TEST_F(DevServerTest, BadOrMissingSignaturesAreRefused) {
       EXPECT_TRUE(envelope["message"].is_string() && !envelope["message"].get<std::string>().empty());
       EXPECT_FALSE(envelope.contains("data"));
     }
+  }
+}
+
+// `parameters` with the app's "appid" and "version", signed by the app's signing function with
+// `secret`, as a query. `escaped`: the signed entries are the percent-escaped ones; `leftOut`: a
+// parameter sent but not signed.
+std::string signedBy(const Value& parameters, const std::string& secret, bool escaped = false,
+                     const std::string& leftOut = "") {
+  Value out = kv::KVNetworkConfigManager::sharedManager()->encryptParameters(parameters);
+  out.erase("sign");
+  std::vector<std::string> entries;
+  for (auto it = out.begin(); it != out.end(); ++it) {
+    if (it.key() == leftOut) continue;
+    Value one = Value::object();
+    one[it.key()] = it.value();
+    entries.push_back(escaped ? *fnd::queryString(one) : it.key() + "=" + kv::parameterText(it.value()));
+  }
+  out["sign"] = kv::signatureFor(entries, secret);
+  return *fnd::queryString(out);
+}
+
+TEST_F(DevServerTest, TheServersOwnCheckTakesWhatTheAppSignsAndNothingElse) {
+  // The server checks with its own code: a request the app signs is taken, whatever the order
+  // of its names or the bytes of its values, and one the app signs wrongly is refused.
+  auto data = scratch("data");  // a fixed answer, so GET and POST both reach one
+  fs::create_directories(data / "api");
+  std::ofstream(data / "api" / "timeline.json") << R"({"status": true, "data": {"has_more": false}})";
+  start(data);
+  const std::string secret = kv::signingKeys(fnd::Settings::shared()).secret;
+  const Value orderings = {{"page", 1}, {"page2", "b"}, {"page_size", "20"}, {"Page", "A"}, {"page-a", "c"}};
+  const Value rawValues = {{"page", "1"}, {"q", "咖啡 & 茶=+%20 é"}, {"empty", ""}};
+  struct Case {
+    const char* name;
+    std::string query;
+    int status;
+  };
+  const Case cases[] = {
+      {"no parameters of its own", signedQuery({}), 200},
+      {"names that sort otherwise by name than by entry", signedQuery(orderings), 200},
+      {"values with &, =, +, % and non-ASCII", signedQuery(rawValues), 200},
+      {"the app's signing function called as the app calls it", signedBy(rawValues, secret), 200},
+      {"signed with another secret", signedBy(rawValues, fnd::sha1Hex("another secret")), 403},
+      {"signed with no secret", signedBy(rawValues, ""), 403},
+      {"signed over the escaped values", signedBy(rawValues, secret, true), 403},
+      {"the version sent but not signed", signedBy(rawValues, secret, false, "version"), 403},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool asPost : {false, true}) {
+      auto res = asPost ? post("/api/timeline", c.query) : get("/api/timeline?" + c.query);
+      ASSERT_TRUE(res);
+      EXPECT_EQ(res->status, c.status) << res->body;
+      EXPECT_EQ(envelopeOf(res)["status"], c.status == 200);
+    }
+  }
+}
+
+TEST(DevServerKeys, TheKeysComeFromTheSettingsWithNoneBuiltIn) {
+  const std::string appId = "kavelinapp20150", secret = "0123456789abcdef0123456789abcdef01234567";
+  auto keys = devserver::signingKeys(fnd::Settings::fromValue({{"signing", {{"appid", appId}, {"secret", secret}}}}));
+  ASSERT_TRUE(keys.ok()) << keys.error().message;
+  EXPECT_EQ(keys->appId, appId);
+  EXPECT_EQ(keys->secret, secret);
+
+  struct Case {
+    Value settings;
+    const char* names;  // the setting the error names
+  };
+  const Case cases[] = {
+      {Value::object(), "signing.appid"},
+      {{{"signing", {{"secret", secret}}}}, "signing.appid"},
+      {{{"signing", {{"appid", appId}}}}, "signing.secret"},
+      {{{"signing", {{"appid", appId}, {"secret", ""}}}}, "signing.secret"},
+      {{{"signing", {{"appid", appId}, {"secret", 1234}}}}, "signing.secret"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings.dump());
+    auto missing = devserver::signingKeys(fnd::Settings::fromValue(c.settings));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_NE(missing.error().message.find(c.names), std::string::npos) << missing.error().message;
+    EXPECT_EQ(missing.error().message.find(secret), std::string::npos);
+    EXPECT_EQ(missing.error().message.find(appId), std::string::npos);
   }
 }
 

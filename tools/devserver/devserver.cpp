@@ -21,11 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/digest.h"
 #include "tools/devserver/buckets.h"
 #include "tools/devserver/endpoints.h"
 #include "tools/devserver/sample_data.h"
+#include "tools/devserver/signing.h"
 #include "tools/devserver/store.h"
 
 namespace devserver {
@@ -48,33 +48,9 @@ std::string printable(std::string_view text) {
   return out;
 }
 
-bool sameText(std::string_view a, std::string_view b) {
-  // Compares every byte whatever the first difference, so the time taken tells nothing.
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
-
 void sendEnvelope(httplib::Response& res, int status, const fnd::Value& envelope) {
   res.status = status;
   res.set_content(envelope.dump(-1, ' ', false, fnd::Value::error_handler_t::replace), kJSONType);
-}
-
-// Why the parameters do not prove they come from the app, or none when they do: exactly one
-// "appid", equal to ours, and exactly one "sign", equal to the signature of every other entry.
-std::optional<std::string> signatureProblem(const Parameters& params, const Options& options) {
-  auto appid = params.find("appid");
-  if (params.count("appid") != 1 || appid->second != options.appId)
-    return "missing or unknown appid";
-  auto sign = params.find("sign");
-  if (params.count("sign") != 1) return "missing signature";
-  std::vector<std::string> entries;
-  for (const auto& [name, value] : params)
-    if (name != "sign") entries.push_back(name + "=" + value);
-  if (!sameText(kv::signatureFor(std::move(entries), options.secret), sign->second))
-    return "bad signature";
-  return std::nullopt;
 }
 
 // Closes the connection a request came on, before any answer: the server library hands a
@@ -343,7 +319,7 @@ fnd::Status DevServer::start() {
   // `site`: one of the site's signed endpoints outside "/api/", which no answer file replaces.
   auto api = [this, state, fault](const httplib::Request& req, httplib::Response& res, std::string_view endpoint,
                                   const Endpoint* site = nullptr) {
-    if (auto problem = signatureProblem(req.params, options_))
+    if (auto problem = signatureProblem(req.params, {options_.appId, options_.secret}))
       return sendEnvelope(res, 403, failureEnvelope(*problem));
     auto f = options_.faults.take(std::string(endpoint));
     if (f) {

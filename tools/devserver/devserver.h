@@ -14,6 +14,7 @@
 #include "platform/foundation/value.h"
 #include "tools/devserver/faults.h"
 #include "tools/devserver/sample_data.h"
+#include "tools/devserver/signing.h"
 
 namespace devserver {
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/settings.h"
 #include "tools/devserver/devserver.h"
+#include "tools/devserver/signing.h"
 
 namespace {
 
@@ -73,7 +73,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kavelin-devserver: %s\n", settings.error().c_str());
     return 1;
   }
-  kv::SigningKeys keys = kv::signingKeys(settings);
+  const auto keys = devserver::signingKeys(settings);
+  if (!keys) {
+    std::fprintf(stderr, "kavelin-devserver: %s (%s)\n", keys.error().message.c_str(), settingsFile.c_str());
+    return 1;
+  }
 
   // Block the stop signals before any thread starts, so every server thread inherits the mask
   // and only the sigwait below receives them.
@@ -83,7 +87,7 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  devserver::Options options{.dataDir = data, .appId = keys.appId, .secret = keys.secret, .port = port,
+  devserver::Options options{.dataDir = data, .appId = keys->appId, .secret = keys->secret, .port = port,
                              .imagesDir = images, .packsDir = packs, .stateFile = stateFile};
   if (!faultsFile.empty()) {
     auto plan = devserver::FaultPlan::load(faultsFile);
