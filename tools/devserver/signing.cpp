@@ -17,15 +17,7 @@ bool sameText(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
-}  // namespace
-
-fnd::Result<SigningKeys> signingKeys(const fnd::Settings& settings) {
-  SigningKeys keys{settings.text("signing.appid", ""), settings.text("signing.secret", "")};
-  for (const auto& [name, value] : {std::pair("signing.appid", &keys.appId), std::pair("signing.secret", &keys.secret)})
-    if (value->empty()) return fnd::Error{"devserver", 6, std::string("the settings have no text \"") + name + "\""};
-  return keys;
-}
-
+// The signature the app sends with `params` (every entry but "sign" is signed).
 std::string signatureOf(const Parameters& params, const std::string& secret) {
   std::vector<std::string> entries;
   for (const auto& [name, value] : params)
@@ -36,6 +28,15 @@ std::string signatureOf(const Parameters& params, const std::string& secret) {
   std::string joined;
   for (const auto& entry : entries) joined += (joined.empty() ? "" : "&") + entry;
   return fnd::sha1Hex(secret + "&" + joined + "&" + secret);
+}
+
+}  // namespace
+
+fnd::Result<SigningKeys> signingKeys(const fnd::Settings& settings) {
+  SigningKeys keys{settings.text("signing.appid", ""), settings.text("signing.secret", "")};
+  for (const auto& [name, value] : {std::pair("signing.appid", &keys.appId), std::pair("signing.secret", &keys.secret)})
+    if (value->empty()) return fnd::Error{"devserver", 6, std::string("the settings have no text \"") + name + "\""};
+  return keys;
 }
 
 std::optional<std::string> signatureProblem(const Parameters& params, const SigningKeys& keys) {

@@ -25,9 +25,6 @@ struct SigningKeys {
 // and never quotes a value.
 fnd::Result<SigningKeys> signingKeys(const fnd::Settings& settings);
 
-// The signature the app sends with `params` (every entry but "sign" is signed).
-std::string signatureOf(const Parameters& params, const std::string& secret);
-
 // Why `params` do not prove they come from the app holding `keys`, or none when they do:
 // exactly one "appid", equal to the keys', and exactly one "sign", equal to their signature.
 std::optional<std::string> signatureProblem(const Parameters& params, const SigningKeys& keys);
