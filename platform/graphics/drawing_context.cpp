@@ -84,6 +84,22 @@ Rect Path::boundingBox() const {
   return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
+std::optional<Rect> Path::asRect() const {
+  const auto& e = elements_;
+  if (e.size() != 5 || e[0].op != Op::Move || e[1].op != Op::Line || e[2].op != Op::Line || e[3].op != Op::Line ||
+      e[4].op != Op::Close)
+    return std::nullopt;
+  auto x = [&](int i) { return e[size_t(i)].v[0]; };
+  auto y = [&](int i) { return e[size_t(i)].v[1]; };
+  const bool across = y(0) == y(1) && x(1) == x(2) && y(2) == y(3) && x(3) == x(0);  // along the top first
+  const bool down = x(0) == x(1) && y(1) == y(2) && x(2) == x(3) && y(3) == y(0);    // down the side first
+  if (!across && !down) return std::nullopt;
+  const double x0 = std::min(x(0), x(2)), x1 = std::max(x(0), x(2));
+  const double y0 = std::min(y(0), y(2)), y1 = std::max(y(0), y(2));
+  if (!std::isfinite(x1 - x0) || !std::isfinite(y1 - y0)) return std::nullopt;
+  return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
 bool operator==(const Path& a, const Path& b) {
   return std::equal(a.elements_.begin(), a.elements_.end(), b.elements_.begin(), b.elements_.end(),
                     [](const Path::Element& x, const Path::Element& y) {

@@ -209,6 +209,60 @@ int blurReach(double sigma) {
   return reach;
 }
 
+// The blur of blurAlpha along one line of `n` values whose first is at `from` in `line`, each
+// value worked out from what lies up to the blur's reach beyond either end (the line must
+// hold that much before and after).
+std::vector<uint8_t> blurredLine(const std::vector<uint8_t>& line, int from, int n, double sigma) {
+  std::vector<uint8_t> a = line, b(line.size());
+  const int size = int(line.size());
+  if (sigma >= 0.3) {
+    for (int box : boxesForGauss(sigma, 3)) {
+      const int r = (box - 1) / 2;
+      if (r <= 0) continue;
+      boxRows(a.data(), b.data(), 0, size, 0, 1, r, WindowMean(2 * r + 1));
+      a.swap(b);
+    }
+  }
+  return std::vector<uint8_t>(a.begin() + from, a.begin() + from + n);
+}
+
+// How much of each of `n` pixels from 0 the span [a, b) covers, as an alpha (0-255), with
+// `margin` pixels more on either side.
+std::vector<uint8_t> spanCoverage(double a, double b, int n, int margin) {
+  std::vector<uint8_t> line(size_t(n + 2 * margin));
+  for (int i = 0; i < int(line.size()); ++i) {
+    const double p = i - margin;
+    const double covered = std::clamp(std::min(b, p + 1) - std::max(a, p), 0.0, 1.0);
+    line[size_t(i)] = uint8_t(std::lround(covered * 255));
+  }
+  return line;
+}
+
+// Writes into the A8 `mask` (transparent) the blur of blurAlpha of the rectangle [x0, x1) x
+// [y0, y1) in its pixels, as the product of the blurs of its two spans (a rectangle's blur
+// parts that way): a line each way instead of a pass over every pixel, the same pixels
+// whatever part of the shadow the mask holds.
+void blurredRect(cairo_surface_t* mask, double x0, double x1, double y0, double y1, double sigma) {
+  cairo_surface_flush(mask);
+  uint8_t* data = cairo_image_surface_get_data(mask);
+  const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
+  const size_t stride = size_t(cairo_image_surface_get_stride(mask));
+  const int reach = blurReach(sigma) + 1;
+  const std::vector<uint8_t> across = blurredLine(spanCoverage(x0, x1, w, reach), reach, w, sigma);
+  const std::vector<uint8_t> down = blurredLine(spanCoverage(y0, y1, h, reach), reach, h, sigma);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t k = down[size_t(y)];
+    uint8_t* row = data + size_t(y) * stride;
+    if (k == 0) continue;
+    if (k == 255) {
+      std::memcpy(row, across.data(), size_t(w));
+      continue;
+    }
+    for (int x = 0; x < w; ++x) row[x] = uint8_t((uint32_t(across[size_t(x)]) * k + 127) / 255);
+  }
+  cairo_surface_mark_dirty(mask);
+}
+
 // The blurred shape of a shadow drawn from a shadow path, over the whole area the shadow can
 // fall on, in device pixels: kept across frames, so a list of cards whose shadows are drawn from
 // paths blurs each shape once. The key holds everything the pixels depend on (the path, the
@@ -848,6 +902,17 @@ class Renderer {
   cairo_surface_t* shadowMask(Layer& layer, const LayerPresentation& look, const cairo_matrix_t& ctm, int x0, int y0, int w, int h, double sigma) {
     cairo_surface_t* shape = SparePixels::shared().take(CAIRO_FORMAT_A8, w, h);
     if (!shape) return nullptr;
+    if (const auto& path = layer.shadowPath(); path && ctm.xy == 0 && ctm.yx == 0) {
+      if (const std::optional<gfx::Rect> rect = path->asRect()) {
+        const gfx::Rect& r = *rect;
+        const double ax = ctm.xx * (r.minX() + look.shadowOffset.width) + ctm.x0 - x0;
+        const double bx = ctm.xx * (r.maxX() + look.shadowOffset.width) + ctm.x0 - x0;
+        const double ay = ctm.yy * (r.minY() + look.shadowOffset.height) + ctm.y0 - y0;
+        const double by = ctm.yy * (r.maxY() + look.shadowOffset.height) + ctm.y0 - y0;
+        blurredRect(shape, std::min(ax, bx), std::max(ax, bx), std::min(ay, by), std::max(ay, by), sigma);
+        return shape;
+      }
+    }
     cairo_t* sc = cairo_create(shape);
     cairo_matrix_t m = ctm;
     m.x0 -= x0;
