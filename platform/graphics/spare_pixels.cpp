@@ -75,7 +75,7 @@ class SparePixels {
     int size;
   };
 
-  // 64 KB to 6 MB, each half again as large as the one before (rounded to whole pages).
+  // 64 KB to about 3.6 MB, each about half again as large as the one before, in whole pages.
   static constexpr int kSizeCount = 11;
   static constexpr size_t kSizes[kSizeCount] = {
       size_t(64) << 10,  size_t(96) << 10,  size_t(144) << 10, size_t(216) << 10, size_t(324) << 10,  size_t(488) << 10,
