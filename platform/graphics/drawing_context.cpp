@@ -10,9 +10,8 @@
 #include <numbers>
 #include <utility>
 
-#include <sys/mman.h>
-
 #include "platform/graphics/pixels.h"
+#include "platform/graphics/spare_pixels.h"
 
 namespace gfx {
 
@@ -84,6 +83,22 @@ Rect Path::boundingBox() const {
   return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
+std::optional<Rect> Path::asRect() const {
+  const auto& e = elements_;
+  if (e.size() != 5 || e[0].op != Op::Move || e[1].op != Op::Line || e[2].op != Op::Line || e[3].op != Op::Line ||
+      e[4].op != Op::Close)
+    return std::nullopt;
+  auto x = [&](int i) { return e[size_t(i)].v[0]; };
+  auto y = [&](int i) { return e[size_t(i)].v[1]; };
+  const bool across = y(0) == y(1) && x(1) == x(2) && y(2) == y(3) && x(3) == x(0);  // along the top first
+  const bool down = x(0) == x(1) && y(1) == y(2) && x(2) == x(3) && y(3) == y(0);    // down the side first
+  if (!across && !down) return std::nullopt;
+  const double x0 = std::min(x(0), x(2)), x1 = std::max(x(0), x(2));
+  const double y0 = std::min(y(0), y(2)), y1 = std::max(y(0), y(2));
+  if (!std::isfinite(x1 - x0) || !std::isfinite(y1 - y0)) return std::nullopt;
+  return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
 bool operator==(const Path& a, const Path& b) {
   return std::equal(a.elements_.begin(), a.elements_.end(), b.elements_.begin(), b.elements_.end(),
                     [](const Path::Element& x, const Path::Element& y) {
@@ -152,11 +167,8 @@ cairo_surface_t* halved(cairo_surface_t* picture) {
   cairo_surface_flush(picture);
   const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
   const int hw = (w + 1) / 2, hh = (h + 1) / 2;
-  cairo_surface_t* half = cairo_image_surface_create(cairo_image_surface_get_format(picture), hw, hh);
-  if (cairo_surface_status(half) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(half);
-    return nullptr;
-  }
+  cairo_surface_t* half = takeSparePixels(cairo_image_surface_get_format(picture), hw, hh);
+  if (!half) return nullptr;
   const uint8_t* from = cairo_image_surface_get_data(picture);
   uint8_t* to = cairo_image_surface_get_data(half);
   const int fromStride = cairo_image_surface_get_stride(picture), toStride = cairo_image_surface_get_stride(half);
@@ -174,37 +186,6 @@ cairo_surface_t* halved(cairo_surface_t* picture) {
   return half;
 }
 
-// A w x h ARGB32 surface whose pixels are mapped in one go: written page by page, a fresh
-// mapping of a picture's size costs a fault per page, which made the resampling itself look
-// cheap next to it on a busy machine. Null when it cannot be made.
-cairo_surface_t* mappedSurface(int w, int h) {
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
-  if (stride <= 0 || h <= 0) return nullptr;
-  const size_t bytes = size_t(stride) * size_t(h);
-  void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  if (pixels == MAP_FAILED) return nullptr;
-  cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, w,
-                                                           h, stride);
-  struct Mapping {
-    void* pixels;
-    size_t bytes;
-  };
-  static cairo_user_data_key_t mappingKey;
-  auto* mapping = new Mapping{pixels, bytes};
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
-      cairo_surface_set_user_data(s, &mappingKey, mapping, [](void* data) {
-        auto* m = static_cast<Mapping*>(data);
-        munmap(m->pixels, m->bytes);
-        delete m;
-      }) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    munmap(pixels, bytes);
-    delete mapping;
-    return nullptr;
-  }
-  return s;
-}
-
 // The resampled pixels for `key` (a reference the caller releases), made and kept when missing
 // (made afresh when caches are off); null when they cannot be made.
 cairo_surface_t* scaledPicture(cairo_surface_t* picture, const ScaledKey& key) {
@@ -220,9 +201,8 @@ cairo_surface_t* scaledPicture(cairo_surface_t* picture, const ScaledKey& key) {
       }
     }
   }
-  // Large ones mapped in one go (see mappedSurface).
-  cairo_surface_t* pixels = int64_t(key.width) * key.height >= 65536 ? mappedSurface(key.width, key.height)
-                                                                      : detail::newSurface(key.width, key.height);
+  // In memory used before where there is some (see spare_pixels.h).
+  cairo_surface_t* pixels = takeSparePixels(CAIRO_FORMAT_ARGB32, key.width, key.height);
   if (!pixels) return nullptr;
   // The filter weighs more source pixels per drawn pixel the more the picture shrinks: a whole
   // picture shrunk to half or less is first halved by 2 x 2 means (as many times as that

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/graphics/color.h"
@@ -38,6 +39,10 @@ class Path {
   // The smallest rect holding every point the path passes through (control points of curves
   // excluded); an empty rect at (0, 0) for an empty path. Any thread.
   Rect boundingBox() const;
+
+  // The rectangle the path outlines when it is one closed rectangle square to the axes (as
+  // rect() makes one, traced either way round); nothing otherwise. Any thread.
+  std::optional<Rect> asRect() const;
 
   // Replays the path into `cr`'s current path (in its user space). Any thread.
   void appendTo(cairo_t* cr) const;

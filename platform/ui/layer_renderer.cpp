@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/foundation/parallel_for.h"
+#include "platform/graphics/spare_pixels.h"
 #include "platform/ui/layer_animations.h"
 
 namespace ui {
@@ -206,6 +207,60 @@ int blurReach(double sigma) {
   return reach;
 }
 
+// The blur of blurAlpha along one line of `n` values whose first is at `from` in `line`, each
+// value worked out from what lies up to the blur's reach beyond either end (the line must
+// hold that much before and after).
+std::vector<uint8_t> blurredLine(const std::vector<uint8_t>& line, int from, int n, double sigma) {
+  std::vector<uint8_t> a = line, b(line.size());
+  const int size = int(line.size());
+  if (sigma >= 0.3) {
+    for (int box : boxesForGauss(sigma, 3)) {
+      const int r = (box - 1) / 2;
+      if (r <= 0) continue;
+      boxRows(a.data(), b.data(), 0, size, 0, 1, r, WindowMean(2 * r + 1));
+      a.swap(b);
+    }
+  }
+  return std::vector<uint8_t>(a.begin() + from, a.begin() + from + n);
+}
+
+// How much of each of `n` pixels from 0 the span [a, b) covers, as an alpha (0-255), with
+// `margin` pixels more on either side.
+std::vector<uint8_t> spanCoverage(double a, double b, int n, int margin) {
+  std::vector<uint8_t> line(size_t(n + 2 * margin));
+  for (int i = 0; i < int(line.size()); ++i) {
+    const double p = i - margin;
+    const double covered = std::clamp(std::min(b, p + 1) - std::max(a, p), 0.0, 1.0);
+    line[size_t(i)] = uint8_t(std::lround(covered * 255));
+  }
+  return line;
+}
+
+// Writes into the A8 `mask` (transparent) the blur of blurAlpha of the rectangle [x0, x1) x
+// [y0, y1) in its pixels, as the product of the blurs of its two spans (a rectangle's blur
+// parts that way): a line each way instead of a pass over every pixel, the same pixels
+// whatever part of the shadow the mask holds.
+void blurredRect(cairo_surface_t* mask, double x0, double x1, double y0, double y1, double sigma) {
+  cairo_surface_flush(mask);
+  uint8_t* data = cairo_image_surface_get_data(mask);
+  const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
+  const size_t stride = size_t(cairo_image_surface_get_stride(mask));
+  const int reach = blurReach(sigma) + 1;
+  const std::vector<uint8_t> across = blurredLine(spanCoverage(x0, x1, w, reach), reach, w, sigma);
+  const std::vector<uint8_t> down = blurredLine(spanCoverage(y0, y1, h, reach), reach, h, sigma);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t k = down[size_t(y)];
+    uint8_t* row = data + size_t(y) * stride;
+    if (k == 0) continue;
+    if (k == 255) {
+      std::memcpy(row, across.data(), size_t(w));
+      continue;
+    }
+    for (int x = 0; x < w; ++x) row[x] = uint8_t((uint32_t(across[size_t(x)]) * k + 127) / 255);
+  }
+  cairo_surface_mark_dirty(mask);
+}
+
 // The blurred shape of a shadow drawn from a shadow path, over the whole area the shadow can
 // fall on, in device pixels: kept across frames, so a list of cards whose shadows are drawn from
 // paths blurs each shape once. The key holds everything the pixels depend on (the path, the
@@ -297,71 +352,6 @@ size_t surfaceBytes(cairo_surface_t* surface) {
   return surface ? size_t(cairo_image_surface_get_stride(surface)) * size_t(cairo_image_surface_get_height(surface)) : 0;
 }
 
-// Pixels given up by kept drawings, handed out again cleared for the next drawing of their
-// size and format: a list's new cells draw into the buffers the cells that left gave up, which
-// costs a clear instead of fresh pages (a fault each) from the system.
-class SparePixels {
- public:
-  static SparePixels& shared() {
-    static SparePixels* spare = new SparePixels;  // kept to the end: no order at exit to mind
-    return *spare;
-  }
-
-  // A transparent w x h surface of `format` (the caller releases it); null when it cannot be made.
-  cairo_surface_t* take(cairo_format_t format, int w, int h) {
-    cairo_surface_t* found = nullptr;
-    {
-      std::lock_guard lock(mutex_);
-      for (auto it = spare_.rbegin(); it != spare_.rend(); ++it) {
-        cairo_surface_t* s = *it;
-        if (cairo_image_surface_get_format(s) != format || cairo_image_surface_get_width(s) != w ||
-            cairo_image_surface_get_height(s) != h)
-          continue;
-        found = s;
-        bytes_ -= surfaceBytes(s);
-        spare_.erase(std::next(it).base());
-        break;
-      }
-    }
-    if (found) {
-      cairo_surface_flush(found);
-      std::fill_n(cairo_image_surface_get_data(found), surfaceBytes(found), uint8_t(0));
-      cairo_surface_mark_dirty(found);
-      return found;
-    }
-    cairo_surface_t* made = cairo_image_surface_create(format, w, h);
-    if (cairo_surface_status(made) == CAIRO_STATUS_SUCCESS) return made;
-    cairo_surface_destroy(made);
-    return nullptr;
-  }
-
-  // Releases `surface` (the caller's reference), keeping its pixels for reuse when nothing else
-  // holds them.
-  void give(cairo_surface_t* surface) {
-    if (!surface) return;
-    const size_t bytes = surfaceBytes(surface);
-    if (cairo_surface_get_reference_count(surface) != 1 || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
-        bytes > kBudget / 4) {
-      cairo_surface_destroy(surface);
-      return;
-    }
-    std::lock_guard lock(mutex_);
-    while (!spare_.empty() && bytes_ + bytes > kBudget) {
-      bytes_ -= surfaceBytes(spare_.front());
-      cairo_surface_destroy(spare_.front());
-      spare_.erase(spare_.begin());
-    }
-    spare_.push_back(surface);
-    bytes_ += bytes;
-  }
-
- private:
-  static constexpr size_t kBudget = size_t(8) << 20;
-  std::mutex mutex_;
-  std::vector<cairo_surface_t*> spare_;  // the most recently given last
-  size_t bytes_ = 0;
-};
-
 struct Kept {
   std::optional<ContentKey> contentKey;
   cairo_surface_t* content = nullptr;
@@ -371,8 +361,8 @@ struct Kept {
 
   size_t bytes() const { return surfaceBytes(content) + surfaceBytes(shadow); }
   void release() {
-    SparePixels::shared().give(content);
-    SparePixels::shared().give(shadow);
+    gfx::giveSparePixels(content);
+    gfx::giveSparePixels(shadow);
     content = shadow = nullptr;
   }
 };
@@ -399,7 +389,7 @@ class KeptContents {
     Kept& kept = slot(layer, surfaceBytes(pixels));
     if (kept.content) {
       bytes_ -= surfaceBytes(kept.content);
-      SparePixels::shared().give(kept.content);
+      gfx::giveSparePixels(kept.content);
     }
     kept.content = cairo_surface_reference(pixels);
     kept.contentKey = key;
@@ -411,7 +401,7 @@ class KeptContents {
     Kept& kept = slot(layer, surfaceBytes(mask));
     if (kept.shadow) {
       bytes_ -= surfaceBytes(kept.shadow);
-      SparePixels::shared().give(kept.shadow);
+      gfx::giveSparePixels(kept.shadow);
     }
     kept.shadow = cairo_surface_reference(mask);
     kept.shadowKey = std::move(key);
@@ -628,8 +618,8 @@ class Renderer {
     } else {
       // The old drawing's pixels go back to be reused: of the same size when only the
       // content changed (a reused cell's label).
-      if (kept) SparePixels::shared().give(KeptContents::shared().takeContent(*kept));
-      pixels = SparePixels::shared().take(CAIRO_FORMAT_ARGB32, int(w), int(h));
+      if (kept) gfx::giveSparePixels(KeptContents::shared().takeContent(*kept));
+      pixels = gfx::takeSparePixels(CAIRO_FORMAT_ARGB32, int(w), int(h));
       if (!pixels) return drawContentDirectly(layer);
       cairo_t* pc = cairo_create(pixels);
       const cairo_matrix_t m{key.xx, key.yx, key.xy, key.yy, key.phaseX - x0, key.phaseY - y0};
@@ -743,8 +733,19 @@ class Renderer {
   // The shape moved by the offset and blurred, as an A8 mask of the w x h device pixels from
   // (x0, y0); null when it cannot be made. The caller releases it.
   cairo_surface_t* shadowMask(Layer& layer, const LayerPresentation& look, const cairo_matrix_t& ctm, int x0, int y0, int w, int h, double sigma) {
-    cairo_surface_t* shape = SparePixels::shared().take(CAIRO_FORMAT_A8, w, h);
+    cairo_surface_t* shape = gfx::takeSparePixels(CAIRO_FORMAT_A8, w, h);
     if (!shape) return nullptr;
+    if (const auto& path = layer.shadowPath(); path && ctm.xy == 0 && ctm.yx == 0) {
+      if (const std::optional<gfx::Rect> rect = path->asRect()) {
+        const gfx::Rect& r = *rect;
+        const double ax = ctm.xx * (r.minX() + look.shadowOffset.width) + ctm.x0 - x0;
+        const double bx = ctm.xx * (r.maxX() + look.shadowOffset.width) + ctm.x0 - x0;
+        const double ay = ctm.yy * (r.minY() + look.shadowOffset.height) + ctm.y0 - y0;
+        const double by = ctm.yy * (r.maxY() + look.shadowOffset.height) + ctm.y0 - y0;
+        blurredRect(shape, std::min(ax, bx), std::max(ax, bx), std::min(ay, by), std::max(ay, by), sigma);
+        return shape;
+      }
+    }
     cairo_t* sc = cairo_create(shape);
     cairo_matrix_t m = ctm;
     m.x0 -= x0;
@@ -770,7 +771,7 @@ class Renderer {
     setSource(cr_, look.shadowColor, look.shadowOpacity);
     cairo_mask_surface(cr_, mask, x0, y0);
     cairo_restore(cr_);
-    SparePixels::shared().give(mask);
+    gfx::giveSparePixels(mask);
   }
 
   cairo_t* cr_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <optional>
 
 #include "platform/graphics/bitmap_context.h"
 #include "tests/support/image_fixtures.h"
@@ -56,6 +57,33 @@ TEST(BitmapContext, SizeScaleAndOpacity) {
 }
 
 // Each case draws on a 20 x 20 point bitmap at scale 1 and checks a few pixels.
+// A path is taken for a rectangle only when it outlines one square to the axes, either way
+// round; anything else (another shape, an open outline, a point more) is drawn as a path.
+TEST(Path, AsRectangle) {
+  auto traced = [](std::initializer_list<gfx::Point> points, bool closed = true) {
+    Path p;
+    for (const gfx::Point& point : points) p.isEmpty() ? p.moveTo(point) : p.lineTo(point);
+    if (closed) p.close();
+    return p;
+  };
+  const struct {
+    const char* name;
+    Path path;
+    std::optional<Rect> rect;
+  } cases[] = {
+      {"a rectangle", Path::rect(Rect(1.5, 2, 30.25, 40)), Rect(1.5, 2, 30.25, 40)},
+      {"down the side first", traced({{10, 10}, {10, 30}, {40, 30}, {40, 10}}), Rect(10, 10, 30, 20)},
+      {"from the bottom right", traced({{40, 30}, {10, 30}, {10, 10}, {40, 10}}), Rect(10, 10, 30, 20)},
+      {"not closed", traced({{10, 10}, {40, 10}, {40, 30}, {10, 30}}, false), std::nullopt},
+      {"a point more", traced({{10, 10}, {25, 10}, {40, 10}, {40, 30}, {10, 30}}), std::nullopt},
+      {"slanted", traced({{10, 10}, {40, 12}, {40, 30}, {10, 30}}), std::nullopt},
+      {"crossed", traced({{10, 10}, {40, 30}, {40, 10}, {10, 30}}), std::nullopt},
+      {"rounded", Path::roundedRect(Rect(0, 0, 20, 20), 4), std::nullopt},
+      {"empty", Path(), std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.path.asRect(), c.rect) << c.name;
+}
+
 TEST(DrawingContext, ShapesStrokesAndState) {
   using Draw = void (*)(gfx::DrawingContext&);
   const struct {

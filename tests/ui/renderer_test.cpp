@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -352,6 +353,61 @@ TEST_F(RendererTest, ShadowFromTheDrawnShapeAndOpacityGroupsIt) {
   EXPECT_EQ(faded.b, 255);
 }
 
+// A shadow from a rectangle is the blur of that rectangle: the same, within a level, as the
+// shadow of the same rectangle traced with a point more (blurred as any shape is), edges within
+// a pixel and blurs wider than the rectangle included.
+TEST_F(RendererTest, ARectangleShadowIsTheBlurOfTheRectangle) {
+  ui::Screen::main().select(ui::ScreenModel::Phone375x667);
+  struct Case {
+    const char* name;
+    Rect frame;
+    double radius;
+    gfx::Size offset;
+  };
+  const Case cases[] = {
+      {"on whole pixels", Rect(20, 20, 60, 80), 3, {0, 0}},
+      {"edges within pixels, moved", Rect(20.3, 22.7, 55.4, 40.15), 4, {1.25, -2.6}},
+      {"not blurred", Rect(20.25, 20.75, 30.5, 30.5), 0, {0, 3}},
+      {"blurred wider than itself", Rect(40, 40, 8, 5), 10, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Side by side, 200 points (whole pixels) apart.
+    auto root = box(Rect(0, 0, 400, 160), Color::whiteColor());
+    const Rect b(0, 0, c.frame.width(), c.frame.height());
+    gfx::Path traced;
+    traced.moveTo({b.minX(), b.minY()});
+    traced.lineTo({b.midX(), b.minY()});
+    traced.lineTo({b.maxX(), b.minY()});
+    traced.lineTo({b.maxX(), b.maxY()});
+    traced.lineTo({b.minX(), b.maxY()});
+    traced.close();
+    ASSERT_FALSE(traced.asRect());
+    ASSERT_EQ(gfx::Path::rect(b).asRect(), b);
+    for (const gfx::Path& path : {gfx::Path::rect(b), traced}) {
+      auto card = std::make_shared<View>(c.frame.offsetBy(path == traced ? 200 : 0, 0));
+      card->layer().setShadowOpacity(1);
+      card->layer().setShadowRadius(c.radius);
+      card->layer().setShadowOffset(c.offset);
+      card->layer().setShadowPath(path);
+      root->addSubview(card);
+    }
+    auto image = root->snapshotImage();
+    ASSERT_TRUE(image.ok());
+    const gfx::Image& shot = **image;
+    int worst = 0, shaded = 0;
+    for (int y = 0; y < shot.pixelHeight(); ++y) {
+      for (int x = 0; x < 400; ++x) {
+        const RGBA a = shot.pixel(x, y), o = shot.pixel(x + 400, y);
+        worst = std::max({worst, std::abs(a.r - o.r), std::abs(a.a - o.a)});
+        if (a.r < 255) ++shaded;
+      }
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_GT(shaded, int(c.frame.width() * c.frame.height() * 4) / 2) << "a shadow is drawn";
+  }
+}
+
 TEST_F(RendererTest, SnapshotCoversTheBoundsAtScreenScale) {
   ui::Screen::main().select(ui::ScreenModel::Phone414x736);
   auto view = std::make_shared<View>(Rect(100, 100, 30, 20));
@@ -491,6 +547,8 @@ TEST_F(RendererTest, KeptDrawingEqualsFreshDrawingAfterEveryChange) {
       {"the shadow's radius", [](CardScene& s) { s.cards[0]->layer().setShadowRadius(2); }},
       {"the shadow's offset", [](CardScene& s) { s.cards[1]->layer().setShadowOffset({4, 8}); }},
       {"the shadow's path", [](CardScene& s) { s.cards[1]->layer().setShadowPath(gfx::Path::rect(Rect(0, 0, 100, 40))); }},
+      {"a plain rectangle's shadow cut by the list's edge",
+       [](CardScene& s) { s.cards[0]->layer().setShadowPath(gfx::Path::rect(s.cards[0]->bounds())); }},
       {"the shadow's colour and opacity",
        [](CardScene& s) {
          s.cards[1]->layer().setShadowColor(Color::rgb(255, 0, 0));
