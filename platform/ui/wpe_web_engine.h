@@ -23,7 +23,8 @@
 // before (WebKit's own error page is never shown); a cancelled one (stopped, or replaced by
 // another) reports nothing more. A finished load is reported once a frame of the loaded page
 // came; none within `frameTimeout` is a failure (kPageNotDrawn). A request that has not begun to
-// arrive after its timeout fails with kTimedOut. Cache policies map to request headers:
+// arrive within its timeout of WebKit sending it fails with kTimedOut (the time its web process
+// takes to start first does not count: a minute at most). Cache policies map to request headers:
 // ReloadIgnoringLocalCacheData asks for a fresh answer, the two ReturnCacheData policies accept
 // a stale cached one (the network is still used when WebKit's cache has none). File URLs show
 // only files inside the application bundle; an answer of a type a page cannot show fails rather

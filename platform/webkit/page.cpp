@@ -133,6 +133,10 @@ bool sameDocument(const std::optional<std::string>& from, const std::string& to)
 }  // namespace
 namespace {
 
+// How long WebKit may take to start a load it was asked for (its web process may be starting),
+// however short the request's own limit.
+constexpr double kStartLimit = WebRequest::kDefaultTimeout;
+
 // A load of the page's main frame, from its start to its finish or failure.
 struct Load {
   uint64_t navigation = 0;  // the app's navigation; 0 for the page's own
@@ -146,7 +150,8 @@ struct Load {
   bool timedOut = false;
   bool recovery = false;  // the reload after a crash
   uint64_t generation = 0;
-  ui::wpe::Runtime::Timer timer;  // the request's timeout, then the first frame's
+  double timeout = 0;  // the request's time limit, from WebKit's start on
+  ui::wpe::Runtime::Timer timer;  // the bound on WebKit's start, the request's timeout, then the first frame's
 };
 
 // A navigation the page started, waiting for the app's answer.
@@ -589,7 +594,12 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
     load_->navigation = navigation;
     load_->generation = generation;
     load_->decided = !approved;
-    load_->timer = ui::wpe::Runtime::shared().after(timeout, [this, generation = load_->generation] { timedOut(generation); });
+    load_->timeout = timeout;
+    // WebKit sends the request only once the page's web process is up, which on a busy machine
+    // may take longer than the request's limit: that limit is the server's and runs from the
+    // start; until then the wait is bounded by a start limit of its own.
+    load_->timer = ui::wpe::Runtime::shared().after(std::max(timeout, kStartLimit),
+                                                    [this, generation = load_->generation] { timedOut(generation); });
     setLoading(true);
     sendState();
   }
@@ -681,6 +691,8 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
         }
         if (!load_ || load_->started) begin(0, std::nullopt, WebRequest::kDefaultTimeout, false);
         load_->started = true;
+        load_->timer = ui::wpe::Runtime::shared().after(load_->timeout,
+                                                        [this, generation = load_->generation] { timedOut(generation); });
         if (!load_->recovery) crashes_ = 0;
         if (load_->silent) return;
         if (events_) events_->loadStarted(state());

@@ -335,6 +335,19 @@ TEST_F(WpeWebEngineTest, AFailedLoadKeepsThePreviousPageAndIsReportedOnce) {
   EXPECT_TRUE(near(pixel(at(80, 80)), kOrange)) << describe(pixel(at(80, 80)));
 }
 
+// A page's process too busy to begin a load at once (as one still starting on a loaded machine):
+// the request's time limit is the server's, and counts from when the request went out.
+TEST_F(WpeWebEngineTest, AProcessSlowToBeginALoadDoesNotUseUpTheRequestsTimeLimit) {
+  load("/try/script");
+  // The page's process is held for longer than the limit, just after it answered.
+  script("setTimeout(() => { const end = Date.now() + 1500; while (Date.now() < end) {} }, 0); 'held'");
+  webView->loadRequest(
+      ui::WebRequest(*fnd::URL::parse(page("/try/form")), ui::URLRequestCachePolicy::UseProtocolCachePolicy, 0.5));
+  ASSERT_TRUE(waitFor([&] { return !journal->lines.empty() && !webView->isLoading(); }));
+  EXPECT_EQ(journal->lines, (Lines{"should other " + page("/try/form"), "start", "finish " + page("/try/form")}));
+  EXPECT_EQ(url(), page("/try/form"));
+}
+
 TEST_F(WpeWebEngineTest, AStoppedLoadReportsNothingMore) {
   kvtest::TestServer slow;
   slow.routes().Get("/late", [&](const httplib::Request&, httplib::Response& res) {
