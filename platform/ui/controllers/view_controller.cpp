@@ -1,6 +1,7 @@
 #include "platform/ui/controllers/view_controller.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/core/screen.h"
 
@@ -34,7 +35,31 @@ void controllersDidChangeScreen(View& root) {
   forEachController(root, [](ViewController& c) { c.viewDidChangeScreen(); });
 }
 
+void controllerWillLayoutSubviews(ViewController& controller) { controller.viewWillLayoutSubviews(); }
+
+void controllerDidLayoutSubviews(ViewController& controller) { controller.viewDidLayoutSubviews(); }
+
 }  // namespace detail
+
+// --- The window's root slot ------------------------------------------------------------------
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+  if (controller == rootViewController_) return;
+  std::shared_ptr<ViewController> old = std::exchange(rootViewController_, controller);
+  if (old && old->viewIfLoaded() && old->viewIfLoaded()->superview() == this) old->viewIfLoaded()->removeFromSuperview();
+  if (!controller) return;
+  const ViewPtr view = controller->view();
+  if (!view) return;
+  view->setFrame(bounds());
+  view->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+  insertSubview(view, 0);
+}
+
+std::shared_ptr<ViewController> Window::frontmostViewController() const {
+  std::shared_ptr<ViewController> front = rootViewController_;
+  while (front && front->presentedViewController()) front = front->presentedViewController();
+  return front;
+}
 
 // --- Life --------------------------------------------------------------------------------------
 

@@ -22,6 +22,7 @@
 
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/controls/navigation_item.h"
+#include "platform/ui/core/controller_hooks.h"
 #include "platform/ui/core/rect_edge.h"
 #include "platform/ui/controls/tab_bar_item.h"
 #include "platform/ui/core/view.h"
@@ -36,14 +37,6 @@ class TabBarController;
 
 
 enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };
-
-namespace detail {
-// Called by the view and window code around changes of what is on screen: every controller
-// whose root view lies in `root`'s tree (root included), parents first, is told the tree is about
-// to be on screen or off it, then that the change is done.
-void controllersWillChangeScreen(View& root, bool onScreen);
-void controllersDidChangeScreen(View& root);
-}  // namespace detail
 
 class ViewController : public std::enable_shared_from_this<ViewController> {
  public:

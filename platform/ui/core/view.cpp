@@ -7,9 +7,9 @@
 #include <unordered_set>
 
 #include "platform/graphics/bitmap_context.h"
+#include "platform/ui/core/controller_hooks.h"
 #include "platform/ui/core/responder.h"
 #include "platform/ui/core/screen.h"
-#include "platform/ui/controllers/view_controller.h"
 #include "platform/ui/core/window.h"
 
 namespace ui {
@@ -199,10 +199,10 @@ void View::layoutIfNeeded() {
 void View::layoutSubtree() {
   if (needsLayout_) {
     needsLayout_ = false;
-    if (viewController_) viewController_->viewWillLayoutSubviews();
+    if (viewController_) detail::controllerWillLayoutSubviews(*viewController_);
     layoutSubviews();
     // Re-read: the layout may have let the controller go.
-    if (viewController_) viewController_->viewDidLayoutSubviews();
+    if (viewController_) detail::controllerDidLayoutSubviews(*viewController_);
   }
   const auto subviews = subviews_;  // layoutSubviews of a subview may change the list
   for (const auto& sub : subviews)

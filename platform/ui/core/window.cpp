@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "platform/foundation/environment.h"
+#include "platform/ui/core/controller_hooks.h"
 #include "platform/ui/core/screen.h"
-#include "platform/ui/controllers/view_controller.h"
 
 namespace ui {
 
@@ -37,24 +37,6 @@ void Window::makeKeyWindow() {
 void Window::makeKeyAndVisible() {
   makeKeyWindow();
   setHidden(false);
-}
-
-void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
-  if (controller == rootViewController_) return;
-  std::shared_ptr<ViewController> old = std::exchange(rootViewController_, controller);
-  if (old && old->viewIfLoaded() && old->viewIfLoaded()->superview() == this) old->viewIfLoaded()->removeFromSuperview();
-  if (!controller) return;
-  const ViewPtr view = controller->view();
-  if (!view) return;
-  view->setFrame(bounds());
-  view->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
-  insertSubview(view, 0);
-}
-
-std::shared_ptr<ViewController> Window::frontmostViewController() const {
-  std::shared_ptr<ViewController> front = rootViewController_;
-  while (front && front->presentedViewController()) front = front->presentedViewController();
-  return front;
 }
 
 void Window::setHidden(bool hidden) {

@@ -41,6 +41,8 @@ class Window : public View {
   std::shared_ptr<View> firstResponder() const;
 
   // --- The root view controller and showing the window ---
+  // (The two below are defined with the controllers, in controllers/view_controller.cpp: the
+  // window sits below them and knows them by name only.)
 
   // The controller whose view fills the window.
   const std::shared_ptr<ViewController>& rootViewController() const { return rootViewController_; }
