@@ -2,7 +2,7 @@
 // The seam between the WebKit engine (wpe_web_engine.h, linked into the app) and the part of it
 // that calls WebKit itself, which is built as a loadable module (platform/webkit): WebKit and
 // the hundred-odd libraries under it are loaded only when the first web page needs them, not by
-// the dynamic loader before main(). Internal to platform/ui.
+// the dynamic loader before main(). Internal to platform/web.
 //
 // Only what is defined in headers crosses the seam: plain structs, abstract classes and
 // standard types. The module links none of the app's libraries (the app's copies of run loops,
