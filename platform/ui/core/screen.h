@@ -1,5 +1,7 @@
 #pragma once
 // The phone's screen: its size in points and its scale (pixels per point).
+#include <cstdint>
+
 #include "platform/graphics/geometry.h"
 
 namespace ui {
