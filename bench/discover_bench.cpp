@@ -25,9 +25,9 @@
 #include "platform/foundation/environment.h"
 #include "platform/graphics/bitmap_context.h"
 #include "platform/render/window_renderer.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/view_controller.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/controllers/view_controller.h"
+#include "platform/ui/core/window.h"
 #include "services/web_image/web_image_manager.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "picture/PictureDetailHeaderViewCell.h"
 #include "picture/PictureDetailRecommendViewCell.h"
 #include "picture/PictureDetailViewModel.h"
-#include "platform/ui/collection_view.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/lists/collection_view.h"
+#include "platform/ui/core/screen.h"
 
 namespace {
 

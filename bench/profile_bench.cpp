@@ -12,7 +12,7 @@
 #include "platform/foundation/environment.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/bitmap_context.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "profile/ProfileContentView.h"
 #include "profile/StretchCoverView.h"
 #include "profile/CoverBlur.h"

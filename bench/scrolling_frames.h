@@ -34,10 +34,10 @@
 #include "platform/foundation/settings.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/render/window_renderer.h"
-#include "platform/ui/application.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/scroll_view.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/lists/scroll_view.h"
+#include "platform/ui/core/window.h"
 #include "tools/devserver/devserver.h"
 
 namespace kvbench {

@@ -17,8 +17,8 @@
 #include "platform/foundation/date.h"
 #include "platform/foundation/environment.h"
 #include "platform/graphics/bitmap_context.h"
-#include "platform/ui/view_controller.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controllers/view_controller.h"
+#include "platform/ui/core/window.h"
 #include "search/DiscoverSearchResultView.h"
 #include "services/web_image/web_image_manager.h"
 

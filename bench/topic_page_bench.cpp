@@ -10,8 +10,8 @@
 #include "feeds/topic/TopicDetailHeaderView.h"
 #include "feeds/topic/TopicDetailViewModel.h"
 #include "models/ServerModels.h"
-#include "platform/ui/collection_view.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/lists/collection_view.h"
+#include "platform/ui/core/screen.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "platform/foundation/singleton.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/graphics/bitmap_context.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "camera/CameraContentView.h"
 #include "watermark/WatermarkCanvasView.h"
 #include "watermark/WatermarkManager.h"

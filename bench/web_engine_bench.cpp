@@ -19,9 +19,9 @@
 #include "bench/load_average.h"
 #include "platform/foundation/environment.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/ui/basic_web_engine.h"
-#include "platform/ui/web_view.h"
-#include "platform/ui/wpe_web_engine.h"
+#include "platform/web/basic_web_engine.h"
+#include "platform/web/web_view.h"
+#include "platform/web/wpe_web_engine.h"
 #include "tools/devserver/devserver.h"
 
 namespace {

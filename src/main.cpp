@@ -26,10 +26,10 @@
 #ifdef KV_HAVE_WINDOW
 #include "platform/shell/window_host.h"
 #endif
-#include "platform/ui/application.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/window.h"
-#include "platform/ui/wpe_web_engine.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/core/window.h"
+#include "platform/web/wpe_web_engine.h"
 #include "services/camera/stand_in_camera.h"
 #include "services/photo_library/stand_in_photo_library.h"
 #include "tools/devserver/devserver.h"

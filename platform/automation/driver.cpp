@@ -12,13 +12,13 @@
 #include "platform/render/view_tree_dump.h"
 #include "platform/render/window_renderer.h"
 #include "platform/foundation/url.h"
-#include "platform/ui/application.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/tab_bar_controller.h"
-#include "platform/ui/swipe_gesture_recognizer.h"
-#include "platform/ui/tap_gesture_recognizer.h"
-#include "platform/ui/key_typing.h"
-#include "platform/ui/web_view.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controllers/tab_bar_controller.h"
+#include "platform/ui/gestures/swipe_gesture_recognizer.h"
+#include "platform/ui/gestures/tap_gesture_recognizer.h"
+#include "platform/ui/core/key_typing.h"
+#include "platform/web/web_view.h"
 
 namespace automation {
 

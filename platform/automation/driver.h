@@ -17,8 +17,8 @@
 #include "platform/foundation/result.h"
 #include "platform/foundation/value.h"
 #include "platform/graphics/geometry.h"
-#include "platform/ui/view_controller.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controllers/view_controller.h"
+#include "platform/ui/core/window.h"
 
 namespace automation {
 

@@ -13,7 +13,7 @@
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/url.h"
-#include "platform/ui/application.h"
+#include "platform/ui/core/application.h"
 
 namespace automation {
 

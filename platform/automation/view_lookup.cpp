@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/button.h"
-#include "platform/ui/label.h"
-#include "platform/ui/text_field.h"
-#include "platform/ui/text_view.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/text_field.h"
+#include "platform/ui/controls/text_view.h"
 
 namespace automation {
 

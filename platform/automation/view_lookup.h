@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/graphics/geometry.h"
-#include "platform/ui/view.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/view.h"
+#include "platform/ui/core/window.h"
 
 namespace automation {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The view tree as JSON, for end-to-end tests and reviewers (format: README.md here).
 #include "platform/foundation/value.h"
-#include "platform/ui/view.h"
+#include "platform/ui/core/view.h"
 
 namespace render {
 

@@ -2,10 +2,10 @@
 
 #include "platform/foundation/files.h"
 #include "platform/graphics/bitmap_context.h"
-#include "platform/ui/keyboard.h"
-#include "platform/ui/layer_renderer.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/status_bar.h"
+#include "platform/ui/core/keyboard.h"
+#include "platform/ui/core/layer_renderer.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/core/status_bar.h"
 
 namespace render {
 

@@ -4,7 +4,7 @@
 
 #include "platform/foundation/result.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/window.h"
 
 namespace render {
 

@@ -9,11 +9,11 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/render/window_renderer.h"
 #include "platform/shell/sdl_library.h"
-#include "platform/ui/application.h"
-#include "platform/ui/key_typing.h"
-#include "platform/ui/layer_renderer.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/core/key_typing.h"
+#include "platform/ui/core/layer_renderer.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/core/window.h"
 
 namespace shell {
 

@@ -1,5 +1,5 @@
 // The part of the WebKit engine that calls WebKit: one page on the engine thread, and the site
-// data store. Built as a module of its own (see platform/ui/webkit_module.h), which links
+// data store. Built as a module of its own (see platform/web/webkit_module.h), which links
 // WebKit and nothing of the app.
 #include <cairo.h>
 #include <wayland-server.h>
@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/net/url_error.h"
-#include "platform/ui/web_engine.h"
-#include "platform/ui/webkit_module.h"
+#include "platform/web/web_engine.h"
+#include "platform/web/webkit_module.h"
 #include "platform/webkit/runtime.h"
 
 // WebKit tells an input-method context when a field that takes typing gains or loses the focus,

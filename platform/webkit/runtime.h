@@ -1,5 +1,5 @@
 #pragma once
-// The thread WPE WebKit runs on (internal to the WebKit module; platform/ui/wpe_web_engine.h is
+// The thread WPE WebKit runs on (internal to the WebKit module; platform/web/wpe_web_engine.h is
 // the engine).
 // WebKit's side of the app is single-threaded and stays on the thread that first used it, so
 // one thread with its own GLib main context runs it for the whole process: web views post their

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/ui/collection_view_cell.h"
-#include "platform/ui/collection_view_flow_layout.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/navigation_item.h"
-#include "platform/ui/table_view_cell.h"
+#include "platform/ui/lists/collection_view_cell.h"
+#include "platform/ui/lists/collection_view_flow_layout.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/navigation_item.h"
+#include "platform/ui/lists/table_view_cell.h"
 
 namespace svc {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/collection_view.h"
-#include "platform/ui/table_view.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/lists/collection_view.h"
+#include "platform/ui/lists/table_view.h"
+#include "platform/ui/controllers/view_controller.h"
 #include "services/photo_library/photo_library.h"
 
 namespace svc {

@@ -7,11 +7,11 @@
 #include <numbers>
 
 #include "platform/foundation/singleton.h"
-#include "platform/ui/application.h"
-#include "platform/ui/gesture_recognizer.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/tap_gesture_recognizer.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/gestures/gesture_recognizer.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/gestures/tap_gesture_recognizer.h"
+#include "platform/ui/core/window.h"
 
 namespace svc {
 

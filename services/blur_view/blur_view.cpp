@@ -8,9 +8,9 @@
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/graphics/bitmap_context.h"
 #include "platform/graphics/box_convolve.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/core/window.h"
 
 namespace svc {
 

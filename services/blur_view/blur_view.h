@@ -14,7 +14,7 @@
 #include "platform/foundation/dispatch_timer.h"
 #include "platform/graphics/content_mode.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/view.h"
+#include "platform/ui/core/view.h"
 
 namespace svc {
 

@@ -5,8 +5,8 @@
 
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/graphics/drawing_context.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/core/window.h"
 
 namespace svc {
 

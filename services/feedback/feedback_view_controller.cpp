@@ -1,6 +1,6 @@
 #include "services/feedback/feedback_view_controller.h"
 
-#include "platform/ui/navigation_item.h"
+#include "platform/ui/controls/navigation_item.h"
 
 namespace svc {
 namespace {

@@ -1,6 +1,6 @@
 #include "services/feedback/stand_in_feedback_service.h"
 
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "services/feedback/feedback_view_controller.h"
 
 namespace svc {

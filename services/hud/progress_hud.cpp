@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/gestures/gesture_recognizer.h"
 
 namespace svc {
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/dispatch_queue.h"
-#include "platform/ui/image_view.h"
+#include "platform/ui/controls/image_view.h"
 
 namespace svc {
 

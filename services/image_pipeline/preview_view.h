@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "services/image_pipeline/frame_pipeline.h"
-#include "platform/ui/view.h"
+#include "platform/ui/core/view.h"
 
 namespace svc {
 

@@ -14,7 +14,7 @@
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/singleton.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "services/photo_library/stand_in_photo_library.h"
 #include "services/service_slot.h"
 

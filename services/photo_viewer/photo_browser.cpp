@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/navigation_item.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/navigation_item.h"
 #include "services/web_image/web_image_manager.h"
 
 namespace svc {

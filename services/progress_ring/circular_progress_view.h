@@ -3,7 +3,7 @@
 // colour, and over it an arc in the progress colour from twelve o'clock clockwise, as long as
 // the progress is of the whole turn. Main thread only.
 #include "platform/graphics/color.h"
-#include "platform/ui/view.h"
+#include "platform/ui/core/view.h"
 
 namespace svc {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/foundation/observer_token.h"
-#include "platform/ui/scroll_view.h"
+#include "platform/ui/lists/scroll_view.h"
 
 namespace svc {
 

@@ -15,7 +15,7 @@
 // ScrollView) after setting the scroll view's own insets. Main thread only.
 #include <memory>
 
-#include "platform/ui/activity_indicator_view.h"
+#include "platform/ui/controls/activity_indicator_view.h"
 #include "services/refresh/refresh_component.h"
 
 namespace svc {

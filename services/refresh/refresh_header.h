@@ -14,8 +14,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/ui/activity_indicator_view.h"
-#include "platform/ui/label.h"
+#include "platform/ui/controls/activity_indicator_view.h"
+#include "platform/ui/controls/label.h"
 #include "services/refresh/refresh_component.h"
 
 namespace svc {

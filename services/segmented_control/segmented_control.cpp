@@ -7,8 +7,8 @@
 #include <numeric>
 
 #include "platform/graphics/text_layout.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
 
 namespace svc {
 

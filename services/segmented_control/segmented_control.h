@@ -12,7 +12,7 @@
 
 #include "platform/graphics/attributed_string.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/control.h"
+#include "platform/ui/controls/control.h"
 
 namespace ui {
 class ImageView;

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/ui/button.h"
-#include "platform/ui/label.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/label.h"
 
 namespace svc {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/graphics/color.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/controllers/view_controller.h"
 
 namespace svc {
 

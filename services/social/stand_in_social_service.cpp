@@ -9,7 +9,7 @@
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/settings.h"
 #include "platform/foundation/url.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/controllers/view_controller.h"
 #include "services/social/social_authorization_view_controller.h"
 #include "services/state_file/stand_in_state_file.h"
 #include "services/wechat/wechat_client.h"

@@ -9,8 +9,8 @@
 
 #include "platform/foundation/url.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/button.h"
-#include "platform/ui/image_view.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/image_view.h"
 #include "services/web_image/web_image_manager.h"
 
 namespace svc {

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/ui/button.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
 
 namespace svc {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/graphics/image.h"
-#include "platform/ui/view_controller.h"
+#include "platform/ui/controllers/view_controller.h"
 
 namespace svc {
 

@@ -15,7 +15,7 @@
 #include "platform/foundation/singleton.h"
 #include "platform/foundation/url.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "services/push_registry/push_installation_registry.h"
 
 namespace kv {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/foundation/value.h"
-#include "platform/ui/application.h"
+#include "platform/ui/core/application.h"
 
 namespace kv {
 

@@ -21,8 +21,8 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/net/http_client.h"
 #include "platform/net/level_db.h"
-#include "platform/ui/alert_view.h"
-#include "platform/ui/web_engine.h"
+#include "platform/ui/controls/alert_view.h"
+#include "platform/web/web_engine.h"
 #include "services/social/social_service.h"
 
 namespace kv {

@@ -7,7 +7,7 @@
 #include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/settings.h"
 #include "platform/graphics/text_boundaries.h"
-#include "platform/ui/text_input.h"
+#include "platform/ui/core/text_input.h"
 
 namespace kv {
 namespace {

@@ -9,8 +9,8 @@
 #include "base/BaseViewController.h"
 #include "base/Style.h"
 #include "models/RecordModels.h"
-#include "platform/ui/switch.h"
-#include "platform/ui/table_view.h"
+#include "platform/ui/controls/switch.h"
+#include "platform/ui/lists/table_view.h"
 
 namespace kv {
 

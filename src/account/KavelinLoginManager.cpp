@@ -1,7 +1,7 @@
 #include "account/KavelinLoginManager.h"
 
 #include "account/KavelinLoginViewController.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/controllers/navigation_controller.h"
 
 namespace kv {
 

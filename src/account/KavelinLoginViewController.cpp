@@ -2,8 +2,8 @@
 
 #include "Managers/AccountManager.h"
 #include "network/KVNetworkConfigManager.h"
-#include "platform/ui/alert_view.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/controls/alert_view.h"
+#include "platform/ui/controllers/navigation_controller.h"
 
 namespace kv {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "base/BaseViewController.h"
 #include "platform/foundation/url.h"
-#include "platform/ui/web_view.h"
+#include "platform/web/web_view.h"
 
 namespace kv {
 

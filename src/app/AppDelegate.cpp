@@ -17,7 +17,7 @@
 #include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "profile/ProfileViewController.h"
 #include "services/crash_reporter/crash_reporter.h"
 #include "services/social/social_service.h"

@@ -5,8 +5,8 @@
 // only.
 #include <memory>
 
-#include "platform/ui/application.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/core/window.h"
 
 namespace kv {
 

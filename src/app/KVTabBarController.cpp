@@ -8,8 +8,8 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/graphics/bitmap_context.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/tap_gesture_recognizer.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/gestures/tap_gesture_recognizer.h"
 
 namespace kv {
 

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "platform/graphics/image.h"
-#include "platform/ui/gesture_recognizer.h"
-#include "platform/ui/tab_bar_controller.h"
+#include "platform/ui/gestures/gesture_recognizer.h"
+#include "platform/ui/controllers/tab_bar_controller.h"
 
 namespace kv {
 

@@ -1,8 +1,8 @@
 #include "base/BackSwipe.h"
 
 #include "base/ScreenRouter.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/screen_edge_pan_gesture_recognizer.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/gestures/screen_edge_pan_gesture_recognizer.h"
 
 namespace kv {
 

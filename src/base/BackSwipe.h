@@ -1,7 +1,7 @@
 #pragma once
 // Lets a list's scrolling wait for the back swipe from the screen edge of the selected tab's
 // navigation controller, so a swipe that starts at the edge goes back instead of scrolling.
-#include "platform/ui/scroll_view.h"
+#include "platform/ui/lists/scroll_view.h"
 
 namespace kv {
 

@@ -11,7 +11,7 @@
 #include "base/PullToRefresh.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/weak_bind.h"
-#include "platform/ui/collection_view_flow_layout.h"
+#include "platform/ui/lists/collection_view_flow_layout.h"
 
 namespace kv {
 

@@ -19,11 +19,11 @@
 
 #include "base/BaseViewModel.h"
 #include "platform/foundation/weak_bind.h"
-#include "platform/ui/collection_view.h"
-#include "platform/ui/collection_view_cell.h"
-#include "platform/ui/table_view.h"
-#include "platform/ui/table_view_cell.h"
-#include "platform/ui/view.h"
+#include "platform/ui/lists/collection_view.h"
+#include "platform/ui/lists/collection_view_cell.h"
+#include "platform/ui/lists/table_view.h"
+#include "platform/ui/lists/table_view_cell.h"
+#include "platform/ui/core/view.h"
 
 namespace kv {
 

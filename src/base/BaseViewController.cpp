@@ -1,8 +1,8 @@
 #include "base/BaseViewController.h"
 
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/navigation_item.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/navigation_item.h"
+#include "platform/ui/core/window.h"
 
 namespace kv {
 

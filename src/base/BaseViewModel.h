@@ -12,7 +12,7 @@
 #include "models/Model.h"
 #include "platform/foundation/result.h"
 #include "platform/foundation/value.h"
-#include "platform/ui/index_path.h"
+#include "platform/ui/lists/index_path.h"
 
 namespace kv {
 

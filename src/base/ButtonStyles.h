@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/button.h"
+#include "platform/ui/controls/button.h"
 
 namespace kv {
 

@@ -1,7 +1,7 @@
 #include "base/EmptyState.h"
 
-#include "platform/ui/collection_view.h"
-#include "platform/ui/table_view.h"
+#include "platform/ui/lists/collection_view.h"
+#include "platform/ui/lists/table_view.h"
 
 namespace kv {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/LoadingBackgroundView.h"
-#include "platform/ui/scroll_view.h"
+#include "platform/ui/lists/scroll_view.h"
 
 namespace kv {
 

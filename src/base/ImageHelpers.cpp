@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/ui/view.h"
+#include "platform/ui/core/view.h"
 
 namespace kv {
 

@@ -8,7 +8,7 @@
 #include "platform/foundation/url.h"
 #include "platform/graphics/geometry.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/image_view.h"
+#include "platform/ui/controls/image_view.h"
 #include "services/progress_ring/circular_progress_view.h"
 #include "services/web_image/web_image_manager.h"
 

@@ -10,9 +10,9 @@
 #include "base/RoundedCorners.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/core/window.h"
 
 namespace kv {
 namespace {

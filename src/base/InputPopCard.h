@@ -10,10 +10,10 @@
 
 #include "base/Style.h"
 #include "platform/graphics/attributed_string.h"
-#include "platform/ui/button.h"
-#include "platform/ui/label.h"
-#include "platform/ui/text_view.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/text_view.h"
+#include "platform/ui/core/view.h"
 
 namespace kv {
 

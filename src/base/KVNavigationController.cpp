@@ -1,7 +1,7 @@
 #include "base/KVNavigationController.h"
 
 #include "base/Style.h"
-#include "platform/ui/navigation_bar.h"
+#include "platform/ui/controls/navigation_bar.h"
 
 namespace kv {
 

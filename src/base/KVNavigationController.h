@@ -3,8 +3,8 @@
 // two or more screens and never while a push is still running. Main thread only.
 #include <memory>
 
-#include "platform/ui/gesture_recognizer.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/gestures/gesture_recognizer.h"
+#include "platform/ui/controllers/navigation_controller.h"
 
 namespace kv {
 

@@ -2,9 +2,9 @@
 
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/keyboard.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/core/keyboard.h"
+#include "platform/ui/core/screen.h"
 
 namespace kv {
 

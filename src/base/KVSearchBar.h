@@ -9,9 +9,9 @@
 
 #include "base/Style.h"
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/button.h"
-#include "platform/ui/text_field.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/text_field.h"
+#include "platform/ui/core/view.h"
 
 namespace kv {
 

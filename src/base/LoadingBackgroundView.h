@@ -4,9 +4,9 @@
 // separate label for the empty-list text. Main thread only.
 #include <memory>
 
-#include "platform/ui/activity_indicator_view.h"
-#include "platform/ui/label.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/activity_indicator_view.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/core/view.h"
 
 namespace kv {
 

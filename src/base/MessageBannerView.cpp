@@ -7,9 +7,9 @@
 #include "platform/graphics/attributed_string.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/text_layout.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/view_animation.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/core/view_animation.h"
 
 namespace kv {
 

@@ -14,8 +14,8 @@
 #include "models/MessageNewCountModel.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/button.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/core/view.h"
 
 namespace kv {
 

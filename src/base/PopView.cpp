@@ -1,9 +1,9 @@
 #include "base/PopView.h"
 
 #include "platform/graphics/image.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/view_animation.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/core/view_animation.h"
+#include "platform/ui/core/window.h"
 
 namespace kv {
 

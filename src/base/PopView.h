@@ -6,8 +6,8 @@
 // once. Main thread only.
 #include <memory>
 
-#include "platform/ui/button.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/core/view.h"
 
 namespace kv {
 

@@ -3,7 +3,7 @@
 // framework can treat them alike: 0 the header, 1 the footer, 2 both. Main thread only.
 #include <functional>
 
-#include "platform/ui/scroll_view.h"
+#include "platform/ui/lists/scroll_view.h"
 
 namespace kv {
 

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "platform/graphics/color.h"
-#include "platform/ui/layer.h"
-#include "platform/ui/view.h"
+#include "platform/ui/core/layer.h"
+#include "platform/ui/core/view.h"
 
 namespace kv {
 

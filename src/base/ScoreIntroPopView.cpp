@@ -2,8 +2,8 @@
 
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
 
 namespace kv {
 

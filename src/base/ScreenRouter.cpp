@@ -1,6 +1,6 @@
 #include "base/ScreenRouter.h"
 
-#include "platform/ui/application.h"
+#include "platform/ui/core/application.h"
 
 namespace kv {
 

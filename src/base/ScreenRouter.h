@@ -16,9 +16,9 @@
 #include "platform/foundation/url.h"
 #include "platform/graphics/geometry.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/tab_bar_controller.h"
-#include "platform/ui/view_controller.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controllers/tab_bar_controller.h"
+#include "platform/ui/controllers/view_controller.h"
+#include "platform/ui/core/window.h"
 
 namespace kv {
 

@@ -1,7 +1,7 @@
 #include "base/SearchPanel.h"
 
 #include "base/ScreenRouter.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/window.h"
 
 namespace kv {
 

@@ -4,7 +4,7 @@
 // Main thread only.
 #include "base/KVSearchBar.h"
 #include "base/Style.h"
-#include "platform/ui/view.h"
+#include "platform/ui/core/view.h"
 
 namespace kv {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "base/Style.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/switch.h"
-#include "platform/ui/table_view_cell.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/switch.h"
+#include "platform/ui/lists/table_view_cell.h"
 
 namespace kv {
 

@@ -7,9 +7,9 @@
 
 #include "base/Style.h"
 #include "platform/graphics/font.h"
-#include "platform/ui/button.h"
-#include "platform/ui/label.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/core/view.h"
 
 namespace kv {
 

@@ -7,7 +7,7 @@
 
 #include "base/Style.h"
 #include "platform/graphics/color.h"
-#include "platform/ui/table_view_cell.h"
+#include "platform/ui/lists/table_view_cell.h"
 
 namespace kv {
 

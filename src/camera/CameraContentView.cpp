@@ -11,8 +11,8 @@
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/graphics/bitmap_context.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/screen.h"
 #include "services/camera/camera_service.h"
 #include "watermark/WatermarkManager.h"
 

@@ -9,8 +9,8 @@
 #include "camera/ImageFilter.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/property_list.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/tap_gesture_recognizer.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/gestures/tap_gesture_recognizer.h"
 
 namespace kv {
 

@@ -1,7 +1,7 @@
 #include "camera/CameraSegmentedControl.h"
 
 #include "base/ImageHelpers.h"
-#include "platform/ui/label.h"
+#include "platform/ui/controls/label.h"
 
 namespace kv {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/Style.h"
-#include "platform/ui/button.h"
+#include "platform/ui/controls/button.h"
 
 namespace kv {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "base/Style.h"
-#include "platform/ui/button.h"
+#include "platform/ui/controls/button.h"
 
 namespace kv {
 

@@ -6,10 +6,10 @@
 #include "base/ScreenRouter.h"
 #include "base/ScreenSize.h"
 #include "base/RoundedCorners.h"
-#include "platform/ui/application.h"
-#include "platform/ui/navigation_bar.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/controls/navigation_bar.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/window.h"
 #include "services/analytics/analytics_reporter.h"
 
 namespace kv {

@@ -9,9 +9,9 @@
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/graphics/drawing_context.h"
 #include "platform/graphics/font.h"
-#include "platform/ui/label.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/window.h"
 
 namespace kv {
 

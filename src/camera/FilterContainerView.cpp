@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 
 namespace kv {
 

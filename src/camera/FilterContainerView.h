@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "camera/FilterContainerViewCell.h"
-#include "platform/ui/collection_view.h"
+#include "platform/ui/lists/collection_view.h"
 
 namespace kv {
 

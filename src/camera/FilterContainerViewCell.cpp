@@ -5,7 +5,7 @@
 
 #include "base/RoundedCorners.h"
 #include "platform/foundation/bundle.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 
 namespace kv {
 

@@ -4,7 +4,7 @@
 #include "picture/PictureDetailPageViewController.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "services/analytics/analytics_reporter.h"
 
 namespace kv {

@@ -6,7 +6,7 @@
 #include "feeds/cells/TimelineViewCell.h"
 #include "goods/GoodsDetailHeaderView.h"
 #include "models/ListModels.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 
 namespace kv {
 

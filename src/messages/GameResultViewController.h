@@ -10,7 +10,7 @@
 
 #include "web/KVWebViewController.h"
 #include "network/KVHTTPRequest.h"
-#include "platform/ui/web_script_bridge.h"
+#include "platform/web/web_script_bridge.h"
 
 namespace kv {
 

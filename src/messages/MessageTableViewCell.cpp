@@ -17,7 +17,7 @@
 #include "network/KVResponse.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "services/web_image/web_image_views.h"
 
 namespace kv {

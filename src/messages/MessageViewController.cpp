@@ -10,8 +10,8 @@
 #include "feeds/topic/TopicDetailViewController.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "services/analytics/analytics_reporter.h"
 
 namespace kv {

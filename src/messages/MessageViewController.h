@@ -14,8 +14,8 @@
 #include "feeds/home/HomeNavigationTitleView.h"
 #include "messages/MessageContentView.h"
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/button.h"
-#include "platform/ui/scroll_view.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/lists/scroll_view.h"
 
 namespace kv {
 

@@ -7,8 +7,8 @@
 #include "models/ListModels.h"
 #include "picture/CommentPopView.h"
 #include "platform/foundation/dispatch_queue.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/window.h"
 #include "services/analytics/analytics_reporter.h"
 
 namespace kv {

@@ -12,8 +12,8 @@
 #include "base/BaseViewModel.h"
 #include "models/RecordModels.h"
 #include "network/KVHTTPRequest.h"
-#include "platform/ui/action_sheet.h"
-#include "platform/ui/table_view.h"
+#include "platform/ui/controls/action_sheet.h"
+#include "platform/ui/lists/table_view.h"
 
 namespace kv {
 

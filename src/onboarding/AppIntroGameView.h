@@ -13,10 +13,10 @@
 
 #include "onboarding/GameWebView.h"
 #include "platform/foundation/result.h"
-#include "platform/ui/alert_view.h"
-#include "platform/ui/button.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/alert_view.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/core/view.h"
 
 namespace kv {
 

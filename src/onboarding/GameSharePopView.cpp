@@ -5,9 +5,9 @@
 #include "onboarding/GameWebView.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/button.h"
-#include "platform/ui/label.h"
-#include "platform/ui/web_request.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/label.h"
+#include "platform/web/web_request.h"
 
 namespace kv {
 

@@ -10,7 +10,7 @@
 
 #include "base/PopView.h"
 #include "platform/foundation/url.h"
-#include "platform/ui/web_view.h"
+#include "platform/web/web_view.h"
 
 namespace kv {
 

@@ -12,8 +12,8 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/ui/web_bridge_message.h"
-#include "platform/ui/web_request.h"
+#include "platform/web/web_bridge_message.h"
+#include "platform/web/web_request.h"
 #include "services/web_image/web_image_manager.h"
 
 namespace kv {

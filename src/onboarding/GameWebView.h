@@ -18,9 +18,9 @@
 #include "platform/foundation/result.h"
 #include "platform/foundation/url.h"
 #include "platform/foundation/value.h"
-#include "platform/ui/view.h"
-#include "platform/ui/web_script_bridge.h"
-#include "platform/ui/web_view.h"
+#include "platform/ui/core/view.h"
+#include "platform/web/web_script_bridge.h"
+#include "platform/web/web_view.h"
 
 namespace kv {
 

@@ -4,9 +4,9 @@
 #include "base/RoundedCorners.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/button.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
 
 namespace kv {
 namespace {

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "base/Style.h"
-#include "platform/ui/button.h"
-#include "platform/ui/label.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/core/view.h"
 
 namespace kv {
 

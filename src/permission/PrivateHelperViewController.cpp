@@ -1,9 +1,9 @@
 #include "permission/PrivateHelperViewController.h"
 
 #include "Managers/APNSPushManager.h"
-#include "platform/ui/application.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/window.h"
 #include "services/photo_library/photo_library.h"
 
 namespace kv {

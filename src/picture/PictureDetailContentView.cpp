@@ -10,7 +10,7 @@
 #include "picture/PictureDetailCommentViewCell.h"
 #include "picture/PictureDetailRecommendViewCell.h"
 #include "platform/foundation/dispatch_queue.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/window.h"
 #include "services/analytics/analytics_reporter.h"
 #include "services/banner/notification_banner.h"
 #include "tags/TagInputView.h"

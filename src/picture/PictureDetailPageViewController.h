@@ -9,7 +9,7 @@
 #include "base/BaseViewController.h"
 #include "models/CoreModels.h"
 #include "picture/PictureDetailViewController.h"
-#include "platform/ui/page_view_controller.h"
+#include "platform/ui/controllers/page_view_controller.h"
 
 namespace kv {
 

@@ -3,7 +3,7 @@
 #include "Managers/AccountManager.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/image_view.h"
+#include "platform/ui/controls/image_view.h"
 
 namespace kv {
 

@@ -9,8 +9,8 @@
 
 #include "base/Style.h"
 #include "models/CoreModels.h"
-#include "platform/ui/button.h"
-#include "platform/ui/toolbar.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/toolbar.h"
 
 namespace kv {
 

@@ -3,7 +3,7 @@
 #include "base/ScreenRouter.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "services/analytics/analytics_reporter.h"
 
 namespace kv {

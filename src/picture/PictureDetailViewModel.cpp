@@ -15,7 +15,7 @@
 #include "picture/PictureDetailHeaderViewCell.h"
 #include "picture/PictureDetailRecommendViewCell.h"
 #include "platform/foundation/date.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 
 namespace kv {
 

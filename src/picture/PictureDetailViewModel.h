@@ -18,7 +18,7 @@
 #include "models/RecordModels.h"
 #include "network/KVHTTPRequest.h"
 #include "picture/CommentPopView.h"
-#include "platform/ui/collection_view.h"
+#include "platform/ui/lists/collection_view.h"
 
 namespace kv {
 

@@ -2,7 +2,7 @@
 
 #include "base/ImageAddress.h"
 #include "feeds/cells/PictureHorizontalView.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "services/web_image/web_image_views.h"
 
 namespace kv {

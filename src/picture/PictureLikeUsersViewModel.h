@@ -7,7 +7,7 @@
 #include "base/BaseViewModel.h"
 #include "models/CoreModels.h"
 #include "network/KVHTTPRequest.h"
-#include "platform/ui/table_view.h"
+#include "platform/ui/lists/table_view.h"
 
 namespace kv {
 

@@ -7,7 +7,7 @@
 #include "pin/GoodsKind.h"
 #include "pin/GoodsSearchViewCell.h"
 #include "pin/PhotoBackdrop.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "services/refresh/refresh_footer.h"
 
 namespace kv {

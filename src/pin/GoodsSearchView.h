@@ -17,7 +17,7 @@
 #include "base/SearchPanel.h"
 #include "pin/GoodsSearchViewModel.h"
 #include "platform/foundation/observer_token.h"
-#include "platform/ui/image_view.h"
+#include "platform/ui/controls/image_view.h"
 #include "services/blur_view/blur_view.h"
 
 namespace kv {

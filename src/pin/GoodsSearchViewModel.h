@@ -11,7 +11,7 @@
 #include "base/BaseViewModel.h"
 #include "models/Model.h"
 #include "platform/foundation/observable_property.h"
-#include "platform/ui/table_view.h"
+#include "platform/ui/lists/table_view.h"
 
 namespace kv {
 

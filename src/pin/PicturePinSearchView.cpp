@@ -9,8 +9,8 @@
 #include "pin/GoodsSearchViewCell.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/text_layout.h"
-#include "platform/ui/keyboard.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/keyboard.h"
+#include "platform/ui/core/screen.h"
 
 namespace kv {
 

@@ -16,10 +16,10 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/observer_token.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/button.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
-#include "platform/ui/text_field.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/text_field.h"
 #include "services/blur_view/blur_view.h"
 
 namespace kv {

@@ -7,7 +7,7 @@
 #include "pin/PinPhotoContentView.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "services/web_image/image_cache.h"
 #include "services/web_image/web_image_manager.h"
 

@@ -15,11 +15,11 @@
 #include "platform/foundation/url.h"
 #include "platform/graphics/attributed_string.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/button.h"
-#include "platform/ui/gesture_recognizer.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/gestures/gesture_recognizer.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/core/view.h"
 
 namespace kv {
 

@@ -10,9 +10,9 @@
 #include "network/KVHTTPRequest.h"
 #include "network/KVResponse.h"
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/core/window.h"
 #include "services/analytics/analytics_reporter.h"
 #include "services/hud/progress_hud.h"
 

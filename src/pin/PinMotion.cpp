@@ -1,7 +1,7 @@
 #include "pin/PinMotion.h"
 
 #include "platform/graphics/font.h"
-#include "platform/ui/pan_gesture_recognizer.h"
+#include "platform/ui/gestures/pan_gesture_recognizer.h"
 
 namespace kv {
 

@@ -8,8 +8,8 @@
 
 #include "base/Style.h"
 #include "platform/graphics/geometry.h"
-#include "platform/ui/button.h"
-#include "platform/ui/gesture_recognizer.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/gestures/gesture_recognizer.h"
 
 namespace kv {
 

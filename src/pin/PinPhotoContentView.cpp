@@ -7,7 +7,7 @@
 #include "platform/foundation/string_transform.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 
 namespace kv {
 

@@ -5,8 +5,8 @@
 #include "pin/GoodsKind.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/graphics/font.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/window.h"
 #include "services/analytics/analytics_reporter.h"
 
 namespace kv {

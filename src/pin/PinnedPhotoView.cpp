@@ -2,7 +2,7 @@
 
 #include "pin/PinMotion.h"
 #include "platform/foundation/weak_bind.h"
-#include "platform/ui/tap_gesture_recognizer.h"
+#include "platform/ui/gestures/tap_gesture_recognizer.h"
 
 namespace kv {
 

@@ -11,10 +11,10 @@
 #include "models/Model.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/button.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/core/view.h"
 #include "services/blur_view/blur_view.h"
 
 namespace kv {

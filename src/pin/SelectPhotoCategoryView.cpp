@@ -3,7 +3,7 @@
 #include "pin/GoodsKind.h"
 #include "pin/ProductTypeView.h"
 #include "platform/foundation/weak_bind.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 
 namespace kv {
 

@@ -9,11 +9,11 @@
 
 #include "models/CoreModels.h"
 #include "platform/foundation/weak_bind.h"
-#include "platform/ui/button.h"
-#include "platform/ui/control.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
-#include "platform/ui/scroll_view.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/control.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/lists/scroll_view.h"
 #include "profile/StretchCoverView.h"
 #include "tags/TagItemsDisplayView.h"
 

@@ -12,7 +12,7 @@
 #include "base/BaseViewController.h"
 #include "camera/CropImageController.h"
 #include "models/CoreModels.h"
-#include "platform/ui/button.h"
+#include "platform/ui/controls/button.h"
 #include "profile/EditInfoContentView.h"
 #include "profile/EditInfoDraft.h"
 #include "profile/WriteInfoViewController.h"

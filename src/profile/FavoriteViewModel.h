@@ -12,7 +12,7 @@
 
 #include "base/BaseViewModel.h"
 #include "models/ListModels.h"
-#include "platform/ui/table_view.h"
+#include "platform/ui/lists/table_view.h"
 
 namespace kv {
 

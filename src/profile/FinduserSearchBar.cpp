@@ -1,6 +1,6 @@
 #include "profile/FinduserSearchBar.h"
 
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 
 namespace kv {
 

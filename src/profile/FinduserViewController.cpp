@@ -1,7 +1,7 @@
 #include "profile/FinduserViewController.h"
 
 #include "platform/foundation/weak_bind.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "profile/FinduserSearchBar.h"
 #include "services/analytics/analytics_reporter.h"
 

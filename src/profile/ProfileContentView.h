@@ -14,7 +14,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/observer_token.h"
 #include "platform/foundation/weak_bind.h"
-#include "platform/ui/button.h"
+#include "platform/ui/controls/button.h"
 #include "profile/ProfileHeaderView.h"
 #include "profile/ProfileViewModel.h"
 #include "profile/StretchCoverView.h"

@@ -12,7 +12,7 @@
 #include "base/RoundedCorners.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/tap_gesture_recognizer.h"
+#include "platform/ui/gestures/tap_gesture_recognizer.h"
 #include "services/web_image/web_image_views.h"
 
 namespace kv {

@@ -6,7 +6,7 @@
 #include "feeds/cells/TimelineViewCell.h"
 #include "models/ListModels.h"
 #include "picture/PictureGridViewCell.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "profile/ProfileCollectionPinCell.h"
 
 namespace kv {

@@ -24,7 +24,7 @@
 #include "network/KVHTTPRequest.h"
 #include "platform/foundation/observable_property.h"
 #include "platform/net/data_task.h"
-#include "platform/ui/collection_view.h"
+#include "platform/ui/lists/collection_view.h"
 
 namespace kv {
 

@@ -1,6 +1,6 @@
 #include "profile/RelationViewController.h"
 
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "profile/ProfileViewController.h"
 #include "services/analytics/analytics_reporter.h"
 

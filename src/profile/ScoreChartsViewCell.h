@@ -7,9 +7,9 @@
 
 #include "base/Style.h"
 #include "models/CoreModels.h"
-#include "platform/ui/button.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/table_view_cell.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/lists/table_view_cell.h"
 
 namespace kv {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/Style.h"
-#include "platform/ui/scroll_view.h"
-#include "platform/ui/toolbar.h"
-#include "platform/ui/view.h"
+#include "platform/ui/lists/scroll_view.h"
+#include "platform/ui/controls/toolbar.h"
+#include "platform/ui/core/view.h"
 #include "services/segmented_control/segmented_control.h"
 
 namespace kv {

@@ -5,7 +5,7 @@
 #include "base/ScreenSize.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/weak_bind.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "profile/CoverBlur.h"
 
 namespace kv {

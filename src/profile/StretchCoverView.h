@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/foundation/observer_token.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/scroll_view.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/lists/scroll_view.h"
 
 namespace kv {
 

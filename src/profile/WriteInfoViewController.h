@@ -13,9 +13,9 @@
 #include "models/CoreModels.h"
 #include "network/KVHTTPRequest.h"
 #include "platform/foundation/value.h"
-#include "platform/ui/label.h"
-#include "platform/ui/text_field.h"
-#include "platform/ui/text_view.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/text_field.h"
+#include "platform/ui/controls/text_view.h"
 #include "tags/KVTagBoardView.h"
 
 namespace kv {

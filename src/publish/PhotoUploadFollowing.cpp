@@ -4,7 +4,7 @@
 
 #include "Managers/UploadManager.h"
 #include "base/ImageHelpers.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "publish/SendPhotoSuccessView.h"
 
 namespace kv {

@@ -14,7 +14,7 @@
 #include "models/CoreModels.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/view.h"
+#include "platform/ui/core/view.h"
 #include "publish/PhotoUploadProgressView.h"
 
 namespace kv {

@@ -7,9 +7,9 @@
 #include "base/PopView.h"
 #include "models/CoreModels.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/button.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
 
 namespace kv {
 

@@ -6,7 +6,7 @@
 #include "base/EmptyState.h"
 #include "publish/TopicSearchViewCell.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 
 namespace kv {
 

@@ -6,7 +6,7 @@
 
 #include "models/CoreModels.h"
 #include "base/ThumbnailRowCell.h"
-#include "platform/ui/image_view.h"
+#include "platform/ui/controls/image_view.h"
 
 namespace kv {
 

@@ -9,7 +9,7 @@
 #include "models/CoreModels.h"
 #include "network/KVHTTPRequest.h"
 #include "platform/foundation/observable_property.h"
-#include "platform/ui/table_view.h"
+#include "platform/ui/lists/table_view.h"
 
 namespace kv {
 

@@ -11,7 +11,7 @@
 #include "models/CoreModels.h"
 #include "base/ThumbnailRowCell.h"
 #include "platform/foundation/weak_bind.h"
-#include "platform/ui/button.h"
+#include "platform/ui/controls/button.h"
 
 namespace kv {
 

@@ -14,7 +14,7 @@
 #include "models/Model.h"
 #include "platform/foundation/observable_property.h"
 #include "platform/net/data_task.h"
-#include "platform/ui/table_view.h"
+#include "platform/ui/lists/table_view.h"
 
 namespace kv {
 

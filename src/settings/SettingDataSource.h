@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/switch.h"
-#include "platform/ui/table_view.h"
+#include "platform/ui/controls/switch.h"
+#include "platform/ui/lists/table_view.h"
 
 namespace kv {
 

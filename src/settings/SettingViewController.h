@@ -10,8 +10,8 @@
 
 #include "base/BaseViewController.h"
 #include "base/Style.h"
-#include "platform/ui/action_sheet.h"
-#include "platform/ui/table_view.h"
+#include "platform/ui/controls/action_sheet.h"
+#include "platform/ui/lists/table_view.h"
 #include "settings/SettingDataSource.h"
 
 namespace kv {

@@ -12,9 +12,9 @@
 #include "platform/foundation/url.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/button.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
 #include "services/social/social_service.h"
 #include "services/web_image/image_cache.h"
 

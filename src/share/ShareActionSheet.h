@@ -14,8 +14,8 @@
 
 #include "base/Style.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/button.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/core/view.h"
 
 namespace kv {
 

@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "tags/TagWidgets.h"
 
 namespace kv {

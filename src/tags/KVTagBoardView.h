@@ -10,9 +10,9 @@
 
 #include "base/Style.h"
 #include "models/CoreModels.h"
-#include "platform/ui/button.h"
-#include "platform/ui/page_control.h"
-#include "platform/ui/scroll_view.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/page_control.h"
+#include "platform/ui/lists/scroll_view.h"
 
 namespace kv {
 

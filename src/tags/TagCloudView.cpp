@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/weak_bind.h"
-#include "platform/ui/label.h"
+#include "platform/ui/controls/label.h"
 #include "tags/TagWidgets.h"
 
 namespace kv {

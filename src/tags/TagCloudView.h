@@ -9,7 +9,7 @@
 #include <string>
 
 #include "models/CoreModels.h"
-#include "platform/ui/control.h"
+#include "platform/ui/controls/control.h"
 
 namespace kv {
 

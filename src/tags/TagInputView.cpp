@@ -4,9 +4,9 @@
 
 #include "Managers/GlobalManager.h"
 #include "base/RoundedCorners.h"
-#include "platform/ui/animation.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/touch.h"
+#include "platform/ui/core/animation.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/core/touch.h"
 #include "tags/TagDataManager.h"
 #include "tags/TagWidgets.h"
 

@@ -16,8 +16,8 @@
 #include "base/Style.h"
 #include "base/TagItemButton.h"
 #include "models/CoreModels.h"
-#include "platform/ui/button.h"
-#include "platform/ui/label.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/label.h"
 #include "services/segmented_control/segmented_control.h"
 #include "tags/KVTagBoardView.h"
 

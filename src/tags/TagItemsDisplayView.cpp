@@ -5,7 +5,7 @@
 
 #include "base/RoundedCorners.h"
 #include "platform/graphics/text_layout.h"
-#include "platform/ui/button.h"
+#include "platform/ui/controls/button.h"
 
 namespace kv {
 

@@ -12,7 +12,7 @@
 #include "models/CoreModels.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/font.h"
-#include "platform/ui/view.h"
+#include "platform/ui/core/view.h"
 
 namespace kv {
 

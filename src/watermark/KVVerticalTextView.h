@@ -8,7 +8,7 @@
 #include "models/Model.h"
 #include "platform/graphics/attributed_string.h"
 #include "platform/graphics/font.h"
-#include "platform/ui/control.h"
+#include "platform/ui/controls/control.h"
 
 namespace kv {
 

@@ -9,12 +9,12 @@
 #include "platform/foundation/date.h"
 #include "platform/foundation/string_transform.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/animation.h"
-#include "platform/ui/device.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
-#include "platform/ui/layer.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/animation.h"
+#include "platform/ui/core/device.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/core/layer.h"
+#include "platform/ui/core/screen.h"
 #include "watermark/WatermarkImage.h"
 
 namespace kv {

@@ -5,7 +5,7 @@
 #include "Managers/AppConstants.h"
 #include "base/Style.h"
 #include "base/RoundedCorners.h"
-#include "platform/ui/keyboard.h"
+#include "platform/ui/core/keyboard.h"
 
 namespace kv {
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/text_field.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/text_field.h"
+#include "platform/ui/core/view.h"
 
 namespace kv {
 

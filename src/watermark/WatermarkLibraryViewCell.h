@@ -10,10 +10,10 @@
 #include "models/WatermarkLibraryModels.h"
 #include "platform/foundation/observer_token.h"
 #include "platform/graphics/attributed_string.h"
-#include "platform/ui/activity_indicator_view.h"
-#include "platform/ui/button.h"
-#include "platform/ui/label.h"
-#include "platform/ui/table_view_cell.h"
+#include "platform/ui/controls/activity_indicator_view.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/lists/table_view_cell.h"
 
 namespace kv {
 

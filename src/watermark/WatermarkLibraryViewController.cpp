@@ -2,7 +2,7 @@
 
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "base/ScoreIntroPopView.h"
 #include "services/analytics/analytics_reporter.h"
 

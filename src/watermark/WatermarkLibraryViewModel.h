@@ -9,7 +9,7 @@
 
 #include "base/BaseViewModel.h"
 #include "models/WatermarkLibraryModels.h"
-#include "platform/ui/table_view.h"
+#include "platform/ui/lists/table_view.h"
 
 namespace kv {
 

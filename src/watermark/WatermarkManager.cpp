@@ -11,7 +11,7 @@
 #include "platform/foundation/singleton.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/zip_extract.h"
-#include "platform/ui/alert_view.h"
+#include "platform/ui/controls/alert_view.h"
 
 namespace kv {
 

@@ -4,7 +4,7 @@
 #include "base/RoundedCorners.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/image_view.h"
+#include "platform/ui/controls/image_view.h"
 #include "watermark/WatermarkLibraryViewCell.h"
 #include "watermark/WatermarkManager.h"
 

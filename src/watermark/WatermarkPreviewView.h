@@ -10,10 +10,10 @@
 #include "base/PopView.h"
 #include "base/Style.h"
 #include "models/WatermarkLibraryModels.h"
-#include "platform/ui/button.h"
-#include "platform/ui/label.h"
-#include "platform/ui/page_control.h"
-#include "platform/ui/scroll_view.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/page_control.h"
+#include "platform/ui/lists/scroll_view.h"
 
 namespace kv {
 

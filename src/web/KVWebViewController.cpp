@@ -3,7 +3,7 @@
 #include "base/BaseViewController.h"
 #include "platform/foundation/url.h"
 #include "platform/foundation/weak_bind.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "services/analytics/analytics_reporter.h"
 
 namespace kv {

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "models/CoreModels.h"
-#include "platform/ui/control.h"
-#include "platform/ui/web_view_controller.h"
+#include "platform/ui/controls/control.h"
+#include "platform/web/web_view_controller.h"
 
 namespace kv {
 

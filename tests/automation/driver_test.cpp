@@ -11,11 +11,11 @@
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/ui/long_press_gesture_recognizer.h"
-#include "platform/ui/pan_gesture_recognizer.h"
-#include "platform/ui/swipe_gesture_recognizer.h"
-#include "platform/ui/tap_gesture_recognizer.h"
-#include "platform/ui/web_view.h"
+#include "platform/ui/gestures/long_press_gesture_recognizer.h"
+#include "platform/ui/gestures/pan_gesture_recognizer.h"
+#include "platform/ui/gestures/swipe_gesture_recognizer.h"
+#include "platform/ui/gestures/tap_gesture_recognizer.h"
+#include "platform/web/web_view.h"
 #include "tests/automation/login_scene.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "platform/automation/driver.h"
-#include "platform/ui/button.h"
-#include "platform/ui/label.h"
-#include "platform/ui/text_field.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/text_field.h"
+#include "platform/ui/core/window.h"
 #include "tests/support/test_env.h"
 
 namespace kvtest {

@@ -12,9 +12,9 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/application.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/screen.h"
 #include "tests/automation/login_scene.h"
 
 namespace {

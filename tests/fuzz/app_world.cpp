@@ -5,7 +5,7 @@
 #include "app/KVTabBarController.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "tests/fuzz/fuzz_world.h"
 
 namespace kvfuzz {

@@ -4,7 +4,7 @@
 // registered, and put in the background, where a push opens what it names.
 #include <memory>
 
-#include "platform/ui/application.h"
+#include "platform/ui/core/application.h"
 
 namespace kvfuzz {
 

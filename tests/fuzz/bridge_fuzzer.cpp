@@ -7,9 +7,9 @@
 #include "onboarding/AppIntroGameView.h"
 #include "onboarding/GameWebView.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/ui/basic_web_engine.h"
-#include "platform/ui/web_bridge_message.h"
-#include "platform/ui/window.h"
+#include "platform/web/basic_web_engine.h"
+#include "platform/web/web_bridge_message.h"
+#include "platform/ui/core/window.h"
 #include "tests/fuzz/fuzz_world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/foundation/url.h"
-#include "platform/ui/application.h"
+#include "platform/ui/core/application.h"
 #include "tests/fuzz/app_world.h"
 #include "tests/fuzz/fuzz_world.h"
 

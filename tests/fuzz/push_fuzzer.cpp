@@ -4,7 +4,7 @@
 // brought back to its launch state after each.
 #include <string>
 
-#include "platform/ui/application.h"
+#include "platform/ui/core/application.h"
 #include "tests/fuzz/app_world.h"
 #include "tests/fuzz/fuzz_world.h"
 

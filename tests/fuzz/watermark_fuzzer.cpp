@@ -7,7 +7,7 @@
 
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/window.h"
 #include "tests/fuzz/fuzz_world.h"
 #include "watermark/WatermarkCanvasView.h"
 #include "models/WatermarkModels.h"

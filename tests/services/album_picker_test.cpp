@@ -10,8 +10,8 @@
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/window.h"
 #include "services/photo_library/stand_in_photo_library.h"
 #include "tests/services/picture_fixtures.h"
 #include "tests/support/test_env.h"

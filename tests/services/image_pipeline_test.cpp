@@ -5,7 +5,7 @@
 
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/bitmap_context.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/window.h"
 #include "services/image_pipeline/pipeline_filter.h"
 #include "services/image_pipeline/preview_view.h"
 #include "services/image_pipeline/still_picture.h"

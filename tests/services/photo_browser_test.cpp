@@ -8,7 +8,7 @@
 #include <map>
 
 #include "platform/graphics/bitmap_context.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "tests/services/image_server.h"
 #include "tests/ui/control_test_support.h"
 #include "tests/ui/touch_fixture.h"

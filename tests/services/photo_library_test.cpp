@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "platform/foundation/files.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/value.h"

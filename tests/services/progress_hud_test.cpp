@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "platform/render/view_tree_dump.h"
-#include "platform/ui/button.h"
-#include "platform/ui/tap_gesture_recognizer.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/gestures/tap_gesture_recognizer.h"
 #include "tests/ui/control_test_support.h"
 #include "tests/ui/touch_fixture.h"
 

@@ -7,8 +7,8 @@
 
 #include "platform/graphics/text_layout.h"
 #include "platform/render/view_tree_dump.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
 #include "services/segmented_control/segmented_control.h"
 #include "tests/support/house_colours.h"
 #include "tests/ui/touch_fixture.h"

@@ -10,9 +10,9 @@
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/ui/application.h"
-#include "platform/ui/button.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/core/window.h"
 #include "services/installed_apps/installed_apps.h"
 #include "services/wechat/wechat_share_view_controller.h"
 #include "tests/services/picture_fixtures.h"

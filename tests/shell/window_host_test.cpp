@@ -16,14 +16,14 @@
 #include <string>
 
 #include "platform/foundation/run_loop.h"
-#include "platform/ui/application.h"
-#include "platform/ui/button.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/text_field.h"
-#include "platform/ui/view_animation.h"
-#include "platform/ui/web_view.h"
-#include "platform/ui/window.h"
-#include "platform/ui/wpe_web_engine.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/controls/text_field.h"
+#include "platform/ui/core/view_animation.h"
+#include "platform/web/web_view.h"
+#include "platform/ui/core/window.h"
+#include "platform/web/wpe_web_engine.h"
 #include "tests/support/test_env.h"
 
 namespace {

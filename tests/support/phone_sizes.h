@@ -1,7 +1,7 @@
 #pragma once
 // The phone sizes the card, header and snapshot tests lay their screens out at: the smallest
 // width, the common one and the largest.
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 
 namespace kvtest {
 

@@ -3,7 +3,7 @@
 // window as a person does).
 #include <string>
 
-#include "platform/ui/view.h"
+#include "platform/ui/core/view.h"
 
 namespace kvtest {
 

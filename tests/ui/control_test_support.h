@@ -10,10 +10,10 @@
 #include <string>
 
 #include "platform/render/window_renderer.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/touch.h"
-#include "platform/ui/view.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/core/touch.h"
+#include "platform/ui/core/view.h"
+#include "platform/ui/core/window.h"
 
 namespace kvtest {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/foundation/run_loop.h"
-#include "platform/ui/view_controller.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controllers/view_controller.h"
+#include "platform/ui/core/window.h"
 
 namespace kvtest {
 

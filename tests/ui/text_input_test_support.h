@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/keyboard.h"
-#include "platform/ui/text_field.h"
-#include "platform/ui/text_view.h"
+#include "platform/ui/core/keyboard.h"
+#include "platform/ui/controls/text_field.h"
+#include "platform/ui/controls/text_view.h"
 
 namespace kvtest {
 

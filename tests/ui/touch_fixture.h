@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/foundation/run_loop.h"
-#include "platform/ui/event.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/event.h"
+#include "platform/ui/core/window.h"
 #include "tests/support/test_env.h"
 
 namespace kvtest {

@@ -11,9 +11,9 @@
 #include "feeds/cells/PictureHorizontalView.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/attributed_string.h"
-#include "platform/ui/button.h"
-#include "platform/ui/label.h"
-#include "platform/ui/table_view_cell.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/lists/table_view_cell.h"
 #include "tags/TagItemsDisplayView.h"
 
 namespace kv {

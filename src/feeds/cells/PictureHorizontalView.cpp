@@ -3,7 +3,7 @@
 #include "Managers/GlobalManager.h"
 #include "base/ImageAddress.h"
 #include "base/RoundedCorners.h"
-#include "platform/ui/button.h"
+#include "platform/ui/controls/button.h"
 #include "services/web_image/web_image_views.h"
 
 namespace kv {

@@ -7,7 +7,7 @@
 
 #include "base/Style.h"
 #include "models/CoreModels.h"
-#include "platform/ui/view.h"
+#include "platform/ui/core/view.h"
 
 namespace kv {
 

@@ -4,7 +4,7 @@
 
 #include "base/Style.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/animation.h"
+#include "platform/ui/core/animation.h"
 
 namespace kv {
 

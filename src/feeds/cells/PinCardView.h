@@ -8,9 +8,9 @@
 #include <string>
 
 #include "base/Style.h"
-#include "platform/ui/control.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
+#include "platform/ui/controls/control.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
 
 namespace kv {
 

@@ -12,8 +12,8 @@
 #include "platform/foundation/string_transform.h"
 #include "platform/graphics/drawing_context.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/tap_gesture_recognizer.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/gestures/tap_gesture_recognizer.h"
 #include "services/analytics/analytics_reporter.h"
 
 namespace kv::timeline {

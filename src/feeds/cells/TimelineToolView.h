@@ -8,8 +8,8 @@
 
 #include "models/CoreModels.h"
 #include "platform/foundation/weak_bind.h"
-#include "platform/ui/button.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/core/view.h"
 
 namespace kv {
 

@@ -22,11 +22,11 @@
 #include "platform/foundation/regular_expression.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/attributed_string.h"
-#include "platform/ui/button.h"
-#include "platform/ui/collection_view_cell.h"
-#include "platform/ui/gesture_recognizer.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/lists/collection_view_cell.h"
+#include "platform/ui/gestures/gesture_recognizer.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
 
 namespace kv {
 

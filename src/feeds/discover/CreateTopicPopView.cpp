@@ -14,8 +14,8 @@
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/web_cache.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/web/web_cache.h"
 #include "share/InvitePopView.h"
 
 namespace kv {

@@ -11,8 +11,8 @@
 #include "base/PopView.h"
 #include "base/Style.h"
 #include "models/Model.h"
-#include "platform/ui/button.h"
-#include "platform/ui/web_view.h"
+#include "platform/ui/controls/button.h"
+#include "platform/web/web_view.h"
 
 namespace kv {
 

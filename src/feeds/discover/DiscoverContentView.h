@@ -15,8 +15,8 @@
 #include "base/Style.h"
 #include "feeds/discover/DiscoverListView.h"
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/scroll_view.h"
-#include "platform/ui/toolbar.h"
+#include "platform/ui/lists/scroll_view.h"
+#include "platform/ui/controls/toolbar.h"
 #include "search/DiscoverSearchResultView.h"
 #include "services/segmented_control/segmented_control.h"
 

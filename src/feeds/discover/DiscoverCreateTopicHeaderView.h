@@ -5,8 +5,8 @@
 
 #include "base/Style.h"
 #include "platform/foundation/weak_bind.h"
-#include "platform/ui/button.h"
-#include "platform/ui/collection_view_cell.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/lists/collection_view_cell.h"
 
 namespace kv {
 

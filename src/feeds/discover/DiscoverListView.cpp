@@ -3,7 +3,7 @@
 #include "feeds/discover/DiscoverCreateTopicHeaderView.h"
 #include "feeds/discover/DiscoverFeatureHeaderView.h"
 #include "feeds/discover/DiscoverListViewCell.h"
-#include "platform/ui/collection_view_flow_layout.h"
+#include "platform/ui/lists/collection_view_flow_layout.h"
 
 namespace kv {
 

@@ -11,9 +11,9 @@
 #include "models/RecordModels.h"
 #include "feeds/cells/PictureHorizontalView.h"
 #include "platform/foundation/weak_bind.h"
-#include "platform/ui/button.h"
-#include "platform/ui/collection_view_cell.h"
-#include "platform/ui/label.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/lists/collection_view_cell.h"
+#include "platform/ui/controls/label.h"
 
 namespace kv {
 

@@ -1,6 +1,6 @@
 #include "feeds/discover/DiscoverSearchBar.h"
 
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 
 namespace kv {
 

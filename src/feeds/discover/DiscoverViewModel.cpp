@@ -10,8 +10,8 @@
 #include "feeds/discover/DiscoverFeatureHeaderView.h"
 #include "feeds/discover/DiscoverListViewCell.h"
 #include "models/ListModels.h"
-#include "platform/ui/collection_view_flow_layout.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/lists/collection_view_flow_layout.h"
+#include "platform/ui/core/screen.h"
 
 namespace kv {
 

@@ -11,7 +11,7 @@
 
 #include "base/BaseViewModel.h"
 #include "network/KVHTTPRequest.h"
-#include "platform/ui/collection_view.h"
+#include "platform/ui/lists/collection_view.h"
 
 namespace kv {
 

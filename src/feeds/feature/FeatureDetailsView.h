@@ -14,9 +14,9 @@
 #include "feeds/feature/FeatureHeaderView.h"
 #include "models/RecordModels.h"
 #include "network/KVHTTPRequest.h"
-#include "platform/ui/button.h"
-#include "platform/ui/table_view.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/lists/table_view.h"
+#include "platform/ui/core/view.h"
 
 namespace kv {
 

@@ -14,10 +14,10 @@
 #include "feeds/feature/FeatureTitleView.h"
 #include "models/RecordModels.h"
 #include "feeds/cells/PictureHorizontalView.h"
-#include "platform/ui/button.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/core/view.h"
 
 namespace kv {
 

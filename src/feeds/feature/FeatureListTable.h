@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "base/BaseViewController.h"
-#include "platform/ui/table_view.h"
+#include "platform/ui/lists/table_view.h"
 
 namespace kv {
 

@@ -7,8 +7,8 @@
 #include "base/Style.h"
 #include "models/RecordModels.h"
 #include "platform/foundation/date.h"
-#include "platform/ui/label.h"
-#include "platform/ui/view.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/core/view.h"
 
 namespace kv {
 

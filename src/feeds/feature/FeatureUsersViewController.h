@@ -6,7 +6,7 @@
 
 #include "base/BaseViewController.h"
 #include "models/CoreModels.h"
-#include "platform/ui/table_view.h"
+#include "platform/ui/lists/table_view.h"
 
 namespace kv {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "models/CoreModels.h"
-#include "platform/ui/table_view_cell.h"
+#include "platform/ui/lists/table_view_cell.h"
 
 namespace kv {
 

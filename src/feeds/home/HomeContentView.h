@@ -2,7 +2,7 @@
 // The home screen's pager: its pages side by side, one screen wide each, paged horizontally
 // with no bounce and no horizontal indicator, locked to one direction per drag, and never
 // scrolled to the top by a status-bar tap. Main thread only.
-#include "platform/ui/scroll_view.h"
+#include "platform/ui/lists/scroll_view.h"
 
 namespace kv {
 

@@ -3,7 +3,7 @@
 #include "Managers/AccountManager.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "models/ListModels.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 
 namespace kv {
 

@@ -2,7 +2,7 @@
 
 #include "feeds/home/HomeTopicSectionView.h"
 #include "feeds/home/HomeTopicViewCell.h"
-#include "platform/ui/collection_view_flow_layout.h"
+#include "platform/ui/lists/collection_view_flow_layout.h"
 
 namespace kv {
 

@@ -6,7 +6,7 @@
 #include "Managers/AccountManager.h"
 #include "base/ImageAddress.h"
 #include "base/Style.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "services/web_image/web_image_views.h"
 
 namespace kv {

@@ -4,8 +4,8 @@
 #include "feeds/home/HomeTopicSectionView.h"
 #include "feeds/home/HomeTopicViewCell.h"
 #include "models/ListModels.h"
-#include "platform/ui/collection_view_flow_layout.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/lists/collection_view_flow_layout.h"
+#include "platform/ui/core/screen.h"
 
 namespace kv {
 

@@ -10,7 +10,7 @@
 #include "base/BaseViewModel.h"
 #include "models/CoreModels.h"
 #include "network/KVHTTPRequest.h"
-#include "platform/ui/collection_view.h"
+#include "platform/ui/lists/collection_view.h"
 
 namespace kv {
 

@@ -6,9 +6,9 @@
 #include "onboarding/AppIntroGameView.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/weak_bind.h"
-#include "platform/ui/gesture_recognizer.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/gestures/gesture_recognizer.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/screen.h"
 #include "publish/PhotoUploadFollowing.h"
 #include "services/analytics/analytics_reporter.h"
 

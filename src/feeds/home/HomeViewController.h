@@ -17,7 +17,7 @@
 #include "feeds/home/HomeTopicView.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/scroll_view.h"
+#include "platform/ui/lists/scroll_view.h"
 
 namespace kv {
 

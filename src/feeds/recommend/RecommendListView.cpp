@@ -4,7 +4,7 @@
 #include "feeds/cells/TimelineGridCell.h"
 #include "feeds/recommend/RecommendSectionHeaderView.h"
 #include "feeds/recommend/RecommendSectionViewCell.h"
-#include "platform/ui/collection_view_flow_layout.h"
+#include "platform/ui/lists/collection_view_flow_layout.h"
 
 namespace kv {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "feeds/discover/DiscoverListViewCell.h"
-#include "platform/ui/image_view.h"
+#include "platform/ui/controls/image_view.h"
 
 namespace kv {
 

@@ -6,8 +6,8 @@
 #include "feeds/cells/TimelineGridCell.h"
 #include "feeds/recommend/RecommendSectionHeaderView.h"
 #include "feeds/recommend/RecommendSectionViewCell.h"
-#include "platform/ui/collection_view_flow_layout.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/lists/collection_view_flow_layout.h"
+#include "platform/ui/core/screen.h"
 
 namespace kv {
 

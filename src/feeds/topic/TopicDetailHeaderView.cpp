@@ -11,7 +11,7 @@
 #include "base/Style.h"
 #include "base/RoundedCorners.h"
 #include "platform/graphics/font.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "services/web_image/web_image_views.h"
 
 namespace kv {

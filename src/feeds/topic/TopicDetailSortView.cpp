@@ -3,8 +3,8 @@
 #include "base/Style.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/core/screen.h"
 
 namespace kv {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/button.h"
-#include "platform/ui/control.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/control.h"
 
 namespace kv {
 

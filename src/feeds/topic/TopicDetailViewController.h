@@ -13,7 +13,7 @@
 #include "feeds/topic/TopicDetailView.h"
 #include "models/CoreModels.h"
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/image_view.h"
+#include "platform/ui/controls/image_view.h"
 #include "publish/PhotoUploadProgressView.h"
 
 namespace kv {

@@ -8,7 +8,7 @@
 #include "feeds/topic/TopicDetailHeaderView.h"
 #include "models/ListModels.h"
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 
 namespace kv {
 

@@ -6,7 +6,7 @@
 #include "account/LoginPopView.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/net/level_db.h"
-#include "platform/ui/alert_view.h"
+#include "platform/ui/controls/alert_view.h"
 #include "tests/app/account/account_test_env.h"
 
 namespace {

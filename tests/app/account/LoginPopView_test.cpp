@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "account/KavelinLoginViewController.h"
-#include "platform/ui/alert_view.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/controls/alert_view.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/screen.h"
 #include "services/installed_apps/installed_apps.h"
 #include "services/social/social_authorization_view_controller.h"
 #include "tests/app/account/account_test_env.h"

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "platform/ui/keyboard.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/keyboard.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/core/window.h"
 #include "tests/ui/touch_fixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/screen.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/core/window.h"
 #include "tests/ui/touch_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "base/ImageHelpers.h"
 #include "base/RoundedCorners.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/test_env.h"
 

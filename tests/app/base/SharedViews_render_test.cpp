@@ -11,7 +11,7 @@
 #include "base/ButtonStyles.h"
 #include "platform/render/view_tree_dump.h"
 #include "platform/render/window_renderer.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/window.h"
 #include "tests/support/test_env.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "camera/CropImageController.h"
 #include "pin/PinPhotoViewController.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "services/album_picker/album_picker.h"
 #include "tests/app/camera/camera_screen_env.h"
 #include "tests/support/dev_server.h"

@@ -8,7 +8,7 @@
 #include "permission/PrivateHelperViewController.h"
 #include "pin/PinPhotoViewController.h"
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/application.h"
+#include "platform/ui/core/application.h"
 #include "services/analytics/analytics_reporter.h"
 #include "tests/app/camera/camera_screen_env.h"
 

@@ -6,8 +6,8 @@
 #include "camera/CropImageController.h"
 #include "platform/graphics/bitmap_context.h"
 #include "platform/render/window_renderer.h"
-#include "platform/ui/label.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "tests/app/camera/camera_test_env.h"
 
 namespace {

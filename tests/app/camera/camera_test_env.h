@@ -12,8 +12,8 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/bitmap_context.h"
 #include "platform/graphics/filter_program.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/core/window.h"
 #include "tests/support/test_env.h"
 
 namespace kvtest {

@@ -12,7 +12,7 @@
 #include "feeds/discover/DiscoverFeatureHeaderView.h"
 #include "feeds/feature/FeatureDetailsViewController.h"
 #include "network/KVNetworkConfigManager.h"
-#include "platform/ui/web_cache.h"
+#include "platform/web/web_cache.h"
 #include "share/InvitePopView.h"
 #include "tests/app/discover/discover_test_env.h"
 #include "tests/support/scoped_time_zone.h"

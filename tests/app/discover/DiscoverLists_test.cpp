@@ -9,7 +9,7 @@
 #include "Managers/AccountManager.h"
 #include "feeds/discover/DiscoverListView.h"
 #include "feeds/discover/DiscoverViewModel.h"
-#include "platform/ui/action_sheet.h"
+#include "platform/ui/controls/action_sheet.h"
 #include "services/refresh/refresh_footer.h"
 #include "tests/app/discover/discover_test_env.h"
 #include "tests/app/feature/feature_test_env.h"

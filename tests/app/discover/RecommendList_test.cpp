@@ -9,7 +9,7 @@
 #include "feeds/recommend/RecommendListView.h"
 #include "feeds/recommend/RecommendSectionViewCell.h"
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "tests/app/discover/discover_test_env.h"
 
 namespace {

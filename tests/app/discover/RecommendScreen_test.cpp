@@ -13,7 +13,7 @@
 #include "feeds/topic/TopicDetailViewController.h"
 #include "picture/PictureDetailPageViewController.h"
 #include "platform/render/window_renderer.h"
-#include "platform/ui/collection_view_flow_layout.h"
+#include "platform/ui/lists/collection_view_flow_layout.h"
 #include "tests/app/discover/discover_test_env.h"
 
 namespace {

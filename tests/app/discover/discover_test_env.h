@@ -9,7 +9,7 @@
 #include "discover/DiscoverViewController.h"
 #include "feeds/discover/DiscoverListViewCell.h"
 #include "platform/automation/driver.h"
-#include "platform/ui/collection_view_flow_layout.h"
+#include "platform/ui/lists/collection_view_flow_layout.h"
 #include "services/analytics/stand_in_analytics_reporter.h"
 #include "tests/app/account/account_test_env.h"
 #include "tests/app/feeds/timeline_cards_env.h"

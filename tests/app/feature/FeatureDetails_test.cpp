@@ -11,7 +11,7 @@
 #include "Managers/ShareManager.h"
 #include "feeds/feature/FeaturesGoodsViewController.h"
 #include "platform/foundation/files.h"
-#include "platform/ui/application.h"
+#include "platform/ui/core/application.h"
 #include "share/ShareActionSheet.h"
 #include "Managers/ShareTypes.h"
 #include "tests/app/feature/feature_test_env.h"

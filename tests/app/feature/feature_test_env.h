@@ -12,7 +12,7 @@
 #include "models/RecordModels.h"
 #include "network/KVHTTPRequest.h"
 #include "platform/automation/driver.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "services/refresh/refresh_header.h"
 #include "tests/app/account/account_test_env.h"
 #include "tests/app/feeds/timeline_cards_env.h"

@@ -12,9 +12,9 @@
 #include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/settings.h"
 #include "platform/render/window_renderer.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/core/window.h"
 #include "tests/app/feeds/feeds_test_env.h"
 #include "tools/devserver/devserver.h"
 

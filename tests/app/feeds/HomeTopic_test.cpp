@@ -12,7 +12,7 @@
 
 #include "feeds/home/HomeTopicSectionView.h"
 #include "feeds/home/HomeTopicViewCell.h"
-#include "platform/ui/collection_view_flow_layout.h"
+#include "platform/ui/lists/collection_view_flow_layout.h"
 #include "services/refresh/refresh_header.h"
 #include "tests/app/feeds/feeds_test_env.h"
 

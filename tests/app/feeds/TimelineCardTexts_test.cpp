@@ -9,7 +9,7 @@
 #include "base/AttributedTextMetrics.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "platform/graphics/text_layout.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "tests/support/house_colours.h"
 #include "tests/support/phone_sizes.h"
 #include "tests/support/test_env.h"

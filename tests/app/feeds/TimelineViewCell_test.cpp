@@ -9,7 +9,7 @@
 #include "feeds/cells/TimelineViewCell.h"
 #include "feeds/topic/TopicDetailViewController.h"
 #include "goods/GoodsDetailViewController.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "profile/ProfileViewController.h"
 #include "services/web_image/web_image_views.h"
 #include "tests/app/feeds/timeline_cards_env.h"

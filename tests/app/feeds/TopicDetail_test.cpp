@@ -18,7 +18,7 @@
 #include "picture/PictureDetailPageViewController.h"
 #include "platform/foundation/singleton.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "services/analytics/stand_in_analytics_reporter.h"
 #include "services/hud/progress_hud.h"
 #include "services/refresh/refresh_header.h"

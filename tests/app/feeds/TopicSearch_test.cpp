@@ -10,7 +10,7 @@
 #include "publish/TopicSearchViewCell.h"
 #include "network/KVHTTPRequest.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/keyboard.h"
+#include "platform/ui/core/keyboard.h"
 #include "services/refresh/refresh_footer.h"
 #include "tests/app/pin/pin_test_env.h"
 

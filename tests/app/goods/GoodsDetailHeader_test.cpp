@@ -7,8 +7,8 @@
 
 #include "platform/automation/driver.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/core/window.h"
 #include "tests/support/test_env.h"
 
 namespace {

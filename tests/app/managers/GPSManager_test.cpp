@@ -10,7 +10,7 @@
 #include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/settings.h"
-#include "platform/ui/application.h"
+#include "platform/ui/core/application.h"
 #include "services/location/stand_in_location_service.h"
 #include "tests/app/account/account_test_env.h"
 #include "tests/support/dev_server.h"

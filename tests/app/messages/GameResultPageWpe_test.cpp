@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "messages/GameResultViewController.h"
-#include "platform/ui/wpe_web_engine.h"
+#include "platform/web/wpe_web_engine.h"
 #include "tests/app/feeds/feeds_test_env.h"
 #include "tests/ui/control_test_support.h"
-#include "tests/ui/web_test_support.h"
+#include "tests/web/web_test_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "services/hud/progress_hud.h"
 #include "tests/app/messages/messages_test_env.h"
 

@@ -6,7 +6,7 @@
 
 #include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/ui/web_bridge_message.h"
+#include "platform/web/web_bridge_message.h"
 #include "services/web_image/image_cache.h"
 #include "tests/app/onboarding/onboarding_test_env.h"
 

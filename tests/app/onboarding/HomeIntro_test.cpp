@@ -6,7 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/KVTabBarController.h"
 #include "feeds/home/HomeViewController.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "tests/app/onboarding/onboarding_test_env.h"
 
 namespace {

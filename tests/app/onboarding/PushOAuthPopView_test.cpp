@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
 #include "tests/app/onboarding/onboarding_test_env.h"
 #include "tests/ui/control_test_support.h"
 

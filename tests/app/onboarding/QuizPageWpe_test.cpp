@@ -11,10 +11,10 @@
 
 #include "platform/automation/driver.h"
 #include "platform/render/window_renderer.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/wpe_web_engine.h"
+#include "platform/ui/core/screen.h"
+#include "platform/web/wpe_web_engine.h"
 #include "onboarding/GameSharePopView.h"
-#include "tests/ui/web_test_support.h"
+#include "tests/web/web_test_support.h"
 #include "tests/app/onboarding/onboarding_test_env.h"
 #include "tests/ui/control_test_support.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "onboarding/AppIntroGameView.h"
-#include "platform/ui/basic_web_engine.h"
+#include "platform/web/basic_web_engine.h"
 #include "tests/app/account/account_test_env.h"
 
 namespace kvtest {

@@ -11,7 +11,7 @@
 #include "Managers/GlobalManager.h"
 #include "picture/CommentPopView.h"
 #include "picture/PictureDetailViewModel.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "services/hud/progress_hud.h"
 #include "tests/app/managers/managers_test_env.h"
 

@@ -10,7 +10,7 @@
 #include "feeds/topic/TopicDetailViewController.h"
 #include "goods/GoodsDetailViewController.h"
 #include "picture/PictureLikeUsersViewController.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "profile/ProfileViewController.h"
 #include "services/web_image/image_cache.h"
 #include "services/web_image/web_image_views.h"

@@ -8,7 +8,7 @@
 
 #include "base/RoundedCorners.h"
 #include "picture/PictureDetailPageViewController.h"
-#include "platform/ui/button.h"
+#include "platform/ui/controls/button.h"
 #include "profile/ProfileViewController.h"
 #include "services/web_image/web_image_views.h"
 #include "tests/app/feeds/feeds_test_env.h"

@@ -14,7 +14,7 @@
 #include "base/EmptyState.h"
 #include "network/KVHTTPRequest.h"
 #include "pin/GoodsSearchViewCell.h"
-#include "platform/ui/keyboard.h"
+#include "platform/ui/core/keyboard.h"
 #include "services/location/system_location_manager.h"
 #include "services/refresh/refresh_footer.h"
 #include "tests/app/pin/pin_test_env.h"

@@ -4,7 +4,7 @@
 
 #include "pin/PhotoCategoryView.h"
 #include "pin/PicturePinViewController.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "tests/app/pin/pin_test_env.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "pin/PicturePinViewController.h"
 #include "platform/automation/driver.h"
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "services/analytics/stand_in_analytics_reporter.h"
 #include "services/banner/notification_banner.h"
 #include "services/hud/progress_hud.h"

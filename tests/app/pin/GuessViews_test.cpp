@@ -10,7 +10,7 @@
 #include "pin/PicturePinSearchView.h"
 #include "pin/PicturePinView.h"
 #include "platform/graphics/text_layout.h"
-#include "platform/ui/keyboard.h"
+#include "platform/ui/core/keyboard.h"
 #include "tests/app/pin/pin_test_env.h"
 #include "tests/ui/control_test_support.h"
 

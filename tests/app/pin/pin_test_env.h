@@ -15,9 +15,9 @@
 #include "platform/foundation/url.h"
 #include "platform/graphics/image.h"
 #include "platform/render/window_renderer.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/view_controller.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/controllers/view_controller.h"
+#include "platform/ui/core/window.h"
 #include "tests/app/account/account_test_env.h"
 #include "tests/support/dev_server.h"
 

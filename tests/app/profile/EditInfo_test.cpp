@@ -7,8 +7,8 @@
 #include <regex>
 
 #include "Managers/AppConstants.h"
-#include "platform/ui/action_sheet.h"
-#include "platform/ui/alert_view.h"
+#include "platform/ui/controls/action_sheet.h"
+#include "platform/ui/controls/alert_view.h"
 #include "services/camera_picker/camera_still_picker.h"
 #include "profile/EditInfoViewController.h"
 #include "services/hud/progress_hud.h"

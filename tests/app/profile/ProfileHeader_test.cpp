@@ -7,7 +7,7 @@
 #include "account/LoginPopView.h"
 #include "base/ButtonStyles.h"
 #include "platform/automation/driver.h"
-#include "platform/ui/action_sheet.h"
+#include "platform/ui/controls/action_sheet.h"
 #include "services/photo_viewer/photo_browser.h"
 #include "tests/app/profile/profile_test_env.h"
 

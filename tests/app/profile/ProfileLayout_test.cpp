@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "feeds/cells/TimelineViewCell.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/screen.h"
 #include "profile/ProfileCollectionPinCell.h"
 #include "profile/ProfileViewModel.h"
 #include "tests/support/test_env.h"

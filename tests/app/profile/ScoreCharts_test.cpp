@@ -9,8 +9,8 @@
 #include "profile/ScoreChartsViewController.h"
 #include "base/ScoreIntroPopView.h"
 #include "platform/graphics/font.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
 #include "tests/app/profile/profile_lists_env.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/bitmap_context.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/scroll_view.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/lists/scroll_view.h"
 #include "profile/StretchCoverView.h"
 #include "profile/CoverBlur.h"
 #include "tests/support/test_env.h"

@@ -14,7 +14,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/render/window_renderer.h"
-#include "platform/ui/action_sheet.h"
+#include "platform/ui/controls/action_sheet.h"
 #include "profile/EditInfoViewController.h"
 #include "profile/ProfileViewController.h"
 #include "profile/WriteInfoViewController.h"

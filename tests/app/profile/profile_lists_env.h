@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/automation/driver.h"
-#include "platform/ui/table_view.h"
+#include "platform/ui/lists/table_view.h"
 #include "services/refresh/refresh_footer.h"
 #include "services/refresh/refresh_header.h"
 #include "tests/app/profile/profile_test_env.h"

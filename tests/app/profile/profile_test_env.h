@@ -11,7 +11,7 @@
 #include "base/KVNavigationController.h"
 #include "app/KVTabBarController.h"
 #include "base/BaseViewController.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "profile/ProfileViewController.h"
 #include "tests/app/account/account_test_env.h"
 

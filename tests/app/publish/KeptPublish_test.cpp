@@ -10,7 +10,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/render/window_renderer.h"
-#include "platform/ui/application.h"
+#include "platform/ui/core/application.h"
 #include "publish/PhotoUploadProgressView.h"
 #include "tests/app/publish/publish_test_env.h"
 

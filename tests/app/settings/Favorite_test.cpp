@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "network/KVHTTPRequest.h"
-#include "platform/ui/label.h"
+#include "platform/ui/controls/label.h"
 #include "profile/FavoriteTableViewCell.h"
 #include "profile/FavoriteViewController.h"
 #include "services/hud/progress_hud.h"

@@ -15,7 +15,7 @@
 #include "network/KVHTTPSessionManager.h"
 #include "platform/foundation/files.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/action_sheet.h"
+#include "platform/ui/controls/action_sheet.h"
 #include "profile/FavoriteViewController.h"
 #include "services/hud/progress_hud.h"
 #include "services/web_image/image_cache.h"

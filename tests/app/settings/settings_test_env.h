@@ -12,7 +12,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/KVTabBarController.h"
-#include "platform/ui/application.h"
+#include "platform/ui/core/application.h"
 #include "settings/SettingViewController.h"
 #include "tests/app/profile/profile_test_env.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/text_input.h"
+#include "platform/ui/core/text_input.h"
 #include "tests/support/test_env.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/control.h"
-#include "platform/ui/keyboard.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/controls/control.h"
+#include "platform/ui/core/keyboard.h"
+#include "platform/ui/core/screen.h"
 #include "services/analytics/stand_in_analytics_reporter.h"
 #include "services/installed_apps/installed_apps.h"
 #include "Managers/ShareTypes.h"

@@ -12,9 +12,9 @@
 #include "profile/ProfileViewController.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/application.h"
-#include "platform/ui/navigation_controller.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/window.h"
 #include "tests/support/titled_screen.h"
 #include "tests/ui/touch_fixture.h"
 

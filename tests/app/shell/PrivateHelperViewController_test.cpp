@@ -6,8 +6,8 @@
 
 #include "Managers/APNSPushManager.h"
 #include "base/KVNavigationController.h"
-#include "platform/ui/application.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/core/screen.h"
 #include "services/photo_library/stand_in_photo_library.h"
 #include "tests/support/titled_screen.h"
 #include "tests/ui/control_test_support.h"

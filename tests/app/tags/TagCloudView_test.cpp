@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/label.h"
+#include "platform/ui/controls/label.h"
 #include "tags/TagWidgets.h"
 #include "tests/app/tags/tags_test_env.h"
 

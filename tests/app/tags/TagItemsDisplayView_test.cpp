@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/button.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/core/window.h"
 #include "tests/support/test_env.h"
 
 namespace {

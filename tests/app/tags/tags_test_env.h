@@ -8,9 +8,9 @@
 
 #include "models/CoreModels.h"
 #include "models/RecordModels.h"
-#include "platform/ui/event.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/window.h"
+#include "platform/ui/core/event.h"
+#include "platform/ui/core/screen.h"
+#include "platform/ui/core/window.h"
 #include "tags/KVTagBoardView.h"
 #include "tags/TagDataManager.h"
 #include "tags/TagInputView.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/label.h"
-#include "platform/ui/text_field.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/text_field.h"
 #include "tests/app/watermark/watermark_test_env.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "Managers/GPSManager.h"
-#include "platform/ui/device.h"
-#include "platform/ui/image_view.h"
-#include "platform/ui/label.h"
+#include "platform/ui/core/device.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
 #include "tests/app/watermark/watermark_test_env.h"
 #include "tests/network/network_test_env.h"
 #include "tests/support/scoped_time_zone.h"

@@ -15,7 +15,7 @@
 #include "platform/graphics/bitmap_context.h"
 #include "platform/graphics/font.h"
 #include "platform/render/window_renderer.h"
-#include "platform/ui/image_view.h"
+#include "platform/ui/controls/image_view.h"
 #include "tests/app/watermark/watermark_test_env.h"
 #include "tests/support/image_fixtures.h"
 

@@ -8,7 +8,7 @@
 
 #include "base/BaseViewController.h"
 #include "platform/graphics/bitmap_context.h"
-#include "platform/ui/navigation_controller.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "tests/app/watermark/watermark_test_env.h"
 #include "tests/support/zip_fixtures.h"
 #include "watermark/WatermarkLibraryViewController.h"

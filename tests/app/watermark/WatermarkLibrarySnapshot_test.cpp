@@ -4,8 +4,8 @@
 // 320 x 480 and 375 x 667. Each also checks what it shows. KV_SNAPSHOT_DIR keeps the PNGs.
 #include <gtest/gtest.h>
 
-#include "platform/ui/image_view.h"
-#include "platform/ui/navigation_item.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/navigation_item.h"
 #include "base/ScoreIntroPopView.h"
 #include "tests/app/watermark/watermark_library_env.h"
 #include "watermark/WatermarkContainerView.h"

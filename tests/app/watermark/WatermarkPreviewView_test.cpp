@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/files.h"
-#include "platform/ui/image_view.h"
+#include "platform/ui/controls/image_view.h"
 #include "tests/app/watermark/watermark_test_env.h"
 #include "watermark/WatermarkManager.h"
 

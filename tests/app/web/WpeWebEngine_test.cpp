@@ -1,7 +1,7 @@
 // WPE WebKit behind the web view, against the development server's pages of the product site
 // (tools/devserver/data/site/try). These run on the real clock: WebKit works on its own thread
 // and in its own processes, so each wait is bounded and ends as soon as what it waits for came.
-#include "platform/ui/wpe_web_engine.h"
+#include "platform/web/wpe_web_engine.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -24,15 +24,15 @@
 #include "platform/net/url_error.h"
 #include "platform/render/view_tree_dump.h"
 #include "platform/render/window_renderer.h"
-#include "platform/ui/alert_view.h"
-#include "platform/ui/basic_web_engine.h"
-#include "platform/ui/keyboard.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/web_script_bridge.h"
-#include "platform/ui/window.h"
+#include "platform/ui/controls/alert_view.h"
+#include "platform/web/basic_web_engine.h"
+#include "platform/ui/core/keyboard.h"
+#include "platform/ui/core/screen.h"
+#include "platform/web/web_script_bridge.h"
+#include "platform/ui/core/window.h"
 #include "tests/net/test_server.h"
 #include "tests/support/dev_server.h"
-#include "tests/ui/web_test_support.h"
+#include "tests/web/web_test_support.h"
 
 namespace {
 

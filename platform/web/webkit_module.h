@@ -1,0 +1,160 @@
+#pragma once
+// The seam between the WebKit engine (wpe_web_engine.h, linked into the app) and the part of it
+// that calls WebKit itself, which is built as a loadable module (platform/webkit): WebKit and
+// the hundred-odd libraries under it are loaded only when the first web page needs them, not by
+// the dynamic loader before main(). Internal to platform/web.
+//
+// Only what is defined in headers crosses the seam: plain structs, abstract classes and
+// standard types. The module links none of the app's libraries (the app's copies of run loops,
+// bundles and screens are singletons), so whatever it needs of the app it asks through
+// PageEvents, which the app implements.
+#include <cairo.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/result.h"
+#include "platform/graphics/geometry.h"
+#include "platform/web/web_request.h"
+
+namespace ui::webkit {
+
+// What the engine thread last said about a page.
+struct PageState {
+  std::optional<std::string> url;
+  std::string title;
+  bool canGoBack = false, canGoForward = false;
+  std::optional<std::string> backURL, forwardURL;
+  bool loading = false;
+  uint64_t navigationsSeen = 0;  // app navigations the engine thread has taken on
+  uint64_t stopsSeen = 0;        // the app's stops the engine thread has carried out
+  uint64_t sequence = 0;         // the order in which the engine thread made it
+  uint64_t commits = 0;          // loads that showed their page
+  uint64_t committedNavigation = 0;  // the last of them: its app navigation (0: the page's own)
+  std::string committedURL;          // and the address it showed
+};
+
+// What both threads share: the latest frame and what a settle waits for.
+struct FrameShare {
+  std::mutex mutex;
+  std::condition_variable changed;
+  cairo_surface_t* frame = nullptr;  // device pixels
+  uint64_t frames = 0;               // frames that came
+  uint64_t completed = 0;            // the last frame whose frame-complete went back
+  uint64_t framesAtCommit = 0;       // frames that came before the page shown now
+  bool committed = false;            // a page has been shown
+  bool loading = false;
+  uint64_t loadsBegun = 0;
+  uint64_t drawWaits = 0;            // the app's waits for a frame (Page::afterNextFrame)
+  uint64_t drawnUpTo = 0;            // the last of them that ended
+  bool drawFailed = false;           // and whether the page could not run it
+
+  FrameShare() = default;
+  FrameShare(const FrameShare&) = delete;
+  FrameShare& operator=(const FrameShare&) = delete;
+  ~FrameShare() {
+    if (frame) cairo_surface_destroy(frame);
+  }
+  // Marks the latest frame as drawn; whether its frame-complete is to be sent. Locked.
+  bool takeCompletion() {
+    if (completed >= frames) return false;
+    completed = frames;
+    return true;
+  }
+};
+
+// What a page tells the app. Called on the engine thread; the app takes each report to its
+// main run loop in the order given.
+class PageEvents {
+ public:
+  virtual ~PageEvents() = default;
+  virtual void stateChanged(const PageState& state) = 0;
+  virtual void loadStarted(const PageState& state) = 0;
+  virtual void loadFinished(const PageState& state) = 0;
+  virtual void loadFailed(const PageState& state, const fnd::Error& error) = 0;
+  virtual void editingChanged(bool editing) = 0;
+  // A navigation the page started (or a new window it asked for) waits for Page::decided.
+  virtual void askToStart(uint64_t decision, const std::string& url, WebNavigationType type) = 0;
+  virtual void showDialog(uint64_t dialog, bool confirm, const std::string& message) = 0;
+  virtual void scriptMessage(const std::string& message) = 0;
+  // A new frame is in the FrameShare.
+  virtual void frameArrived() = 0;
+  // Why a page may not show the file at `address` (a file URL); none when it may. Any thread.
+  virtual std::optional<fnd::Error> refuseFile(const std::string& address) const = 0;
+};
+
+enum class TouchType { Down, Motion, Up };
+enum class Key { BackSpace, Return };
+
+struct PageOptions {
+  // How long a finished load may wait for a frame of the loaded page.
+  double frameTimeout = 5;
+};
+
+// One page on the engine thread: a WebKit view, its frames and its loads. Every method: the
+// engine thread (Module::post).
+class Page {
+ public:
+  virtual ~Page() = default;
+  // Makes the view (its web process starts then).
+  virtual void create() = 0;
+  // The view goes, and its web process with it.
+  virtual void destroy() = 0;
+  // Whether create() made a view that destroy() has not let go.
+  virtual bool exists() const = 0;
+  // The page now reports to `events` (null: to nobody) and shares `frames`.
+  virtual void attach(std::shared_ptr<PageEvents> events, std::shared_ptr<FrameShare> frames, PageOptions options) = 0;
+  virtual void setScale(double scale) = 0;
+  virtual void setSize(gfx::Size size) = 0;
+
+  virtual void load(uint64_t navigation, const std::string& uri, URLRequestCachePolicy policy, double timeout) = 0;
+  virtual void loadHTML(uint64_t navigation, const std::string& html, const std::string& base) = 0;
+  virtual void reload(uint64_t navigation) = 0;
+  virtual void go(uint64_t navigation, int steps) = 0;
+  virtual void stop(uint64_t stop) = 0;
+  virtual void decided(uint64_t decision, bool allowed) = 0;
+  virtual void closeDialog(uint64_t dialog, bool confirmed) = 0;
+  // Runs `script` in the page; `done` (may be empty) gets its value as text, or an error.
+  virtual void run(const std::string& script, std::function<void(fnd::Result<std::string>)> done) = 0;
+  virtual void touch(TouchType type, int finger, int x, int y, uint32_t time) = 0;
+  virtual void commitText(const std::string& text) = 0;
+  virtual void key(Key key) = 0;
+  virtual PageState current() const = 0;
+  // The app drew the latest frame: WebKit may draw the next.
+  virtual void frameComplete() = 0;
+  // Calls `done` once a frame drawn after everything the page was asked to do so far has come:
+  // true then, false when the page could not run the wait. Callers bound their wait.
+  virtual void afterNextFrame(std::function<void(bool)> done) = 0;
+};
+
+// The module's entry: the engine thread and what runs on it.
+class Module {
+ public:
+  virtual ~Module() = default;
+  // Whether the engine thread started; the reason when not. Starts it on first use.
+  virtual const fnd::Status& status() = 0;
+  // Runs `task` on the engine thread after the tasks posted before it. Any thread.
+  virtual void post(std::function<void()> task) = 0;
+  // A page whose cookies and cache live in `dataFolder`, or that keeps nothing without one.
+  // Any thread; create() it on the engine thread.
+  virtual std::shared_ptr<Page> makePage(std::optional<std::filesystem::path> dataFolder, double scale, gfx::Size size) = 0;
+  // Removes the cookies and cached answers of the sites `matches` names from the store in
+  // `dataFolder`; `done` gets the outcome on the engine thread. Engine thread.
+  virtual void removeSiteData(const std::filesystem::path& dataFolder, std::function<bool(const std::string& site)> matches,
+                              std::function<void(fnd::Status)> done) = 0;
+};
+
+// The module, loaded on first use (blocking while the dynamic loader loads WebKit); an error
+// when it does not load. Later calls return the first answer. Any thread.
+const fnd::Result<Module*>& module();
+
+}  // namespace ui::webkit
+
+// The module's exported entry point (platform/webkit).
+extern "C" ui::webkit::Module* kv_webkit_module();
