@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -74,6 +75,7 @@ struct Spare {
   std::shared_ptr<webkit::Page> page;
   std::optional<fs::path> folder;
   bool running = false;  // a prestart is under way
+  uint64_t pagesMade = 0;  // pages engines made for themselves, having found no spare
 };
 
 Spare& spare() {
@@ -230,10 +232,12 @@ void WpeWebEngine::install(std::function<void(const std::string&)> log, std::fun
 }
 
 void WpeWebEngine::prestart(std::function<void(const fnd::Status&)> done) {
+  uint64_t pagesBefore = 0;
   {
     std::lock_guard lock(spare().mutex);
     if (spare().running || spare().page) return;
     spare().running = true;
+    pagesBefore = spare().pagesMade;
   }
   // The engine thread sets these as it starts (platform/webkit/runtime.cpp), for WebKit's
   // processes to inherit; set first here on the main thread, the thread that starts the engine
@@ -245,11 +249,26 @@ void WpeWebEngine::prestart(std::function<void(const fnd::Status&)> done) {
   const auto folder = dataFolder();
   const double scale = Screen::main().scale();
   const gfx::Size size = Screen::main().bounds().size;
-  std::thread([folder, scale, size, done = std::move(done)] {
+  std::thread([folder, scale, size, pagesBefore, done = std::move(done)] {
     // Loading the libraries and starting a first process take a while: none of it on the main
     // thread.
     const fnd::Status checked = startUpCheck();
+    // A page an engine made meanwhile is starting its own process: a spare starting beside it,
+    // as the check's process goes, is more than a busy machine starts in time (WebKit then
+    // gives up on a helper process it finds slow, and the page's load with it). The spare
+    // waits for the next idle moment. Asked on the main thread: an engine made there while it
+    // waited for the check has counted its page by the time the question is read.
+    bool later = false;
     if (checked.ok()) {
+      auto decided = std::make_shared<std::promise<bool>>();
+      std::future<bool> answer = decided->get_future();
+      fnd::RunLoop::main().post([decided, pagesBefore] {
+        std::lock_guard lock(spare().mutex);
+        decided->set_value(spare().pagesMade != pagesBefore);
+      });
+      later = answer.wait_for(seconds(kCheckLimit)) != std::future_status::ready || answer.get();
+    }
+    if (checked.ok() && !later) {
       webkit::Module* engine = *webkit::module();
       auto page = engine->makePage(folder, scale, size);
       // WebKit starts a view's web process on its first load or script, not when the view is
@@ -279,6 +298,10 @@ void WpeWebEngine::prestart(std::function<void(const fnd::Status&)> done) {
     {
       std::lock_guard lock(spare().mutex);
       spare().running = false;
+    }
+    if (later && checked.ok()) {
+      fnd::RunLoop::main().post([done] { prestartWhenIdle(0.25, done); });
+      return;
     }
     if (done) fnd::RunLoop::main().post([done, checked] { done(checked); });
   }).detach();
@@ -327,6 +350,10 @@ WpeWebEngine::WpeWebEngine(Options options)
     // One for the page after this, when the app is idle again.
     prestartWhenIdle();
     return;
+  }
+  {
+    std::lock_guard lock(spare().mutex);
+    ++spare().pagesMade;
   }
   page_ = engine->makePage(data, scale_, viewSize_);
   post([events, shared = shared_, pageOptions](Page& page) {
