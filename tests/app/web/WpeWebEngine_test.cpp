@@ -339,8 +339,8 @@ TEST_F(WpeWebEngineTest, AFailedLoadKeepsThePreviousPageAndIsReportedOnce) {
 // the request's time limit is the server's, and counts from when the request went out.
 TEST_F(WpeWebEngineTest, AProcessSlowToBeginALoadDoesNotUseUpTheRequestsTimeLimit) {
   load("/try/script");
-  // The page's process is held for longer than the limit, just after it answered.
-  script("setTimeout(() => { const end = Date.now() + 1500; while (Date.now() < end) {} }, 0); 'held'");
+  // The page's process is held for longer than the limit before it can begin the next load.
+  script("addEventListener('beforeunload', () => { const end = Date.now() + 1500; while (Date.now() < end) {} }); 'held'");
   webView->loadRequest(
       ui::WebRequest(*fnd::URL::parse(page("/try/form")), ui::URLRequestCachePolicy::UseProtocolCachePolicy, 0.5));
   ASSERT_TRUE(waitFor([&] { return !journal->lines.empty() && !webView->isLoading(); }));
