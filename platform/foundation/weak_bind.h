@@ -33,6 +33,8 @@ class WeakAnchor {
 
 namespace weak_bind_detail {
 
+// clang-format 14 splits a template lambda from its call and from its requires clause.
+// clang-format off
 // Whether fn(self, args...) can be called once trailing arguments it does not take are dropped.
 template <class F, class T, class... Args>
 constexpr bool callable() {
@@ -61,17 +63,20 @@ void invoke(const F& fn, T& self, Args&&... args) {
 
 template <class T>
 concept HasWeakFromThis = requires(T& t) { t.weak_from_this().lock(); };
+// clang-format on
 
 }  // namespace weak_bind_detail
 
 // Bound to a shared owner, held weakly: safe to call from any thread (each call locks it).
 template <class T, class F>
 auto weakBind(std::weak_ptr<T> owner, F fn) {
+  // clang-format off
   return [owner = std::move(owner), fn = std::move(fn)]<class... Args>(Args&&... args) -> void
     requires(weak_bind_detail::callable<F, T, Args...>())
   {
     if (auto self = owner.lock()) weak_bind_detail::invoke(fn, *self, std::forward<Args>(args)...);
   };
+  // clang-format on
 }
 
 template <class T, class F>
@@ -101,6 +106,7 @@ auto weakBind(T* self, F fn) {
 // views): the anchor says whether `self` is there, not that it stays there.
 template <class T, class F>
 auto weakBind(const WeakAnchor& anchor, T* self, F fn) {
+  // clang-format off
   return [life = anchor.life(), self, fn = std::move(fn)]<class... Args>(Args&&... args) -> void
     requires(weak_bind_detail::callable<F, T, Args...>())
   {
@@ -109,6 +115,7 @@ auto weakBind(const WeakAnchor& anchor, T* self, F fn) {
     if constexpr (weak_bind_detail::HasWeakFromThis<T>) held = self->weak_from_this().lock();
     weak_bind_detail::invoke(fn, *self, std::forward<Args>(args)...);
   };
+  // clang-format on
 }
 
 }  // namespace fnd

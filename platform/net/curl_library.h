@@ -10,10 +10,13 @@
 namespace net::curl {
 
 // The curl functions the engine calls, by their names without the curl_ prefix.
+// clang-format lays such a list out differently on each run: it keeps this one as written.
+// clang-format off
 #define KV_CURL_FUNCTIONS(X)                                                                            \
   X(global_init) X(easy_init) X(easy_cleanup) X(easy_setopt) X(easy_getinfo) X(easy_strerror)           \
   X(multi_init) X(multi_add_handle) X(multi_remove_handle) X(multi_perform) X(multi_poll)               \
   X(multi_info_read) X(multi_wakeup) X(slist_append) X(slist_free_all)
+// clang-format on
 
 struct Library {
 #define KV_CURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;

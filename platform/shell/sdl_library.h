@@ -10,12 +10,15 @@
 namespace shell::sdl {
 
 // The SDL functions the host calls, by their names without the SDL_ prefix.
+// clang-format lays such a list out differently on each run: it keeps this one as written.
+// clang-format off
 #define KV_SDL_FUNCTIONS(X)                                                                                  \
   X(GetError) X(WasInit) X(InitSubSystem) X(QuitSubSystem) X(GetCurrentVideoDriver) X(GetHint) X(SetHint)    \
   X(GetDisplayUsableBounds) X(CreateWindow) X(DestroyWindow) X(GetWindowSize) X(SetWindowSize)               \
   X(CreateRenderer) X(DestroyRenderer) X(GetRendererOutputSize) X(SetRenderDrawColor) X(RenderClear)         \
   X(RenderCopy) X(RenderPresent) X(RenderReadPixels) X(CreateTexture) X(DestroyTexture) X(UpdateTexture)     \
   X(StartTextInput) X(StopTextInput) X(PollEvent) X(WaitEventTimeout)
+// clang-format on
 
 struct Library {
 #define KV_SDL_MEMBER(name) decltype(&::SDL_##name) name = nullptr;
