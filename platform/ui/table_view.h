@@ -307,6 +307,8 @@ class TableView : public ScrollView {
   // less. They are not visible cells; shown, the same cell is used without asking again.
   void prepareAhead();
   void dropPrepared();
+  // Draws the prepared cells' content into what the renderer keeps, once the run loop is idle.
+  void drawPreparedWhenIdle();
   std::pair<int, int> visibleRowRange(const Section& section, const gfx::Rect& area) const;
   // Where the sections start (below the table header view) and end.
   double contentTop() const;
@@ -343,6 +345,7 @@ class TableView : public ScrollView {
   std::vector<Section> sections_;
   std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
   std::map<IndexPath, std::shared_ptr<TableViewCell>> prepared_;
+  bool drawAheadPosted_ = false;
   double preparedFrom_ = 0;  // the offset of the last pass, for the direction of scrolling
   std::optional<bool> preparedDown_;  // the direction last scrolled, if any
   std::map<int, ViewPtr> headers_, footers_;

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
+#include <cairo.h>
+
 #include "platform/foundation/files.h"
+#include "platform/graphics/drawing_context.h"
 #include "platform/render/view_tree_dump.h"
 #include "platform/render/window_renderer.h"
+#include "platform/ui/layer_renderer.h"
 #include "platform/ui/switch.h"
 #include "platform/ui/table_view.h"
 #include "tests/ui/touch_fixture.h"
@@ -208,6 +213,30 @@ TEST_F(TableViewTest, RowsAheadOfTheScrollArePreparedOnceAndShownWithTheSameCell
   table->reloadData();
   table->setContentOffset({0, 1800});
   EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath::forRow(40, 0))->textLabel()->text(), "changed");
+}
+
+// The rows made ahead are drawn into what the renderer keeps once the run loop is idle, and
+// show as a drawing from scratch would when they scroll in.
+TEST_F(TableViewTest, RowsMadeAheadAreDrawnAheadAndShowAsDrawnFresh) {
+  auto rows = std::make_shared<Rows>(std::vector<int>{100});
+  auto table = makeTable(rows);
+  ASSERT_TRUE(render::renderWindow(*window).ok());
+  table->setContentOffset({0, 88});
+  const size_t shown = ui::keptContentBytes();
+  wait(0.01);
+  EXPECT_GT(ui::keptContentBytes(), shown) << "the rows ahead are drawn while idle";
+
+  table->setContentOffset({0, 300});
+  auto kept = render::renderWindow(*window);
+  gfx::setDrawingCachesEnabled(false);
+  auto fresh = render::renderWindow(*window);
+  gfx::setDrawingCachesEnabled(true);
+  ASSERT_TRUE(kept.ok() && fresh.ok());
+  cairo_surface_t *a = (*kept)->surface(), *b = (*fresh)->surface();
+  cairo_surface_flush(a);
+  cairo_surface_flush(b);
+  const size_t bytes = size_t(cairo_image_surface_get_stride(a)) * size_t((*kept)->pixelHeight());
+  EXPECT_EQ(0, std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b), bytes));
 }
 
 TEST_F(TableViewTest, RowHeightsPerRowAndEstimated) {
