@@ -462,8 +462,10 @@ class Renderer {
  public:
   // `keepContent`: each layer's own content is drawn through what is kept of it (into the
   // frame); off, it is drawn straight into `cr` (a shadow's shape, which is kept as a whole).
-  Renderer(cairo_t* cr, LayerValues values, bool keepContent = true)
-      : cr_(cr), values_(values), keepContent_(keepContent) {}
+  // `ahead`: only the layers' own content is drawn into what is kept, for a picture to come
+  // (whatever the clip), and nothing is laid on `cr`.
+  Renderer(cairo_t* cr, LayerValues values, bool keepContent = true, bool ahead = false)
+      : cr_(cr), values_(values), keepContent_(keepContent), ahead_(ahead) {}
 
   // The layer in its superlayer's space.
   void drawTree(Layer& layer) {
@@ -584,23 +586,25 @@ class Renderer {
   // caches are on) that are then laid on the picture at a whole-pixel place: the same pixels
   // whether kept or drawn afresh.
   void drawOwnContent(Layer& layer) {
+    if (ahead_ && (!keepContent_ || layer.redrawsEveryFrame() || !gfx::drawingCachesEnabled())) return;
     if (!keepContent_ || layer.redrawsEveryFrame()) return drawContentDirectly(layer);
     if (!layer.drawsContent()) return;
     cairo_matrix_t ctm;
     cairo_get_matrix(cr_, &ctm);
     for (double v : {ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0, ctm.y0})
-      if (!std::isfinite(v)) return drawContentDirectly(layer);
+      if (!std::isfinite(v)) return ahead_ ? void() : drawContentDirectly(layer);
     const double wholeX = std::floor(ctm.x0), wholeY = std::floor(ctm.y0);
     const ContentKey key{layer.contentVersion(), layer.bounds(), layer.contentExtent(), ctm.xx, ctm.yx, ctm.xy,
                          ctm.yy, ctm.x0 - wholeX, ctm.y0 - wholeY};
     // The device pixels the content may cover, from the whole-pixel origin of the layer's space.
     const gfx::Rect area =
         gfx::AffineTransform{key.xx, key.yx, key.xy, key.yy, key.phaseX, key.phaseY}.apply(key.extent);
-    if (!std::isfinite(area.width()) || !std::isfinite(area.height())) return drawContentDirectly(layer);
+    if (!std::isfinite(area.width()) || !std::isfinite(area.height())) return ahead_ ? void() : drawContentDirectly(layer);
     const double x0 = std::floor(area.minX()), y0 = std::floor(area.minY());
     const double w = std::ceil(area.maxX()) - x0, h = std::ceil(area.maxY()) - y0;
     if (!(w > 0 && h > 0)) return;
-    if (w * h * 4 > double(kKeptContentBudget / 4)) return drawContentDirectly(layer);  // too big to keep
+    if (w * h * 4 > double(kKeptContentBudget / 4))  // too big to keep
+      return ahead_ ? void() : drawContentDirectly(layer);
 
     // Nothing of it can show within the clip: it would draw nothing.
     double cx0, cy0, cx1, cy1;
@@ -608,12 +612,15 @@ class Renderer {
     cairo_identity_matrix(cr_);
     cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
     cairo_restore(cr_);
-    if (gfx::Rect(wholeX + x0, wholeY + y0, w, h).intersection(gfx::Rect(cx0, cy0, cx1 - cx0, cy1 - cy0)).isEmpty()) return;
+    if (!ahead_ &&
+        gfx::Rect(wholeX + x0, wholeY + y0, w, h).intersection(gfx::Rect(cx0, cy0, cx1 - cx0, cy1 - cy0)).isEmpty())
+      return;
 
     const bool keep = gfx::drawingCachesEnabled();
     Kept* kept = keep ? KeptContents::shared().find(&layer) : nullptr;
     cairo_surface_t* pixels = nullptr;
     if (kept && kept->content && kept->contentKey == key) {
+      if (ahead_) return;
       pixels = cairo_surface_reference(kept->content);
     } else {
       // The old drawing's pixels go back to be reused: of the same size when only the
@@ -632,6 +639,7 @@ class Renderer {
       cairo_surface_flush(pixels);
       if (keep) KeptContents::shared().keepContent(&layer, key, pixels);
     }
+    if (ahead_) return cairo_surface_destroy(pixels);
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     cairo_set_source_surface(cr_, pixels, wholeX + x0, wholeY + y0);
@@ -675,6 +683,7 @@ class Renderer {
   // The shadow: the shape (the shadow path, or the alpha of everything the layer draws)
   // moved by the offset, blurred by the radius, painted in the shadow colour.
   void drawShadow(Layer& layer, const LayerPresentation& look) {
+    if (ahead_) return;
     cairo_matrix_t ctm;
     cairo_get_matrix(cr_, &ctm);
     const gfx::AffineTransform toDevice{ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0, ctm.y0};
@@ -777,9 +786,21 @@ class Renderer {
   cairo_t* cr_;
   LayerValues values_;
   bool keepContent_;
+  bool ahead_;
 };
 
 }  // namespace
+
+void drawAhead(Layer& layer, const gfx::AffineTransform& superlayerToDevice) {
+  if (!gfx::drawingCachesEnabled()) return;
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(scratch);
+  const cairo_matrix_t m = toCairo(superlayerToDevice);
+  cairo_set_matrix(cr, &m);
+  Renderer(cr, LayerValues::Model, true, true).drawTree(layer);
+  cairo_destroy(cr);
+  cairo_surface_destroy(scratch);
+}
 
 void drawLayerTree(gfx::DrawingContext& context, Layer& layer, LayerValues values) {
   Renderer(context.cairo(), values).drawTree(layer);

@@ -21,6 +21,12 @@ enum class LayerValues { Model, Presentation };
 // A layer whose transform cannot be inverted (scaled to nothing) draws nothing.
 void drawLayerTree(gfx::DrawingContext& context, Layer& layer, LayerValues values = LayerValues::Model);
 
+// Draws the own content of `layer` and its sublayers into what is kept (see below) as a picture
+// drawing them with `superlayerToDevice` would, without drawing anything else (no shadows) and
+// whatever lies in view: a list's cell about to scroll in is drawn ahead, in idle time, rather
+// than in the frame that shows it. Main thread.
+void drawAhead(Layer& layer, const gfx::AffineTransform& superlayerToDevice);
+
 // Whether the layer, a sublayer or a mask below it has an animation that has not ended (waiting
 // for its begin time, or running): drawn with LayerValues::Presentation, it changes with time.
 bool isAnimating(const Layer& layer);

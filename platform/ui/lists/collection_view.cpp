@@ -1,7 +1,12 @@
 #include "platform/ui/lists/collection_view.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
+#include "platform/foundation/run_loop.h"
+#include "platform/ui/core/layer_renderer.h"
+#include "platform/ui/core/screen.h"
 #include "platform/ui/core/touch.h"
 
 namespace ui {
@@ -191,6 +196,7 @@ void CollectionView::update(Transition* transition) {
       needsReload_ = false;
       for (auto& [key, view] : visible_) enqueue(view, key.kind);
       visible_.clear();
+      dropPrepared();
       layout_->invalidateLayout();
     }
     layout_->prepare(*this);
@@ -235,7 +241,13 @@ void CollectionView::placeViews(Transition* transition) {
       }
       continue;
     }
-    auto view = makeView(a);
+    std::shared_ptr<CollectionReusableView> view;
+    if (auto ready = prepared_.find(a.indexPath); a.isCell() && ready != prepared_.end()) {
+      view = std::move(ready->second);
+      prepared_.erase(ready);
+    } else {
+      view = makeView(a);
+    }
     // Nothing to show, or (a data source fault) a view already shown for another element.
     if (!view || visible_.count(key) ||
         std::any_of(visible_.begin(), visible_.end(), [&](const auto& e) { return e.second == view; }))
@@ -253,6 +265,80 @@ void CollectionView::placeViews(Transition* transition) {
     insertElementView(view);
     if (transition) transition->appeared.push_back(view);
   }
+  if (transition)
+    dropPrepared();
+  else
+    prepareAhead();
+}
+
+void CollectionView::dropPrepared() {
+  for (auto& [path, cell] : prepared_) enqueue(cell, "");
+  prepared_.clear();
+}
+
+void CollectionView::prepareAhead() {
+  const gfx::Rect area = bounds();
+  const gfx::Point from = std::exchange(preparedFrom_, area.origin);
+  const double dx = area.minX() - from.x, dy = area.minY() - from.y;
+  if (dx != 0 || dy != 0) preparedTowards_ = std::abs(dy) >= std::abs(dx) ? gfx::Point{0, dy > 0 ? 1.0 : -1.0}
+                                                                        : gfx::Point{dx > 0 ? 1.0 : -1.0, 0};
+  // Half a screen beyond the edge the content last came in from; none before the first scroll.
+  gfx::Rect ahead;
+  if (preparedTowards_.y != 0)
+    ahead = {area.minX(), preparedTowards_.y > 0 ? area.maxY() : area.minY() - area.height() / 2, area.width(),
+             area.height() / 2};
+  else if (preparedTowards_.x != 0)
+    ahead = {preparedTowards_.x > 0 ? area.maxX() : area.minX() - area.width() / 2, area.minY(), area.width() / 2,
+             area.height()};
+  std::map<IndexPath, std::shared_ptr<CollectionViewCell>> next;
+  std::vector<CollectionViewLayoutAttributes> wanted;
+  if (!ahead.isEmpty()) {
+    for (const auto& a : layout_->layoutAttributesForElementsInRect(ahead)) {
+      if (!a.isCell() || visible_.count(Key{"", a.indexPath})) continue;
+      if (auto it = prepared_.find(a.indexPath); it != prepared_.end()) {
+        it->second->setFrame(a.frame);
+        next[a.indexPath] = std::move(it->second);
+        prepared_.erase(it);
+      } else {
+        wanted.push_back(a);
+      }
+    }
+  }
+  // Those no longer ahead go back first, so the data source can have them again.
+  dropPrepared();
+  prepared_ = std::move(next);
+  for (const auto& a : wanted) {
+    auto ds = dataSource();
+    if (!ds) break;
+    auto cell = ds->cellForItemAtIndexPath(*this, a.indexPath);
+    if (!cell || std::any_of(visible_.begin(), visible_.end(), [&](const auto& e) { return e.second == cell; }) ||
+        std::any_of(prepared_.begin(), prepared_.end(), [&](const auto& e) { return e.second == cell; }))
+      continue;
+    cell->setFrame(a.frame);
+    cell->layoutIfNeeded();
+    prepared_[a.indexPath] = std::move(cell);
+  }
+  if (!wanted.empty()) drawPreparedWhenIdle();
+}
+
+void CollectionView::drawPreparedWhenIdle() {
+  if (drawAheadPosted_) return;
+  drawAheadPosted_ = true;
+  fnd::RunLoop::main().post([weak = weak_from_this()] {
+    auto self = std::static_pointer_cast<CollectionView>(weak.lock());
+    if (!self) return;
+    self->drawAheadPosted_ = false;
+    if (!self->window()) return;
+    // Where the list's content lies in device pixels; a cell scrolled in by whole pixels finds
+    // its drawing kept.
+    const double scale = Screen::main().scale();
+    const gfx::Point origin = self->convertPoint({0, 0}, nullptr);
+    const gfx::AffineTransform toDevice{scale, 0, 0, scale, scale * origin.x, scale * origin.y};
+    for (auto& [path, cell] : self->prepared_) {
+      cell->layoutIfNeeded();
+      drawAhead(cell->layer(), toDevice);
+    }
+  });
 }
 
 std::shared_ptr<CollectionReusableView> CollectionView::makeView(const CollectionViewLayoutAttributes& attributes) {
@@ -407,6 +493,7 @@ fnd::Status CollectionView::apply(Batch b) {
   };
 
   // The shown views follow their items; those of deleted and replaced ones leave.
+  dropPrepared();
   Transition transition;
   std::map<Key, std::shared_ptr<CollectionReusableView>> moved;
   for (auto& [key, view] : visible_) {

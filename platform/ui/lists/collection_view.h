@@ -290,6 +290,13 @@ class CollectionView : public ScrollView, private FlowLayoutContent {
   void insertElementView(const std::shared_ptr<CollectionReusableView>& view);
   bool validIndexPath(const IndexPath& indexPath);
   void layoutBackgroundView();
+  // Cells of the items just beyond the view in the direction it scrolls, made and laid out
+  // ahead (their pictures resampled, their texts measured) so the frame that shows them does
+  // less. They are not visible cells; shown, the same cell is used without asking again.
+  void prepareAhead();
+  void dropPrepared();
+  // Draws the prepared cells' content into what the renderer keeps, once the run loop is idle.
+  void drawPreparedWhenIdle();
 
   fnd::Status queue(const std::function<void(Batch&)>& change);
   fnd::Status apply(Batch batch);
@@ -308,6 +315,10 @@ class CollectionView : public ScrollView, private FlowLayoutContent {
   std::map<std::pair<std::string, std::string>, std::vector<std::shared_ptr<CollectionReusableView>>> reuseQueues_;
 
   std::map<Key, std::shared_ptr<CollectionReusableView>> visible_;
+  std::map<IndexPath, std::shared_ptr<CollectionViewCell>> prepared_;
+  bool drawAheadPosted_ = false;
+  gfx::Point preparedFrom_;  // the offset of the last pass, for the direction of scrolling
+  gfx::Point preparedTowards_;  // the direction last scrolled (a unit step on one axis), if any
   std::set<IndexPath> selected_;
   bool needsReload_ = true;
   bool updating_ = false;     // inside update()

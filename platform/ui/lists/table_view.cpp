@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
+#include "platform/foundation/run_loop.h"
+#include "platform/ui/core/layer_renderer.h"
 #include "platform/ui/core/screen.h"
 #include "platform/ui/gestures/touch_dispatcher.h"
 
@@ -422,7 +425,12 @@ void TableView::layoutVisibleContent(bool animated) {
   for (auto& [path, cell] : visible_) enqueue(cell);
   visible_.clear();
   for (auto& [cell, path] : fresh) {
-    cell = makeCell(path);
+    if (auto ready = prepared_.find(path); ready != prepared_.end()) {
+      cell = std::move(ready->second);
+      prepared_.erase(ready);
+    } else {
+      cell = makeCell(path);
+    }
     next[path] = cell;
   }
   visible_ = std::move(next);
@@ -459,6 +467,83 @@ void TableView::layoutVisibleContent(bool animated) {
     });
   }
   placeHeadersAndFooters();
+  if (animated)
+    dropPrepared();
+  else
+    prepareAhead();
+}
+
+void TableView::dropPrepared() {
+  for (auto& [path, cell] : prepared_) enqueue(cell);
+  prepared_.clear();
+}
+
+void TableView::prepareAhead() {
+  const gfx::Rect area = bounds();
+  const double dy = area.minY() - std::exchange(preparedFrom_, area.minY());
+  if (dy != 0) preparedDown_ = dy > 0;
+  // Half a screen beyond the edge the rows last came in from; none before the first scroll.
+  std::vector<IndexPath> wanted;
+  std::map<IndexPath, std::shared_ptr<TableViewCell>> next;
+  if (preparedDown_) {
+    const gfx::Rect ahead{area.minX(), *preparedDown_ ? area.maxY() : area.minY() - area.height() / 2, area.width(),
+                          area.height() / 2};
+    for (size_t s = 0; s < sections_.size(); ++s) {
+      const Section& sec = sections_[s];
+      if (sec.rowsBottom <= ahead.minY() || sec.rowsTop >= ahead.maxY()) continue;
+      auto [first, last] = visibleRowRange(sec, ahead);
+      for (int r = first; r < last; ++r) {
+        const IndexPath path{int(s), r};
+        if (visible_.count(path)) continue;
+        if (auto it = prepared_.find(path); it != prepared_.end()) {
+          next[path] = std::move(it->second);
+          prepared_.erase(it);
+        } else {
+          wanted.push_back(path);
+        }
+      }
+    }
+  }
+  // Those no longer ahead go back first, so the data source can have them again.
+  dropPrepared();
+  prepared_ = std::move(next);
+  for (const IndexPath& path : wanted) {
+    auto ds = dataSource();
+    if (!ds) break;
+    auto cell = ds->cellForRowAtIndexPath(*this, path);
+    if (!cell || std::any_of(visible_.begin(), visible_.end(), [&](const auto& e) { return e.second == cell; }) ||
+        std::any_of(prepared_.begin(), prepared_.end(), [&](const auto& e) { return e.second == cell; }))
+      continue;
+    prepared_[path] = std::move(cell);
+  }
+  const double w = area.width();
+  for (auto& [path, cell] : prepared_) {
+    const Section& sec = sections_[size_t(path.section)];
+    cell->setFrame({0, sec.rowTops[size_t(path.row)], w, sec.heights[size_t(path.row)]});
+    configureCell(*cell, path);
+    cell->layoutIfNeeded();
+  }
+  if (!wanted.empty()) drawPreparedWhenIdle();
+}
+
+void TableView::drawPreparedWhenIdle() {
+  if (drawAheadPosted_) return;
+  drawAheadPosted_ = true;
+  fnd::RunLoop::main().post([weak = weak_from_this()] {
+    auto self = std::static_pointer_cast<TableView>(weak.lock());
+    if (!self) return;
+    self->drawAheadPosted_ = false;
+    if (!self->window()) return;
+    // Where the list's content lies in device pixels; a cell scrolled in by whole pixels finds
+    // its drawing kept.
+    const double scale = Screen::main().scale();
+    const gfx::Point origin = self->convertPoint({0, 0}, nullptr);
+    const gfx::AffineTransform toDevice{scale, 0, 0, scale, scale * origin.x, scale * origin.y};
+    for (auto& [path, cell] : self->prepared_) {
+      cell->layoutIfNeeded();
+      drawAhead(cell->layer(), toDevice);
+    }
+  });
 }
 
 void TableView::placeHeadersAndFooters() {
@@ -644,6 +729,7 @@ void TableView::reloadNow() {
   unhighlightPressed();
   for (auto& [path, cell] : visible_) enqueue(cell);
   visible_.clear();
+  dropPrepared();
   const auto leaving = std::move(leaving_);
   leaving_.clear();
   for (auto& cell : leaving) enqueue(cell);
@@ -779,6 +865,7 @@ fnd::Status TableView::applyBatch(Batch batch) {
 
   endSwipe(false);
   unhighlightPressed();
+  dropPrepared();
   // Cells of surviving rows move with them; the others leave.
   std::map<IndexPath, std::shared_ptr<TableViewCell>> moved;
   std::vector<std::shared_ptr<TableViewCell>> gone;

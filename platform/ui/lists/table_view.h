@@ -302,6 +302,13 @@ class TableView : public ScrollView {
   std::shared_ptr<TableViewCell> makeCell(const IndexPath& path);
   void configureCell(TableViewCell& cell, const IndexPath& path);
   void enqueue(const std::shared_ptr<TableViewCell>& cell);
+  // Cells of the rows just beyond the view in the direction it scrolls, made and laid out
+  // ahead (their pictures resampled, their texts measured) so the frame that shows them does
+  // less. They are not visible cells; shown, the same cell is used without asking again.
+  void prepareAhead();
+  void dropPrepared();
+  // Draws the prepared cells' content into what the renderer keeps, once the run loop is idle.
+  void drawPreparedWhenIdle();
   std::pair<int, int> visibleRowRange(const Section& section, const gfx::Rect& area) const;
   // Where the sections start (below the table header view) and end.
   double contentTop() const;
@@ -337,6 +344,10 @@ class TableView : public ScrollView {
   bool laying_ = false;
   std::vector<Section> sections_;
   std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
+  std::map<IndexPath, std::shared_ptr<TableViewCell>> prepared_;
+  bool drawAheadPosted_ = false;
+  double preparedFrom_ = 0;  // the offset of the last pass, for the direction of scrolling
+  std::optional<bool> preparedDown_;  // the direction last scrolled, if any
   std::map<int, ViewPtr> headers_, footers_;
   std::vector<std::shared_ptr<TableViewCell>> leaving_;  // fading out after an update
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -290,6 +291,63 @@ TEST_F(CollectionViewTest, HorizontalStripScrollsAlongItsRow) {
   expectConsistent();
 }
 
+// A grid that remembers each cell it gave and how often each item was asked.
+class AskedGrid : public Grid {
+ public:
+  std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& cv, const IndexPath& p) override {
+    auto cell = Grid::cellForItemAtIndexPath(cv, p);
+    ++asked[p];
+    given[p] = cell;
+    return cell;
+  }
+  std::map<IndexPath, int> asked;
+  std::map<IndexPath, std::weak_ptr<ui::CollectionViewCell>> given;
+};
+
+TEST_F(CollectionViewTest, ItemsAheadOfTheScrollArePreparedOnceAndShownWithTheSameCell) {
+  auto asked = std::make_shared<AskedGrid>();
+  grid = asked;
+  grid->sections = {{texts("f", 10), {{100, 145}}, EdgeInsets{15, 10, 0, 10}, 10, 10, std::nullopt, std::nullopt}};
+  build(Rect(0, 100, 375, 160), /*horizontal=*/true);
+  EXPECT_EQ(asked->asked.size(), 4u) << "nothing is made ahead while resting";
+
+  // Right by 100: items 0-4 in view, item 5 (560-660) within half a screen past the edge.
+  cv->setContentOffset({100, 0});
+  EXPECT_EQ((std::vector<IndexPath>{{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}}), cv->indexPathsForVisibleItems());
+  EXPECT_EQ(5u, cellSubviews().size());
+  EXPECT_EQ(5, grid->displayed);
+  const std::map<IndexPath, int> once{{{0, 0}, 1}, {{0, 1}, 1}, {{0, 2}, 1}, {{0, 3}, 1}, {{0, 4}, 1}, {{0, 5}, 1}};
+  EXPECT_EQ(once, asked->asked);
+  auto ahead = std::static_pointer_cast<TextCell>(asked->given[IndexPath::forItem(5, 0)].lock());
+  ASSERT_TRUE(ahead);
+  EXPECT_FALSE(cv->cellForItemAtIndexPath({0, 5}));
+  EXPECT_EQ(Rect(560, 15, 100, 145), ahead->frame());
+  EXPECT_EQ("f5", ahead->label->text());
+  expectConsistent();
+
+  // Item 5 comes into view in the cell made for it, told to the delegate then, not asked again.
+  cv->setContentOffset({300, 0});
+  EXPECT_EQ(ahead, cv->cellForItemAtIndexPath({0, 5}));
+  EXPECT_EQ(1, asked->asked[IndexPath::forItem(5, 0)]);
+  EXPECT_EQ(cellSubviews().size(), cv->visibleCells().size());
+  expectConsistent();
+
+  // Turning back: the items made ahead on the right go back to be reused, none is made anew.
+  const int made = grid->cellsMade;
+  cv->setContentOffset({250, 0});
+  cv->setContentOffset({0, 0});
+  EXPECT_EQ(made, grid->cellsMade);
+  expectConsistent();
+
+  // A reload drops what was made ahead: the item is asked again, against the new data.
+  cv->setContentOffset({100, 0});
+  grid->sections[0].items[5] = "new";
+  cv->reloadData();
+  window->layoutIfNeeded();
+  cv->setContentOffset({300, 0});
+  EXPECT_EQ("new", std::static_pointer_cast<TextCell>(cv->cellForItemAtIndexPath({0, 5}))->label->text());
+}
+
 TEST_F(CollectionViewTest, OnlyVisibleCellsExistAndAreReusedWhileScrolling) {
   // 1000 items in three columns of 110 x 150, one line every 160 points, under a bar of 64.
   grid->sections = {{texts("item", 1000), {{110, 150}}, EdgeInsets{0, 10, 0, 10}, 10, 10, Size{375, 30}, std::nullopt},
@@ -306,7 +364,7 @@ TEST_F(CollectionViewTest, OnlyVisibleCellsExistAndAreReusedWhileScrolling) {
   const int madeAtStart = grid->cellsMade;
 
   // Step through the whole list: cells come and go, but never more than a screenful (six
-  // lines touched by 667 points) is made.
+  // lines touched by 667 points) and half a screen made ahead (up to four lines) is made.
   const double end = cv->maximumContentOffset().y;
   for (double y = -64; y < end; y += 97) {
     cv->setContentOffset({0, y});
@@ -315,7 +373,7 @@ TEST_F(CollectionViewTest, OnlyVisibleCellsExistAndAreReusedWhileScrolling) {
   cv->setContentOffset({0, end});
   expectConsistent();
   EXPECT_GT(grid->cellsMade, madeAtStart);
-  EXPECT_LE(grid->cellsMade, 18);
+  EXPECT_LE(grid->cellsMade, 18 + 12);
   EXPECT_TRUE(cv->cellForItemAtIndexPath({1, 29}));
   EXPECT_FALSE(cv->cellForItemAtIndexPath({0, 0}));
   EXPECT_LE(grid->headersMade, 2);

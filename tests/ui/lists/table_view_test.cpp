@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
+#include <cairo.h>
+
 #include "platform/foundation/files.h"
+#include "platform/graphics/drawing_context.h"
 #include "platform/render/view_tree_dump.h"
 #include "platform/render/window_renderer.h"
+#include "platform/ui/core/layer_renderer.h"
 #include "platform/ui/controls/switch.h"
 #include "platform/ui/lists/table_view.h"
 #include "tests/ui/touch_fixture.h"
@@ -134,7 +139,8 @@ TEST_F(TableViewTest, AThousandRowsMakeOnlyTheVisibleCellsAndReuseThem) {
     for (auto& cell : table->visibleCells())
       EXPECT_EQ(cell->frame(), table->rectForRowAtIndexPath(*cell->indexPath())) << y;
   }
-  EXPECT_LE(CountedCell::made, 17) << "scrolling reuses cells instead of making new ones";
+  // 17 in view and 9 more made ahead of them (half a screen: 333.5 points).
+  EXPECT_LE(CountedCell::made, 17 + 9) << "scrolling reuses cells instead of making new ones";
   EXPECT_GT(CountedCell::reused, 900);
 
   // A flick on the clock brings rows in as the content moves.
@@ -145,7 +151,92 @@ TEST_F(TableViewTest, AThousandRowsMakeOnlyTheVisibleCellsAndReuseThem) {
   wait(5);
   EXPECT_GT(table->indexPathsForVisibleRows().front().row, during);
   EXPECT_EQ(texts(*table).front(), "0." + std::to_string(table->indexPathsForVisibleRows().front().row));
-  EXPECT_LE(CountedCell::made, 17);
+  EXPECT_LE(CountedCell::made, 17 + 9);
+}
+
+// Rows that remember each cell the data source gave and how often each row was asked.
+class AskedRows : public Rows {
+ public:
+  using Rows::Rows;
+  std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const IndexPath& p) override {
+    auto cell = Rows::cellForRowAtIndexPath(table, p);
+    ++asked[p];
+    given[p] = cell;
+    return cell;
+  }
+  std::map<IndexPath, int> asked;
+  std::map<IndexPath, std::weak_ptr<ui::TableViewCell>> given;
+};
+
+TEST_F(TableViewTest, RowsAheadOfTheScrollArePreparedOnceAndShownWithTheSameCell) {
+  auto rows = std::make_shared<AskedRows>(std::vector<int>{1000});
+  auto table = makeTable(rows);
+  EXPECT_EQ(rows->asked.size(), 16u) << "nothing is made ahead while resting";
+
+  // Down two rows: rows 2-17 in view, 18-24 (to 755 + 333.5) made and laid out ahead of them.
+  table->setContentOffset({0, 88});
+  ASSERT_EQ(table->indexPathsForVisibleRows().front().row, 2);
+  ASSERT_EQ(table->indexPathsForVisibleRows().back().row, 17);
+  EXPECT_EQ(texts(*table).size(), 16u);
+  EXPECT_EQ(cellSubviews(*table), 16);
+  for (int r = 18; r <= 24; ++r) {
+    const IndexPath p{0, r};
+    EXPECT_EQ(rows->asked[p], 1) << r;
+    EXPECT_EQ(table->cellForRowAtIndexPath(p), nullptr) << r;
+    auto cell = rows->given[p].lock();
+    ASSERT_NE(cell, nullptr) << r;
+    EXPECT_EQ(cell->frame(), table->rectForRowAtIndexPath(p));
+    EXPECT_FALSE(cell->textLabel()->frame().isEmpty()) << "laid out ahead";
+  }
+  EXPECT_EQ(rows->asked.count(IndexPath::forRow(25, 0)), 0u);
+
+  // On down in uneven steps: each row is asked once, and shows in the cell made ahead for it.
+  for (double y = 88; y < 3000; y += 31) {
+    table->setContentOffset({0, y});
+    for (auto& p : table->indexPathsForVisibleRows()) {
+      EXPECT_EQ(table->cellForRowAtIndexPath(p), rows->given[p].lock()) << y;
+      EXPECT_EQ(table->cellForRowAtIndexPath(p)->textLabel()->text(), name(p));
+    }
+  }
+  for (auto& [p, n] : rows->asked) EXPECT_EQ(n, 1) << name(p);
+
+  // Back up: the rows made ahead below go back for reuse, those above are made ahead instead.
+  const int made = CountedCell::made, askedAbove = rows->asked[IndexPath::forRow(44, 0)];
+  table->setContentOffset({0, 2000});
+  EXPECT_EQ(rows->asked[IndexPath::forRow(44, 0)], askedAbove + 1) << "row 44 (1936) is just above the view";
+  EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath::forRow(44, 0)), nullptr);
+  EXPECT_EQ(cellSubviews(*table), int(table->visibleCells().size()));
+  EXPECT_EQ(CountedCell::made, made);
+
+  // A reload drops what was made ahead: the rows are asked again, against the new data.
+  rows->rows[0][40] = "changed";
+  table->reloadData();
+  table->setContentOffset({0, 1800});
+  EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath::forRow(40, 0))->textLabel()->text(), "changed");
+}
+
+// The rows made ahead are drawn into what the renderer keeps once the run loop is idle, and
+// show as a drawing from scratch would when they scroll in.
+TEST_F(TableViewTest, RowsMadeAheadAreDrawnAheadAndShowAsDrawnFresh) {
+  auto rows = std::make_shared<Rows>(std::vector<int>{100});
+  auto table = makeTable(rows);
+  ASSERT_TRUE(render::renderWindow(*window).ok());
+  table->setContentOffset({0, 88});
+  const size_t shown = ui::keptContentBytes();
+  wait(0.01);
+  EXPECT_GT(ui::keptContentBytes(), shown) << "the rows ahead are drawn while idle";
+
+  table->setContentOffset({0, 300});
+  auto kept = render::renderWindow(*window);
+  gfx::setDrawingCachesEnabled(false);
+  auto fresh = render::renderWindow(*window);
+  gfx::setDrawingCachesEnabled(true);
+  ASSERT_TRUE(kept.ok() && fresh.ok());
+  cairo_surface_t *a = (*kept)->surface(), *b = (*fresh)->surface();
+  cairo_surface_flush(a);
+  cairo_surface_flush(b);
+  const size_t bytes = size_t(cairo_image_surface_get_stride(a)) * size_t((*kept)->pixelHeight());
+  EXPECT_EQ(0, std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b), bytes));
 }
 
 TEST_F(TableViewTest, RowHeightsPerRowAndEstimated) {
