@@ -9,6 +9,7 @@
 #include <cstring>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
+
 #include <jerror.h>
 
 #include <algorithm>

@@ -2,6 +2,8 @@
 
 namespace kv {
 
+// One field a line, as written (the formatter would pack the lists into paragraphs).
+// clang-format off
 KV_DEFINE_MODEL(UserModel,
     KV_FIELD(wechat_unionid),
     KV_FIELD(username),
@@ -105,5 +107,6 @@ KV_DEFINE_MODEL(TagModel,
     KV_FIELD_KEY(name, "tag_name"),
     KV_FIELD_KEY(type, "tag_type"),
     KV_FIELD(count))
+// clang-format on
 
 }  // namespace kv

@@ -2,6 +2,8 @@
 
 namespace kv {
 
+// One field a line, as written (the formatter would pack the lists into paragraphs).
+// clang-format off
 KV_DEFINE_MODEL(TimelineModel,
     KV_FIELD(pictures),
     KV_FIELD(theme),
@@ -73,5 +75,6 @@ KV_DEFINE_MODEL(SearchResultPictureModel,
 
 KV_DEFINE_MODEL(SearchResultUserModel,
     KV_FIELD_KEY(users, "data"))
+// clang-format on
 
 }  // namespace kv

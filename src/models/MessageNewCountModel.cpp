@@ -2,6 +2,8 @@
 
 namespace kv {
 
+// One field a line, as written (the formatter would pack the lists into paragraphs).
+// clang-format off
 KV_DEFINE_MODEL(MessageNewCountModel,
     KV_FIELD_KEY(commentCount, "comment"),
     KV_FIELD_KEY(messageCount, "msg_count"),
@@ -12,5 +14,6 @@ KV_DEFINE_MODEL(MessageNewCountModel,
     KV_FIELD_KEY(otherCount, "other"),
     KV_FIELD_KEY(officialCount, "official"),
     KV_FIELD_KEY(gameCount, "game"))
+// clang-format on
 
 }  // namespace kv

@@ -18,6 +18,8 @@ Field textOnly(Field row) {
 
 }  // namespace
 
+// One field a line, as written (the formatter would pack the lists into paragraphs).
+// clang-format off
 KV_DEFINE_MODEL(ArticleModel,
     KV_FIELD_KEY(articleId, "id"),
     KV_FIELD(title),
@@ -41,6 +43,7 @@ KV_DEFINE_MODEL(RecommendModel,
     KV_FIELD_KEY(topics, "themes"),
     KV_FIELD(pictures),
     KV_FIELD(tag_type))
+// clang-format on
 
 std::shared_ptr<RecommendModel> RecommendModelWithTag(const TagModel& tag) {
   fnd::Value json = {{"type", "5"}, {"keyword", nullptr}, {"title", nullptr}, {"tag_type", tag.type}};
@@ -50,6 +53,8 @@ std::shared_ptr<RecommendModel> RecommendModelWithTag(const TagModel& tag) {
   return recommend ? recommend.value() : nullptr;
 }
 
+// One field a line, as written (the formatter would pack the lists into paragraphs).
+// clang-format off
 KV_DEFINE_MODEL(MessageModel,
     KV_FIELD(to_user),
     KV_FIELD(user),
@@ -93,5 +98,6 @@ KV_DEFINE_MODEL(AccountModel,
 
 KV_DEFINE_MODEL(UploadTokenModel,
     textOnly(KV_FIELD(token)))
+// clang-format on
 
 }  // namespace kv

@@ -27,6 +27,8 @@ Field integerTextField(Text M::*member, const char* property, const char* key) {
 
 }  // namespace
 
+// One field a line, as written (the formatter would pack the lists into paragraphs).
+// clang-format off
 KV_DEFINE_MODEL(WatermarkLibraryDataModel,
     KV_FIELD(data),
     KV_FIELD(count))
@@ -42,5 +44,6 @@ KV_DEFINE_MODEL(WatermarkLibraryModel,
     KV_FIELD(desc),
     KV_FIELD(pics),
     KV_FIELD(download))
+// clang-format on
 
 }  // namespace kv

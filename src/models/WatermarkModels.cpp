@@ -196,6 +196,8 @@ Field formField(V M::*member, const char* name) {
 
 #define KV_FORM(Form, prop) formField<Form>(&Self::prop, #prop)
 
+// One field a line, as written (the formatter would pack the lists into paragraphs).
+// clang-format off
 KV_DEFINE_MODEL(WatermarkModel,
     KV_FIELD(category))
 
@@ -250,6 +252,7 @@ KV_DEFINE_MODEL(ShadowModel,
     KV_FORM(NumberForm, width),
     KV_FORM(PointForm, position),
     KV_FORM(ColorForm, color))
+// clang-format on
 
 #undef KV_FORM
 
