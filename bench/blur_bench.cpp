@@ -53,7 +53,15 @@ void BM_BoxConvolveOnePass(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
   state.SetBytesProcessed(state.iterations() * int64_t(src.size()));
 }
-BENCHMARK(BM_BoxConvolveOnePass)->Arg(3)->Arg(5)->Arg(21)->Arg(81)->Arg(201)->Arg(1001)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BoxConvolveOnePass)
+    ->Arg(3)
+    ->Arg(5)
+    ->Arg(21)
+    ->Arg(81)
+    ->Arg(201)
+    ->Arg(1001)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 gfx::ImagePtr screenPicture() {
   auto bitmap = gfx::BitmapContext::create({375, 667}, 2);

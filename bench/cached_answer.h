@@ -34,8 +34,8 @@ inline devserver::Store sampleStore() {
 inline std::shared_ptr<kv::KVHTTPSessionManager> managerAnswering(const std::string& name, const std::string& url,
                                                                   const fnd::Value& envelope,
                                                                   const kv::ModelClass& modelClass) {
-  static const std::filesystem::path home =
-      std::filesystem::temp_directory_path() / ("kavelin-bench-" + name + "-" + std::to_string(::getpid()));
+  static const std::filesystem::path home = std::filesystem::temp_directory_path() /
+                                            ("kavelin-bench-" + name + "-" + std::to_string(::getpid()));
   fnd::Environment::setUp({home, std::filesystem::path(KV_BUNDLE_DIR), {}});
   // The named-image cache is made now, so it is still there when the handler below resets it.
   gfx::Image::named("line");

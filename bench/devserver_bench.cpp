@@ -20,9 +20,7 @@ namespace {
 
 const std::filesystem::path kData = std::filesystem::path(KV_SOURCE_DIR) / "tools/devserver/data";
 
-double now() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
+double now() { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); }
 
 void BM_TimelinePageFromTheStore(benchmark::State& state) {
   auto store = devserver::Store::loadSample(kData / "store", now());
@@ -50,7 +48,10 @@ void withSpread(benchmark::internal::Benchmark* b) {
 void BM_TimelinePageOverHTTP(benchmark::State& state) {
   fnd::Settings settings = fnd::Settings::load(std::string(KV_SOURCE_DIR) + "/resources/settings.json");
   kv::SigningKeys keys = kv::signingKeys(settings);
-  devserver::DevServer server({.dataDir = kData, .appId = keys.appId, .secret = keys.secret, .port = 0,
+  devserver::DevServer server({.dataDir = kData,
+                               .appId = keys.appId,
+                               .secret = keys.secret,
+                               .port = 0,
                                .log = [](const std::string&) {},
                                .imagesDir = KV_DEVSERVER_IMAGES_DIR});
   if (auto started = server.start(); !started) return state.SkipWithError(started.error().message.c_str());
@@ -64,6 +65,12 @@ void BM_TimelinePageOverHTTP(benchmark::State& state) {
     benchmark::DoNotOptimize(res->body.data());
   }
 }
-BENCHMARK(BM_TimelinePageOverHTTP)->ArgName("kept_alive")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Apply(withSpread);
+BENCHMARK(BM_TimelinePageOverHTTP)
+    ->ArgName("kept_alive")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Apply(withSpread);
 
 }  // namespace

@@ -25,8 +25,8 @@
 #include "platform/foundation/environment.h"
 #include "platform/graphics/bitmap_context.h"
 #include "platform/render/window_renderer.h"
-#include "platform/ui/core/screen.h"
 #include "platform/ui/controllers/view_controller.h"
+#include "platform/ui/core/screen.h"
 #include "platform/ui/core/window.h"
 #include "services/web_image/web_image_manager.h"
 

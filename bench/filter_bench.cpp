@@ -172,7 +172,8 @@ void BM_HaldLookupPhoto(benchmark::State& state) {
   InCopies copies(state, 3);
   copies.start();
   for (auto _ : state) {
-    auto done = gfx::applyHaldTable(buffer(in, kPhotoWidth, kPhotoHeight), buffer(out, kPhotoWidth, kPhotoHeight), *f.table);
+    auto done = gfx::applyHaldTable(buffer(in, kPhotoWidth, kPhotoHeight), buffer(out, kPhotoWidth, kPhotoHeight),
+                                    *f.table);
     benchmark::DoNotOptimize(done);
     benchmark::ClobberMemory();
   }
@@ -191,9 +192,10 @@ void BM_HaldLookupPhotoOneThread(benchmark::State& state) {
   std::vector<uint32_t> in = f.photo, out(f.photo.size());
   for (auto _ : state) {
     for (int y = 0; y < kPhotoHeight; ++y) {
-      auto done = gfx::applyHaldTable({reinterpret_cast<uint8_t*>(&in[size_t(y) * kPhotoWidth]), kPhotoWidth, 1, size_t(kPhotoWidth) * 4},
-                                      {reinterpret_cast<uint8_t*>(&out[size_t(y) * kPhotoWidth]), kPhotoWidth, 1, size_t(kPhotoWidth) * 4},
-                                      *f.table);
+      auto done = gfx::applyHaldTable(
+          {reinterpret_cast<uint8_t*>(&in[size_t(y) * kPhotoWidth]), kPhotoWidth, 1, size_t(kPhotoWidth) * 4},
+          {reinterpret_cast<uint8_t*>(&out[size_t(y) * kPhotoWidth]), kPhotoWidth, 1, size_t(kPhotoWidth) * 4},
+          *f.table);
       benchmark::DoNotOptimize(done);
     }
     benchmark::ClobberMemory();
@@ -214,7 +216,8 @@ void BM_ImageMagickHaldClutPhoto(benchmark::State& state) {
   cairo_surface_flush(surface);
   std::vector<uint32_t> hald(512 * 512);
   for (int y = 0; y < 512; ++y)
-    std::memcpy(&hald[size_t(y) * 512], cairo_image_surface_get_data(surface) + size_t(y) * cairo_image_surface_get_stride(surface), 512 * 4);
+    std::memcpy(&hald[size_t(y) * 512],
+                cairo_image_surface_get_data(surface) + size_t(y) * cairo_image_surface_get_stride(surface), 512 * 4);
   Image* table = ConstituteImage(512, 512, "BGRA", CharPixel, hald.data(), exception);
   if (!photo || !table) {
     state.SkipWithError("ImageMagick could not take the pixels");

@@ -22,8 +22,8 @@ fnd::Value samplePage() {
 
 // A session manager whose cache answers "timeline" page 1, stored once.
 std::shared_ptr<kv::KVHTTPSessionManager> cachedManager() {
-  static const auto manager =
-      kvbench::managerAnswering("home", "timeline?page=1", samplePage(), kv::TimelineModel::classInfo());
+  static const auto manager = kvbench::managerAnswering("home", "timeline?page=1", samplePage(),
+                                                        kv::TimelineModel::classInfo());
   return manager;
 }
 
@@ -33,7 +33,8 @@ double firstPageFromCache() {
   cachedManager()->GET("timeline", {{"page", 1}}, [&](const kv::AnswerObject& object, const auto&) {
     if (auto timeline = object.as<kv::TimelineModel>()) {
       pictures = timeline->pictures.size();
-      for (const auto& picture : timeline->pictures) total += kv::TimelineViewCell::heighForCelltWithPictureModel(*picture);
+      for (const auto& picture : timeline->pictures)
+        total += kv::TimelineViewCell::heighForCelltWithPictureModel(*picture);
     }
   });
   if (pictures != 20) std::abort();  // the cache must answer the whole page

@@ -75,9 +75,10 @@ class Home {
     std::random_device rd;
     dir_ = fs::temp_directory_path() / ("kavelin-launch-bench-" + std::to_string(rd()));
     fs::create_directories(dir_ / "out");
-    write(dir_ / "intro.script",
-          "wait-for-text \"跳过\"\ntap-text \"跳过\"\nwait 1\ntap-text \"先去逛逛\"\nwait 1.5\ntap-text \"好！\"\nwait 1\n"
-          "wait-for-text \"精选推荐\"\n");
+    write(
+        dir_ / "intro.script",
+        "wait-for-text \"跳过\"\ntap-text \"跳过\"\nwait 1\ntap-text \"先去逛逛\"\nwait 1.5\ntap-text \"好！\"\nwait 1\n"
+        "wait-for-text \"精选推荐\"\n");
     write(dir_ / "home.script", "idle\nsnapshot home.png\nexpect-text \"精选推荐\"\n");
     const pid_t pid = spawn({KV_PROGRAM, "--headless", "--home", (dir_ / "sandbox").string(), "--out",
                              (dir_ / "out").string(), "--script", (dir_ / "intro.script").string()});
@@ -118,7 +119,11 @@ void BM_HelpToExit(benchmark::State& state) {
   }
   label(state, "anchor: 290-480 ms (80% in the loader)");
 }
-BENCHMARK(BM_HelpToExit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(kRuns)
+BENCHMARK(BM_HelpToExit)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kRuns)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
     ->ReportAggregatesOnly(true);
@@ -160,7 +165,11 @@ void BM_StartToFirstHomeFrame(benchmark::State& state) {
   }
   label(state, "anchor: 274 ms median quiet, 1052 ms busy; goal: <= 250 ms quiet");
 }
-BENCHMARK(BM_StartToFirstHomeFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(kRuns)
+BENCHMARK(BM_StartToFirstHomeFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kRuns)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
     ->ReportAggregatesOnly(true);

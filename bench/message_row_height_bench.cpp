@@ -14,8 +14,10 @@ namespace {
 using fnd::Value;
 
 std::vector<std::shared_ptr<kv::MessageModel>> makePage() {
-  const char* names[] = {"Coco", "周末去哪儿", "Leo Chen", "", "一个名字特别特别长的用户用来看看换行和截断", "阿澈", "Momo"};
-  const char* contents[] = {"", "好看", "  这个我也有，用了好多年了，颜色还是很正  ", "Love this!", "同款！想问一下在哪里买的，链接可以发一下吗"};
+  const char* names[] = {"Coco", "周末去哪儿", "Leo Chen", "", "一个名字特别特别长的用户用来看看换行和截断",
+                         "阿澈", "Momo"};
+  const char* contents[] = {"", "好看", "  这个我也有，用了好多年了，颜色还是很正  ", "Love this!",
+                            "同款！想问一下在哪里买的，链接可以发一下吗"};
   const int kinds[] = {0, 2, 3, 17, 7, 2, 1, 9, 17, 18};
   std::vector<std::shared_ptr<kv::MessageModel>> page;
   for (int i = 0; i < 20; ++i) {

@@ -52,7 +52,11 @@ fnd::Value picture(int i) {
             {{"content", "在哪里买的？"}, {"picid", id}, {"user", user}, {"to_user", user}}}},
           {"tags", {{{"id", "7"}, {"tag_name", "想要"}, {"tag_type", 1}, {"count", 2}}}},
           {"goods_list",
-           {{{"id", "5501"}, {"title", "搪瓷杯"}, {"picid", id}, {"position_x", 0.42}, {"position_y", 0.61},
+           {{{"id", "5501"},
+             {"title", "搪瓷杯"},
+             {"picid", id},
+             {"position_x", 0.42},
+             {"position_y", 0.61},
              {"effective", true}}}}};
 }
 

@@ -50,7 +50,8 @@ void HeaderHeight(benchmark::State& state) {
   static const auto pictures = kvbench::picturePage();
   auto picture = pictures.at(4);
   picture->likeCount = 1200;
-  for (auto _ : state) benchmark::DoNotOptimize(kv::PictureDetailHeaderViewCell::heighForCelltWithPictureModel(*picture));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(kv::PictureDetailHeaderViewCell::heighForCelltWithPictureModel(*picture));
 }
 BENCHMARK(HeaderHeight)->Unit(benchmark::kMicrosecond);
 

@@ -11,8 +11,8 @@
 #include "picture/PictureDetailHeaderViewCell.h"
 #include "picture/PictureDetailRecommendViewCell.h"
 #include "picture/PictureDetailViewModel.h"
-#include "platform/ui/lists/collection_view.h"
 #include "platform/ui/core/screen.h"
+#include "platform/ui/lists/collection_view.h"
 
 namespace {
 
@@ -24,15 +24,16 @@ fnd::Value sampleAnswer() {
   auto store = kvbench::sampleStore();
   auto page = [&](const char* n) {
     const devserver::Parameters parameters = {{"picid", "10401"}, {"page", n}, {"like_count", "11"}};
-    const devserver::Call call{.parameters = parameters, .origin = "http://127.0.0.1:9",
-                               .now = fnd::Date::now().timeIntervalSince1970()};
+    const devserver::Call call{
+        .parameters = parameters, .origin = "http://127.0.0.1:9", .now = fnd::Date::now().timeIntervalSince1970()};
     return devserver::pictures::commentList(store, call).envelope;
   };
   fnd::Value answer = page("1");
   const fnd::Value second = page("2");
   for (const auto& comment : second["data"]["comment_list"]) answer["data"]["comment_list"].push_back(comment);
   if (answer["data"]["comment_list"].size() != 20 || answer["data"]["recommends"].size() != 3) {
-    std::fprintf(stderr, "sample: %zu comments, %zu groups\n", answer["data"]["comment_list"].size(), answer["data"]["recommends"].size());
+    std::fprintf(stderr, "sample: %zu comments, %zu groups\n", answer["data"]["comment_list"].size(),
+                 answer["data"]["recommends"].size());
     std::abort();
   }
   return answer;
@@ -52,7 +53,8 @@ void PictureDetailList(benchmark::State& state) {
                            if (auto answer = object.as<kv::PictureDetailModel>()) model->applyAnswer(false, 1, *answer);
                          });
     if (model->dataSource().size() != 20 || model->recommendSouce().size() != 3) {
-      std::fprintf(stderr, "list: %zu comments, %zu groups\n", model->dataSource().size(), model->recommendSouce().size());
+      std::fprintf(stderr, "list: %zu comments, %zu groups\n", model->dataSource().size(),
+                   model->recommendSouce().size());
       std::abort();
     }
     auto collection = std::make_shared<ui::CollectionView>(ui::Screen::main().bounds());

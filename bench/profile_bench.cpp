@@ -13,9 +13,9 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/bitmap_context.h"
 #include "platform/ui/core/screen.h"
+#include "profile/CoverBlur.h"
 #include "profile/ProfileContentView.h"
 #include "profile/StretchCoverView.h"
-#include "profile/CoverBlur.h"
 
 namespace {
 

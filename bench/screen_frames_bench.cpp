@@ -13,9 +13,10 @@ const std::string kSignIn =
     "wait 0.6\ntap 337 642\nwait 1\ntap-id login.sina\nwait 1\ntap-id social.authorize.0\nwait 2\nidle\n";
 
 void registerScreen(const char* name, std::string script) {
-  benchmark::RegisterBenchmark(name, [script](benchmark::State& state) {
-    kvbench::measureScrollingFrames(state, script);
-  })->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+  benchmark::RegisterBenchmark(name,
+                               [script](benchmark::State& state) { kvbench::measureScrollingFrames(state, script); })
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(kFrames);
 }
 
 const bool registered = [] {

@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -36,8 +36,8 @@
 #include "platform/render/window_renderer.h"
 #include "platform/ui/core/application.h"
 #include "platform/ui/core/screen.h"
-#include "platform/ui/lists/scroll_view.h"
 #include "platform/ui/core/window.h"
+#include "platform/ui/lists/scroll_view.h"
 #include "tools/devserver/devserver.h"
 
 namespace kvbench {
@@ -108,14 +108,14 @@ class AppOnDevServer {
     fnd::RunLoop::main();
     const fs::path bundle = KV_BUNDLE_DIR;
     const kv::SigningKeys keys = kv::signingKeys(fnd::Settings::load((bundle / "settings.json").string()));
-    server_ = std::make_unique<devserver::DevServer>(devserver::Options{
-        .dataDir = fs::path(KV_SOURCE_DIR) / "tools/devserver/data",
-        .appId = keys.appId,
-        .secret = keys.secret,
-        .port = 0,
-        .log = [](const std::string&) {},
-        .imagesDir = KV_DEVSERVER_IMAGES_DIR,
-        .packsDir = KV_DEVSERVER_PACKS_DIR});
+    server_ = std::make_unique<devserver::DevServer>(
+        devserver::Options{.dataDir = fs::path(KV_SOURCE_DIR) / "tools/devserver/data",
+                           .appId = keys.appId,
+                           .secret = keys.secret,
+                           .port = 0,
+                           .log = [](const std::string&) {},
+                           .imagesDir = KV_DEVSERVER_IMAGES_DIR,
+                           .packsDir = KV_DEVSERVER_PACKS_DIR});
     if (!server_->start().ok()) std::abort();
     auto text = fnd::files::read(bundle / "settings.json");
     fnd::Value settings = text ? fnd::Value::parse(*text, nullptr, false) : fnd::Value::object();
@@ -132,9 +132,8 @@ class AppOnDevServer {
     }
     fnd::Environment::setUp({home_, bundle, home_ / "tmp/settings.json"});
     fnd::RunLoop::main().resetToVirtualClock();
-    fnd::Date::setNowSource([start = fnd::Date::now().timeIntervalSince1970()] {
-      return start + fnd::RunLoop::main().now();
-    });
+    fnd::Date::setNowSource(
+        [start = fnd::Date::now().timeIntervalSince1970()] { return start + fnd::RunLoop::main().now(); });
     ui::Screen::main().select(ui::ScreenModel::Phone375x667);
     app_ = ui::Application::shared();
     app_->setDelegate(std::make_shared<kv::AppDelegate>());

@@ -133,7 +133,11 @@ void BM_ResultPageShown(benchmark::State& state) {
   if (shown != state.iterations()) state.SkipWithError("a page was not answered from the cache");
   state.counters["rows_on_screen"] = double(table->visibleCells().size());
 }
-BENCHMARK(BM_ResultPageShown)->ArgName("kind")->Arg(kv::kSearchPictures)->Arg(kv::kSearchUsers)->Arg(kv::kSearchTopics)
+BENCHMARK(BM_ResultPageShown)
+    ->ArgName("kind")
+    ->Arg(kv::kSearchPictures)
+    ->Arg(kv::kSearchUsers)
+    ->Arg(kv::kSearchTopics)
     ->Unit(benchmark::kMillisecond);
 
 void BM_LoadMorePageAppendedTo200Rows(benchmark::State& state) {

@@ -12,7 +12,8 @@
 namespace {
 
 kv::ModelList<kv::TagModel> makeTags(int count) {
-  const char* names[] = {"杯子", "保温壶", "钥匙扣", "性价比高", "种草了", "少即是多", "好物分享", "手感好", "治愈", "生活美学的仪式感"};
+  const char* names[] = {"杯子",     "保温壶",   "钥匙扣", "性价比高", "种草了",
+                         "少即是多", "好物分享", "手感好", "治愈",     "生活美学的仪式感"};
   kv::ModelList<kv::TagModel> tags;
   for (int i = 0; i < count; ++i) {
     auto tag = std::make_shared<kv::TagModel>();

@@ -21,9 +21,16 @@ struct Row {
 };
 
 std::vector<Row> makeFeed(int rows) {
-  const char* phrases[] = {"今天在街角的小店里发现了一只手工烧制的陶瓷杯", "Kavelin", "釉色温润",
-                           "hand-made mug from the corner shop", "握在手里刚刚好", "于是带回了家",
-                           "morning light", "善物良品", "the quick brown fox", "好东西值得分享"};
+  const char* phrases[] = {"今天在街角的小店里发现了一只手工烧制的陶瓷杯",
+                           "Kavelin",
+                           "釉色温润",
+                           "hand-made mug from the corner shop",
+                           "握在手里刚刚好",
+                           "于是带回了家",
+                           "morning light",
+                           "善物良品",
+                           "the quick brown fox",
+                           "好东西值得分享"};
   const char* names[] = {"小明", "Lucy", "阿杰", "kavelin_fan", "小红"};
   gfx::Font body = gfx::Font::systemFont(14.5), small = gfx::Font::systemFont(13);
   gfx::Color text = gfx::Color::rgb(91, 77, 74), name = gfx::Color::rgb(187, 94, 78);
@@ -56,7 +63,8 @@ double measureFeed(const std::vector<Row>& feed) {
       if (source->empty()) continue;
       gfx::AttributedString t = *source;
       double spacing = kv::lineCountWithLimitedToWidth(t, kTextWidth) >= 2 ? 3 : 0;
-      t.addAttributes({{}, {}, gfx::ParagraphStyle{gfx::TextAlignment::Left, spacing, gfx::LineBreakMode::WordWrap}, {}});
+      t.addAttributes(
+          {{}, {}, gfx::ParagraphStyle{gfx::TextAlignment::Left, spacing, gfx::LineBreakMode::WordWrap}, {}});
       total += kv::heightWithConstraints(t, {kTextWidth, kUnlimited});
     }
   }

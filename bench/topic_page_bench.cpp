@@ -10,8 +10,8 @@
 #include "feeds/topic/TopicDetailHeaderView.h"
 #include "feeds/topic/TopicDetailViewModel.h"
 #include "models/ServerModels.h"
-#include "platform/ui/lists/collection_view.h"
 #include "platform/ui/core/screen.h"
+#include "platform/ui/lists/collection_view.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ namespace {
 fnd::Value samplePage() {
   auto store = kvbench::sampleStore();
   const devserver::Parameters parameters = {{"theme", "1"}, {"page", "1"}, {"order_type", "0"}};
-  const devserver::Call call{.parameters = parameters, .origin = "http://127.0.0.1:9",
-                             .now = fnd::Date::now().timeIntervalSince1970()};
+  const devserver::Call call{
+      .parameters = parameters, .origin = "http://127.0.0.1:9", .now = fnd::Date::now().timeIntervalSince1970()};
   return devserver::topics::topicDetail(store, call).envelope;
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "camera/CameraContentView.h"
 #include "platform/foundation/environment.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/run_loop.h"
@@ -19,7 +20,6 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/graphics/bitmap_context.h"
 #include "platform/ui/core/screen.h"
-#include "camera/CameraContentView.h"
 #include "watermark/WatermarkCanvasView.h"
 #include "watermark/WatermarkManager.h"
 
@@ -59,7 +59,8 @@ void BM_LaunchBuild(benchmark::State& state) {
   auto store = kv::WatermarkManager::sharedManager();
   store->setupDefaultWatermarkModel();
   fnd::RunLoop::main().runUntilIdle();
-  if (!install("101", "手账时光") || !install("102", "竖排诗笺")) return state.SkipWithError("sample packs not installed");
+  if (!install("101", "手账时光") || !install("102", "竖排诗笺"))
+    return state.SkipWithError("sample packs not installed");
   for (size_t i = 0; i < kv::WatermarkManager::kRecentLimit; ++i) {
     store->setCurrentWatermarkInfo(store->watermarkModel()->category.back()->configs.at(i));
     store->saveRecentWatermark();

@@ -47,9 +47,13 @@ class World {
     fnd::RunLoop::main();
     fnd::Environment::setUp({home_, fs::path(KV_SOURCE_DIR) / "resources", {}});
     fnd::RunLoop::main().useRealClock();
-    server_ = std::make_unique<devserver::DevServer>(devserver::Options{
-        .dataDir = fs::path(KV_SOURCE_DIR) / "tools/devserver/data", .appId = "bench", .secret = "bench", .port = 0,
-        .log = [](const std::string&) {}, .imagesDir = KV_DEVSERVER_IMAGES_DIR});
+    server_ = std::make_unique<devserver::DevServer>(
+        devserver::Options{.dataDir = fs::path(KV_SOURCE_DIR) / "tools/devserver/data",
+                           .appId = "bench",
+                           .secret = "bench",
+                           .port = 0,
+                           .log = [](const std::string&) {},
+                           .imagesDir = KV_DEVSERVER_IMAGES_DIR});
     started_ = server_->start();
   }
   ~World() {
@@ -59,7 +63,9 @@ class World {
     fs::remove_all(home_, ec);
   }
   const fnd::Status& started() const { return started_; }
-  ui::WebRequest page(const std::string& path) const { return *ui::WebRequest::withURLString(server_->origin() + path); }
+  ui::WebRequest page(const std::string& path) const {
+    return *ui::WebRequest::withURLString(server_->origin() + path);
+  }
 
  private:
   fs::path home_;
@@ -140,7 +146,8 @@ void BM_WebKitNewViewPrestartedToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     ui::WpeWebEngine::prestart();
-    if (!runUntil([] { return ui::WpeWebEngine::hasSparePage(); })) return state.SkipWithError("no page was prestarted");
+    if (!runUntil([] { return ui::WpeWebEngine::hasSparePage(); }))
+      return state.SkipWithError("no page was prestarted");
     state.ResumeTiming();
     auto view = webView(std::make_shared<ui::WpeWebEngine>(), loads);
     if (!load(*view, *loads, world)) return state.SkipWithError("the page did not load");
@@ -151,7 +158,10 @@ void BM_WebKitNewViewPrestartedToFirstFrame(benchmark::State& state) {
   }
   state.SetLabel("anchor: 769-1349 ms without (a live view 50-87 ms); goal: <= 300 ms");
 }
-BENCHMARK(BM_WebKitNewViewPrestartedToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
+BENCHMARK(BM_WebKitNewViewPrestartedToFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
     ->Repetitions(7)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })

@@ -132,8 +132,10 @@ std::optional<std::string> parse(int argc, char** argv, Options& options) {
     }
   }
   if (options.headless && options.script.empty()) return "--headless needs --script FILE";
-  if (options.virtualTime && !options.headless) return "--virtual-time and --real-time are for --headless; the window runs on the real clock";
-  if (!options.faults.empty() && options.server) return "--faults is for the development server; it goes without --server";
+  if (options.virtualTime && !options.headless)
+    return "--virtual-time and --real-time are for --headless; the window runs on the real clock";
+  if (!options.faults.empty() && options.server)
+    return "--faults is for the development server; it goes without --server";
   return std::nullopt;
 }
 
@@ -154,7 +156,8 @@ fnd::Result<std::filesystem::path> effectiveSettings(const std::filesystem::path
   fnd::Value root = fnd::Value::object();
   if (auto text = fnd::files::read(base)) {
     root = fnd::Value::parse(*text, nullptr, false);
-    if (!root.is_object()) return fnd::Error{"kavelin", 1, "the settings file " + base.string() + " is not a JSON object"};
+    if (!root.is_object())
+      return fnd::Error{"kavelin", 1, "the settings file " + base.string() + " is not a JSON object"};
   }
   auto url = fnd::URL::parse(*server);
   std::string host = url->host();
@@ -262,10 +265,11 @@ int main(int argc, char** argv) {
                                      .secret = keys->secret,
                                      .port = 0,
                                      // Only its problems: the app's own output stays readable.
-                                     .log = [](const std::string& line) {
-                                       if (!line.starts_with("GET ") && !line.starts_with("POST "))
-                                         std::fprintf(stderr, "devserver: %s\n", line.c_str());
-                                     },
+                                     .log =
+                                         [](const std::string& line) {
+                                           if (!line.starts_with("GET ") && !line.starts_with("POST "))
+                                             std::fprintf(stderr, "devserver: %s\n", line.c_str());
+                                         },
                                      .imagesDir = KV_DEVSERVER_IMAGES_DIR,
                                      .packsDir = KV_DEVSERVER_PACKS_DIR,
                                      .stateFile = options.home / "devserver-state.json",
@@ -303,9 +307,8 @@ int main(int argc, char** argv) {
     // Time moves only when the app waits for nothing but time (RunLoop::runFor on a virtual
     // clock); the wall clock starts at launch and moves with it.
     fnd::RunLoop::main().resetToVirtualClock();
-    fnd::Date::setNowSource([start = fnd::Date::now().timeIntervalSince1970()] {
-      return start + fnd::RunLoop::main().now();
-    });
+    fnd::Date::setNowSource(
+        [start = fnd::Date::now().timeIntervalSince1970()] { return start + fnd::RunLoop::main().now(); });
   } else {
     fnd::RunLoop::main().useRealClock();
   }

@@ -9,15 +9,15 @@
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/foundation/url.h"
 #include "platform/render/view_tree_dump.h"
 #include "platform/render/window_renderer.h"
-#include "platform/foundation/url.h"
-#include "platform/ui/core/application.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/core/key_typing.h"
 #include "platform/ui/gestures/swipe_gesture_recognizer.h"
 #include "platform/ui/gestures/tap_gesture_recognizer.h"
-#include "platform/ui/core/key_typing.h"
 #include "platform/web/web_view.h"
 
 namespace automation {
@@ -162,18 +162,10 @@ fnd::Status Driver::swipe(SwipeDirection direction, std::optional<gfx::Point> fr
   double room = 0;
   gfx::Point unit;
   switch (direction) {
-    case SwipeDirection::Left:
-      room = start.x - area.minX(), unit = {-1, 0};
-      break;
-    case SwipeDirection::Right:
-      room = area.maxX() - start.x, unit = {1, 0};
-      break;
-    case SwipeDirection::Up:
-      room = start.y - area.minY(), unit = {0, -1};
-      break;
-    case SwipeDirection::Down:
-      room = area.maxY() - start.y, unit = {0, 1};
-      break;
+    case SwipeDirection::Left: room = start.x - area.minX(), unit = {-1, 0}; break;
+    case SwipeDirection::Right: room = area.maxX() - start.x, unit = {1, 0}; break;
+    case SwipeDirection::Up: room = start.y - area.minY(), unit = {0, -1}; break;
+    case SwipeDirection::Down: room = area.maxY() - start.y, unit = {0, 1}; break;
   }
   const double length = std::min(kSwipeDistance, room);
   if (length < ui::SwipeGestureRecognizer::kMinimumDistance)
@@ -194,8 +186,7 @@ fnd::Result<ui::ViewPtr> Driver::find(const ViewQuery& query) const {
   }
   auto views = findViews(*window_, query);
   if (views.empty()) {
-    if (query.kind == ViewQuery::Kind::Text)
-      return error(kNotFound, "no visible view shows \"" + query.value + "\"");
+    if (query.kind == ViewQuery::Kind::Text) return error(kNotFound, "no visible view shows \"" + query.value + "\"");
     return error(kNotFound, "no view has the " + query.describe());
   }
   return views.front();
@@ -224,8 +215,8 @@ fnd::Status Driver::tap(const ViewQuery& query) {
 namespace {
 
 fnd::Error noTextInput(const std::string& detail = {}) {
-  return error(kNoTextInput, "nothing is taking typing: no text field or text view of the window is first responder" +
-                                 detail);
+  return error(kNoTextInput,
+               "nothing is taking typing: no text field or text view of the window is first responder" + detail);
 }
 
 }  // namespace

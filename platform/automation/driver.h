@@ -94,9 +94,7 @@ class Driver {
   fnd::Result<ui::ViewPtr> findByAccessibilityIdentifier(const std::string& id) const {
     return find(ViewQuery::accessibilityIdentifier(id));
   }
-  fnd::Result<ui::ViewPtr> findByClassName(const std::string& name) const {
-    return find(ViewQuery::className(name));
-  }
+  fnd::Result<ui::ViewPtr> findByClassName(const std::string& name) const { return find(ViewQuery::className(name)); }
   // Taps the middle of the part of `view` that can be seen (its centre when nothing cuts it).
   // kNotVisible when none of it can be seen in this window (hidden, transparent, outside the
   // window, clipped away, or in another window). Main thread.

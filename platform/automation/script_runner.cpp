@@ -1,8 +1,8 @@
 #include "platform/automation/script_runner.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -62,15 +62,9 @@ Parsed<std::vector<Token>> tokenize(std::string_view line) {
         }
         if (i + 1 >= n) return Fault{"the quoted text ends in a lone \\"};
         switch (line[i + 1]) {
-          case 'n':
-            token.text += '\n';
-            break;
-          case '"':
-            token.text += '"';
-            break;
-          case '\\':
-            token.text += '\\';
-            break;
+          case 'n': token.text += '\n'; break;
+          case '"': token.text += '"'; break;
+          case '\\': token.text += '\\'; break;
           default:
             return Fault{"unknown escape \\" + std::string(1, line[i + 1]) +
                          " in quoted text (the escapes are \\n, \\\" and \\\\)"};
@@ -170,8 +164,8 @@ struct ScriptCommands {
   // --- The commands ---
 
   Parsed<Action> build() {
-#define KV_TRY(var, expr)                                   \
-  auto var##_parsed = (expr);                               \
+#define KV_TRY(var, expr)                                     \
+  auto var##_parsed = (expr);                                 \
   if (auto* f = std::get_if<Fault>(&var##_parsed)) return *f; \
   auto var = std::get<0>(std::move(var##_parsed))
 
@@ -309,8 +303,9 @@ struct ScriptCommands {
         auto app = runningApplication();
         if (!app.ok()) return app.error();
         if (!(*app)->deliverRemoteNotification(payload))
-          return scriptFault("the application did not take the notification (it is not registered for remote "
-                             "notifications, or notifications are not permitted)");
+          return scriptFault(
+              "the application did not take the notification (it is not registered for remote "
+              "notifications, or notifications are not permitted)");
         return {};
       });
     }
@@ -392,9 +387,9 @@ bool isInside(const fs::path& folder, const fs::path& path) {
 }  // namespace
 
 ScriptRunner::ScriptRunner(Driver& driver, std::filesystem::path outputFolder)
-    : driver_(driver), outputFolder_(std::move(outputFolder)), log_([](const std::string& line) {
-        std::fprintf(stderr, "%s\n", line.c_str());
-      }) {
+    : driver_(driver),
+      outputFolder_(std::move(outputFolder)),
+      log_([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }) {
   addPermission("notifications", [](bool granted) {
     ui::Application::shared()->setNotificationPermission(granted ? ui::NotificationPermission::Granted
                                                                  : ui::NotificationPermission::Denied);
@@ -451,8 +446,7 @@ fnd::Status ScriptRunner::run(std::string_view script) {
 
     ScriptCommands commands{*this, driver_, command.text, std::move(words), lineNumber};
     auto action = commands.build();
-    if (auto* f = std::get_if<Fault>(&action))
-      return lineError(lineNumber, command.text + ": " + f->message);
+    if (auto* f = std::get_if<Fault>(&action)) return lineError(lineNumber, command.text + ": " + f->message);
     steps.push_back({lineNumber, command.text, std::move(std::get<ScriptCommands::Action>(action))});
   }
 

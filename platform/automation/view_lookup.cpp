@@ -34,10 +34,8 @@ bool matches(const ui::View& view, const ViewQuery& query) {
       auto text = shownText(view);
       return text && *text == query.value;
     }
-    case ViewQuery::Kind::AccessibilityIdentifier:
-      return view.accessibilityIdentifier() == query.value;
-    case ViewQuery::Kind::ClassName:
-      return view.className() == query.value;
+    case ViewQuery::Kind::AccessibilityIdentifier: return view.accessibilityIdentifier() == query.value;
+    case ViewQuery::Kind::ClassName: return view.className() == query.value;
   }
   return false;
 }
@@ -52,8 +50,8 @@ std::optional<gfx::Rect> visibleRect(const ui::View& view, const ui::Window& win
     if (v != &view && v->clipsToBounds()) rect = rect.intersection(v->convertRect(v->bounds(), nullptr));
   }
   rect = rect.intersection(window.bounds());
-  const bool finite = std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y) &&
-                      std::isfinite(rect.size.width) && std::isfinite(rect.size.height);
+  const bool finite = std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y) && std::isfinite(rect.size.width) &&
+                      std::isfinite(rect.size.height);
   if (!finite || rect.isEmpty()) return std::nullopt;
   return rect;
 }
@@ -82,12 +80,9 @@ std::optional<std::string> shownText(const ui::View& view) {
 
 std::string ViewQuery::describe() const {
   switch (kind) {
-    case Kind::Text:
-      return "text \"" + value + "\"";
-    case Kind::AccessibilityIdentifier:
-      return "accessibility identifier \"" + value + "\"";
-    case Kind::ClassName:
-      return "class \"" + value + "\"";
+    case Kind::Text: return "text \"" + value + "\"";
+    case Kind::AccessibilityIdentifier: return "accessibility identifier \"" + value + "\"";
+    case Kind::ClassName: return "class \"" + value + "\"";
   }
   return value;
 }
@@ -101,10 +96,8 @@ std::vector<ui::ViewPtr> findViews(ui::Window& window, const ViewQuery& query) {
   std::vector<ui::ViewPtr> visible, unseen;
   for (const auto& view : all) {
     if (!matches(*view, query)) continue;
-    if (visibleRect(*view, window))
-      visible.push_back(view);
-    else if (query.kind != ViewQuery::Kind::Text)
-      unseen.push_back(view);
+    if (visibleRect(*view, window)) visible.push_back(view);
+    else if (query.kind != ViewQuery::Kind::Text) unseen.push_back(view);
   }
   visible.insert(visible.end(), unseen.begin(), unseen.end());
   return visible;

@@ -17,8 +17,7 @@ std::optional<Bundle> Bundle::subBundle(const std::string& name) const {
   return Bundle(dir);
 }
 
-std::optional<std::filesystem::path> Bundle::pathForResource(const std::string& name,
-                                                             const std::string& ext,
+std::optional<std::filesystem::path> Bundle::pathForResource(const std::string& name, const std::string& ext,
                                                              const std::string& subdirectory) const {
   if (name.empty()) return std::nullopt;
   auto file = path_;
@@ -37,8 +36,7 @@ std::vector<std::filesystem::path> Bundle::pathsForResourcesOfType(const std::st
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-      continue;
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
     std::error_code typeError;
     if (it->is_regular_file(typeError)) files.push_back(it->path());
   }

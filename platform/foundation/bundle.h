@@ -26,8 +26,7 @@ class Bundle {
 
   // The file "<name>.<ext>" (or "<name>" when ext is empty), optionally inside `subdirectory`;
   // none when it does not exist.
-  std::optional<std::filesystem::path> pathForResource(const std::string& name,
-                                                       const std::string& ext,
+  std::optional<std::filesystem::path> pathForResource(const std::string& name, const std::string& ext,
                                                        const std::string& subdirectory = {}) const;
 
   // The files "*.<ext>" directly in this bundle (or in `subdirectory` of it), sorted by file

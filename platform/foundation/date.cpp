@@ -76,9 +76,8 @@ void Date::setNowSource(std::function<double()> source) {
 DateFormatter::DateFormatter(std::string_view pattern, std::string_view locale)
     : pattern_(pattern), locale_(locale.empty() ? deviceLocale() : std::string(locale)) {
   static constexpr std::pair<std::string_view, Field> kTokens[] = {
-      {"yyyy", Field::Year}, {"MMM", Field::MonthName}, {"MM", Field::Month},
-      {"dd", Field::Day},    {"HH", Field::Hour},       {"mm", Field::Minute},
-      {"ss", Field::Second}};
+      {"yyyy", Field::Year}, {"MMM", Field::MonthName}, {"MM", Field::Month}, {"dd", Field::Day},
+      {"HH", Field::Hour},   {"mm", Field::Minute},     {"ss", Field::Second}};
   size_t pos = 0;
   while (pos < pattern.size()) {
     bool matched = false;
@@ -91,8 +90,7 @@ DateFormatter::DateFormatter(std::string_view pattern, std::string_view locale)
       }
     }
     if (matched) continue;
-    if (tokens_.empty() || tokens_.back().field != Field::Literal)
-      tokens_.push_back({Field::Literal, {}});
+    if (tokens_.empty() || tokens_.back().field != Field::Literal) tokens_.push_back({Field::Literal, {}});
     tokens_.back().literal += pattern[pos++];
   }
 }
@@ -161,8 +159,7 @@ std::optional<Date> DateFormatter::read(std::string_view text, bool whole) const
     }
   }
   if (whole && pos != text.size()) return std::nullopt;
-  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
-      minute > 59 || second > 59)
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 || second > 59)
     return std::nullopt;
 
   std::tm tm{};

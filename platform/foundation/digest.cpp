@@ -17,8 +17,7 @@ std::string digestHex(const EVP_MD* md, std::string_view bytes) {
   (void)kCryptoReady;
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), out, &len, md, nullptr) != 1)
-    throw std::runtime_error("digest failed");
+  if (EVP_Digest(bytes.data(), bytes.size(), out, &len, md, nullptr) != 1) throw std::runtime_error("digest failed");
   static const char* hex = "0123456789abcdef";
   std::string text;
   text.reserve(len * 2);

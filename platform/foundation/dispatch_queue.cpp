@@ -165,12 +165,8 @@ void DispatchQueue::concurrentPerform(size_t iterations, const std::function<voi
 
 void DispatchQueue::async(Work work) const {
   switch (impl_->kind) {
-    case Impl::Kind::Main:
-      RunLoop::main().post(std::move(work));
-      return;
-    case Impl::Kind::Global:
-      submitToWorkers(std::move(work));
-      return;
+    case Impl::Kind::Main: RunLoop::main().post(std::move(work)); return;
+    case Impl::Kind::Global: submitToWorkers(std::move(work)); return;
     case Impl::Kind::Serial: {
       std::lock_guard lock(impl_->mutex);
       impl_->items.push_back(std::move(work));
@@ -187,9 +183,8 @@ void DispatchQueue::after(double seconds, Work work) const {
     RunLoop::main().postDelayed(seconds, std::move(work));
     return;
   }
-  RunLoop::main().postDelayed(seconds, [queue = *this, work = std::move(work)]() mutable {
-    queue.async(std::move(work));
-  });
+  RunLoop::main().postDelayed(seconds,
+                              [queue = *this, work = std::move(work)]() mutable { queue.async(std::move(work)); });
 }
 
 }  // namespace fnd

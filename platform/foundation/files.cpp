@@ -19,8 +19,7 @@ constexpr const char* kBackupAttribute = "user.kavelin.skip-backup";
 std::atomic<bool> gNoExtendedAttributes{false};
 
 Error failure(int err, const std::string& what, const Path& path) {
-  return Error{"fnd.files", err,
-               what + " " + path.string() + ": " + std::generic_category().message(err)};
+  return Error{"fnd.files", err, what + " " + path.string() + ": " + std::generic_category().message(err)};
 }
 
 // "dir/" names the folder itself; drop the empty last component so filename() works.
@@ -35,8 +34,7 @@ Path freshSibling(const Path& path, const std::string& tag) {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   Path p = clean(path);
   for (;;) {
-    Path candidate = p.parent_path() / ("." + p.filename().string() + "." + tag + "-" +
-                                        std::to_string(rng()));
+    Path candidate = p.parent_path() / ("." + p.filename().string() + "." + tag + "-" + std::to_string(rng()));
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, ec))) return candidate;
   }
@@ -120,9 +118,7 @@ Status move(const Path& from, const Path& to) {
     Path staged = freshSibling(to, "incoming");
     std::error_code ec;
     std::filesystem::copy(from, staged,
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::copy_symlinks,
-                          ec);
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks, ec);
     if (ec) {
       int copyErr = ec.value();
       std::filesystem::remove_all(staged, ec);
@@ -142,10 +138,7 @@ Result<std::string> read(const Path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return failure(errno, "cannot read", path);
   struct stat st {};
-  int err = ::fstat(fd, &st) != 0 ? errno
-            : S_ISDIR(st.st_mode)    ? EISDIR
-            : !S_ISREG(st.st_mode)   ? EINVAL
-                                     : 0;
+  int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? EINVAL : 0;
   if (err != 0) {
     ::close(fd);
     return failure(err, "cannot read", path);
@@ -172,8 +165,7 @@ namespace {
 
 // The temporary file gets `forcedMode` when given, else the mode of the file it replaces (0644
 // for a new one). `durable`: flushed to disk, content and rename, before it returns.
-Status writeReplacing(const Path& path, std::string_view bytes, std::optional<mode_t> forcedMode,
-                      bool durable = true) {
+Status writeReplacing(const Path& path, std::string_view bytes, std::optional<mode_t> forcedMode, bool durable = true) {
   Path target = clean(path);
   if (!target.has_filename()) return failure(EISDIR, "cannot write", path);
   Path dir = target.has_parent_path() ? target.parent_path() : Path(".");
@@ -187,9 +179,9 @@ Status writeReplacing(const Path& path, std::string_view bytes, std::optional<mo
     return failure(err, "cannot write", path);
   };
   struct stat st {};
-  mode_t mode = forcedMode ? *forcedMode
-                           : ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777
-                                                                                      : 0666 & ~creationMask();
+  mode_t mode = forcedMode                                                ? *forcedMode
+                : ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777
+                                                                          : 0666 & ~creationMask();
   if (::fchmod(fd, mode) != 0) return fail(errno);
   size_t done = 0;
   while (done < bytes.size()) {
@@ -238,9 +230,7 @@ Status writeAtomically(const Path& path, std::string_view bytes, std::optional<u
   return writeReplacing(path, bytes, mode ? std::optional<mode_t>(static_cast<mode_t>(*mode)) : std::nullopt);
 }
 
-Status writePrivately(const Path& path, std::string_view bytes) {
-  return writeReplacing(path, bytes, 0600);
-}
+Status writePrivately(const Path& path, std::string_view bytes) { return writeReplacing(path, bytes, 0600); }
 
 Status writeAtomicallyUnflushed(const Path& path, std::string_view bytes) {
   return writeReplacing(path, bytes, std::nullopt, /*durable=*/false);
@@ -261,8 +251,7 @@ Status setExcludedFromBackup(const Path& path, bool excluded) {
     return side ? Status::success() : Status(failure(side.error().code, what, path));
   }
 
-  if (!noXattr && ::removexattr(path.c_str(), kBackupAttribute) != 0 && errno != ENODATA &&
-      !xattrUnsupported(errno)) {
+  if (!noXattr && ::removexattr(path.c_str(), kBackupAttribute) != 0 && errno != ENODATA && !xattrUnsupported(errno)) {
     return failure(errno, what, path);
   }
   Status side = files::remove(sideFile(path));

@@ -57,13 +57,12 @@ class NotificationCenter {
                    std::type_identity_t<std::function<void(Owner&, const Notification&)>> fn) {
     if (!owner || !fn) return;
     std::weak_ptr<Owner> weak = owner;
-    addOwned(owner.get(), owner, std::move(name),
-             [weak, fn = std::move(fn)](const Notification& n) {
-               auto self = weak.lock();
-               if (!self) return false;
-               fn(*self, n);
-               return true;
-             });
+    addOwned(owner.get(), owner, std::move(name), [weak, fn = std::move(fn)](const Notification& n) {
+      auto self = weak.lock();
+      if (!self) return false;
+      fn(*self, n);
+      return true;
+    });
   }
 
   // Drops every registration made on behalf of `owner`, identified by the address given when

@@ -24,8 +24,7 @@ class ObservableProperty {
   using Observer = std::function<void(const T& newValue, const T& oldValue)>;
 
   ObservableProperty() : ObservableProperty(T{}) {}
-  explicit ObservableProperty(T initial)
-      : value_(std::move(initial)), observers_(std::make_shared<List>()) {}
+  explicit ObservableProperty(T initial) : value_(std::move(initial)), observers_(std::make_shared<List>()) {}
   ObservableProperty(const ObservableProperty&) = delete;
   ObservableProperty& operator=(const ObservableProperty&) = delete;
 

@@ -48,7 +48,8 @@ class Reader {
     int line = 1;
     for (size_t i = 0; i < pos_ && i < text_.size(); ++i)
       if (text_[i] == '\n') ++line;
-    return Error{kPropertyListErrorDomain, kPropertyListMalformed, "property list, line " + std::to_string(line) + ": " + what};
+    return Error{kPropertyListErrorDomain, kPropertyListMalformed,
+                 "property list, line " + std::to_string(line) + ": " + what};
   }
   Result<Value> fail(const std::string& what) const { return error(what); }
 
@@ -182,8 +183,10 @@ class Reader {
       else if (c >= '0' && c <= '9') v = c - '0' + 52;
       else if (c == '+') v = 62;
       else if (c == '/') v = 63;
-      else if (c == '=') { ++padding; continue; }
-      else if (space(c)) continue;
+      else if (c == '=') {
+        ++padding;
+        continue;
+      } else if (space(c)) continue;
       else return std::nullopt;
       if (padding) return std::nullopt;  // data after the padding
       buffer = (buffer << 6) | uint32_t(v);
@@ -290,7 +293,8 @@ Result<Value> readPropertyListFile(const std::filesystem::path& file) {
   auto bytes = files::read(file);
   if (!bytes) return Error{kPropertyListErrorDomain, kPropertyListUnreadable, bytes.error().message};
   auto value = readPropertyList(*bytes);
-  if (!value) return Error{value.error().domain, value.error().code, file.filename().string() + ": " + value.error().message};
+  if (!value)
+    return Error{value.error().domain, value.error().code, file.filename().string() + ": " + value.error().message};
   return value;
 }
 

@@ -12,8 +12,8 @@ namespace fnd {
 // Errors of the reader (domain "fnd.plist").
 inline constexpr const char kPropertyListErrorDomain[] = "fnd.plist";
 enum PropertyListError : long {
-  kPropertyListMalformed = 1,  // not a well-formed XML property list
-  kPropertyListUnreadable = 2, // the file could not be read
+  kPropertyListMalformed = 1,   // not a well-formed XML property list
+  kPropertyListUnreadable = 2,  // the file could not be read
 };
 
 // Reads an XML property list: a <plist> element holding one value. <dict> becomes an object

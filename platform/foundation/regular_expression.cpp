@@ -17,9 +17,7 @@ struct RegularExpression::Compiled {
 
 namespace {
 
-bool isAsciiLetterOrDigit(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool isAsciiLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 Error regexError(const std::string& what, UErrorCode status) {
   return Error{"RegularExpression", static_cast<long>(status), what + ": " + u_errorName(status)};

@@ -15,8 +15,7 @@ double delayOrZero(double seconds) { return seconds > 0 ? seconds : 0.0; }
 
 std::chrono::steady_clock::time_point steadyTimePoint(double seconds) {
   return std::chrono::steady_clock::time_point(
-      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-          std::chrono::duration<double>(seconds)));
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)));
 }
 
 constexpr double kForever = std::numeric_limits<double>::infinity();
@@ -117,10 +116,8 @@ void RunLoop::serve(double until) {
     if (t >= until) return;
     double wakeAt = std::min(until, tasks_.empty() ? kForever : tasks_.begin()->first.due);
     // Virtual time does not move by itself: only a post or stop() can make progress here.
-    if (virtual_ || std::isinf(wakeAt))
-      wake_.wait(lock);
-    else
-      wake_.wait_until(lock, steadyTimePoint(wakeAt));
+    if (virtual_ || std::isinf(wakeAt)) wake_.wait(lock);
+    else wake_.wait_until(lock, steadyTimePoint(wakeAt));
   }
 }
 
@@ -250,7 +247,8 @@ bool RunLoop::waitForDueTask(double seconds) {
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>(delayOrZero(seconds)));
-  return wake_.wait_until(lock, deadline, [&] { return !tasks_.empty() && tasks_.begin()->first.due <= clock_->now(); });
+  return wake_.wait_until(lock, deadline,
+                          [&] { return !tasks_.empty() && tasks_.begin()->first.due <= clock_->now(); });
 }
 
 RunLoop::WorkInFlight RunLoop::beginWorkInFlight() {

@@ -9,9 +9,8 @@
 namespace fnd {
 
 const Settings& Settings::shared() {
-  return *Singleton<Settings>::get([] {
-    return std::make_shared<Settings>(load(Environment::settingsFile().string()));
-  });
+  return *Singleton<Settings>::get(
+      [] { return std::make_shared<Settings>(load(Environment::settingsFile().string())); });
 }
 
 Settings Settings::load(const std::string& path) {

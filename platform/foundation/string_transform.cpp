@@ -55,7 +55,8 @@ std::string firstCharacter(std::string_view text) {
   icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   if (s.isEmpty()) return {};
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  std::unique_ptr<icu::BreakIterator> characters(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
   int32_t end = s.moveIndex32(0, 1);  // without ICU's boundary data, one whole code point
   if (U_SUCCESS(status) && characters) {
     characters->setText(s);

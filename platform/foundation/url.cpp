@@ -17,8 +17,7 @@ int hexValue(char c) {
   return -1;
 }
 
-constexpr std::string_view kUnreserved =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+constexpr std::string_view kUnreserved = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
 constexpr std::string_view kSubDelims = "!$&'()*+,;=";
 
 // The characters each part may hold besides percent escapes.
@@ -40,8 +39,7 @@ const URLCharacterSet& queryChars() {
 }
 
 // Checks that `text` holds only `allowed` characters and well-formed percent escapes.
-Status checkChars(std::string_view text, const URLCharacterSet& allowed, bool escapes,
-                  const char* part) {
+Status checkChars(std::string_view text, const URLCharacterSet& allowed, bool escapes, const char* part) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '%' && escapes) {
@@ -149,8 +147,7 @@ Result<URL::Reference> URL::parseReference(std::string_view text) {
       if (close == std::string_view::npos || close == 1)
         return urlError("unterminated or empty IP literal in the host");
       const std::string_view literal = authority.substr(1, close - 1);
-      static const URLCharacterSet literalChars(std::string(kUnreserved) +
-                                                std::string(kSubDelims) + ":");
+      static const URLCharacterSet literalChars(std::string(kUnreserved) + std::string(kSubDelims) + ":");
       if (auto s = checkChars(literal, literalChars, false, "IP literal"); !s) return s.error();
       ref.host = std::string(literal);
       const std::string_view after = authority.substr(close + 1);
@@ -273,10 +270,8 @@ std::string URL::absoluteString() const {
       if (password_) out += ":" + *password_;
       out += "@";
     }
-    if (host_.find(':') != std::string::npos)
-      out += "[" + host_ + "]";
-    else
-      out += host_;
+    if (host_.find(':') != std::string::npos) out += "[" + host_ + "]";
+    else out += host_;
     if (port_) out += ":" + std::to_string(*port_);
   }
   out += path_;
@@ -321,8 +316,7 @@ Result<std::string> percentDecode(std::string_view text) {
     }
     const int hi = i + 1 < text.size() ? hexValue(text[i + 1]) : -1;
     const int lo = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
-    if (hi < 0 || lo < 0)
-      return Error{"fnd.url", 2, "bad percent escape at byte " + std::to_string(i)};
+    if (hi < 0 || lo < 0) return Error{"fnd.url", 2, "bad percent escape at byte " + std::to_string(i)};
     out += static_cast<char>(hi * 16 + lo);
     i += 2;
   }
@@ -344,8 +338,7 @@ std::string queryValueText(const Value& value) {
 
 Result<std::string> queryString(const Value& parameters) {
   if (parameters.is_null()) return std::string();
-  if (!parameters.is_object())
-    return Error{"fnd.url", 3, "query parameters must be an object"};
+  if (!parameters.is_object()) return Error{"fnd.url", 3, "query parameters must be an object"};
   const auto& allowed = URLCharacterSet::queryValueAllowed();
   std::string out;
   // Value's objects keep their keys sorted in byte order.
@@ -379,8 +372,7 @@ Result<std::vector<std::pair<std::string, std::string>>> queryItems(std::string_
     const size_t eq = piece.find('=');
     auto name = percentDecode(piece.substr(0, eq));
     if (!name) return name.error();
-    auto value =
-        percentDecode(eq == std::string_view::npos ? std::string_view() : piece.substr(eq + 1));
+    auto value = percentDecode(eq == std::string_view::npos ? std::string_view() : piece.substr(eq + 1));
     if (!value) return value.error();
     items.emplace_back(std::move(*name), std::move(*value));
   }

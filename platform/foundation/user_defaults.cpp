@@ -59,8 +59,7 @@ std::shared_ptr<UserDefaults> UserDefaults::standard() {
     });
     std::string id = Bundle::main().infoText("CFBundleIdentifier");
     if (id.empty()) id = "app";
-    auto made =
-        std::make_shared<UserDefaults>(Sandbox::library() / "Preferences" / (id + ".defaults"));
+    auto made = std::make_shared<UserDefaults>(Sandbox::library() / "Preferences" / (id + ".defaults"));
     std::lock_guard lock(standardState().mutex);
     standardState().instance = made;
     return made;
@@ -88,8 +87,7 @@ void UserDefaults::load() {
   if (problem.empty()) {
     Value decoded;
     try {
-      decoded = Value::from_cbor(bytes, /*strict=*/true, /*allow_exceptions=*/false,
-                                 Value::cbor_tag_handler_t::store);
+      decoded = Value::from_cbor(bytes, /*strict=*/true, /*allow_exceptions=*/false, Value::cbor_tag_handler_t::store);
     } catch (const std::exception&) {
       decoded = Value(Value::value_t::discarded);
     }
@@ -105,8 +103,7 @@ void UserDefaults::load() {
   aside += ".corrupt";
   std::filesystem::rename(path_, aside, ec);
   std::string message = "preferences file " + path_.string() + " " + problem;
-  message += ec ? "; moving it aside failed: " + ec.message()
-                : "; moved to " + aside.string() + ", starting empty";
+  message += ec ? "; moving it aside failed: " + ec.message() : "; moved to " + aside.string() + ", starting empty";
   loadError_ = Error{kDomain, corruptFile, message};
 }
 
@@ -193,9 +190,7 @@ Value UserDefaults::dictionaryRepresentation() const {
 
 void UserDefaults::setBool(const std::string& key, bool value) { setObject(key, Value(value)); }
 
-void UserDefaults::setInteger(const std::string& key, std::int64_t value) {
-  setObject(key, Value(value));
-}
+void UserDefaults::setInteger(const std::string& key, std::int64_t value) { setObject(key, Value(value)); }
 
 void UserDefaults::setDouble(const std::string& key, double value) { setObject(key, Value(value)); }
 

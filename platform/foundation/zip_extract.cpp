@@ -25,13 +25,10 @@ constexpr unsigned kHostUnix = 3;
 constexpr unsigned kHostDarwin = 19;
 constexpr size_t kMaxLinkTarget = 4096;
 
-Error zipError(ZipErrorCode code, const std::string& message) {
-  return Error{"fnd.zip", code, message};
-}
+Error zipError(ZipErrorCode code, const std::string& message) { return Error{"fnd.zip", code, message}; }
 
 Error ioError(int err, const std::string& what, const fs::path& path) {
-  return zipError(kZipWriteFailed,
-                  what + " " + path.string() + ": " + std::generic_category().message(err));
+  return zipError(kZipWriteFailed, what + " " + path.string() + ": " + std::generic_category().message(err));
 }
 
 // Why a path written in an archive (entry name or link target) is not a plain relative
@@ -115,8 +112,7 @@ Status clearLeaf(const fs::path& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return Status::success();
   if (S_ISDIR(st.st_mode)) {
-    return zipError(kZipConflict, "entry is a file where the archive has a folder: " +
-                                      path.filename().string());
+    return zipError(kZipConflict, "entry is a file where the archive has a folder: " + path.filename().string());
   }
   if (::unlink(path.c_str()) != 0) return ioError(errno, "cannot replace", path);
   return Status::success();
@@ -208,8 +204,8 @@ Status extractEntry(unzFile zip, const fs::path& root) {
     return zipError(kZipCorrupt, "damaged entry header");
   }
   std::string name(info.size_filename, '\0');
-  if (unzGetCurrentFileInfo64(zip, &info, name.data(), static_cast<uLong>(name.size() + 1), nullptr,
-                              0, nullptr, 0) != UNZ_OK) {
+  if (unzGetCurrentFileInfo64(zip, &info, name.data(), static_cast<uLong>(name.size() + 1), nullptr, 0, nullptr, 0) !=
+      UNZ_OK) {
     return zipError(kZipCorrupt, "damaged entry header");
   }
   name.resize(info.size_filename);  // stored bytes as they are; no code page conversion
@@ -248,12 +244,12 @@ Status checkLimits(unzFile zip, const fs::path& archive, const ZipLimits& limits
       return zipError(kZipCorrupt, "damaged entry header");
     }
     if (++entries > limits.maxEntries) {
-      return zipError(kZipTooLarge, archive.string() + " has more than " + std::to_string(limits.maxEntries) +
-                                        " entries");
+      return zipError(kZipTooLarge,
+                      archive.string() + " has more than " + std::to_string(limits.maxEntries) + " entries");
     }
     if (info.uncompressed_size > limits.maxTotalBytes - bytes) {
-      return zipError(kZipTooLarge, archive.string() + " unpacks to more than " +
-                                        std::to_string(limits.maxTotalBytes) + " bytes");
+      return zipError(kZipTooLarge,
+                      archive.string() + " unpacks to more than " + std::to_string(limits.maxTotalBytes) + " bytes");
     }
     bytes += info.uncompressed_size;
     rc = unzGoToNextFile(zip);
@@ -269,8 +265,8 @@ Status extractAll(const fs::path& archive, const fs::path& root, const ZipLimits
   if (!zip) {
     int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-      return zipError(kZipUnreadable, "cannot open archive " + archive.string() + ": " +
-                                          std::generic_category().message(errno));
+      return zipError(kZipUnreadable,
+                      "cannot open archive " + archive.string() + ": " + std::generic_category().message(errno));
     }
     ::close(fd);
     return zipError(kZipCorrupt, archive.string() + " is not a zip archive or is truncated");
@@ -304,7 +300,7 @@ Status checkMerge(const fs::path& from, const fs::path& into) {
     bool dirHere = it->is_directory(ec) && !it->is_symlink(ec);
     if (dirHere != fs::is_directory(there)) {
       return zipError(kZipConflict, target.string() + (dirHere ? " is not a folder in the destination"
-                                                                : " is a folder in the destination"));
+                                                               : " is a folder in the destination"));
     }
     if (dirHere) {
       if (Status s = checkMerge(it->path(), target); !s) return s;
@@ -325,8 +321,7 @@ Status applyMerge(const fs::path& from, const fs::path& into) {
   if (ec) return ioError(ec.value(), "cannot read", from);
   for (const auto& item : items) {
     fs::path target = into / item.filename();
-    if (fs::is_directory(fs::symlink_status(item, ec)) &&
-        fs::is_directory(fs::symlink_status(target, ec))) {
+    if (fs::is_directory(fs::symlink_status(item, ec)) && fs::is_directory(fs::symlink_status(target, ec))) {
       if (Status s = applyMerge(item, target); !s) return s;
     } else if (::rename(item.c_str(), target.c_str()) != 0) {
       return ioError(errno, "cannot move into place", target);

@@ -11,9 +11,8 @@ bool isContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
 size_t alignToCharacter(const std::string& text, size_t offset) {
   offset = std::min(offset, text.size());
   // At most three continuation bytes precede a UTF-8 lead byte.
-  for (int i = 0; i < 3 && offset > 0 && offset < text.size() &&
-                  isContinuationByte(static_cast<unsigned char>(text[offset]));
-       ++i)
+  for (int i = 0;
+       i < 3 && offset > 0 && offset < text.size() && isContinuationByte(static_cast<unsigned char>(text[offset])); ++i)
     --offset;
   return offset;
 }
@@ -36,8 +35,7 @@ TextAttributes defaultTextAttributes() {
   return a;
 }
 
-AttributedString::AttributedString(std::string text, const TextAttributes& attributes)
-    : text_(std::move(text)) {
+AttributedString::AttributedString(std::string text, const TextAttributes& attributes) : text_(std::move(text)) {
   addAttributes(attributes);
 }
 
@@ -56,9 +54,7 @@ void AttributedString::addAttributes(const TextAttributes& attributes, TextRange
   spans_.push_back({range, attributes});
 }
 
-void AttributedString::addAttributes(const TextAttributes& attributes) {
-  addAttributes(attributes, {0, text_.size()});
-}
+void AttributedString::addAttributes(const TextAttributes& attributes) { addAttributes(attributes, {0, text_.size()}); }
 
 TextAttributes AttributedString::attributesAt(size_t index) const {
   TextAttributes a = defaultTextAttributes();
@@ -85,10 +81,8 @@ std::vector<AttributedString::Run> AttributedString::runs() const {
     TextAttributes a = defaultTextAttributes();
     for (const auto& span : spans_)
       if (span.range.location <= cuts[i] && span.range.end() >= cuts[i + 1]) a.merge(span.attributes);
-    if (!result.empty() && result.back().attributes == a)
-      result.back().range.length += cuts[i + 1] - cuts[i];
-    else
-      result.push_back({{cuts[i], cuts[i + 1] - cuts[i]}, a});
+    if (!result.empty() && result.back().attributes == a) result.back().range.length += cuts[i + 1] - cuts[i];
+    else result.push_back({{cuts[i], cuts[i + 1] - cuts[i]}, a});
   }
   return result;
 }

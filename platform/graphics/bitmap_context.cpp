@@ -10,18 +10,20 @@ fnd::Result<BitmapContext> BitmapContext::create(Size size, double scale, bool o
   if (!(scale > 0) || !std::isfinite(scale)) scale = deviceScale();
   const int64_t w = detail::pixelsFor(size.width, scale), h = detail::pixelsFor(size.height, scale);
   if (w < 1 || h < 1)
-    return fnd::Error{"gfx.bitmap", 1, "empty bitmap size " + std::to_string(size.width) + "x" + std::to_string(size.height)};
+    return fnd::Error{"gfx.bitmap", 1,
+                      "empty bitmap size " + std::to_string(size.width) + "x" + std::to_string(size.height)};
   cairo_surface_t* surface = detail::newSurface(w, h);
   if (!surface)
-    return fnd::Error{"gfx.bitmap", 2, "cannot make a bitmap of " + std::to_string(w) + "x" + std::to_string(h) + " pixels"};
+    return fnd::Error{"gfx.bitmap", 2,
+                      "cannot make a bitmap of " + std::to_string(w) + "x" + std::to_string(h) + " pixels"};
   return BitmapContext(surface, scale, opaque);
 }
 
 fnd::Result<BitmapContext> BitmapContext::create(Size size, double scale, bool opaque, ImagePtr&& spare) {
   if (!spare) return create(size, scale, opaque);
   if (!(scale > 0) || !std::isfinite(scale)) scale = deviceScale();
-  cairo_surface_t* pixels =
-      detail::reclaimPixels(std::move(spare), detail::pixelsFor(size.width, scale), detail::pixelsFor(size.height, scale));
+  cairo_surface_t* pixels = detail::reclaimPixels(std::move(spare), detail::pixelsFor(size.width, scale),
+                                                  detail::pixelsFor(size.height, scale));
   if (!pixels) return create(size, scale, opaque);
   if (!opaque) {
     // A new bitmap starts transparent (an opaque one is painted black below).

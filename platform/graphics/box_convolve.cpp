@@ -192,8 +192,7 @@ void extendRow(Sum* sums, const Column* left, const Column* right, int64_t rx, i
 // The box sums of a row whose every box covers it whole (rx >= w; Q as in convolveRows):
 // out[4x] = Q(w) + (x + rx + 1 - w) x right + (rx - x) x left.
 template <class Sum, class Column>
-void outerSums(Sum* __restrict out, const Sum* total, const Column* left, const Column* right, int64_t rx,
-               int64_t w) {
+void outerSums(Sum* __restrict out, const Sum* total, const Column* left, const Column* right, int64_t rx, int64_t w) {
   using Pixel = typename Lanes<Sum, 4>::type;
   Pixel l, r;
   widenPixel(l, left);
@@ -324,31 +323,25 @@ void convolveBands(const PixelBuffer& src, const PixelBuffer& dst, int kw, int k
     convolveRows<Column, Sum>(src, dst, kw, kh, h * int64_t(i) / bands, h * int64_t(i + 1) / bands, divide,
                               scratch.data() + bandScratch * i, blocks);
   };
-  if (bands == 1)
-    band(0);
-  else
-    fnd::DispatchQueue::concurrentPerform(size_t(bands), band);
+  if (bands == 1) band(0);
+  else fnd::DispatchQueue::concurrentPerform(size_t(bands), band);
 }
 
 // Column sums in 16 bits when a column of 255s fits, which halves the work of sliding them.
 template <class Sum, class Divider>
 void convolve(const PixelBuffer& src, const PixelBuffer& dst, int kw, int kh, Divider divide) {
-  if (int64_t(kh) * 255 <= std::numeric_limits<uint16_t>::max())
-    convolveBands<uint16_t, Sum>(src, dst, kw, kh, divide);
-  else
-    convolveBands<Sum, Sum>(src, dst, kw, kh, divide);
+  if (int64_t(kh) * 255 <= std::numeric_limits<uint16_t>::max()) convolveBands<uint16_t, Sum>(src, dst, kw, kh, divide);
+  else convolveBands<Sum, Sum>(src, dst, kw, kh, divide);
 }
 
 }  // namespace
 
-fnd::Status boxConvolve(const PixelBuffer& source, const PixelBuffer& destination, int kernelWidth,
-                        int kernelHeight) {
+fnd::Status boxConvolve(const PixelBuffer& source, const PixelBuffer& destination, int kernelWidth, int kernelHeight) {
   if (!source.isValid() || !destination.isValid())
     return boxError(kBoxConvolveInvalidBuffer, "pixel buffer without data, empty, or with rows too short");
   if (kernelWidth < 1 || kernelHeight < 1 || kernelWidth % 2 == 0 || kernelHeight % 2 == 0)
-    return boxError(kBoxConvolveInvalidKernelSize,
-                    "box kernel " + std::to_string(kernelWidth) + " x " + std::to_string(kernelHeight) +
-                        " is not odd and positive");
+    return boxError(kBoxConvolveInvalidKernelSize, "box kernel " + std::to_string(kernelWidth) + " x " +
+                                                       std::to_string(kernelHeight) + " is not odd and positive");
   if (source.width != destination.width || source.height != destination.height)
     return boxError(kBoxConvolveSizeMismatch, "source and destination sizes differ");
   const auto [s0, s1] = span(source);
@@ -371,8 +364,7 @@ fnd::Status boxConvolve(const PixelBuffer& source, const PixelBuffer& destinatio
       convolve<uint32_t>(source, destination, kernelWidth, kernelHeight, FloatDivider(uint32_t(area)));
     else if (auto divider = ReciprocalDivider32::make(uint32_t(area)))
       convolve<uint32_t>(source, destination, kernelWidth, kernelHeight, *divider);
-    else
-      convolve<uint32_t>(source, destination, kernelWidth, kernelHeight, RoundedDivider32(uint32_t(area)));
+    else convolve<uint32_t>(source, destination, kernelWidth, kernelHeight, RoundedDivider32(uint32_t(area)));
   } catch (const std::bad_alloc&) {
     return boxError(kBoxConvolveOutOfMemory, "out of memory for the box sums");
   }
@@ -389,8 +381,8 @@ fnd::Result<ImagePtr> boxBlurredImage(const Image& image, int boxSize, int passe
   const int box = std::max(1, boxSize | 1);
   const int blurs = box > 1 ? std::max(0, passes) : 0;
   auto noMemory = [&] {
-    return boxError(kBoxConvolveOutOfMemory, "no memory for a " + std::to_string(w) + " x " + std::to_string(h) +
-                                                 " blur");
+    return boxError(kBoxConvolveOutOfMemory,
+                    "no memory for a " + std::to_string(w) + " x " + std::to_string(h) + " blur");
   };
   cairo_surface_t* surface = detail::reclaimPixels(std::move(spareImage), w, h);
   if (!surface) surface = detail::newSurface(w, h);

@@ -32,8 +32,7 @@ enum BoxConvolveError : long {
 // bands of rows filtered side by side on the calling thread and the global queue's workers
 // (fnd::DispatchQueue::concurrentPerform), so global-queue work may call it too. Any thread;
 // buffers used by one call at a time.
-fnd::Status boxConvolve(const PixelBuffer& source, const PixelBuffer& destination, int kernelWidth,
-                        int kernelHeight);
+fnd::Status boxConvolve(const PixelBuffer& source, const PixelBuffer& destination, int kernelWidth, int kernelHeight);
 
 // `image`'s stored pixels (premultiplied, orientation and scale kept) after `passes` square box
 // convolutions of side `boxSize` (made odd by adding one when even). `passes` <= 0 or a box of

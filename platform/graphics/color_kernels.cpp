@@ -179,8 +179,8 @@ __attribute__((target("avx2"))) void lookupRowAvx2(const uint32_t* src, uint32_t
     const Axis8 r = axisPoints(_mm256_and_si256(_mm256_srli_epi32(w, 16), byte), last, one);
     const Axis8 g = axisPoints(_mm256_and_si256(_mm256_srli_epi32(w, 8), byte), last, size);
     const Axis8 b = axisPoints(_mm256_and_si256(w, byte), last, plane);
-    const __m256i base =
-        _mm256_add_epi32(r.i0, _mm256_mullo_epi32(size, _mm256_add_epi32(g.i0, _mm256_mullo_epi32(size, b.i0))));
+    const __m256i base = _mm256_add_epi32(
+        r.i0, _mm256_mullo_epi32(size, _mm256_add_epi32(g.i0, _mm256_mullo_epi32(size, b.i0))));
     // The two entries along red are neighbours: one 64-bit read fetches both (on the last red
     // level the second is the next row's or the padding, weighted 0). Pixels 0, 1, 4, 5 go to
     // one read and 2, 3, 6, 7 to the other, so that splitting the pairs puts them back in order.
@@ -226,7 +226,8 @@ struct Axis16 {
 };
 KV_AVX512 Axis16 axisPoints16(__m512i v, __m512i last, __m512i stride) {
   const __m512i p = _mm512_mullo_epi32(v, last);
-  const __m512i i0 = _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(p, _mm512_set1_epi32(1)), _mm512_srli_epi32(p, 8)), 8);
+  const __m512i i0 = _mm512_srli_epi32(
+      _mm512_add_epi32(_mm512_add_epi32(p, _mm512_set1_epi32(1)), _mm512_srli_epi32(p, 8)), 8);
   return {i0, _mm512_sub_epi32(p, _mm512_mullo_epi32(i0, _mm512_set1_epi32(255))),
           _mm512_maskz_mov_epi32(_mm512_cmpgt_epi32_mask(last, i0), stride)};
 }
@@ -235,7 +236,8 @@ KV_AVX512 void gatherPairs16(const uint32_t* table, __m512i index, __m512i& firs
   const __m512i a = _mm512_i32gather_epi64(_mm512_castsi512_si256(index), table, 4);
   const __m512i b = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(index, 1), table, 4);
   first = _mm512_permutex2var_epi32(a, _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30), b);
-  second = _mm512_permutex2var_epi32(a, _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31), b);
+  second = _mm512_permutex2var_epi32(a, _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31),
+                                     b);
 }
 KV_AVX512 void alongRed16(__m512i first, __m512i second, __m512i w0, __m512i w1, __m512i& redBlue, __m512i& green) {
   const __m512i bytes = _mm512_set1_epi32(0x00FF00FF), byte = _mm512_set1_epi32(0xFF);
@@ -266,8 +268,8 @@ __attribute__((target("avx512f,avx512bw,avx512dq"))) void lookupRowAvx512(const 
     const Axis16 r = axisPoints16(_mm512_and_si512(_mm512_srli_epi32(w, 16), byte), last, one);
     const Axis16 g = axisPoints16(_mm512_and_si512(_mm512_srli_epi32(w, 8), byte), last, size);
     const Axis16 b = axisPoints16(_mm512_and_si512(w, byte), last, plane);
-    const __m512i base =
-        _mm512_add_epi32(r.i0, _mm512_mullo_epi32(size, _mm512_add_epi32(g.i0, _mm512_mullo_epi32(size, b.i0))));
+    const __m512i base = _mm512_add_epi32(
+        r.i0, _mm512_mullo_epi32(size, _mm512_add_epi32(g.i0, _mm512_mullo_epi32(size, b.i0))));
     const __m512i wr0 = _mm512_mullo_epi32(_mm512_sub_epi32(k255, r.f), halves), wr1 = _mm512_mullo_epi32(r.f, halves);
     const __m512 wg0 = _mm512_cvtepi32_ps(_mm512_sub_epi32(k255, g.f)), wg1 = _mm512_cvtepi32_ps(g.f);
     const __m512 wb0 = _mm512_cvtepi32_ps(_mm512_sub_epi32(k255, b.f)), wb1 = _mm512_cvtepi32_ps(b.f);
@@ -311,8 +313,8 @@ inline int blended(int d, int m) {
       return d < 128 ? int(mul255(uint32_t(2 * d), uint32_t(m)))
                      : 255 - int(mul255(uint32_t(2 * (255 - d)), uint32_t(255 - m)));
     case BlendMode::SoftLight:
-      return std::min(255, int(mul255(uint32_t(d), uint32_t(d)) +
-                               mul255(uint32_t(2 * m), mul255(uint32_t(d), uint32_t(255 - d)))));
+      return std::min(
+          255, int(mul255(uint32_t(d), uint32_t(d)) + mul255(uint32_t(2 * m), mul255(uint32_t(d), uint32_t(255 - d)))));
   }
   return d;
 }
@@ -327,8 +329,8 @@ __attribute__((always_inline)) inline void blendBytes(uint8_t* p, const uint8_t*
   }
 }
 
-__attribute__((always_inline)) inline void blendRowBody(BlendMode mode, uint8_t* p, const uint8_t* m,
-                                                       const uint16_t* w, size_t n) {
+__attribute__((always_inline)) inline void blendRowBody(BlendMode mode, uint8_t* p, const uint8_t* m, const uint16_t* w,
+                                                        size_t n) {
   switch (mode) {
     case BlendMode::Normal: return blendBytes<BlendMode::Normal>(p, m, w, n);
     case BlendMode::Multiply: return blendBytes<BlendMode::Multiply>(p, m, w, n);
@@ -429,10 +431,8 @@ fnd::Status applyHaldTable(const PixelBuffer& source, const PixelBuffer& destina
   const Lookup lookup{table.entries().data(), uint32_t(table.size())};
   auto rowKernel = lookupRowPortable;
 #ifdef KV_COLOR_KERNELS_X86
-  if (useAvx512())
-    rowKernel = lookupRowAvx512;
-  else if (useAvx2())
-    rowKernel = lookupRowAvx2;
+  if (useAvx512()) rowKernel = lookupRowAvx512;
+  else if (useAvx2()) rowKernel = lookupRowAvx2;
 #endif
   fnd::parallelFor(size_t(source.height), rowGrain(source), [&](size_t begin, size_t end) {
     for (size_t y = begin; y < end; ++y) rowKernel(row(source, int(y)), row(destination, int(y)), source.width, lookup);
@@ -497,7 +497,8 @@ fnd::Status blendStretchedMap(const PixelBuffer& picture, const PixelBuffer& map
         uint32_t alpha = 0;
         for (int k = 0; k < 4; ++k) {
           const uint32_t v = (uint32_t(vertical[size_t(c.i0) * 4 + k]) * (256 - c.f) +
-                              uint32_t(vertical[size_t(c.i1) * 4 + k]) * c.f + 32768) >> 16;
+                              uint32_t(vertical[size_t(c.i1) * 4 + k]) * c.f + 32768) >>
+                             16;
           stretched[size_t(x) * 4 + k] = uint8_t(v);
           if (k == alphaByte) alpha = v;
         }

@@ -31,7 +31,9 @@ Path Path::roundedRect(const Rect& r, double radius) {
 
 void Path::moveTo(Point p) { elements_.push_back({Op::Move, {p.x, p.y}}); }
 void Path::lineTo(Point p) { elements_.push_back({Op::Line, {p.x, p.y}}); }
-void Path::curveTo(Point c1, Point c2, Point e) { elements_.push_back({Op::Curve, {c1.x, c1.y, c2.x, c2.y, e.x, e.y}}); }
+void Path::curveTo(Point c1, Point c2, Point e) {
+  elements_.push_back({Op::Curve, {c1.x, c1.y, c2.x, c2.y, e.x, e.y}});
+}
 
 void Path::arc(Point c, double radius, double start, double end, bool clockwise) {
   // With y down, growing angles turn clockwise on screen.
@@ -225,12 +227,13 @@ cairo_surface_t* scaledPicture(cairo_surface_t* picture, const ScaledKey& key) {
   }
   // The whole picture is drawn from itself: padding past a sub-surface's edges takes Cairo's
   // slower path.
-  const bool whole = key.sourceX == 0 && key.sourceY == 0 && key.sourceWidth == cairo_image_surface_get_width(picture) &&
+  const bool whole = key.sourceX == 0 && key.sourceY == 0 &&
+                     key.sourceWidth == cairo_image_surface_get_width(picture) &&
                      key.sourceHeight == cairo_image_surface_get_height(picture);
-  cairo_surface_t* part =
-      source == picture && !whole ? cairo_surface_create_for_rectangle(picture, key.sourceX, key.sourceY,
-                                                                       key.sourceWidth, key.sourceHeight)
-                                  : cairo_surface_reference(source);
+  cairo_surface_t* part = source == picture && !whole
+                              ? cairo_surface_create_for_rectangle(picture, key.sourceX, key.sourceY, key.sourceWidth,
+                                                                   key.sourceHeight)
+                              : cairo_surface_reference(source);
   cairo_surface_destroy(source);
   cairo_t* cr = cairo_create(pixels);
   cairo_matrix_t m;
@@ -392,7 +395,7 @@ void DrawingContext::paintSurface(cairo_surface_t* surface, const Rect& source, 
     const double x1 = std::ceil(m.x0 + m.xx * source.width()), y1 = std::ceil(m.y0 + m.yy * source.height());
     const double w = x1 - x0, h = y1 - y0;
     if (std::isfinite(w) && std::isfinite(h) && w >= 1 && h >= 1 && w * h <= double(kMaxScaledPixels)) {
-      const ScaledKey key{source.x(), source.y(), source.width(), source.height(), m.xx, m.yy,
+      const ScaledKey key{source.x(), source.y(), source.width(), source.height(), m.xx,  m.yy,
                           m.x0 - x0,  m.y0 - y0,  int(w),         int(h),          filter};
       if (cairo_surface_t* scaled = scaledPicture(surface, key)) {
         cairo_identity_matrix(cr_);
@@ -408,8 +411,8 @@ void DrawingContext::paintSurface(cairo_surface_t* surface, const Rect& source, 
 
   // A sub-surface makes the edge padding below stop at the source rect, so neighbouring caps
   // do not bleed into a stretched middle.
-  cairo_surface_t* part =
-      cairo_surface_create_for_rectangle(surface, source.x(), source.y(), source.width(), source.height());
+  cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, source.x(), source.y(), source.width(),
+                                                             source.height());
   cairo_set_source_surface(cr_, part, 0, 0);
   cairo_pattern_t* pattern = cairo_get_source(cr_);
   cairo_pattern_set_filter(pattern, filter);

@@ -81,8 +81,7 @@ fnd::Status FilterProgram::prepare(std::span<Input> inputs) const {
     if (input.table || !input.pixels.data) continue;
     auto table = HaldTable::fromPixels(input.pixels);
     if (!table)
-      return programError(kFilterProgramBadInput,
-                          "input " + std::to_string(step.input) + ": " + table.error().message);
+      return programError(kFilterProgramBadInput, "input " + std::to_string(step.input) + ": " + table.error().message);
     input.table = std::make_shared<const HaldTable>(std::move(*table));
   }
   return {};

@@ -71,8 +71,7 @@ std::optional<Face> faceFromPattern(FcPattern* p, const std::string& preferFamil
   }
   if (face.family.empty()) return std::nullopt;
   int weight = 0;
-  if (FcPatternGetInteger(p, FC_WEIGHT, 0, &weight) == FcResultMatch)
-    face.weight = FcWeightToOpenType(weight);
+  if (FcPatternGetInteger(p, FC_WEIGHT, 0, &weight) == FcResultMatch) face.weight = FcWeightToOpenType(weight);
   int slant = 0;
   if (FcPatternGetInteger(p, FC_SLANT, 0, &slant) == FcResultMatch) face.italic = slant != FC_SLANT_ROMAN;
   return face;
@@ -193,8 +192,7 @@ bool Font::isAvailable(const std::string& name) { return lookUp(name).has_value(
 
 fnd::Status Font::registerFontFile(const std::filesystem::path& path) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec))
-    return fnd::Error{"gfx.font", 1, "no font file at " + path.string()};
+  if (!std::filesystem::is_regular_file(path, ec)) return fnd::Error{"gfx.font", 1, "no font file at " + path.string()};
   auto lock = detail::lockEngineExclusively();
   FcConfig* config = FcConfigGetCurrent();
   if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.c_str())))

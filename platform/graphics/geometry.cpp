@@ -3,8 +3,8 @@
 namespace gfx {
 
 Rect AffineTransform::apply(const Rect& r) const {
-  Point p[4] = {apply(Point{r.minX(), r.minY()}), apply(Point{r.maxX(), r.minY()}),
-                apply(Point{r.minX(), r.maxY()}), apply(Point{r.maxX(), r.maxY()})};
+  Point p[4] = {apply(Point{r.minX(), r.minY()}), apply(Point{r.maxX(), r.minY()}), apply(Point{r.minX(), r.maxY()}),
+                apply(Point{r.maxX(), r.maxY()})};
   double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
   for (auto& q : p) {
     x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);

@@ -95,7 +95,7 @@ struct AffineTransform {
 
   // This transform followed by `then`.
   AffineTransform concat(const AffineTransform& t) const {
-    return {a * t.a + b * t.c, a * t.b + b * t.d, c * t.a + d * t.c,
+    return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
             c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
   }
   // Transform applied before this one: translate/scale/rotate in this transform's own space.

@@ -88,9 +88,9 @@ AffineTransform orientationTransform(ImageOrientation o, Size d) {
     case ImageOrientation::UpMirrored: return {-1, 0, 0, 1, w, 0};
     case ImageOrientation::Down: return {-1, 0, 0, -1, w, h};
     case ImageOrientation::DownMirrored: return {1, 0, 0, -1, 0, h};
-    case ImageOrientation::Left: return {0, -1, 1, 0, 0, h};         // (y, h - x)
-    case ImageOrientation::Right: return {0, 1, -1, 0, w, 0};        // (w - y, x)
-    case ImageOrientation::LeftMirrored: return {0, 1, 1, 0, 0, 0};  // (y, x)
+    case ImageOrientation::Left: return {0, -1, 1, 0, 0, h};            // (y, h - x)
+    case ImageOrientation::Right: return {0, 1, -1, 0, w, 0};           // (w - y, x)
+    case ImageOrientation::LeftMirrored: return {0, 1, 1, 0, 0, 0};     // (y, x)
     case ImageOrientation::RightMirrored: return {0, -1, -1, 0, w, h};  // (w - y, h - x)
   }
   return {};
@@ -104,9 +104,8 @@ Image::~Image() { cairo_surface_destroy(surface_); }
 ImagePtr Image::fromSurface(cairo_surface_t* surface, double scale, ImageOrientation orientation) {
   if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
       cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32 ||
-      cairo_image_surface_get_width(surface) <= 0 || cairo_image_surface_get_height(surface) <= 0 ||
-      !(scale > 0) || !std::isfinite(scale))
+      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32 || cairo_image_surface_get_width(surface) <= 0 ||
+      cairo_image_surface_get_height(surface) <= 0 || !(scale > 0) || !std::isfinite(scale))
     return nullptr;
   cairo_surface_flush(surface);
   return std::make_shared<Image>(Passkey{}, surface, scale, orientation, EdgeInsets{});
@@ -191,9 +190,7 @@ Size Image::size() const {
 int Image::pixelWidth() const { return cairo_image_surface_get_width(surface_); }
 int Image::pixelHeight() const { return cairo_image_surface_get_height(surface_); }
 
-bool Image::isStretchable() const {
-  return caps_.top > 0 || caps_.left > 0 || caps_.bottom > 0 || caps_.right > 0;
-}
+bool Image::isStretchable() const { return caps_.top > 0 || caps_.left > 0 || caps_.bottom > 0 || caps_.right > 0; }
 
 RGBA Image::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return {};
@@ -256,8 +253,7 @@ ImagePtr Image::cropped(const Rect& r) const {
   unsigned char* dst = cairo_image_surface_get_data(out);
   const int dstStride = cairo_image_surface_get_stride(out);
   for (int row = 0; row < h; ++row)
-    std::memcpy(dst + size_t(row) * dstStride, src + size_t(int(y0) + row) * srcStride + size_t(x0) * 4,
-                size_t(w) * 4);
+    std::memcpy(dst + size_t(row) * dstStride, src + size_t(int(y0) + row) * srcStride + size_t(x0) * 4, size_t(w) * 4);
   cairo_surface_mark_dirty(out);
   return detail::adopt(out);
 }
@@ -281,8 +277,8 @@ ImagePtr Image::upright() const {
 
 ImagePtr Image::drawnWithTransform(Size pixelSize, const AffineTransform& transform, const Rect& bitmapRect,
                                    InterpolationQuality quality) const {
-  return render(detail::pixelsFor(pixelSize.width, 1), detail::pixelsFor(pixelSize.height, 1), 1,
-                ImageOrientation::Up, [&](DrawingContext& ctx) {
+  return render(detail::pixelsFor(pixelSize.width, 1), detail::pixelsFor(pixelSize.height, 1), 1, ImageOrientation::Up,
+                [&](DrawingContext& ctx) {
                   ctx.concatTransform(transform);
                   ctx.setInterpolationQuality(quality);
                   ctx.drawBitmap(*this, bitmapRect);

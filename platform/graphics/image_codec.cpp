@@ -116,7 +116,9 @@ fnd::Result<fnd::Data> encodePNGFast(cairo_surface_t* surface) {
   return out;
 }
 
-uint32_t bigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t bigEndian32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 fnd::Result<ImagePtr> decodePNG(std::span<const uint8_t> bytes, double scale) {
   // The size is checked from the IHDR chunk before anything is allocated for it.
@@ -288,7 +290,8 @@ fnd::Result<ImagePtr> decodeJPEG(std::span<const uint8_t> bytes, double scale) {
   const int64_t w = cinfo.image_width, h = cinfo.image_height;
   jpeg_destroy_decompress(&cinfo);
 
-  if (problem == 1) return codecError(4, "JPEG of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is too large");
+  if (problem == 1)
+    return codecError(4, "JPEG of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is too large");
   if (problem == 2) return codecError(7, "unsupported JPEG colour space (CMYK)");
   if (problem == 3) return codecError(6, "out of memory decoding JPEG");
   if (errors.truncated) {
@@ -303,12 +306,11 @@ fnd::Result<ImagePtr> decodeJPEG(std::span<const uint8_t> bytes, double scale) {
 
 // A minimal big-endian EXIF block holding only the orientation.
 void writeOrientationMarker(jpeg_compress_struct* cinfo, ImageOrientation o) {
-  const JOCTET app1[] = {'E', 'x', 'i', 'f', 0, 0,
-                         'M', 'M', 0, 42, 0, 0, 0, 8,        // TIFF header, IFD0 at 8
-                         0, 1,                                // one entry
-                         0x01, 0x12, 0, 3, 0, 0, 0, 1,        // Orientation, SHORT, count 1
-                         0, toExif(o), 0, 0,                  // value
-                         0, 0, 0, 0};                         // no next IFD
+  const JOCTET app1[] = {'E',  'x',       'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,  // TIFF header, IFD0 at 8
+                         0,    1,                                                       // one entry
+                         0x01, 0x12,      0,   3,   0, 0, 0,   1,                       // Orientation, SHORT, count 1
+                         0,    toExif(o), 0,   0,                                       // value
+                         0,    0,         0,   0};                                      // no next IFD
   jpeg_write_marker(cinfo, JPEG_APP0 + 1, app1, sizeof app1);
 }
 

@@ -76,8 +76,7 @@ inline cairo_matrix_t toCairo(const AffineTransform& t) {
 
 // An image that takes over the caller's reference to `surface` (destroyed on failure). Pixels
 // written straight into the surface's memory must have been marked dirty first.
-inline ImagePtr adopt(cairo_surface_t* surface, double scale = 1,
-                      ImageOrientation orientation = ImageOrientation::Up) {
+inline ImagePtr adopt(cairo_surface_t* surface, double scale = 1, ImageOrientation orientation = ImageOrientation::Up) {
   if (!surface) return nullptr;
   ImagePtr image = Image::fromSurface(surface, scale, orientation);
   cairo_surface_destroy(surface);

@@ -77,9 +77,10 @@ class SparePixels {
 
   // 64 KB to about 3.6 MB, each about half again as large as the one before, in whole pages.
   static constexpr int kSizeCount = 11;
-  static constexpr size_t kSizes[kSizeCount] = {
-      size_t(64) << 10,  size_t(96) << 10,  size_t(144) << 10, size_t(216) << 10, size_t(324) << 10,  size_t(488) << 10,
-      size_t(732) << 10, size_t(1100) << 10, size_t(1652) << 10, size_t(2480) << 10, size_t(3720) << 10};
+  static constexpr size_t kSizes[kSizeCount] = {size_t(64) << 10,   size_t(96) << 10,   size_t(144) << 10,
+                                                size_t(216) << 10,  size_t(324) << 10,  size_t(488) << 10,
+                                                size_t(732) << 10,  size_t(1100) << 10, size_t(1652) << 10,
+                                                size_t(2480) << 10, size_t(3720) << 10};
   // Spares written ahead for each size.
   static constexpr size_t kAhead = 2;
   // Blocks given back are kept up to this many bytes beyond those.
@@ -177,7 +178,9 @@ class SparePixels {
 
 }  // namespace
 
-cairo_surface_t* takeSparePixels(cairo_format_t format, int w, int h) { return SparePixels::shared().take(format, w, h); }
+cairo_surface_t* takeSparePixels(cairo_format_t format, int w, int h) {
+  return SparePixels::shared().take(format, w, h);
+}
 
 void giveSparePixels(cairo_surface_t* surface) { SparePixels::shared().give(surface); }
 

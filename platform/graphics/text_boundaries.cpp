@@ -16,8 +16,7 @@ size_t previousCharacterBoundary(std::string_view utf8, size_t byteOffset) {
   // text after the offset cannot move a boundary before it, so only the head is analysed.
   const glong chars = g_utf8_strlen(head.data(), gssize(head.size()));
   std::vector<PangoLogAttr> attrs(size_t(chars) + 1);
-  pango_get_log_attrs(head.data(), int(head.size()), -1, pango_language_get_default(), attrs.data(),
-                      int(attrs.size()));
+  pango_get_log_attrs(head.data(), int(head.size()), -1, pango_language_get_default(), attrs.data(), int(attrs.size()));
   // attrs[i] describes the position before character i; find the last cursor position before
   // the end, then walk to its byte offset.
   glong boundary = 0;

@@ -68,10 +68,8 @@ PangoAttrList* attributeList(const std::vector<AttributedString::Run>& runs, siz
       insertAttribute(list, pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(c.alpha))), s, e);
     }
     if (a.kern) {
-      if (*a.kern == 0)
-        insertAttribute(list, pango_attr_font_features_new("kern 0"), s, e);
-      else
-        insertAttribute(list, pango_attr_letter_spacing_new(toPango(*a.kern)), s, e);
+      if (*a.kern == 0) insertAttribute(list, pango_attr_font_features_new("kern 0"), s, e);
+      else insertAttribute(list, pango_attr_letter_spacing_new(toPango(*a.kern)), s, e);
     }
   }
   return list;
@@ -127,7 +125,6 @@ std::vector<PlacedLine> placeLines(PangoLayout* layout) {
   pango_layout_iter_free(iter);
   return lines;
 }
-
 
 }  // namespace detail
 

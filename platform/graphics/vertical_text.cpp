@@ -57,8 +57,8 @@ Columns layOut(const detail::EngineScope& engine, const AttributedString& source
   if (source.empty()) return out;
   const std::string text = detail::layoutText(source.text());
   const auto runs = source.runs();
-  out.layout = detail::makeLayout(engine, engine.verticalContext(), text, 0, text.size(), runs,
-                                  source.paragraphStyle(), columnLength);
+  out.layout = detail::makeLayout(engine, engine.verticalContext(), text, 0, text.size(), runs, source.paragraphStyle(),
+                                  columnLength);
   PangoLayout* l = out.layout.get();
 
   PangoAttrList* attrs = pango_attr_list_copy(pango_layout_get_attributes(l));

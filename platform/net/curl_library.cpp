@@ -22,8 +22,8 @@ fnd::Result<const Library*> load() {
   }
   // Never closed: transfers run as long as the process.
   static Library table;
-#define KV_CURL_LOOKUP(name)                                                                     \
-  table.name = reinterpret_cast<decltype(table.name)>(dlsym(handle, "curl_" #name));             \
+#define KV_CURL_LOOKUP(name)                                                         \
+  table.name = reinterpret_cast<decltype(table.name)>(dlsym(handle, "curl_" #name)); \
   if (!table.name) return fnd::Error{"net", 1, std::string(kSoname) + " has no curl_" #name};
   KV_CURL_FUNCTIONS(KV_CURL_LOOKUP)
 #undef KV_CURL_LOOKUP

@@ -28,23 +28,21 @@ const fnd::DispatchQueue& readingQueue() {
 
 // Runs `fn` now when on the main thread, else posts it there.
 void onMain(std::function<void()> fn) {
-  if (fnd::RunLoop::isMainThread())
-    fn();
-  else
-    fnd::DispatchQueue::main().async(std::move(fn));
+  if (fnd::RunLoop::isMainThread()) fn();
+  else fnd::DispatchQueue::main().async(std::move(fn));
 }
 
 }  // namespace
 
-DataTask::DataTask(MadeByClient, URLRequest request,
-                   std::shared_ptr<const ResponseSerializer> serializer,
+DataTask::DataTask(MadeByClient, URLRequest request, std::shared_ptr<const ResponseSerializer> serializer,
                    DataTaskCompletion completion, std::shared_ptr<const void> keepAlive,
                    std::optional<std::filesystem::path> downloadFolder)
     : identifier_(nextIdentifier()),
       request_(std::move(request)),
       serializer_(std::move(serializer)),
-      partialFile_(downloadFolder ? std::optional(*downloadFolder / ("download-" + std::to_string(identifier_) + ".part"))
-                                  : std::nullopt),
+      partialFile_(downloadFolder
+                       ? std::optional(*downloadFolder / ("download-" + std::to_string(identifier_) + ".part"))
+                       : std::nullopt),
       currentURL_(request_.url),
       completion_(std::move(completion)),
       keepAlive_(std::move(keepAlive)) {}
@@ -115,10 +113,8 @@ void DataTask::cancel() {
     if (was == State::Suspended || was == State::Running) state_ = State::Canceling;
     if (reading_) cancelledWhileReading_ = true;
   }
-  if (was == State::Suspended)
-    finish({});  // never started: nothing to stop
-  else if (was == State::Running)
-    TransferEngine::shared().wake();
+  if (was == State::Suspended) finish({});  // never started: nothing to stop
+  else if (was == State::Running) TransferEngine::shared().wake();
 }
 
 void DataTask::finish(Outcome outcome) {
@@ -181,10 +177,8 @@ void DataTask::deliver(Outcome outcome, std::optional<SerializedResponse> serial
     if (!result.error && result.response && !JSONResponseSerializer::acceptsStatusCode(result.response->statusCode))
       result.error = urlError(urlerror::kBadServerResponse,
                               "Request failed: HTTP status " + std::to_string(result.response->statusCode));
-    if (!result.error && result.response)
-      result.location = *partialFile_;
-    else
-      (void)fnd::files::remove(*partialFile_);
+    if (!result.error && result.response) result.location = *partialFile_;
+    else (void)fnd::files::remove(*partialFile_);
   }
   if (indicator_) {
     indicator_->requestFinished();

@@ -19,15 +19,12 @@ std::optional<fnd::URL> withClosingSlash(std::optional<fnd::URL> base) {
   return base;
 }
 
-bool parametersInQuery(std::string_view method) {
-  return method == "GET" || method == "HEAD" || method == "DELETE";
-}
+bool parametersInQuery(std::string_view method) { return method == "GET" || method == "HEAD" || method == "DELETE"; }
 
 }  // namespace
 
 HTTPClient::HTTPClient(std::optional<fnd::URL> baseURL)
-    : baseURL_(withClosingSlash(std::move(baseURL))),
-      serializer_(std::make_shared<JSONResponseSerializer>()) {}
+    : baseURL_(withClosingSlash(std::move(baseURL))), serializer_(std::make_shared<JSONResponseSerializer>()) {}
 
 void HTTPClient::setResponseSerializer(std::shared_ptr<const ResponseSerializer> serializer) {
   serializer_ = std::move(serializer);
@@ -39,8 +36,7 @@ fnd::Result<fnd::URL> HTTPClient::urlForEndpoint(std::string_view endpoint) cons
   return url;
 }
 
-fnd::Result<URLRequest> HTTPClient::requestWithMethod(std::string_view method,
-                                                      std::string_view endpoint,
+fnd::Result<URLRequest> HTTPClient::requestWithMethod(std::string_view method, std::string_view endpoint,
                                                       const fnd::Value& parameters) const {
   auto url = urlForEndpoint(endpoint);
   if (!url) return url.error();
@@ -66,8 +62,8 @@ fnd::Result<URLRequest> HTTPClient::requestWithMethod(std::string_view method,
 }
 
 std::shared_ptr<DataTask> HTTPClient::dataTask(URLRequest request, DataTaskCompletion completion) {
-  return std::make_shared<DataTask>(DataTask::MadeByClient{}, std::move(request), serializer_,
-                                    std::move(completion), weak_from_this().lock());
+  return std::make_shared<DataTask>(DataTask::MadeByClient{}, std::move(request), serializer_, std::move(completion),
+                                    weak_from_this().lock());
 }
 
 std::shared_ptr<DataTask> HTTPClient::downloadTask(URLRequest request, DataTaskCompletion completion) {

@@ -82,8 +82,7 @@ class HTTPClient : public std::enable_shared_from_this<HTTPClient> {
   // Sends a GET of `endpoint` with `parameters` as the query and the given timeout; returns the
   // running task. If the request cannot be made, returns null and the completion gets the error
   // (on the main queue, later).
-  std::shared_ptr<DataTask> GET(std::string_view endpoint, const fnd::Value& parameters,
-                                DataTaskCompletion completion,
+  std::shared_ptr<DataTask> GET(std::string_view endpoint, const fnd::Value& parameters, DataTaskCompletion completion,
                                 double timeoutInterval = URLRequest::kDefaultTimeout);
   // Sends a POST of `parameters` as a form-encoded body (timeout 60 s); returns the running
   // task. If the request cannot be made, returns null and the completion gets the error (on

@@ -114,9 +114,7 @@ fnd::Error closedError(const std::filesystem::path& path) {
 
 }  // namespace
 
-void LevelDB::WriteBatch::put(std::string key, fnd::Value value) {
-  ops_.push_back({std::move(key), std::move(value)});
-}
+void LevelDB::WriteBatch::put(std::string key, fnd::Value value) { ops_.push_back({std::move(key), std::move(value)}); }
 
 void LevelDB::WriteBatch::remove(std::string key) { ops_.push_back({std::move(key), std::nullopt}); }
 
@@ -203,10 +201,8 @@ fnd::Status LevelDB::remove(std::string_view key) {
 fnd::Status LevelDB::write(const WriteBatch& batch) {
   leveldb::WriteBatch writes;
   for (const auto& op : batch.ops_) {
-    if (op.value)
-      writes.Put(op.key, encode(*op.value));
-    else
-      writes.Delete(op.key);
+    if (op.value) writes.Put(op.key, encode(*op.value));
+    else writes.Delete(op.key);
   }
   std::shared_lock lock(mutex_);
   if (!db_) return closedError(path_);

@@ -19,8 +19,7 @@ const std::set<std::string>& JSONResponseSerializer::acceptableContentTypes() {
   return types;
 }
 
-std::optional<fnd::Error> JSONResponseSerializer::validate(const HTTPResponse& response,
-                                                           const fnd::Data& body) const {
+std::optional<fnd::Error> JSONResponseSerializer::validate(const HTTPResponse& response, const fnd::Data& body) const {
   if (!acceptsStatusCode(response.statusCode))
     return urlError(urlerror::kBadServerResponse,
                     "Request failed with HTTP status " + std::to_string(response.statusCode));
@@ -33,8 +32,7 @@ std::optional<fnd::Error> JSONResponseSerializer::validate(const HTTPResponse& r
   return std::nullopt;
 }
 
-SerializedResponse JSONResponseSerializer::serialize(const HTTPResponse& response,
-                                                     const fnd::Data& body) const {
+SerializedResponse JSONResponseSerializer::serialize(const HTTPResponse& response, const fnd::Data& body) const {
   SerializedResponse out;
   out.error = validate(response, body);
   if (out.error) {

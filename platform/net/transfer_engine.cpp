@@ -31,19 +31,15 @@ fnd::Error transportError(CURLcode code, const char* detail) {
   std::string text = api().easy_strerror(code);
   if (detail && *detail) text += std::string(": ") + detail;
   switch (code) {
-    case CURLE_OPERATION_TIMEDOUT:
-      return urlError(urlerror::kTimedOut, "The request timed out");
+    case CURLE_OPERATION_TIMEDOUT: return urlError(urlerror::kTimedOut, "The request timed out");
     case CURLE_COULDNT_CONNECT:
       return urlError(urlerror::kCannotConnectToHost, "Could not connect to the server (" + text + ")");
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
       return urlError(urlerror::kCannotFindHost, "The server could not be found (" + text + ")");
-    case CURLE_UNSUPPORTED_PROTOCOL:
-      return urlError(urlerror::kUnsupportedURL, "Unsupported URL (" + text + ")");
-    case CURLE_URL_MALFORMAT:
-      return urlError(urlerror::kBadURL, "Bad URL (" + text + ")");
-    case CURLE_TOO_MANY_REDIRECTS:
-      return urlError(urlerror::kHTTPTooManyRedirects, "Too many redirects");
+    case CURLE_UNSUPPORTED_PROTOCOL: return urlError(urlerror::kUnsupportedURL, "Unsupported URL (" + text + ")");
+    case CURLE_URL_MALFORMAT: return urlError(urlerror::kBadURL, "Bad URL (" + text + ")");
+    case CURLE_TOO_MANY_REDIRECTS: return urlError(urlerror::kHTTPTooManyRedirects, "Too many redirects");
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
@@ -56,8 +52,7 @@ fnd::Error transportError(CURLcode code, const char* detail) {
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
       return urlError(urlerror::kSecureConnectionFailed, "A secure connection could not be made (" + text + ")");
-    default:
-      return urlError(urlerror::kUnknown, text);
+    default: return urlError(urlerror::kUnknown, text);
   }
 }
 
@@ -230,9 +225,10 @@ void TransferEngine::drive() {
     if (const auto& partial = task->partialFile()) {
       t->file = std::fopen(partial->c_str(), "wb");
       if (!t->file) {
-        task->finish({std::nullopt, {}, urlError(urlerror::kCannotCreateFile,
-                                                 "Could not create the download file " + partial->string() + ": " +
-                                                     std::strerror(errno))});
+        task->finish({std::nullopt,
+                      {},
+                      urlError(urlerror::kCannotCreateFile, "Could not create the download file " + partial->string() +
+                                                                ": " + std::strerror(errno))});
         return;
       }
     }
@@ -347,10 +343,8 @@ void TransferEngine::drive() {
         continue;
       }
       const double left = t->lastActivity + t->timeout - now;
-      if (left <= 0)
-        ended.emplace_back(t.get(), urlError(urlerror::kTimedOut, "The request timed out"));
-      else
-        wait = std::min(wait, left);
+      if (left <= 0) ended.emplace_back(t.get(), urlError(urlerror::kTimedOut, "The request timed out"));
+      else wait = std::min(wait, left);
     }
     for (auto& [t, error] : ended) remove(t, {std::nullopt, {}, std::move(error)});
     if (!ended.empty() || d.active.empty()) continue;

@@ -29,7 +29,8 @@ class TransferEngine {
   std::mutex mutex_;
   std::vector<std::shared_ptr<DataTask>> incoming_;
   bool driving_ = false;
-  std::unique_ptr<Driver> driver_;  // touched by the driving job only (its multi handle, set under mutex_, by start() and wake())
+  std::unique_ptr<Driver>
+      driver_;  // touched by the driving job only (its multi handle, set under mutex_, by start() and wake())
 };
 
 }  // namespace net

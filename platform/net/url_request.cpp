@@ -27,18 +27,14 @@ std::string_view trim(std::string_view s) {
 
 }  // namespace
 
-std::optional<std::string> URLRequest::header(std::string_view name) const {
-  return findHeader(headers, name);
-}
+std::optional<std::string> URLRequest::header(std::string_view name) const { return findHeader(headers, name); }
 
 void URLRequest::setHeader(const std::string& name, std::string value) {
   std::erase_if(headers, [&](const auto& field) { return sameName(field.first, name); });
   headers.emplace_back(name, std::move(value));
 }
 
-std::optional<std::string> HTTPResponse::header(std::string_view name) const {
-  return findHeader(headers, name);
-}
+std::optional<std::string> HTTPResponse::header(std::string_view name) const { return findHeader(headers, name); }
 
 std::optional<std::string> HTTPResponse::mimeType() const {
   auto type = header("Content-Type");

@@ -67,7 +67,8 @@ fnd::Status renderWindowToPNG(ui::Window& window, const std::filesystem::path& p
   auto png = (*image)->pngData(gfx::Image::PNGCompression::Fast);
   if (!png) return png.error();
   const fnd::Data& bytes = *png;
-  return fnd::files::writeAtomicallyUnflushed(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return fnd::files::writeAtomicallyUnflushed(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace render

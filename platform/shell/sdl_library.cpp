@@ -19,8 +19,8 @@ fnd::Result<const Library*> load() {
   }
   // Never closed: SDL's video and its threads may outlive any one host.
   static Library table;
-#define KV_SDL_LOOKUP(name)                                                                      \
-  table.name = reinterpret_cast<decltype(table.name)>(dlsym(handle, "SDL_" #name));              \
+#define KV_SDL_LOOKUP(name)                                                         \
+  table.name = reinterpret_cast<decltype(table.name)>(dlsym(handle, "SDL_" #name)); \
   if (!table.name) return fnd::Error{"shell", 3, std::string(kSoname) + " has no SDL_" #name};
   KV_SDL_FUNCTIONS(KV_SDL_LOOKUP)
 #undef KV_SDL_LOOKUP

@@ -42,12 +42,9 @@ double windowZoom(gfx::Size screen, double scale, gfx::Size desktop) {
 
 std::uint32_t texturePixelFormat(int cairoFormat) {
   switch (cairoFormat) {
-    case CAIRO_FORMAT_ARGB32:
-      return SDL_PIXELFORMAT_ARGB8888;
-    case CAIRO_FORMAT_RGB24:
-      return SDL_PIXELFORMAT_RGB888;
-    default:
-      return SDL_PIXELFORMAT_UNKNOWN;
+    case CAIRO_FORMAT_ARGB32: return SDL_PIXELFORMAT_ARGB8888;
+    case CAIRO_FORMAT_RGB24: return SDL_PIXELFORMAT_RGB888;
+    default: return SDL_PIXELFORMAT_UNKNOWN;
   }
 }
 
@@ -58,9 +55,7 @@ namespace {
 // SDL, once WindowHost::displayAvailable or open() has loaded it (every other call comes after).
 const sdl::Library& api() { return **sdl::library(); }
 
-fnd::Error sdlError(const std::string& what) {
-  return fnd::Error{kErrorDomain, 1, what + ": " + api().GetError()};
-}
+fnd::Error sdlError(const std::string& what) { return fnd::Error{kErrorDomain, 1, what + ": " + api().GetError()}; }
 
 gfx::Size screenSize() { return ui::Screen::main().bounds().size; }
 
@@ -75,7 +70,7 @@ struct WindowHost::State {
 
   bool closed = false;
   bool dirty = true;
-  double lastFrame = -1e9;  // run loop clock
+  double lastFrame = -1e9;         // run loop clock
   bool lastFrameAnimated = false;  // drawn while an animation ran: its end is still to be drawn
   std::uint64_t frames = 0;
   gfx::Size shownScreen;  // the screen size the window was sized for
@@ -127,9 +122,7 @@ struct WindowHost::State {
   void handle(const SDL_Event& event) {
     auto keyWindow = ui::Window::keyWindow();
     switch (event.type) {
-      case SDL_QUIT:
-        closed = true;
-        return;
+      case SDL_QUIT: closed = true; return;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && fingerDown) {
@@ -150,9 +143,7 @@ struct WindowHost::State {
         if (event.button.button == SDL_BUTTON_LEFT)
           fingerMoved(event.button.x, event.button.y, ui::Touch::Phase::Ended);
         break;
-      case SDL_TEXTEDITING:
-        composing = event.edit.text[0] != '\0';
-        return;
+      case SDL_TEXTEDITING: composing = event.edit.text[0] != '\0'; return;
       case SDL_TEXTINPUT:
         composing = false;
         if (keyWindow) ui::typeText(*keyWindow, event.text.text);
@@ -161,18 +152,12 @@ struct WindowHost::State {
         if (composing || !keyWindow) return;
         switch (event.key.keysym.sym) {
           case SDLK_RETURN:
-          case SDLK_KP_ENTER:
-            ui::pressReturnKey(*keyWindow);
-            break;
-          case SDLK_BACKSPACE:
-            ui::pressBackspace(*keyWindow);
-            break;
-          default:
-            return;
+          case SDLK_KP_ENTER: ui::pressReturnKey(*keyWindow); break;
+          case SDLK_BACKSPACE: ui::pressBackspace(*keyWindow); break;
+          default: return;
         }
         break;
-      default:
-        return;
+      default: return;
     }
     dirty = true;
   }
@@ -223,7 +208,8 @@ struct WindowHost::State {
       textureHeight = h;
       textureFormat = format;
     }
-    api().UpdateTexture(texture, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+    api().UpdateTexture(texture, nullptr, cairo_image_surface_get_data(surface),
+                        cairo_image_surface_get_stride(surface));
     int ow = 0, oh = 0;
     api().GetRendererOutputSize(renderer, &ow, &oh);
     const gfx::Rect v = fitViewport(screenSize(), {double(ow), double(oh)});
@@ -269,8 +255,8 @@ gfx::ImagePtr WindowHost::capture() const {
   }
   cairo_surface_flush(surface);
   const bool read = api().RenderReadPixels(state_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                         cairo_image_surface_get_data(surface),
-                                         cairo_image_surface_get_stride(surface)) == 0;
+                                           cairo_image_surface_get_data(surface),
+                                           cairo_image_surface_get_stride(surface)) == 0;
   cairo_surface_mark_dirty(surface);
   gfx::ImagePtr image = read ? gfx::Image::fromSurface(surface) : nullptr;
   cairo_surface_destroy(surface);
@@ -301,8 +287,8 @@ fnd::Status WindowHost::open() {
     zoom = windowZoom(size, screen.scale(), desktop);
   }
   state->window = api().CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   int(std::lround(size.width * zoom)), int(std::lround(size.height * zoom)),
-                                   SDL_WINDOW_ALLOW_HIGHDPI);
+                                     int(std::lround(size.width * zoom)), int(std::lround(size.height * zoom)),
+                                     SDL_WINDOW_ALLOW_HIGHDPI);
   if (!state->window) return sdlError("cannot open the window");
   state->renderer = api().CreateRenderer(state->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!state->renderer) state->renderer = api().CreateRenderer(state->window, -1, SDL_RENDERER_SOFTWARE);

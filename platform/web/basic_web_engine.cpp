@@ -60,7 +60,8 @@ PageLayout layOutPage(const HTMLText& content, double width) {
     gfx::AttributedString string(text, attributes);
     if (block)
       for (const HTMLLinkRange& range : content.linkRanges)
-        if (range.block == *block) string.addAttributes({{}, kLinkColor, {}, {}}, {range.start, range.end - range.start});
+        if (range.block == *block)
+          string.addAttributes({{}, kLinkColor, {}, {}}, {range.start, range.end - range.start});
     const double height = gfx::measureText(string, {textWidth, 0}).size.height;
     page.boxes.push_back({std::move(string), {kMargin, y, textWidth, height}, block});
     page.height = y + height + kMargin;
@@ -117,9 +118,7 @@ std::string normalizedScript(std::string_view script) {
 
 // --- WebPageScripts ---
 
-void WebPageScripts::registerHandler(const std::string& name, Handler handler) {
-  handlers_[name] = std::move(handler);
-}
+void WebPageScripts::registerHandler(const std::string& name, Handler handler) { handlers_[name] = std::move(handler); }
 
 void WebPageScripts::callHandler(const std::string& name, fnd::Value data, Reply reply) {
   std::optional<std::string> callbackId;
@@ -290,21 +289,26 @@ const std::vector<HTMLLink>& BasicWebEngine::links() const {
 fnd::Status BasicWebEngine::followLink(std::string_view textOrHref) {
   const auto& all = links();
   auto it = std::find_if(all.begin(), all.end(), [&](const HTMLLink& l) { return l.text == textOrHref; });
-  if (it == all.end()) it = std::find_if(all.begin(), all.end(), [&](const HTMLLink& l) { return l.href == textOrHref; });
   if (it == all.end())
-    return fnd::Error{net::kURLErrorDomain, net::urlerror::kBadURL, "the page has no link \"" + std::string(textOrHref) + "\""};
+    it = std::find_if(all.begin(), all.end(), [&](const HTMLLink& l) { return l.href == textOrHref; });
+  if (it == all.end())
+    return fnd::Error{net::kURLErrorDomain, net::urlerror::kBadURL,
+                      "the page has no link \"" + std::string(textOrHref) + "\""};
   return followLink(size_t(it - all.begin()));
 }
 
 fnd::Status BasicWebEngine::followLink(size_t index) {
   const auto& all = links();
   if (index >= all.size() || !document_)
-    return fnd::Error{net::kURLErrorDomain, net::urlerror::kBadURL, "the page has no link number " + std::to_string(index)};
+    return fnd::Error{net::kURLErrorDomain, net::urlerror::kBadURL,
+                      "the page has no link number " + std::to_string(index)};
   const HTMLLink link = all[index];
   auto url = fnd::URL::resolve(*currentURL(), link.href);
-  if (!url) return fnd::Error{net::kURLErrorDomain, net::urlerror::kBadURL, "bad link \"" + link.href + "\": " + url.error().message};
-  const bool withinPage =
-      url->fragment() && urlWithoutFragment(*url) == urlWithoutFragment(history_[historyIndex_].request.url);
+  if (!url)
+    return fnd::Error{net::kURLErrorDomain, net::urlerror::kBadURL,
+                      "bad link \"" + link.href + "\": " + url.error().message};
+  const bool withinPage = url->fragment() &&
+                          urlWithoutFragment(*url) == urlWithoutFragment(history_[historyIndex_].request.url);
   navigate(WebRequest(*url), nullptr, WebNavigationType::LinkClicked, std::nullopt, withinPage);
   return fnd::Status::success();
 }
@@ -369,7 +373,8 @@ void BasicWebEngine::fetchFile(uint64_t generation) {
 void BasicWebEngine::fetchHTTP(uint64_t generation) {
   const WebRequest request = pending_->request;
   const auto policy = request.cachePolicy;
-  if (policy == URLRequestCachePolicy::ReturnCacheDataElseLoad || policy == URLRequestCachePolicy::ReturnCacheDataDontLoad) {
+  if (policy == URLRequestCachePolicy::ReturnCacheDataElseLoad ||
+      policy == URLRequestCachePolicy::ReturnCacheDataDontLoad) {
     if (auto hit = WebCache::shared()->cachedAnswer(request.url)) {
       const fnd::URL url = withFragment(hit->url, request.url.fragment()).value_or(hit->url);
       return commit(generation, url, contentOf(hit->mimeType, hit->body), nullptr);
@@ -383,19 +388,20 @@ void BasicWebEngine::fetchHTTP(uint64_t generation) {
   http.url = urlWithoutFragment(request.url);
   http.timeoutInterval = request.timeoutInterval;
   http.setHeader("Accept", "text/html,application/xhtml+xml,*/*;q=0.8");
-  auto task = http_->dataTask(std::move(http), [weak = weak_from_this(), generation, request](const net::DataTaskResult& result) {
-    auto self = weak.lock();
-    if (!self || !self->isPending(generation)) return;
-    if (!result.response) {
-      return self->fail(generation, result.error.value_or(net::urlError(net::urlerror::kUnknown, "no answer")));
-    }
-    const net::HTTPResponse& response = *result.response;
-    const std::string mime = response.mimeType().value_or("");
-    const std::string body(result.body.begin(), result.body.end());
-    if (response.statusCode == 200) WebCache::shared()->store(request.url, {response.url, mime, body});
-    const fnd::URL url = withFragment(response.url, request.url.fragment()).value_or(response.url);
-    self->commit(generation, url, contentOf(mime, body), nullptr);
-  });
+  auto task = http_->dataTask(
+      std::move(http), [weak = weak_from_this(), generation, request](const net::DataTaskResult& result) {
+        auto self = weak.lock();
+        if (!self || !self->isPending(generation)) return;
+        if (!result.response) {
+          return self->fail(generation, result.error.value_or(net::urlError(net::urlerror::kUnknown, "no answer")));
+        }
+        const net::HTTPResponse& response = *result.response;
+        const std::string mime = response.mimeType().value_or("");
+        const std::string body(result.body.begin(), result.body.end());
+        if (response.statusCode == 200) WebCache::shared()->store(request.url, {response.url, mime, body});
+        const fnd::URL url = withFragment(response.url, request.url.fragment()).value_or(response.url);
+        self->commit(generation, url, contentOf(mime, body), nullptr);
+      });
   pending_->task = task;
   task->resume();
 }
@@ -469,9 +475,7 @@ void BasicWebEngine::drawPage(gfx::DrawingContext& context, const gfx::Rect& bou
   }
 }
 
-double BasicWebEngine::pageHeight(double width) {
-  return document_ ? layOutPage(document_->content, width).height : 0;
-}
+double BasicWebEngine::pageHeight(double width) { return document_ ? layOutPage(document_->content, width).height : 0; }
 
 bool BasicWebEngine::tapAt(gfx::Point point, double width) {
   if (!document_) return false;

@@ -125,7 +125,7 @@ class BasicWebEngine : public WebEngine, public std::enable_shared_from_this<Bas
   friend class WebPageScripts;
   struct Document;
   struct HistoryItem {
-    WebRequest request;                         // its URL is where the entry is (fragment kept)
+    WebRequest request;                        // its URL is where the entry is (fragment kept)
     std::shared_ptr<const Document> document;  // what it showed
   };
   struct Pending {

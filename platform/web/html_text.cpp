@@ -19,14 +19,12 @@ char lower(char c) { return char(std::tolower(static_cast<unsigned char>(c))); }
 
 // The named references pages of a shop or a community site use; others stay as written.
 constexpr std::array<std::pair<std::string_view, uint32_t>, 32> kNamedEntities = {{
-    {"amp", '&'},       {"lt", '<'},        {"gt", '>'},        {"quot", '"'},
-    {"apos", '\''},     {"nbsp", 0xA0},     {"copy", 0xA9},     {"reg", 0xAE},
-    {"trade", 0x2122},  {"hellip", 0x2026}, {"mdash", 0x2014},  {"ndash", 0x2013},
-    {"lsquo", 0x2018},  {"rsquo", 0x2019},  {"ldquo", 0x201C},  {"rdquo", 0x201D},
-    {"middot", 0xB7},   {"bull", 0x2022},   {"times", 0xD7},    {"divide", 0xF7},
-    {"yen", 0xA5},      {"euro", 0x20AC},   {"pound", 0xA3},    {"cent", 0xA2},
-    {"laquo", 0xAB},    {"raquo", 0xBB},    {"deg", 0xB0},      {"plusmn", 0xB1},
-    {"sect", 0xA7},     {"para", 0xB6},     {"larr", 0x2190},   {"rarr", 0x2192},
+    {"amp", '&'},      {"lt", '<'},       {"gt", '>'},       {"quot", '"'},      {"apos", '\''},    {"nbsp", 0xA0},
+    {"copy", 0xA9},    {"reg", 0xAE},     {"trade", 0x2122}, {"hellip", 0x2026}, {"mdash", 0x2014}, {"ndash", 0x2013},
+    {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"ldquo", 0x201C}, {"rdquo", 0x201D},  {"middot", 0xB7},  {"bull", 0x2022},
+    {"times", 0xD7},   {"divide", 0xF7},  {"yen", 0xA5},     {"euro", 0x20AC},   {"pound", 0xA3},   {"cent", 0xA2},
+    {"laquo", 0xAB},   {"raquo", 0xBB},   {"deg", 0xB0},     {"plusmn", 0xB1},   {"sect", 0xA7},    {"para", 0xB6},
+    {"larr", 0x2190},  {"rarr", 0x2192},
 }};
 
 // Decodes the reference starting at text[i] == '&'; returns the bytes consumed (0: not one).
@@ -64,19 +62,16 @@ size_t decodeReference(std::string_view text, size_t i, std::string& out) {
 // Elements whose start and end break the text into blocks.
 bool isBlockElement(std::string_view name) {
   static constexpr std::array<std::string_view, 38> kBlocks = {
-      "address", "article", "aside",  "blockquote", "body",    "caption", "center", "dd",
-      "details", "dialog",  "dir",    "div",        "dl",      "dt",      "fieldset", "figcaption",
-      "figure",  "footer",  "form",   "h1",         "h2",      "h3",      "h4",     "h5",
-      "h6",      "header",  "hr",     "html",       "legend",  "li",      "main",   "nav",
-      "ol",      "p",       "pre",    "section",    "table",   "tr"};
-  return std::find(kBlocks.begin(), kBlocks.end(), name) != kBlocks.end() || name == "ul" ||
-         name == "summary" || name == "menu";
+      "address", "article", "aside", "blockquote", "body",     "caption",    "center", "dd",     "details", "dialog",
+      "dir",     "div",     "dl",    "dt",         "fieldset", "figcaption", "figure", "footer", "form",    "h1",
+      "h2",      "h3",      "h4",    "h5",         "h6",       "header",     "hr",     "html",   "legend",  "li",
+      "main",    "nav",     "ol",    "p",          "pre",      "section",    "table",  "tr"};
+  return std::find(kBlocks.begin(), kBlocks.end(), name) != kBlocks.end() || name == "ul" || name == "summary" ||
+         name == "menu";
 }
 
 // Elements whose content is not text a person sees.
-bool isSkippedElement(std::string_view name) {
-  return name == "script" || name == "style" || name == "template";
-}
+bool isSkippedElement(std::string_view name) { return name == "script" || name == "style" || name == "template"; }
 
 struct Tag {
   std::string name;  // lower case
@@ -235,8 +230,7 @@ size_t findEndTag(std::string_view html, std::string_view name, size_t from) {
     if (after > html.size()) break;
     bool same = true;
     for (size_t k = 0; k < name.size() && same; ++k) same = lower(html[at + 2 + k]) == name[k];
-    if (same && (after == html.size() || isSpace(html[after]) || html[after] == '>' || html[after] == '/'))
-      return at;
+    if (same && (after == html.size() || isSpace(html[after]) || html[after] == '>' || html[after] == '/')) return at;
   }
   return std::string_view::npos;
 }

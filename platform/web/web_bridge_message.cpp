@@ -62,8 +62,7 @@ WebBridgeMessage WebBridgeMessage::reply(std::string responseId, fnd::Value resp
 }
 
 fnd::Result<WebBridgeMessage> WebBridgeMessage::parse(std::string_view text) {
-  if (text.size() > kMaxMessageBytes)
-    return malformed("longer than " + std::to_string(kMaxMessageBytes) + " bytes");
+  if (text.size() > kMaxMessageBytes) return malformed("longer than " + std::to_string(kMaxMessageBytes) + " bytes");
   if (nestingDepth(text) > kMaxNesting) return malformed("nested deeper than " + std::to_string(kMaxNesting));
   fnd::Value json = fnd::Value::parse(text, nullptr, /*allow_exceptions=*/false);
   if (json.is_discarded()) return malformed("not JSON: " + excerptForLog(text));

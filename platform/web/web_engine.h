@@ -22,10 +22,10 @@ namespace ui {
 // answer, pages that are never drawn, a web process that keeps crashing.
 inline constexpr const char kWebEngineErrorDomain[] = "WebEngineErrorDomain";
 namespace webengineerror {
-inline constexpr long kScriptFailed = 1;     // the script threw, or its value cannot be handed over
-inline constexpr long kScriptTimedOut = 2;   // the page did not answer in time
-inline constexpr long kPageNotDrawn = 3;     // the page loaded but no frame of it came
-inline constexpr long kWebProcessCrashed = 4;  // the page's process crashed again after a reload
+inline constexpr long kScriptFailed = 1;        // the script threw, or its value cannot be handed over
+inline constexpr long kScriptTimedOut = 2;      // the page did not answer in time
+inline constexpr long kPageNotDrawn = 3;        // the page loaded but no frame of it came
+inline constexpr long kWebProcessCrashed = 4;   // the page's process crashed again after a reload
 inline constexpr long kSiteDataNotRemoved = 5;  // the engine's store did not remove a site's data
 }  // namespace webengineerror
 

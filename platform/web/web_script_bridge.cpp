@@ -22,7 +22,9 @@ std::shared_ptr<WebScriptBridge> WebScriptBridge::bridgeForWebView(const std::sh
   return bridge;
 }
 
-void WebScriptBridge::registerHandler(const std::string& name, Handler handler) { handlers_[name] = std::move(handler); }
+void WebScriptBridge::registerHandler(const std::string& name, Handler handler) {
+  handlers_[name] = std::move(handler);
+}
 
 void WebScriptBridge::callHandler(const std::string& name, const fnd::Value& data, Reply reply) {
   if (webView_.expired()) return;

@@ -86,12 +86,13 @@ WebView::WebView(const gfx::Rect& frame, std::shared_ptr<WebEngine> engine)
   if (engine_->handlesTouches()) {
     scrollView_->setScrollEnabled(false);  // the engine scrolls the page
   } else {
-    auto tap = std::make_shared<TapGestureRecognizer>([engine = std::weak_ptr<WebEngine>(engine_)](GestureRecognizer& r) {
-      auto view = r.view();
-      auto e = engine.lock();
-      if (!view || !e || r.state() != GestureRecognizer::State::Recognized) return;
-      e->tapAt(r.locationInView(view.get()), view->bounds().width());
-    });
+    auto tap = std::make_shared<TapGestureRecognizer>(
+        [engine = std::weak_ptr<WebEngine>(engine_)](GestureRecognizer& r) {
+          auto view = r.view();
+          auto e = engine.lock();
+          if (!view || !e || r.state() != GestureRecognizer::State::Recognized) return;
+          e->tapAt(r.locationInView(view.get()), view->bounds().width());
+        });
     page_->addGestureRecognizer(tap);
   }
   scrollView_->addSubview(page_);

@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "platform/foundation/result.h"
-#include "platform/ui/lists/scroll_view.h"
 #include "platform/ui/core/text_input.h"
 #include "platform/ui/core/view.h"
+#include "platform/ui/lists/scroll_view.h"
 #include "platform/web/web_engine.h"
 #include "platform/web/web_request.h"
 

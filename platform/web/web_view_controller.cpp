@@ -209,8 +209,7 @@ void WebViewController::viewDidLayoutSubviews() {
   // Four buttons spread evenly over the bar.
   const std::shared_ptr<Button> buttons[] = {back_, forward_, reload_, share_};
   const double slot = bounds.width() / 4;
-  for (size_t i = 0; i < 4; ++i)
-    buttons[i]->setCenter({slot * (double(i) + 0.5), kToolbarHeight / 2});
+  for (size_t i = 0; i < 4; ++i) buttons[i]->setCenter({slot * (double(i) + 0.5), kToolbarHeight / 2});
 }
 
 void WebViewController::loadURL() {

@@ -12,8 +12,8 @@
 #include <optional>
 
 #include "platform/foundation/url.h"
-#include "platform/ui/controls/button.h"
 #include "platform/ui/controllers/view_controller.h"
+#include "platform/ui/controls/button.h"
 #include "platform/web/web_view.h"
 
 namespace ui {

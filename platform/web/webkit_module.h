@@ -32,10 +32,10 @@ struct PageState {
   bool canGoBack = false, canGoForward = false;
   std::optional<std::string> backURL, forwardURL;
   bool loading = false;
-  uint64_t navigationsSeen = 0;  // app navigations the engine thread has taken on
-  uint64_t stopsSeen = 0;        // the app's stops the engine thread has carried out
-  uint64_t sequence = 0;         // the order in which the engine thread made it
-  uint64_t commits = 0;          // loads that showed their page
+  uint64_t navigationsSeen = 0;      // app navigations the engine thread has taken on
+  uint64_t stopsSeen = 0;            // the app's stops the engine thread has carried out
+  uint64_t sequence = 0;             // the order in which the engine thread made it
+  uint64_t commits = 0;              // loads that showed their page
   uint64_t committedNavigation = 0;  // the last of them: its app navigation (0: the page's own)
   std::string committedURL;          // and the address it showed
 };
@@ -51,9 +51,9 @@ struct FrameShare {
   bool committed = false;            // a page has been shown
   bool loading = false;
   uint64_t loadsBegun = 0;
-  uint64_t drawWaits = 0;            // the app's waits for a frame (Page::afterNextFrame)
-  uint64_t drawnUpTo = 0;            // the last of them that ended
-  bool drawFailed = false;           // and whether the page could not run it
+  uint64_t drawWaits = 0;   // the app's waits for a frame (Page::afterNextFrame)
+  uint64_t drawnUpTo = 0;   // the last of them that ended
+  bool drawFailed = false;  // and whether the page could not run it
 
   FrameShare() = default;
   FrameShare(const FrameShare&) = delete;
@@ -143,10 +143,12 @@ class Module {
   virtual void post(std::function<void()> task) = 0;
   // A page whose cookies and cache live in `dataFolder`, or that keeps nothing without one.
   // Any thread; create() it on the engine thread.
-  virtual std::shared_ptr<Page> makePage(std::optional<std::filesystem::path> dataFolder, double scale, gfx::Size size) = 0;
+  virtual std::shared_ptr<Page> makePage(std::optional<std::filesystem::path> dataFolder, double scale,
+                                         gfx::Size size) = 0;
   // Removes the cookies and cached answers of the sites `matches` names from the store in
   // `dataFolder`; `done` gets the outcome on the engine thread. Engine thread.
-  virtual void removeSiteData(const std::filesystem::path& dataFolder, std::function<bool(const std::string& site)> matches,
+  virtual void removeSiteData(const std::filesystem::path& dataFolder,
+                              std::function<bool(const std::string& site)> matches,
                               std::function<void(fnd::Status)> done) = 0;
 };
 

@@ -17,9 +17,9 @@
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/value.h"
 #include "platform/ui/controls/alert_view.h"
-#include "platform/web/basic_web_engine.h"
 #include "platform/ui/core/screen.h"
 #include "platform/ui/core/window.h"
+#include "platform/web/basic_web_engine.h"
 
 namespace ui {
 
@@ -33,7 +33,9 @@ constexpr double kCatchUpLimit = 1;
 // What the start-up check allows for its page's first frame.
 constexpr double kCheckLimit = 15;
 
-Clock::duration seconds(double s) { return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s)); }
+Clock::duration seconds(double s) {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+}
 
 // An answer the main thread waits for.
 struct Answer {
@@ -74,7 +76,7 @@ struct Spare {
   std::mutex mutex;
   std::shared_ptr<webkit::Page> page;
   std::optional<fs::path> folder;
-  bool running = false;  // a prestart is under way
+  bool running = false;    // a prestart is under way
   uint64_t pagesMade = 0;  // pages engines made for themselves, having found no spare
 };
 
@@ -189,7 +191,8 @@ void WpeWebEngine::removeWebsiteData(const std::string& host, WebsiteDataDone do
   engine->post([engine, host, finish, folder = *folder] {
     // Records are named by site: the host's own, a site the host lies under, or one under the host.
     engine->removeSiteData(
-        folder, [host](const std::string& site) { return hostIsWithin(site, host) || hostIsWithin(host, site); }, finish);
+        folder, [host](const std::string& site) { return hostIsWithin(site, host) || hostIsWithin(host, site); },
+        finish);
   });
 }
 
@@ -225,7 +228,8 @@ void WpeWebEngine::install(std::function<void(const std::string&)> log, std::fun
   setWebEngineFactory([log = std::move(log), check = std::move(check), said]() -> std::shared_ptr<WebEngine> {
     const fnd::Status passed = check();
     if (passed.ok()) return std::make_shared<WpeWebEngine>();
-    if (!*said && log) log("web pages are shown as text only: the web engine did not start (" + passed.error().message + ")");
+    if (!*said && log)
+      log("web pages are shown as text only: the web engine did not start (" + passed.error().message + ")");
     *said = true;
     return nullptr;
   });
@@ -285,7 +289,8 @@ void WpeWebEngine::prestart(std::function<void(const fnd::Status&)> done) {
         });
       });
       std::unique_lock wait(answered->mutex);
-      const bool ready = answered->ready.wait_for(wait, seconds(kCheckLimit), [&] { return answered->result.has_value(); });
+      const bool ready = answered->ready.wait_for(wait, seconds(kCheckLimit),
+                                                  [&] { return answered->result.has_value(); });
       wait.unlock();
       if (ready && answered->result->ok()) {
         std::lock_guard lock(spare().mutex);
@@ -412,8 +417,9 @@ void WpeWebEngine::loadRequest(const WebRequest& request) {
 
 void WpeWebEngine::loadHTMLString(const std::string& html, const std::optional<fnd::URL>& baseURL) {
   const fnd::URL base = baseURL.value_or(*fnd::URL::parse("about:blank"));
-  navigate(WebRequest(base), WebNavigationType::Other,
-           [html, uri = base.absoluteString()](Page& page, uint64_t navigation) { page.loadHTML(navigation, html, uri); });
+  navigate(
+      WebRequest(base), WebNavigationType::Other,
+      [html, uri = base.absoluteString()](Page& page, uint64_t navigation) { page.loadHTML(navigation, html, uri); });
 }
 
 void WpeWebEngine::stopLoading() {
@@ -435,14 +441,16 @@ void WpeWebEngine::goBack() {
   if (!canGoBack() || !state_.backURL) return;
   auto url = fnd::URL::parse(*state_.backURL);
   if (!url) return;
-  navigate(WebRequest(*url), WebNavigationType::BackForward, [](Page& page, uint64_t navigation) { page.go(navigation, -1); });
+  navigate(WebRequest(*url), WebNavigationType::BackForward,
+           [](Page& page, uint64_t navigation) { page.go(navigation, -1); });
 }
 
 void WpeWebEngine::goForward() {
   if (!canGoForward() || !state_.forwardURL) return;
   auto url = fnd::URL::parse(*state_.forwardURL);
   if (!url) return;
-  navigate(WebRequest(*url), WebNavigationType::BackForward, [](Page& page, uint64_t navigation) { page.go(navigation, 1); });
+  navigate(WebRequest(*url), WebNavigationType::BackForward,
+           [](Page& page, uint64_t navigation) { page.go(navigation, 1); });
 }
 
 bool WpeWebEngine::isLoading() const { return state_.loading || state_.navigationsSeen < navigations_; }
@@ -483,7 +491,8 @@ void WpeWebEngine::catchUp() {
     now->ready.notify_all();
   });
   std::unique_lock lock(now->mutex);
-  if (now->ready.wait_for(lock, ui::seconds(kCatchUpLimit), [&] { return now->state.has_value(); })) applyState(*now->state);
+  if (now->ready.wait_for(lock, ui::seconds(kCatchUpLimit), [&] { return now->state.has_value(); }))
+    applyState(*now->state);
 }
 
 void WpeWebEngine::committed(uint64_t navigation, const std::string& url) {
@@ -509,7 +518,7 @@ fnd::Result<std::string> WpeWebEngine::evaluateScript(std::string_view script) {
 fnd::Result<std::string> WpeWebEngine::evaluate(std::string script, double timeout) const {
   if (const fnd::Status& runtime = engineStatus(); !runtime.ok()) return runtime.error();
   auto answer = std::make_shared<Answer>();
-  post([script = std::move(script), answer](Page& page) { 
+  post([script = std::move(script), answer](Page& page) {
     page.run(script, [answer](fnd::Result<std::string> result) { answer->set(std::move(result)); });
   });
   std::unique_lock lock(answer->mutex);
@@ -523,8 +532,8 @@ fnd::Result<std::string> WpeWebEngine::evaluate(std::string script, double timeo
 }
 
 void WpeWebEngine::postScriptMessage(const std::string& message) {
-  const std::string script =
-      "window.dispatchEvent(new MessageEvent('bridgemessage', {data: " + fnd::Value(message).dump() + "}));";
+  const std::string script = "window.dispatchEvent(new MessageEvent('bridgemessage', {data: " +
+                             fnd::Value(message).dump() + "}));";
   post([script](Page& page) { page.run(script, {}); });
 }
 
@@ -590,7 +599,8 @@ fnd::Status WpeWebEngine::settle(double seconds) {
                                      [&] { return shared_->drawnUpTo >= wait || shared_->loadsBegun != loads; }))
       return notDrawn();
     if (shared_->drawnUpTo >= wait) {
-      if (shared_->drawFailed) return fnd::Error{kWebEngineErrorDomain, webengineerror::kPageNotDrawn, "the page could not be drawn"};
+      if (shared_->drawFailed)
+        return fnd::Error{kWebEngineErrorDomain, webengineerror::kPageNotDrawn, "the page could not be drawn"};
       return {};
     }
     // The page began another load meanwhile, which may never answer the wait: that load first.
@@ -655,8 +665,10 @@ void WpeWebEngine::showDialog(uint64_t dialog, bool confirm, const std::string& 
   };
   std::string host;
   if (auto url = currentURL()) host = url->host();
-  auto alert = confirm ? std::make_shared<AlertView>(host, message, kAlertCancelTitle, std::vector<std::string>{kAlertOKTitle})
-                       : std::make_shared<AlertView>(host, message, std::nullopt, std::vector<std::string>{kAlertOKTitle});
+  auto alert = confirm
+                   ? std::make_shared<AlertView>(host, message, kAlertCancelTitle,
+                                                 std::vector<std::string>{kAlertOKTitle})
+                   : std::make_shared<AlertView>(host, message, std::nullopt, std::vector<std::string>{kAlertOKTitle});
   alert->setClickHandler([link = link_, dialog](AlertView& shown, int index) {
     if (!link->engine) return;
     link->engine->alerts_.erase(dialog);

@@ -73,8 +73,7 @@ class WpeWebEngine : public WebEngine {
   // Makes new web views use this engine (setWebEngineFactory) when `check` (startUpCheck by
   // default) passes when the first one is made; when it fails, they keep the text-only engine
   // and `log` is told so once, with the reason.
-  static void install(std::function<void(const std::string& line)> log,
-                      std::function<fnd::Status()> check = {});
+  static void install(std::function<void(const std::string& line)> log, std::function<fnd::Status()> check = {});
 
   // Starts the engine ahead of need, on a thread of its own so the caller does not wait: loads
   // WebKit, runs the start-up check, and makes a page whose web process starts at once and
@@ -174,8 +173,8 @@ class WpeWebEngine : public WebEngine {
   double scale_ = 1;
   gfx::Size viewSize_;
   State state_;
-  uint64_t navigations_ = 0;  // app navigations sent to the engine thread
-  uint64_t stops_ = 0;        // the app's stops sent to the engine thread
+  uint64_t navigations_ = 0;                 // app navigations sent to the engine thread
+  uint64_t stops_ = 0;                       // the app's stops sent to the engine thread
   std::map<uint64_t, WebRequest> requests_;  // the app's requests not yet shown, by navigation
   std::optional<WebRequest> shown_;
   bool editing_ = false;

@@ -145,12 +145,12 @@ struct Load {
   bool committed = false;
   bool finished = false;  // WebKit finished it; the page's title and first frame are awaited
   bool titleKnown = false;
-  bool drawn = false;  // a frame of the loaded page came
+  bool drawn = false;   // a frame of the loaded page came
   bool silent = false;  // stopped or replaced: reports nothing more
   bool timedOut = false;
   bool recovery = false;  // the reload after a crash
   uint64_t generation = 0;
-  double timeout = 0;  // the request's time limit, from WebKit's start on
+  double timeout = 0;             // the request's time limit, from WebKit's start on
   ui::wpe::Runtime::Timer timer;  // the bound on WebKit's start, the request's timeout, then the first frame's
 };
 
@@ -230,25 +230,22 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
                            [](gpointer data) { delete static_cast<std::function<void(bool)>*>(data); });
     webkit_web_view_set_input_method_context(view_, input_);
 
-    g_signal_connect(view_, "decide-policy", G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
-                                                            WebKitPolicyDecisionType type, WebKitPage* page) -> gboolean {
-                       return page->decide(decision, type);
-                     }),
+    g_signal_connect(view_, "decide-policy",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                    WebKitPage* page) -> gboolean { return page->decide(decision, type); }),
                      this);
-    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, WebKitPage* page) {
-                       page->loadChanged(event);
-                     }),
-                     this);
-    g_signal_connect(view_, "load-failed",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, WebKitPage* page) -> gboolean {
-                       page->loadFailed(error);
-                       return TRUE;  // never WebKit's own error page
-                     }),
-                     this);
-    g_signal_connect(view_, "notify::uri", G_CALLBACK(+[](WebKitWebView*, GParamSpec*, WebKitPage* page) {
-                       page->addressChanged();
-                     }),
-                     this);
+    g_signal_connect(
+        view_, "load-changed",
+        G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, WebKitPage* page) { page->loadChanged(event); }), this);
+    g_signal_connect(
+        view_, "load-failed",
+        G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, WebKitPage* page) -> gboolean {
+          page->loadFailed(error);
+          return TRUE;  // never WebKit's own error page
+        }),
+        this);
+    g_signal_connect(view_, "notify::uri",
+                     G_CALLBACK(+[](WebKitWebView*, GParamSpec*, WebKitPage* page) { page->addressChanged(); }), this);
     g_signal_connect(view_, "notify::title", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, WebKitPage* page) {
                        const char* title = webkit_web_view_get_title(view);
                        page->title_ = title ? title : "";
@@ -260,10 +257,10 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
                        page->historyChanged();
                      }),
                      this);
-    g_signal_connect(view_, "script-dialog", G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, WebKitPage* page) {
-                       return page->dialog(dialog);
-                     }),
-                     this);
+    g_signal_connect(
+        view_, "script-dialog",
+        G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, WebKitPage* page) { return page->dialog(dialog); }),
+        this);
     g_signal_connect(view_, "web-process-terminated",
                      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, WebKitPage* page) {
                        page->processTerminated(reason);
@@ -410,7 +407,8 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
           std::unique_ptr<std::function<void(fnd::Result<std::string>)>> done(
               static_cast<std::function<void(fnd::Result<std::string>)>*>(data));
           GError* error = nullptr;
-          WebKitJavascriptResult* value = webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
+          WebKitJavascriptResult* value = webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(object), result,
+                                                                                &error);
           if (!value) {
             fnd::Error failure{kWebEngineErrorDomain, webengineerror::kScriptFailed,
                                error && error->message ? error->message : "the script failed"};
@@ -486,7 +484,8 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
         [](GObject* object, GAsyncResult* result, gpointer data) {
           std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(data));
           GError* error = nullptr;
-          WebKitJavascriptResult* value = webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
+          WebKitJavascriptResult* value = webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(object), result,
+                                                                                &error);
           if (value) webkit_javascript_result_unref(value);
           if (error) g_error_free(error);
           (*done)(value != nullptr);
@@ -505,7 +504,6 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
   }
 
  private:
-
   uint32_t width() const { return uint32_t(std::max(1.0, std::round(size_.width))); }
   uint32_t height() const { return uint32_t(std::max(1.0, std::round(size_.height))); }
   wpe_view_backend* backend() const { return wpe_view_backend_exportable_fdo_get_view_backend(exportable_); }
@@ -514,7 +512,6 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
     if (!ephemeral_) ephemeral_ = webkit_web_context_new_ephemeral();
     return ephemeral_;
   }
-
 
   std::string currentAddress() const {
     const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
@@ -529,7 +526,8 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
       s.canGoBack = webkit_web_view_can_go_back(view_);
       s.canGoForward = webkit_web_view_can_go_forward(view_);
       WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view_);
-      if (auto* item = webkit_back_forward_list_get_back_item(list)) s.backURL = webkit_back_forward_list_item_get_uri(item);
+      if (auto* item = webkit_back_forward_list_get_back_item(list))
+        s.backURL = webkit_back_forward_list_item_get_uri(item);
       if (auto* item = webkit_back_forward_list_get_forward_item(list))
         s.forwardURL = webkit_back_forward_list_item_get_uri(item);
     }
@@ -546,9 +544,11 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
   // WebKit's history changed: a move in flight is over once the history's entry is the address
   // shown.
   void historyChanged() {
-    WebKitBackForwardListItem* entry = webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view_));
+    WebKitBackForwardListItem* entry = webkit_back_forward_list_get_current_item(
+        webkit_web_view_get_back_forward_list(view_));
     const char* uri = webkit_web_view_get_uri(view_);
-    if (moveInFlight_ && entry && uri && std::strcmp(webkit_back_forward_list_item_get_uri(entry), uri) == 0) return endMove();
+    if (moveInFlight_ && entry && uri && std::strcmp(webkit_back_forward_list_item_get_uri(entry), uri) == 0)
+      return endMove();
     sendState();
   }
 
@@ -608,7 +608,8 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
     if (!load_ || load_->generation != generation) return;
     if (load_->finished) {
       if (drawnSinceCommit()) return finish();
-      return fail(fnd::Error{kWebEngineErrorDomain, webengineerror::kPageNotDrawn, "the page loaded but was never drawn"});
+      return fail(
+          fnd::Error{kWebEngineErrorDomain, webengineerror::kPageNotDrawn, "the page loaded but was never drawn"});
     }
     load_->timedOut = true;
     const bool started = load_->started;
@@ -639,8 +640,8 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
       }
       return FALSE;
     }
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string address = uri ? uri : "";
@@ -662,9 +663,9 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
       return TRUE;
     }
     if (address.starts_with("file:")) {
-      std::optional<fnd::Error> refused =
-          events_ ? events_->refuseFile(address)
-                  : std::optional(net::urlError(net::urlerror::kUnsupportedURL, "no file is shown here"));
+      std::optional<fnd::Error> refused = events_ ? events_->refuseFile(address)
+                                                  : std::optional(net::urlError(net::urlerror::kUnsupportedURL,
+                                                                                "no file is shown here"));
       if (refused) {
         webkit_policy_decision_ignore(decision);
         if (events_) events_->loadFailed(state(), *refused);
@@ -691,8 +692,8 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
         }
         if (!load_ || load_->started) begin(0, std::nullopt, WebRequest::kDefaultTimeout, false);
         load_->started = true;
-        load_->timer = ui::wpe::Runtime::shared().after(load_->timeout,
-                                                        [this, generation = load_->generation] { timedOut(generation); });
+        load_->timer = ui::wpe::Runtime::shared().after(
+            load_->timeout, [this, generation = load_->generation] { timedOut(generation); });
         if (!load_->recovery) crashes_ = 0;
         if (load_->silent) return;
         if (events_) events_->loadStarted(state());
@@ -727,7 +728,8 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
         // failure (with a title but a page too busy to give it, a finish).
         load_->finished = true;
         const uint64_t generation = load_->generation;
-        load_->timer = ui::wpe::Runtime::shared().after(options_.frameTimeout, [this, generation] { timedOut(generation); });
+        load_->timer = ui::wpe::Runtime::shared().after(options_.frameTimeout,
+                                                        [this, generation] { timedOut(generation); });
         // WebKit's title may lag behind the page's: ask the page.
         run("document.title", [this, self = shared_from_this(), generation](fnd::Result<std::string> title) {
           if (!load_ || load_->generation != generation) return;
@@ -799,8 +801,8 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
     const int width = wl_shm_buffer_get_width(buffer), height = wl_shm_buffer_get_height(buffer);
     const int stride = wl_shm_buffer_get_stride(buffer);
     const auto* pixels = static_cast<const uint8_t*>(wl_shm_buffer_get_data(buffer));
-    const cairo_format_t format =
-        wl_shm_buffer_get_format(buffer) == WL_SHM_FORMAT_XRGB8888 ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    const cairo_format_t format = wl_shm_buffer_get_format(buffer) == WL_SHM_FORMAT_XRGB8888 ? CAIRO_FORMAT_RGB24
+                                                                                             : CAIRO_FORMAT_ARGB32;
     {
       std::lock_guard lock(shared_->mutex);
       cairo_surface_t*& frame = shared_->frame;
@@ -920,8 +922,8 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
 namespace {
 
 // What a site leaves in WebKit's store that outlives its pages.
-constexpr auto kSiteData =
-    WebKitWebsiteDataTypes(WEBKIT_WEBSITE_DATA_COOKIES | WEBKIT_WEBSITE_DATA_DISK_CACHE | WEBKIT_WEBSITE_DATA_MEMORY_CACHE);
+constexpr auto kSiteData = WebKitWebsiteDataTypes(WEBKIT_WEBSITE_DATA_COOKIES | WEBKIT_WEBSITE_DATA_DISK_CACHE |
+                                                  WEBKIT_WEBSITE_DATA_MEMORY_CACHE);
 
 // One removal on the engine thread.
 struct Removal {
@@ -932,7 +934,8 @@ struct Removal {
     if (removal->done) removal->done(std::move(status));
   }
   static void failed(std::shared_ptr<Removal> removal, GError* error) {
-    fnd::Error reason{kWebEngineErrorDomain, webengineerror::kSiteDataNotRemoved, std::string("the site's data was not removed: ") + error->message};
+    fnd::Error reason{kWebEngineErrorDomain, webengineerror::kSiteDataNotRemoved,
+                      std::string("the site's data was not removed: ") + error->message};
     g_error_free(error);
     finish(std::move(removal), std::move(reason));
   }
@@ -988,9 +991,10 @@ class WebKitModule final : public Module {
     auto removal = std::make_shared<Removal>();
     removal->matches = std::move(matches);
     removal->done = std::move(done);
-    WebKitWebsiteDataManager* manager =
-        webkit_web_context_get_website_data_manager(ui::wpe::Runtime::shared().webContext(dataFolder));
-    webkit_website_data_manager_fetch(manager, kSiteData, nullptr, fetched, new std::shared_ptr<Removal>(std::move(removal)));
+    WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(
+        ui::wpe::Runtime::shared().webContext(dataFolder));
+    webkit_website_data_manager_fetch(manager, kSiteData, nullptr, fetched,
+                                      new std::shared_ptr<Removal>(std::move(removal)));
   }
 };
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/ui/lists/collection_view_cell.h"
-#include "platform/ui/lists/collection_view_flow_layout.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
-#include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/navigation_item.h"
+#include "platform/ui/lists/collection_view_cell.h"
+#include "platform/ui/lists/collection_view_flow_layout.h"
 #include "platform/ui/lists/table_view_cell.h"
 
 namespace svc {
@@ -134,17 +134,15 @@ void AlbumPickerController::showGroup(size_t index, bool animated) {
   auto navigation = navigationController();
   if (index >= groups_.size() || !navigation) return;
   navigation->pushViewController(
-      std::make_shared<AlbumGridViewController>(
-          groups_[index], std::static_pointer_cast<AlbumPickerController>(shared_from_this())),
+      std::make_shared<AlbumGridViewController>(groups_[index],
+                                                std::static_pointer_cast<AlbumPickerController>(shared_from_this())),
       animated);
 }
 
-int AlbumPickerController::numberOfRowsInSection(ui::TableView&, int) {
-  return refused_ ? 1 : int(groups_.size());
-}
+int AlbumPickerController::numberOfRowsInSection(ui::TableView&, int) { return refused_ ? 1 : int(groups_.size()); }
 
 std::shared_ptr<ui::TableViewCell> AlbumPickerController::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                              const ui::IndexPath& indexPath) {
+                                                                                const ui::IndexPath& indexPath) {
   auto cell = tableView.dequeueReusableCellWithIdentifier(kGroupCellIdentifier);
   if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, kGroupCellIdentifier);
   if (refused_) {

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/controllers/view_controller.h"
 #include "platform/ui/lists/collection_view.h"
 #include "platform/ui/lists/table_view.h"
-#include "platform/ui/controllers/view_controller.h"
 #include "services/photo_library/photo_library.h"
 
 namespace svc {
@@ -58,9 +58,7 @@ class AlbumGridViewController : public ui::ViewController,
   bool scrolledToNewest_ = false;
 };
 
-class AlbumPickerController : public ui::ViewController,
-                              public ui::TableViewDataSource,
-                              public ui::TableViewDelegate {
+class AlbumPickerController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
  public:
   static constexpr char kTitle[] = "照片";
   static constexpr char kCancelTitle[] = "取消";

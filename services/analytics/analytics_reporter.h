@@ -25,8 +25,7 @@ class AnalyticsReporter {
 
   // Starts reporting for the app `appKey` with `reportPolicy` (how and when reports are sent)
   // and `channelId` (none: no channel). The key is never logged or stored with the reports.
-  virtual void startWithAppKey(const std::string& appKey, int reportPolicy,
-                               std::optional<std::string> channelId) = 0;
+  virtual void startWithAppKey(const std::string& appKey, int reportPolicy, std::optional<std::string> channelId) = 0;
   // Fetches the online parameters; `onlineParameter` answers from what was fetched last.
   virtual void updateOnlineConfig() = 0;
   // The online parameter `name` as text, or none when the last fetch had no such parameter (or

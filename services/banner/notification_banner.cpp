@@ -7,11 +7,11 @@
 #include <numbers>
 
 #include "platform/foundation/singleton.h"
-#include "platform/ui/core/application.h"
-#include "platform/ui/gestures/gesture_recognizer.h"
 #include "platform/ui/controllers/navigation_controller.h"
-#include "platform/ui/gestures/tap_gesture_recognizer.h"
+#include "platform/ui/core/application.h"
 #include "platform/ui/core/window.h"
+#include "platform/ui/gestures/gesture_recognizer.h"
+#include "platform/ui/gestures/tap_gesture_recognizer.h"
 
 namespace svc {
 
@@ -152,7 +152,7 @@ ui::ViewControllerPtr NotificationBanners::defaultViewController() const {
 }
 
 void NotificationBanners::showNotificationWithTitle(std::string title, std::optional<std::string> subtitle,
-                                                   NotificationBannerType type, double duration) {
+                                                    NotificationBannerType type, double duration) {
   enqueue({std::move(title), std::move(subtitle), type, duration, true, {}});
 }
 
@@ -205,18 +205,17 @@ bool NotificationBanners::present(const Request& request) {
   const double height = banner->frame().size.height;
   hiddenY_ = restingY_ - height;
   banner->setFrame({b.origin.x, hiddenY_, b.size.width, height});
-  if (underBar)
-    host->insertSubviewBelow(banner, nav->navigationBar().get());
-  else
-    host->addSubview(banner);
+  if (underBar) host->insertSubviewBelow(banner, nav->navigationBar().get());
+  else host->addSubview(banner);
 
   std::weak_ptr<NotificationBanners> weakSelf = weak_from_this();
   std::weak_ptr<NotificationBannerView> weakBanner = banner;
-  banner->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weakSelf, weakBanner](ui::GestureRecognizer&) {
-    auto self = weakSelf.lock();
-    auto tapped = weakBanner.lock();
-    if (self && tapped) self->dismiss(tapped);
-  }));
+  banner->addGestureRecognizer(
+      std::make_shared<ui::TapGestureRecognizer>([weakSelf, weakBanner](ui::GestureRecognizer&) {
+        auto self = weakSelf.lock();
+        auto tapped = weakBanner.lock();
+        if (self && tapped) self->dismiss(tapped);
+      }));
 
   active_ = banner;
   leaving_ = false;

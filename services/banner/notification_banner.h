@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "platform/foundation/run_loop.h"
+#include "platform/ui/controllers/view_controller.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/core/view.h"
-#include "platform/ui/controllers/view_controller.h"
 
 namespace svc {
 

@@ -188,15 +188,15 @@ void BlurView::updateAsynchronously(bool async, std::function<void()> completion
     return;
   }
   std::weak_ptr<ui::View> weak = weak_from_this();
-  fnd::DispatchQueue::global().async([weak, copy = std::move(copy), job = std::move(job),
-                                      completion = std::move(completion)]() mutable {
-    gfx::ImagePtr image = blur(copy, job);
-    job.scratch.reset();
-    fnd::DispatchQueue::main().async([weak, image = std::move(image), generation = job.generation, completion] {
-      if (auto self = std::static_pointer_cast<BlurView>(weak.lock())) self->apply(image, generation);
-      if (completion) completion();
-    });
-  });
+  fnd::DispatchQueue::global().async(
+      [weak, copy = std::move(copy), job = std::move(job), completion = std::move(completion)]() mutable {
+        gfx::ImagePtr image = blur(copy, job);
+        job.scratch.reset();
+        fnd::DispatchQueue::main().async([weak, image = std::move(image), generation = job.generation, completion] {
+          if (auto self = std::static_pointer_cast<BlurView>(weak.lock())) self->apply(image, generation);
+          if (completion) completion();
+        });
+      });
 }
 
 void BlurView::apply(gfx::ImagePtr image, unsigned long long generation) {

@@ -5,7 +5,8 @@
 
 namespace svc {
 
-CaptureDevice::CaptureDevice(CaptureDevicePosition position, Capabilities capabilities, std::function<bool()> refuseLock)
+CaptureDevice::CaptureDevice(CaptureDevicePosition position, Capabilities capabilities,
+                             std::function<bool()> refuseLock)
     : position_(position), capabilities_(capabilities), refuseLock_(std::move(refuseLock)) {}
 
 fnd::Status CaptureDevice::lockForConfiguration() {

@@ -41,7 +41,7 @@ class CaptureDevice {
  public:
   struct Capabilities {
     bool flash = false;
-    bool focusPointOfInterest = false;  // and the auto-focus mode
+    bool focusPointOfInterest = false;     // and the auto-focus mode
     bool exposurePointOfInterest = false;  // and continuous auto-exposure
   };
   // `refuseLock` answers whether a lock request is refused now (the service's override).

@@ -42,7 +42,9 @@ void StillImageOutput::captureStillImageAsynchronously(const std::shared_ptr<Cap
 }
 
 CaptureSession::CaptureSession(CaptureSessionPreset preset)
-    : preset_(preset), cameras_(CameraService::shared()), queue_(fnd::DispatchQueue::serial("com.kavelin.camera.session")) {}
+    : preset_(preset),
+      cameras_(CameraService::shared()),
+      queue_(fnd::DispatchQueue::serial("com.kavelin.camera.session")) {}
 
 CaptureSession::~CaptureSession() {
   std::unique_ptr<fnd::DispatchTimer> timer;

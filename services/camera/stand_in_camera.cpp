@@ -37,7 +37,8 @@ std::shared_ptr<DeviceState> state() { return fnd::Singleton<DeviceState>::get()
 CaptureDevice::Capabilities capabilities(const fnd::Settings& settings, const std::string& camera,
                                          CaptureDevice::Capabilities defaults) {
   const std::string at = "device.camera." + camera + ".";
-  return {settings.boolean(at + "flash", defaults.flash), settings.boolean(at + "focusPoint", defaults.focusPointOfInterest),
+  return {settings.boolean(at + "flash", defaults.flash),
+          settings.boolean(at + "focusPoint", defaults.focusPointOfInterest),
           settings.boolean(at + "exposurePoint", defaults.exposurePointOfInterest)};
 }
 
@@ -110,7 +111,8 @@ void StandInCamera::requestAccess(std::function<void(bool granted)> completion) 
     status = CameraAuthorizationStatus::Authorized;
   }
   const bool granted = status == CameraAuthorizationStatus::Authorized;
-  if (completion) fnd::DispatchQueue::main().async([completion = std::move(completion), granted] { completion(granted); });
+  if (completion)
+    fnd::DispatchQueue::main().async([completion = std::move(completion), granted] { completion(granted); });
 }
 
 void StandInCamera::setAuthorizationStatus(std::optional<CameraAuthorizationStatus> status) {
@@ -235,10 +237,11 @@ fnd::Result<fnd::Data> StandInCamera::stillPhoto(const CaptureDevice&, double ti
     return fnd::Error{kCameraErrorDomain, kCameraErrorStillFailed, "out of memory for the still"};
   cairo_surface_flush(upright.get());
   cairo_surface_flush(stored.get());
-  rotatePixels({cairo_image_surface_get_data(upright.get()), w, h, size_t(cairo_image_surface_get_stride(upright.get()))},
-               {cairo_image_surface_get_data(stored.get()), kStillWidth, kStillHeight,
-                size_t(cairo_image_surface_get_stride(stored.get()))},
-               RotationMode::RotateLeft);
+  rotatePixels(
+      {cairo_image_surface_get_data(upright.get()), w, h, size_t(cairo_image_surface_get_stride(upright.get()))},
+      {cairo_image_surface_get_data(stored.get()), kStillWidth, kStillHeight,
+       size_t(cairo_image_surface_get_stride(stored.get()))},
+      RotationMode::RotateLeft);
   cairo_surface_mark_dirty(stored.get());
   gfx::ImagePtr image = imageOf(std::move(stored), gfx::ImageOrientation::Right);
   if (!image) return fnd::Error{kCameraErrorDomain, kCameraErrorStillFailed, "out of memory for the still"};

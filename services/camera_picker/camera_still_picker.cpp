@@ -165,13 +165,10 @@ void CameraStillPickerController::begin() {
   camera_->addTarget(previewView_);
 
   switch (cameras->authorizationStatus()) {
-    case CameraAuthorizationStatus::Authorized:
-      return goLive();
+    case CameraAuthorizationStatus::Authorized: return goLive();
     case CameraAuthorizationStatus::Denied:
-    case CameraAuthorizationStatus::Restricted:
-      return enter(Phase::Refused);
-    case CameraAuthorizationStatus::NotDetermined:
-      break;
+    case CameraAuthorizationStatus::Restricted: return enter(Phase::Refused);
+    case CameraAuthorizationStatus::NotDetermined: break;
   }
   enter(Phase::Asking);
   cameras->requestAccess([weak = weakSelf()](bool granted) {
@@ -202,8 +199,8 @@ void CameraStillPickerController::takePicture() {
   const double scale = ui::Screen::main().scale();
   const gfx::Size shown{area.width() * scale, area.height() * scale};
   stillOutput_->captureStillImageAsynchronously(connection, [weak = weakSelf(), shown](fnd::Result<fnd::Data> jpeg) {
-    fnd::Result<std::pair<gfx::ImagePtr, gfx::ImagePtr>> result =
-        fnd::Error{kCameraErrorDomain, kCameraErrorStillFailed, "the still could not be made ready to show"};
+    fnd::Result<std::pair<gfx::ImagePtr, gfx::ImagePtr>> result = fnd::Error{
+        kCameraErrorDomain, kCameraErrorStillFailed, "the still could not be made ready to show"};
     if (!jpeg) {
       result = jpeg.error();
     } else if (auto decoded = gfx::Image::decode(*jpeg, 1); !decoded) {

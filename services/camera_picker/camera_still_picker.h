@@ -15,10 +15,10 @@
 
 #include "platform/foundation/result.h"
 #include "platform/graphics/image.h"
+#include "platform/ui/controllers/view_controller.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
-#include "platform/ui/controllers/view_controller.h"
 #include "services/camera/capture_session.h"
 #include "services/image_pipeline/preview_view.h"
 #include "services/image_pipeline/video_camera.h"
@@ -51,11 +51,11 @@ class CameraStillPickerController : public ui::ViewController {
 
   // What the picker is doing.
   enum class Phase {
-    Idle,     // not yet on screen
-    Asking,   // waiting for the person to answer the permission question
-    Live,     // the live picture runs; the shutter works
-    Taking,   // a still is on its way
-    Review,   // the still is shown with "重拍" and "使用照片"
+    Idle,      // not yet on screen
+    Asking,    // waiting for the person to answer the permission question
+    Live,      // the live picture runs; the shutter works
+    Taking,    // a still is on its way
+    Review,    // the still is shown with "重拍" and "使用照片"
     Refused,   // no permission: the refusal, no picture
     NoCamera,  // the phone has no camera: no picture, the shutter off
   };

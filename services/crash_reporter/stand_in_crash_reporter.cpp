@@ -245,7 +245,7 @@ void StandInCrashReporter::installHandlers() {
   std::memcpy(gHandler.folder, folder.c_str(), folder.size() + 1);
   gHandler.folderLength = folder.size();
 
-  stack_t current {};
+  stack_t current{};
   if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
     stack_t stack{};
     stack.ss_sp = gAltStack;
@@ -258,8 +258,7 @@ void StandInCrashReporter::installHandlers() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_ONSTACK;
   const bool first = gHandler.owner == nullptr;
-  for (size_t i = 0; i < kSignalCount; ++i)
-    sigaction(kSignals[i], &action, first ? &gHandler.previous[i] : nullptr);
+  for (size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, first ? &gHandler.previous[i] : nullptr);
   gHandler.owner = this;
   record_.record("installHandlers");
 }

@@ -37,9 +37,9 @@ class StandInCrashReporter : public CrashReporter, public std::enable_shared_fro
 
   // A report found by the start.
   struct PreviousReport {
-    std::string name;                 // "<unix time>.crash"
-    std::string text;                 // its content
-    std::filesystem::path movedTo;    // inside "reported"; empty when it could not be moved
+    std::string name;               // "<unix time>.crash"
+    std::string text;               // its content
+    std::filesystem::path movedTo;  // inside "reported"; empty when it could not be moved
   };
   const std::vector<PreviousReport>& previousReports() const { return previousReports_; }
 

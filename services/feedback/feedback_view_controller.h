@@ -4,8 +4,8 @@
 // from this build. Shown inside its own navigation controller. Main thread.
 #include <memory>
 
-#include "platform/ui/controls/label.h"
 #include "platform/ui/controllers/view_controller.h"
+#include "platform/ui/controls/label.h"
 
 namespace svc {
 

@@ -51,8 +51,8 @@ void FileDownload::progressArrived(std::int64_t received, std::int64_t expected)
 
 void FileDownload::transferEnded(const net::DataTaskResult& result) {
   if (result.error) {
-    const bool cancelled =
-        result.error->domain == net::kURLErrorDomain && result.error->code == net::urlerror::kCancelled;
+    const bool cancelled = result.error->domain == net::kURLErrorDomain &&
+                           result.error->code == net::urlerror::kCancelled;
     end(cancelled ? State::Cancelled : State::Failed, cancelled ? std::nullopt : result.error);
     return;
   }
@@ -60,8 +60,8 @@ void FileDownload::transferEnded(const net::DataTaskResult& result) {
   fnd::Status moved = fnd::files::createDirectories(destination_.parent_path());
   if (moved) moved = fnd::files::move(*result.location, destination_);
   if (!moved) {
-    end(State::Failed, net::urlError(net::urlerror::kCannotWriteToFile,
-                                     "Could not save the download: " + moved.error().message));
+    end(State::Failed,
+        net::urlError(net::urlerror::kCannotWriteToFile, "Could not save the download: " + moved.error().message));
     return;
   }
   end(State::Finished, std::nullopt);
@@ -81,17 +81,15 @@ void FileDownload::end(State state, const std::optional<fnd::Error>& error) {
 
 // --- The downloader ----------------------------------------------------------------------------
 
-std::shared_ptr<FileDownloader> FileDownloader::sharedDownloader() {
-  return fnd::Singleton<FileDownloader>::get();
-}
+std::shared_ptr<FileDownloader> FileDownloader::sharedDownloader() { return fnd::Singleton<FileDownloader>::get(); }
 
 FileDownloader::FileDownloader() : client_(std::make_shared<net::HTTPClient>()) {}
 
 std::shared_ptr<FileDownload> FileDownloader::startDownload(const fnd::URL& url, const std::filesystem::path& folder,
                                                             FileDownloadProgress progress, FileDownloadError error,
                                                             FileDownloadCompletion completion) {
-  auto download = std::make_shared<FileDownload>(url, folder / fileNameFor(url), std::move(progress),
-                                                 std::move(error), std::move(completion));
+  auto download = std::make_shared<FileDownload>(url, folder / fileNameFor(url), std::move(progress), std::move(error),
+                                                 std::move(completion));
   net::URLRequest request;
   request.url = url;
   std::weak_ptr<FileDownloader> weak = weak_from_this();
@@ -99,10 +97,10 @@ std::shared_ptr<FileDownload> FileDownloader::startDownload(const fnd::URL& url,
     if (auto self = weak.lock()) self->running_.erase(download);
     download->transferEnded(result);
   });
-  task->setDownloadProgressHandler([weakDownload = std::weak_ptr(download)](std::int64_t received,
-                                                                            std::int64_t expected) {
-    if (auto d = weakDownload.lock()) d->progressArrived(received, expected);
-  });
+  task->setDownloadProgressHandler(
+      [weakDownload = std::weak_ptr(download)](std::int64_t received, std::int64_t expected) {
+        if (auto d = weakDownload.lock()) d->progressArrived(received, expected);
+      });
   download->task_ = task;
   running_.insert(download);
   task->resume();

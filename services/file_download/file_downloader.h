@@ -42,8 +42,8 @@ class FileDownload : public std::enable_shared_from_this<FileDownload> {
   void cancel();
 
   // Made by FileDownloader only.
-  FileDownload(fnd::URL url, std::filesystem::path destination, FileDownloadProgress progress,
-               FileDownloadError error, FileDownloadCompletion completion);
+  FileDownload(fnd::URL url, std::filesystem::path destination, FileDownloadProgress progress, FileDownloadError error,
+               FileDownloadCompletion completion);
 
  private:
   friend class FileDownloader;

@@ -95,7 +95,8 @@ void ProgressHUD::show(bool animated) {
   if (animated) {
     // Touches are taken from the first frame on, not only once the fade has ended.
     setAlpha(0);
-    View::animate(kFadeDuration, 0, ui::AnimationOption::AllowUserInteraction | ui::AnimationOption::BeginFromCurrentState,
+    View::animate(kFadeDuration, 0,
+                  ui::AnimationOption::AllowUserInteraction | ui::AnimationOption::BeginFromCurrentState,
                   [this] { setAlpha(1); });
   } else {
     setAlpha(1);
@@ -112,12 +113,13 @@ void ProgressHUD::hide(bool animated) {
     return;
   }
   std::weak_ptr<View> weak = weak_from_this();
-  View::animate(kFadeDuration, 0, ui::AnimationOption::BeginFromCurrentState, [this] { setAlpha(0); },
-                [weak, generation](bool) {
-                  auto self = std::static_pointer_cast<ProgressHUD>(weak.lock());
-                  // A show() since then wins: the overlay stays.
-                  if (self && self->generation_ == generation) self->finishHide();
-                });
+  View::animate(
+      kFadeDuration, 0, ui::AnimationOption::BeginFromCurrentState, [this] { setAlpha(0); },
+      [weak, generation](bool) {
+        auto self = std::static_pointer_cast<ProgressHUD>(weak.lock());
+        // A show() since then wins: the overlay stays.
+        if (self && self->generation_ == generation) self->finishHide();
+      });
 }
 
 void ProgressHUD::hide(bool animated, double delay) {
@@ -145,10 +147,8 @@ void ProgressHUD::setMode(ProgressHUDMode mode) {
 }
 
 void ProgressHUD::updateIndicator() {
-  if (mode_ == ProgressHUDMode::Indeterminate && showing_)
-    indicator_->startAnimating();
-  else
-    indicator_->stopAnimating();
+  if (mode_ == ProgressHUDMode::Indeterminate && showing_) indicator_->startAnimating();
+  else indicator_->stopAnimating();
 }
 
 const std::string& ProgressHUD::labelText() const { return label_->text(); }

@@ -51,8 +51,8 @@ class PixelStore {
       if (!data) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
       block = new Block{bytes, static_cast<unsigned char*>(data)};
     }
-    cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(block->data, CAIRO_FORMAT_ARGB32, width, height, stride);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(block->data, CAIRO_FORMAT_ARGB32, width, height,
+                                                                   stride);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
       destroy(block);
       return surface;
@@ -210,7 +210,8 @@ bool Framebuffer::copyFrom(const gfx::Image& image) {
   const unsigned char* from = cairo_image_surface_get_data(surface);
   const size_t stride = size_t(cairo_image_surface_get_stride(surface));
   const gfx::PixelBuffer to = pixels();
-  for (int y = 0; y < height_; ++y) std::memcpy(to.data + to.rowBytes * size_t(y), from + stride * size_t(y), size_t(width_) * 4);
+  for (int y = 0; y < height_; ++y)
+    std::memcpy(to.data + to.rowBytes * size_t(y), from + stride * size_t(y), size_t(width_) * 4);
   return true;
 }
 
@@ -323,9 +324,8 @@ void FrameOutput::addTarget(const std::shared_ptr<FrameInput>& target, int index
 }
 
 void FrameOutput::removeTarget(const std::shared_ptr<FrameInput>& target) {
-  ProcessingQueue::runSynchronously([&] {
-    std::erase_if(targets_, [&](const auto& entry) { return entry.first == target; });
-  });
+  ProcessingQueue::runSynchronously(
+      [&] { std::erase_if(targets_, [&](const auto& entry) { return entry.first == target; }); });
 }
 
 void FrameOutput::removeAllTargets() {

@@ -58,7 +58,7 @@ bool PipelineFilter::renderToTexture(const std::vector<ExtraInput>& extras) {
   const gfx::Size size = outputFrameSize();
   auto output = FramebufferCache::shared()->fetch(int(size.width), int(size.height));
   if (!output || output->width() != (rotationSwapsWidthAndHeight(inputRotation_) ? firstInputFramebuffer_->height()
-                                                                                  : firstInputFramebuffer_->width())) {
+                                                                                 : firstInputFramebuffer_->width())) {
     if (output) output->unlock();
     releaseInputs();
     return false;

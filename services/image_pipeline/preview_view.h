@@ -6,8 +6,8 @@
 #include <memory>
 #include <mutex>
 
-#include "services/image_pipeline/frame_pipeline.h"
 #include "platform/ui/core/view.h"
+#include "services/image_pipeline/frame_pipeline.h"
 
 namespace svc {
 

@@ -27,10 +27,8 @@ bool isAppInstalledOnDevice(std::string_view app) {
 
 void setAppInstalledOnDevice(std::string_view app, std::optional<bool> installed) {
   auto& changed = fnd::Singleton<DeviceApps>::get()->changed;
-  if (installed)
-    changed.insert_or_assign(std::string(app), *installed);
-  else if (auto it = changed.find(app); it != changed.end())
-    changed.erase(it);
+  if (installed) changed.insert_or_assign(std::string(app), *installed);
+  else if (auto it = changed.find(app); it != changed.end()) changed.erase(it);
 }
 
 }  // namespace svc

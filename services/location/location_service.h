@@ -17,7 +17,8 @@ namespace svc {
 class LocationService {
  public:
   // Exactly one of the two is set.
-  using Completion = std::function<void(const std::optional<Location>& location, const std::optional<fnd::Error>& error)>;
+  using Completion =
+      std::function<void(const std::optional<Location>& location, const std::optional<fnd::Error>& error)>;
 
   virtual ~LocationService() = default;
 

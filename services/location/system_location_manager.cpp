@@ -72,8 +72,7 @@ fnd::Result<Location> SystemLocationManager::currentLocation() const {
       return locationError(kLocationErrorDenied, "the location permission was refused");
     case LocationAuthorizationStatus::NotDetermined:
       return locationError(kLocationErrorNotDetermined, "the location permission was never asked for");
-    case LocationAuthorizationStatus::AuthorizedWhenInUse:
-      break;
+    case LocationAuthorizationStatus::AuthorizedWhenInUse: break;
   }
   const auto position = device()->position ? device()->position : configuredPosition();
   if (!position) return locationError(kLocationErrorLocationUnknown, "the device has no position");

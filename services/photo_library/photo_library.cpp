@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -61,7 +61,8 @@ std::filesystem::path nextPhotoPath(const std::filesystem::path& folder) {
 std::optional<std::pair<int64_t, int64_t>> headerPixelSize(std::span<const uint8_t> b) {
   auto be16 = [&](size_t i) { return int64_t(b[i]) << 8 | b[i + 1]; };
   auto be32 = [&](size_t i) { return be16(i) << 16 | be16(i + 2); };
-  if (b.size() >= 24 && b[0] == 0x89 && std::memcmp(b.data() + 12, "IHDR", 4) == 0) return std::pair{be32(16), be32(20)};
+  if (b.size() >= 24 && b[0] == 0x89 && std::memcmp(b.data() + 12, "IHDR", 4) == 0)
+    return std::pair{be32(16), be32(20)};
   if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
   size_t i = 2;
   while (i + 9 < b.size()) {
@@ -109,7 +110,8 @@ std::shared_ptr<PhotoAsset> makeAsset(const std::filesystem::path& file, gfx::Si
                                        gfx::InterpolationQuality::High)
                       : nullptr;
   if (!small) return nullptr;
-  auto thumbnail = small->withOrientation(photo->orientation())->upright()->withOrientation(gfx::ImageOrientation::Up, 2);
+  auto thumbnail =
+      small->withOrientation(photo->orientation())->upright()->withOrientation(gfx::ImageOrientation::Up, 2);
   auto asset = std::make_shared<PhotoAsset>(file, photo->size(), thumbnail);
   asset->setScreenPixels(screenPixels);
   return asset;
@@ -138,7 +140,9 @@ fnd::Result<gfx::ImagePtr> PhotoAsset::fullScreenImage() const {
 
 std::shared_ptr<PhotoLibrary> PhotoLibrary::shared() { return ServiceSlot<PhotoLibrary>::get<StandInPhotoLibrary>(); }
 
-void PhotoLibrary::setShared(std::shared_ptr<PhotoLibrary> library) { ServiceSlot<PhotoLibrary>::set(std::move(library)); }
+void PhotoLibrary::setShared(std::shared_ptr<PhotoLibrary> library) {
+  ServiceSlot<PhotoLibrary>::set(std::move(library));
+}
 
 PhotoAuthorizationStatus StandInPhotoLibrary::authorizationStatus() {
   record_.record("authorizationStatus");
@@ -149,7 +153,8 @@ PhotoAuthorizationStatus StandInPhotoLibrary::authorizationStatus() {
   return PhotoAuthorizationStatus::NotDetermined;
 }
 
-void StandInPhotoLibrary::writeImageToSavedPhotosAlbum(gfx::ImagePtr image, std::function<void(fnd::Status)> completion) {
+void StandInPhotoLibrary::writeImageToSavedPhotosAlbum(gfx::ImagePtr image,
+                                                       std::function<void(fnd::Status)> completion) {
   record_.record("writeImageToSavedPhotosAlbum");
   auto finish = [completion = std::move(completion)](fnd::Status status) {
     fnd::DispatchQueue::main().async([completion, status] {

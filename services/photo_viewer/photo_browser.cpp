@@ -63,8 +63,8 @@ void ZoomingPhotoView::layoutSubviews() {
   }
   const gfx::Size s = spinner_->frame().size;
   const gfx::Point origin = contentOffset();
-  spinner_->setFrame({std::round(origin.x + (size.width - s.width) / 2), std::round(origin.y + (size.height - s.height) / 2),
-                      s.width, s.height});
+  spinner_->setFrame({std::round(origin.x + (size.width - s.width) / 2),
+                      std::round(origin.y + (size.height - s.height) / 2), s.width, s.height});
 }
 
 void ZoomingPhotoView::drawRect(gfx::DrawingContext& c, const gfx::Rect&) {
@@ -231,10 +231,8 @@ void PhotoBrowser::tilePages() {
     auto page = std::make_shared<ZoomingPhotoView>(pageFrame(i));
     pager_->addSubview(page);
     pages_[i] = page;
-    if (states_[i] == Load::Loaded)
-      page->showImage(images_[i]);
-    else
-      page->showLoading();
+    if (states_[i] == Load::Loaded) page->showImage(images_[i]);
+    else page->showLoading();
     if (states_[i] == Load::None || states_[i] == Load::Failed) requestImage(i);
   }
 }
@@ -252,10 +250,8 @@ void PhotoBrowser::requestImage(size_t index) {
     self->images_[index] = image;
     if (auto page = self->pageAt(index)) page->showImage(std::move(image));
   };
-  if (loader_)
-    loader_(urls_[index], done);
-  else
-    done(nullptr);  // nothing to load with: the page shows its failure mark
+  if (loader_) loader_(urls_[index], done);
+  else done(nullptr);  // nothing to load with: the page shows its failure mark
 }
 
 }  // namespace svc

@@ -18,10 +18,10 @@
 
 #include "platform/foundation/url.h"
 #include "platform/graphics/image.h"
+#include "platform/ui/controllers/view_controller.h"
 #include "platform/ui/controls/activity_indicator_view.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/lists/scroll_view.h"
-#include "platform/ui/controllers/view_controller.h"
 
 namespace svc {
 

@@ -8,9 +8,7 @@
 
 namespace svc {
 
-CircularProgressView::CircularProgressView(const gfx::Rect& frame) : View(frame) {
-  setUserInteractionEnabled(false);
-}
+CircularProgressView::CircularProgressView(const gfx::Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
 
 void CircularProgressView::setProgress(double progress) {
   progress_ = std::isnan(progress) ? 0.0 : std::clamp(progress, 0.0, 1.0);

@@ -32,9 +32,9 @@ std::string hexOf(const fnd::Data& bytes) {
 struct StandInPushInstallation::Store {
   std::filesystem::path file;
   double retryInterval = 30;
-  std::string applicationId;  // main thread
-  std::uint64_t nextWrite = 0;  // main thread
-  std::mutex mutex;             // held while writing
+  std::string applicationId;      // main thread
+  std::uint64_t nextWrite = 0;    // main thread
+  std::mutex mutex;               // held while writing
   std::uint64_t lastWritten = 0;  // the newest write on disk; under `mutex`
 };
 
@@ -163,13 +163,13 @@ std::optional<fnd::Error> StandInPushInstallation::load() {
   } else {
     const fnd::Value record = fnd::Value::parse(*bytes, nullptr, /*allow_exceptions=*/false);
     auto field = [&](const char* key) { return record.is_object() ? record.find(key) : record.end(); };
-    auto version = field("version"), token = field("deviceToken"), badge = field("badge"),
-         channels = field("channels");
-    const bool wellFormed =
-        record.is_object() && version != record.end() && *version == kRecordVersion &&
-        token != record.end() && (token->is_null() || token->is_string()) && badge != record.end() &&
-        badge->is_number_integer() && channels != record.end() && channels->is_array() &&
-        std::all_of(channels->begin(), channels->end(), [](const fnd::Value& c) { return c.is_string(); });
+    auto version = field("version"), token = field("deviceToken"), badge = field("badge"), channels = field("channels");
+    const bool wellFormed = record.is_object() && version != record.end() && *version == kRecordVersion &&
+                            token != record.end() && (token->is_null() || token->is_string()) &&
+                            badge != record.end() && badge->is_number_integer() && channels != record.end() &&
+                            channels->is_array() &&
+                            std::all_of(channels->begin(), channels->end(),
+                                        [](const fnd::Value& c) { return c.is_string(); });
     if (wellFormed) {
       if (token->is_string()) deviceToken_ = token->get<std::string>();
       badge_ = badge->get<long>();
@@ -187,21 +187,18 @@ std::optional<fnd::Error> StandInPushInstallation::load() {
                         (moved ? "; moved aside" : "; " + moved.error().message)};
 }
 
-StandInPushInstallationRegistry::StandInPushInstallationRegistry()
-    : StandInPushInstallationRegistry(Options{}) {}
+StandInPushInstallationRegistry::StandInPushInstallationRegistry() : StandInPushInstallationRegistry(Options{}) {}
 
 StandInPushInstallationRegistry::StandInPushInstallationRegistry(Options options)
     : store_(std::make_shared<StandInPushInstallation::Store>()) {
-  store_->file = options.recordFile.empty()
-                     ? fnd::Sandbox::library() / "Application Support" / "PushInstallation.json"
-                     : std::move(options.recordFile);
+  store_->file = options.recordFile.empty() ? fnd::Sandbox::library() / "Application Support" / "PushInstallation.json"
+                                            : std::move(options.recordFile);
   store_->retryInterval = options.retryInterval;
   installation_ = std::make_shared<StandInPushInstallation>(store_, record_);
   loadError_ = installation_->load();
 }
 
-void StandInPushInstallationRegistry::setApplicationId(const std::string& applicationId,
-                                                       const std::string& clientKey) {
+void StandInPushInstallationRegistry::setApplicationId(const std::string& applicationId, const std::string& clientKey) {
   record_->record("setApplicationId", applicationId);
   store_->applicationId = applicationId;
   clientKey_ = clientKey;

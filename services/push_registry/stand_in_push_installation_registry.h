@@ -20,8 +20,7 @@ namespace svc {
 
 class StandInPushInstallationRegistry;
 
-class StandInPushInstallation : public PushInstallation,
-                                public std::enable_shared_from_this<StandInPushInstallation> {
+class StandInPushInstallation : public PushInstallation, public std::enable_shared_from_this<StandInPushInstallation> {
  public:
   // --- PushInstallation. Each call is recorded ("setBadge 0", "addUniqueObject enable",
   // "saveInBackground", ...; the token as "setDeviceTokenFromData <n> bytes"). ---

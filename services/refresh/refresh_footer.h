@@ -83,9 +83,9 @@ class RefreshFooter : public RefreshComponent {
 
   State state_ = State::Idle;
   bool enabled_ = true;
-  double insetAdded_ = 0;  // what the footer added to the bottom inset
-  double heightAtLoad_ = 0;  // the content's height when the last load started
-  bool loadEnded_ = false;   // a load ended and its outcome has not been looked at yet
+  double insetAdded_ = 0;          // what the footer added to the bottom inset
+  double heightAtLoad_ = 0;        // the content's height when the last load started
+  bool loadEnded_ = false;         // a load ended and its outcome has not been looked at yet
   bool broughtNothing_ = false;    // the last load added no content: tries wait for drags
   bool draggedSinceLoad_ = false;  // a drag began since the last load started
   bool checkScheduled_ = false;

@@ -97,9 +97,8 @@ void RefreshHeader::setState(State state) {
       break;
     case State::Pulling:
       label_->setText(kRefreshHeaderPullingText);
-      ui::View::animate(kArrowDuration, [arrow = arrow_] {
-        arrow->setTransform(gfx::AffineTransform::rotation(std::numbers::pi));
-      });
+      ui::View::animate(kArrowDuration,
+                        [arrow = arrow_] { arrow->setTransform(gfx::AffineTransform::rotation(std::numbers::pi)); });
       break;
     case State::Refreshing:
       label_->setText(kRefreshHeaderRefreshingText);
@@ -145,10 +144,8 @@ void RefreshHeader::contentOffsetDidChange(ui::ScrollView& scrollView, gfx::Poin
   if (state_ == State::Refreshing) return;
   const double threshold = -originalTopInset(scrollView) - kHeight;
   if (scrollView.isDragging()) {
-    if (state_ == State::Idle && offset.y < threshold)
-      setState(State::Pulling);
-    else if (state_ == State::Pulling && offset.y >= threshold)
-      setState(State::Idle);
+    if (state_ == State::Idle && offset.y < threshold) setState(State::Pulling);
+    else if (state_ == State::Pulling && offset.y >= threshold) setState(State::Idle);
   } else if (state_ == State::Pulling) {
     startRefreshing(scrollView);
   }

@@ -270,7 +270,7 @@ gfx::Rect SegmentedControl::contentRect(int index) const {
 gfx::Rect SegmentedControl::stripeRowRect() const {
   if (selected_ == kNoSegment || location_ == IndicatorLocation::None || indicatorHeight_ <= 0) return {};
   const double y = location_ == IndicatorLocation::Up ? indicatorInsets_.top
-                                                       : bounds().height() - indicatorHeight_ - indicatorInsets_.bottom;
+                                                      : bounds().height() - indicatorHeight_ - indicatorInsets_.bottom;
   if (style_ == SelectionStyle::TextWidthStripe) {
     const gfx::Rect content = contentRect(selected_).offsetBy(offset_, 0);
     return {content.x(), y, content.width(), indicatorHeight_};
@@ -312,8 +312,7 @@ void SegmentedControl::setOffset(double offset, bool animated) {
     View::animate(kIndicatorAnimationDuration, 0,
                   ui::AnimationOption::AllowUserInteraction | ui::AnimationOption::BeginFromCurrentState,
                   [&] { row_->setBounds(b); });
-  else
-    row_->setBounds(b);
+  else row_->setBounds(b);
 }
 
 void SegmentedControl::scrollToSelected(bool animated) {
@@ -340,8 +339,7 @@ void SegmentedControl::placeIndicators(bool animated) {
   if (slide || slideBox)
     View::animate(kIndicatorAnimationDuration, 0,
                   ui::AnimationOption::AllowUserInteraction | ui::AnimationOption::BeginFromCurrentState, move);
-  else
-    move();
+  else move();
 }
 
 void SegmentedControl::layoutSubviews() {

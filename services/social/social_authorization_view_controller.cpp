@@ -13,8 +13,7 @@ constexpr double kAuthorizeMargin = 20;
 constexpr double kAuthorizeButtonHeight = 44;
 constexpr double kButtonGap = 12;
 
-std::shared_ptr<ui::Label> makeLabel(const gfx::Rect& frame, const std::string& text, double size,
-                                     gfx::Color color) {
+std::shared_ptr<ui::Label> makeLabel(const gfx::Rect& frame, const std::string& text, double size, gfx::Color color) {
   auto label = std::make_shared<ui::Label>(frame);
   label->setText(text);
   label->setFont(gfx::Font::systemFont(size));
@@ -25,8 +24,8 @@ std::shared_ptr<ui::Label> makeLabel(const gfx::Rect& frame, const std::string& 
   return label;
 }
 
-std::shared_ptr<ui::Button> makeButton(const gfx::Rect& frame, const std::string& title,
-                                       gfx::Color background, gfx::Color titleColor) {
+std::shared_ptr<ui::Button> makeButton(const gfx::Rect& frame, const std::string& title, gfx::Color background,
+                                       gfx::Color titleColor) {
   auto button = std::make_shared<ui::Button>(frame);
   button->setTitle(title, ui::ControlStates::Normal);
   button->setTitleColor(titleColor, ui::ControlStates::Normal);
@@ -65,8 +64,7 @@ void SocialAuthorizationViewController::viewDidLoad() {
 
   double y = kAuthorizeBarHeight + 30;
   root->addSubview(makeLabel(gfx::Rect(kAuthorizeMargin, y, width - 2 * kAuthorizeMargin, 44),
-                             "Kavelin 请求使用你的" + platformName_ + "账号登录", 15,
-                             gfx::Color::rgb(91, 77, 74)));
+                             "Kavelin 请求使用你的" + platformName_ + "账号登录", 15, gfx::Color::rgb(91, 77, 74)));
   y += 44 + 30;
 
   // Each tap reports once; the owner closes the page.
@@ -85,8 +83,8 @@ void SocialAuthorizationViewController::viewDidLoad() {
     y += kAuthorizeButtonHeight + kButtonGap;
   }
 
-  auto cancel = makeButton(gfx::Rect(kAuthorizeMargin, y + 8, width - 2 * kAuthorizeMargin, kAuthorizeButtonHeight), "取消",
-                           gfx::Color::whiteColor(), gfx::Color::rgb(91, 77, 74));
+  auto cancel = makeButton(gfx::Rect(kAuthorizeMargin, y + 8, width - 2 * kAuthorizeMargin, kAuthorizeButtonHeight),
+                           "取消", gfx::Color::whiteColor(), gfx::Color::rgb(91, 77, 74));
   cancel->layer().setBorderWidth(1);
   cancel->layer().setBorderColor(gfx::Color::rgb(200, 200, 200));
   cancel->setAccessibilityIdentifier(kCancelButtonIdentifier);

@@ -19,8 +19,8 @@ class SocialAuthorizationViewController : public ui::ViewController {
 
   // `platformName` as people know it ("新浪微博"), the account names the buttons offer, the
   // platform's colour, and what a tap does (it does not close the page: the owner does).
-  SocialAuthorizationViewController(std::string platformName, std::vector<std::string> accountNames,
-                                    gfx::Color color, Choice choice);
+  SocialAuthorizationViewController(std::string platformName, std::vector<std::string> accountNames, gfx::Color color,
+                                    Choice choice);
 
   std::string className() const override { return "SocialAuthorizationViewController"; }
   void viewDidLoad() override;

@@ -38,12 +38,12 @@ bool isKnownPlatform(std::string_view platform);
 // Response codes: 200 and 5052 are the ones callers test; the others say what went wrong.
 enum SocialResponseCode : long {
   kSocialSuccess = 200,
-  kSocialCancelled = 5052,          // the user cancelled the platform's page
-  kSocialFailed = 5000,             // the request could not be carried out (see the message)
-  kSocialUnknownPlatform = 5001,    // not one of the five platform names
-  kSocialNotAuthorized = 5002,      // the platform holds no authorisation
-  kSocialTokenExpired = 5003,       // the authorisation's token has expired (it is dropped)
-  kSocialEmptyContent = 5004,       // a post with neither text nor image
+  kSocialCancelled = 5052,        // the user cancelled the platform's page
+  kSocialFailed = 5000,           // the request could not be carried out (see the message)
+  kSocialUnknownPlatform = 5001,  // not one of the five platform names
+  kSocialNotAuthorized = 5002,    // the platform holds no authorisation
+  kSocialTokenExpired = 5003,     // the authorisation's token has expired (it is dropped)
+  kSocialEmptyContent = 5004,     // a post with neither text nor image
 };
 
 // The domain of the errors responses carry.
@@ -100,9 +100,8 @@ class SocialService {
   // a valid authorisation first shows its page over `presenter` when one is given (a cancel
   // answers 5052), else fails with 5002. Answers once for the whole call: 200 when every
   // platform took the post, else the first failure. `completion` may be empty.
-  virtual void post(const std::vector<std::string>& platforms, const std::string& content,
-                    const gfx::ImagePtr& image, const std::shared_ptr<ui::ViewController>& presenter,
-                    SocialCompletion completion) = 0;
+  virtual void post(const std::vector<std::string>& platforms, const std::string& content, const gfx::ImagePtr& image,
+                    const std::shared_ptr<ui::ViewController>& presenter, SocialCompletion completion) = 0;
 
   // The address and title the next QZone posts link to (empty: none).
   virtual void setQzoneLink(std::string url) = 0;

@@ -110,9 +110,8 @@ StandInSocialService::Options StandInSocialService::optionsFromSettings() {
       if (list != configured->end() && list->is_array()) {
         for (const auto& entry : *list) {
           if (!entry.is_object()) continue;
-          Account account{textAt(entry, "uid"),      textAt(entry, "screen_name"),
-                          textAt(entry, "profile_image_url"), textAt(entry, "gender"),
-                          textAt(entry, "location"), textAt(entry, "description")};
+          Account account{textAt(entry, "uid"),    textAt(entry, "screen_name"), textAt(entry, "profile_image_url"),
+                          textAt(entry, "gender"), textAt(entry, "location"),    textAt(entry, "description")};
           if (account.uid.empty()) continue;  // an account needs an id to be told apart
           if (account.screenName.empty()) account.screenName = account.uid;
           accounts.push_back(std::move(account));
@@ -145,9 +144,7 @@ const StandInSocialService::Authorization* StandInSocialService::authorization(s
   return it == authorizations_.end() ? nullptr : &it->second;
 }
 
-bool StandInSocialService::isAuthorized(std::string_view platform) const {
-  return authorization(platform) != nullptr;
-}
+bool StandInSocialService::isAuthorized(std::string_view platform) const { return authorization(platform) != nullptr; }
 
 bool StandInSocialService::isAuthorizedWithValidToken(std::string_view platform) const {
   const Authorization* auth = authorization(platform);
@@ -183,8 +180,8 @@ std::optional<SocialResponse> StandInSocialService::checkAuthorized(std::string_
 }
 
 void StandInSocialService::authorize(const std::string& authPlatform, const Account& account) {
-  authorizations_[authPlatform] =
-      Authorization{account.uid, newToken(), fnd::Date::now().timeIntervalSince1970() + options_.tokenLifetime};
+  authorizations_[authPlatform] = Authorization{account.uid, newToken(),
+                                                fnd::Date::now().timeIntervalSince1970() + options_.tokenLifetime};
   save();
 }
 
@@ -201,8 +198,7 @@ fnd::Value StandInSocialService::profile(const std::string& authPlatform, const 
   const Account* known = account(authPlatform, auth.uid);
   Account a = known ? *known : Account{auth.uid, auth.uid, "", "", "", ""};
   const bool male = a.gender == "m";
-  fnd::Value data = {{"screen_name", a.screenName}, {"access_token", auth.token},
-                     {"profile_image_url", a.iconURL}};
+  fnd::Value data = {{"screen_name", a.screenName}, {"access_token", auth.token}, {"profile_image_url", a.iconURL}};
   if (authPlatform == kPlatformSina) {
     data["uid"] = a.uid;
     data["gender"] = male ? 1 : 0;
@@ -232,19 +228,18 @@ void StandInSocialService::login(std::string_view platform, const std::shared_pt
   if (!isKnownPlatform(platform)) return answerLater(std::move(completion), unknownPlatform(platform));
   const std::string authPlatform = authPlatformOf(platform);
   std::weak_ptr<StandInSocialService> weak = weak_from_this();
-  auto opened = openPage(authPlatform, presenter,
-                         [weak, authPlatform, completion](std::optional<size_t> chosen) {
-                           auto self = weak.lock();
-                           if (!completion) return;
-                           if (!self || !chosen) {
-                             SocialResponse cancelled = failure(kSocialCancelled, "cancelled");
-                             cancelled.error.reset();  // a cancel is the user's choice, not a fault
-                             completion(cancelled);
-                             return;
-                           }
-                           const Account& a = self->options_.accounts[authPlatform][*chosen];
-                           completion(success({{"uid", a.uid}, {"screen_name", a.screenName}}));
-                         });
+  auto opened = openPage(authPlatform, presenter, [weak, authPlatform, completion](std::optional<size_t> chosen) {
+    auto self = weak.lock();
+    if (!completion) return;
+    if (!self || !chosen) {
+      SocialResponse cancelled = failure(kSocialCancelled, "cancelled");
+      cancelled.error.reset();  // a cancel is the user's choice, not a fault
+      completion(cancelled);
+      return;
+    }
+    const Account& a = self->options_.accounts[authPlatform][*chosen];
+    completion(success({{"uid", a.uid}, {"screen_name", a.screenName}}));
+  });
   if (opened) answerLater(std::move(completion), *opened);
 }
 
@@ -282,8 +277,7 @@ void StandInSocialService::post(const std::vector<std::string>& platforms, const
   // The first platform still without a valid grant asks for one, then the post goes on.
   for (const std::string& p : platforms) {
     if (isAuthorizedWithValidToken(p)) continue;
-    if (!presenter)
-      return answerLater(std::move(completion), failure(kSocialNotAuthorized, p + " is not authorised"));
+    if (!presenter) return answerLater(std::move(completion), failure(kSocialNotAuthorized, p + " is not authorised"));
     std::weak_ptr<StandInSocialService> weak = weak_from_this();
     const std::string authPlatform = authPlatformOf(p);
     auto opened = openPage(authPlatform, presenter,
@@ -349,10 +343,11 @@ std::optional<SocialResponse> StandInSocialService::openPage(const std::string& 
 
   std::weak_ptr<StandInSocialService> weak = weak_from_this();
   PlatformLook look = lookOf(authPlatform);
-  auto controller = std::make_shared<SocialAuthorizationViewController>(
-      look.name, std::move(names), look.color, [weak](std::optional<size_t> chosen) {
-        if (auto self = weak.lock()) self->closePage(chosen);
-      });
+  auto controller = std::make_shared<SocialAuthorizationViewController>(look.name, std::move(names), look.color,
+                                                                        [weak](std::optional<size_t> chosen) {
+                                                                          if (auto self = weak.lock())
+                                                                            self->closePage(chosen);
+                                                                        });
   if (!presenter->presentViewController(controller, true))
     return failure(kSocialFailed, "the authorisation page cannot be shown over this screen");
   page_ = Page{authPlatform, controller, std::move(finish)};
@@ -428,8 +423,7 @@ bool StandInSocialService::handleOpenURL(std::string_view text) {
     if (!items) return false;
     for (const auto& [name, value] : *items) {
       if (name != "account") continue;
-      if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != std::string::npos)
-        return false;
+      if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != std::string::npos) return false;
       index = std::stoul(value);
     }
   }
@@ -440,24 +434,26 @@ bool StandInSocialService::handleOpenURL(std::string_view text) {
 
 void StandInSocialService::load() {
   // An unreadable file is kept for a person to look at; the service starts without grants.
-  loadError_ = stateFileOf(stateFile_).load(
-      [this](const fnd::Value& state) {
-        for (const auto& [platform, a] : state.at("authorizations").items())
-          authorizations_[platform] = Authorization{a.at("uid").get<std::string>(),
-                                                    a.at("token").get<std::string>(),
-                                                    a.at("expiresAt").get<double>()};
-        for (const auto& [platform, list] : state.at("follows").items())
-          follows_[platform] = list.get<std::vector<std::string>>();
-        for (const auto& p : state.at("posts"))
-          posts_.push_back(Post{p.at("platforms").get<std::vector<std::string>>(), p.at("content").get<std::string>(),
-                                p.at("imageFile").get<std::string>(), p.at("link").get<std::string>(),
-                                p.at("title").get<std::string>(), p.at("time").get<double>()});
-      },
-      [this] {
-        authorizations_.clear();
-        follows_.clear();
-        posts_.clear();
-      });
+  loadError_ = stateFileOf(stateFile_)
+                   .load(
+                       [this](const fnd::Value& state) {
+                         for (const auto& [platform, a] : state.at("authorizations").items())
+                           authorizations_[platform] = Authorization{a.at("uid").get<std::string>(),
+                                                                     a.at("token").get<std::string>(),
+                                                                     a.at("expiresAt").get<double>()};
+                         for (const auto& [platform, list] : state.at("follows").items())
+                           follows_[platform] = list.get<std::vector<std::string>>();
+                         for (const auto& p : state.at("posts"))
+                           posts_.push_back(Post{p.at("platforms").get<std::vector<std::string>>(),
+                                                 p.at("content").get<std::string>(),
+                                                 p.at("imageFile").get<std::string>(), p.at("link").get<std::string>(),
+                                                 p.at("title").get<std::string>(), p.at("time").get<double>()});
+                       },
+                       [this] {
+                         authorizations_.clear();
+                         follows_.clear();
+                         posts_.clear();
+                       });
 }
 
 void StandInSocialService::save() {
@@ -468,11 +464,17 @@ void StandInSocialService::save() {
   for (const auto& [platform, list] : follows_) follows[platform] = list;
   fnd::Value posts = fnd::Value::array();
   for (const Post& p : posts_)
-    posts.push_back({{"platforms", p.platforms}, {"content", p.content}, {"imageFile", p.imageFile},
-                     {"link", p.link}, {"title", p.title}, {"time", p.time}});
+    posts.push_back({{"platforms", p.platforms},
+                     {"content", p.content},
+                     {"imageFile", p.imageFile},
+                     {"link", p.link},
+                     {"title", p.title},
+                     {"time", p.time}});
   // The state holds tokens: owner-only folder and file.
-  fnd::Status written = stateFileOf(stateFile_).save(
-      {{"authorizations", std::move(authorizations)}, {"follows", std::move(follows)}, {"posts", std::move(posts)}});
+  fnd::Status written = stateFileOf(stateFile_)
+                            .save({{"authorizations", std::move(authorizations)},
+                                   {"follows", std::move(follows)},
+                                   {"posts", std::move(posts)}});
   if (written) {
     saveError_.reset();
   } else {

@@ -23,15 +23,14 @@ namespace svc {
 
 class SocialAuthorizationViewController;
 
-class StandInSocialService : public SocialService,
-                             public std::enable_shared_from_this<StandInSocialService> {
+class StandInSocialService : public SocialService, public std::enable_shared_from_this<StandInSocialService> {
  public:
   // A test account a page can authorise as.
   struct Account {
-    std::string uid;           // the platform's user id (WeChat: the open id)
+    std::string uid;  // the platform's user id (WeChat: the open id)
     std::string screenName;
     std::string iconURL;
-    std::string gender;        // "m" or "f"
+    std::string gender;  // "m" or "f"
     std::string location;
     std::string description;
   };
@@ -65,11 +64,9 @@ class StandInSocialService : public SocialService,
              SocialCompletion completion) override;
   void requestProfile(std::string_view platform, SocialCompletion completion) override;
   void revokeAuthorization(std::string_view platform, SocialCompletion completion) override;
-  void follow(std::string_view platform, const std::vector<std::string>& userIds,
-              SocialCompletion completion) override;
-  void post(const std::vector<std::string>& platforms, const std::string& content,
-            const gfx::ImagePtr& image, const std::shared_ptr<ui::ViewController>& presenter,
-            SocialCompletion completion) override;
+  void follow(std::string_view platform, const std::vector<std::string>& userIds, SocialCompletion completion) override;
+  void post(const std::vector<std::string>& platforms, const std::string& content, const gfx::ImagePtr& image,
+            const std::shared_ptr<ui::ViewController>& presenter, SocialCompletion completion) override;
   void setQzoneLink(std::string url) override { qzoneLink_ = std::move(url); }
   void setQzoneTitle(std::string title) override { qzoneTitle_ = std::move(title); }
   // Configuration: kept in `configuration()` and recorded in `calls()` ("setAppKey",
@@ -110,7 +107,7 @@ class StandInSocialService : public SocialService,
     std::string imageFile;  // the posted image as PNG beside the state file; "" without one
     std::string link;       // the QZone link and title, for a post that includes "qzone"
     std::string title;
-    double time = 0;        // seconds since 1970
+    double time = 0;  // seconds since 1970
   };
   // Every post taken so far, oldest first.
   std::vector<Post> posts() const;
@@ -160,8 +157,8 @@ class StandInSocialService : public SocialService,
                                          std::function<void(std::optional<size_t>)> finish);
   bool closePage(std::optional<size_t> account);
   void authorize(const std::string& authPlatform, const Account& account);
-  void postNow(const std::vector<std::string>& platforms, const std::string& content,
-               const gfx::ImagePtr& image, SocialCompletion completion);
+  void postNow(const std::vector<std::string>& platforms, const std::string& content, const gfx::ImagePtr& image,
+               SocialCompletion completion);
   // Answers `completion` on the next turn of the main run loop.
   void answerLater(SocialCompletion completion, SocialResponse response) const;
 

@@ -31,15 +31,16 @@ std::optional<fnd::Error> StandInStateFile::load(const std::function<void(const 
   auto aside = file_;
   aside += ".corrupt";
   const fnd::Status moved = fnd::files::move(file_, aside);
-  return fnd::Error{domain_, code_,
-                    what_ + " " + file_.string() + ": " + problem +
-                        (moved ? "; moved aside" : "; " + moved.error().message)};
+  return fnd::Error{
+      domain_, code_,
+      what_ + " " + file_.string() + ": " + problem + (moved ? "; moved aside" : "; " + moved.error().message)};
 }
 
 fnd::Status StandInStateFile::save(fnd::Value state) const {
   state["version"] = version_;
   fnd::Status written = fnd::files::createPrivateDirectory(file_.parent_path());
-  if (written) written = fnd::files::writePrivately(file_, state.dump(2, ' ', false, fnd::Value::error_handler_t::replace));
+  if (written)
+    written = fnd::files::writePrivately(file_, state.dump(2, ' ', false, fnd::Value::error_handler_t::replace));
   return written;
 }
 

@@ -28,7 +28,9 @@ StorageUploader::StorageUploader(std::filesystem::path recorderFolder)
   (void)fnd::files::createPrivateDirectory(recorderFolder_);
 }
 
-std::string StorageUploader::uploadURL() { return fnd::Settings::shared().text("storage.uploadURL", kDefaultUploadURL); }
+std::string StorageUploader::uploadURL() {
+  return fnd::Settings::shared().text("storage.uploadURL", kDefaultUploadURL);
+}
 
 std::string StorageUploader::publicAddress(const std::string& bucket) {
   std::string address = fnd::Settings::shared().text("storage.bucketURL", kDefaultBucketURL);
@@ -48,7 +50,8 @@ void StorageUploader::putFile(const std::filesystem::path& file, const std::stri
     });
   };
   auto bytes = fnd::files::read(file);
-  if (!bytes) return fail(fnd::Error{kStorageErrorDomain, 1, "cannot read the file to upload: " + bytes.error().message});
+  if (!bytes)
+    return fail(fnd::Error{kStorageErrorDomain, 1, "cannot read the file to upload: " + bytes.error().message});
 
   net::MultipartFormData form;
   form.appendField("token", token);
@@ -70,8 +73,7 @@ void StorageUploader::putFile(const std::filesystem::path& file, const std::stri
       });
     };
   }
-  auto task = client_->upload(uploadURL(), form, std::move(sent),
-                              [completion, key](const net::DataTaskResult& result) {
+  auto task = client_->upload(uploadURL(), form, std::move(sent), [completion, key](const net::DataTaskResult& result) {
     if (!completion) return;
     StorageResponseInfo info;
     if (result.response) info.statusCode = result.response->statusCode;

@@ -285,10 +285,8 @@ void ImageCache::queryDiskCacheForKey(const std::string& key, std::function<void
     fnd::DispatchQueue::global().async(
         [disk, memory = std::move(memory), key, bytes = std::move(*bytes), done = std::move(done)]() mutable {
           gfx::ImagePtr image = decode(bytes);
-          if (image)
-            memory->put(key, image);
-          else
-            disk->queue.async([disk, key] { disk->remove(key); });
+          if (image) memory->put(key, image);
+          else disk->queue.async([disk, key] { disk->remove(key); });
           fnd::DispatchQueue::main().async([done = std::move(done), image = std::move(image)] {
             if (done) done(image);
           });

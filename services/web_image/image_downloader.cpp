@@ -76,12 +76,12 @@ std::shared_ptr<ImageDownloadToken> ImageDownloader::downloadImageWithURL(const 
     if (auto self = weak.lock()) self->transferEnded(key, download, result);
   });
   // Weak: the download holds the task, which holds this handler.
-  task->setDownloadProgressHandler([weak, weakDownload = std::weak_ptr(download)](std::int64_t received,
-                                                                                 std::int64_t expected) {
-    auto self = weak.lock();
-    auto download = weakDownload.lock();
-    if (self && download) self->reportProgress(download, received, expected);
-  });
+  task->setDownloadProgressHandler(
+      [weak, weakDownload = std::weak_ptr(download)](std::int64_t received, std::int64_t expected) {
+        auto self = weak.lock();
+        auto download = weakDownload.lock();
+        if (self && download) self->reportProgress(download, received, expected);
+      });
   {
     std::lock_guard lock(mutex_);
     download->task = task;
@@ -134,14 +134,12 @@ void ImageDownloader::transferEnded(const std::string& key, const std::shared_pt
     auto decoded = gfx::Image::decode(data, 1);
     gfx::ImagePtr image;
     std::optional<fnd::Error> error;
-    if (decoded)
-      image = *decoded;
-    else
-      error = fnd::Error{"services.image", 1, "The downloaded data is not an image: " + decoded.error().message};
-    fnd::DispatchQueue::main().async([weak, key, download, image = std::move(image), data = std::move(data),
-                                      error = std::move(error)] {
-      if (auto self = weak.lock()) self->finish(key, download, image, error ? fnd::Data{} : data, error);
-    });
+    if (decoded) image = *decoded;
+    else error = fnd::Error{"services.image", 1, "The downloaded data is not an image: " + decoded.error().message};
+    fnd::DispatchQueue::main().async(
+        [weak, key, download, image = std::move(image), data = std::move(data), error = std::move(error)] {
+          if (auto self = weak.lock()) self->finish(key, download, image, error ? fnd::Data{} : data, error);
+        });
   });
 }
 

@@ -19,16 +19,14 @@ bool isPassing(const fnd::Error& error) {
     case net::urlerror::kNetworkConnectionLost:
     case -1009:  // not connected to the internet
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
 void failLater(const WebImageCompletion& completed, fnd::Error error, const std::optional<fnd::URL>& url) {
   if (!completed) return;
-  fnd::DispatchQueue::main().async([completed, error = std::move(error), url] {
-    completed(nullptr, error, ImageCacheType::None, url);
-  });
+  fnd::DispatchQueue::main().async(
+      [completed, error = std::move(error), url] { completed(nullptr, error, ImageCacheType::None, url); });
 }
 
 }  // namespace
@@ -63,8 +61,7 @@ std::shared_ptr<WebImageOperation> WebImageManager::downloadImageWithURL(const s
     return op;
   }
   if (!(options & WebImageOption::RetryFailed) && hasFailed(*url)) {
-    failLater(completed,
-              net::urlError(-1100, "The image at " + url->absoluteString() + " failed to load before"), url);
+    failLater(completed, net::urlError(-1100, "The image at " + url->absoluteString() + " failed to load before"), url);
     return op;
   }
   if (options & WebImageOption::RefreshCached) {
@@ -78,16 +75,15 @@ std::shared_ptr<WebImageOperation> WebImageManager::downloadImageWithURL(const s
     return op;
   }
   std::weak_ptr<WebImageManager> weak = weak_from_this();
-  cache_->queryDiskCacheForKey(
-      key, [weak, op, url = *url, options, progress = std::move(progress),
-            completed = std::move(completed)](const gfx::ImagePtr& image) mutable {
-        if (op->isCancelled()) return;
-        if (image) {
-          if (completed) completed(image, std::nullopt, ImageCacheType::Disk, url);
-          return;
-        }
-        if (auto self = weak.lock()) self->download(op, url, options, std::move(progress), std::move(completed));
-      });
+  cache_->queryDiskCacheForKey(key, [weak, op, url = *url, options, progress = std::move(progress),
+                                     completed = std::move(completed)](const gfx::ImagePtr& image) mutable {
+    if (op->isCancelled()) return;
+    if (image) {
+      if (completed) completed(image, std::nullopt, ImageCacheType::Disk, url);
+      return;
+    }
+    if (auto self = weak.lock()) self->download(op, url, options, std::move(progress), std::move(completed));
+  });
   return op;
 }
 

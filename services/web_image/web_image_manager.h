@@ -75,9 +75,8 @@ class WebImageManager : public std::enable_shared_from_this<WebImageManager> {
   // (kWebImageErrorDomain / kWebImageNoURL), for a URL that failed before (unless
   // RetryFailed), and for a failed download; a failed download marks the URL as failed, except
   // for passing trouble (no connection, timeout, cancel). Main thread.
-  std::shared_ptr<WebImageOperation> downloadImageWithURL(const std::optional<fnd::URL>& url,
-                                                          WebImageOptions options, WebImageProgress progress,
-                                                          WebImageCompletion completed);
+  std::shared_ptr<WebImageOperation> downloadImageWithURL(const std::optional<fnd::URL>& url, WebImageOptions options,
+                                                          WebImageProgress progress, WebImageCompletion completed);
 
   // Whether a download of `url` failed and it is not retried without RetryFailed. Any thread.
   bool hasFailed(const fnd::URL& url) const;
@@ -85,8 +84,8 @@ class WebImageManager : public std::enable_shared_from_this<WebImageManager> {
  private:
   void download(const std::shared_ptr<WebImageOperation>& op, const fnd::URL& url, WebImageOptions options,
                 WebImageProgress progress, WebImageCompletion completed);
-  void finishDownload(const fnd::URL& url, WebImageOptions options, const gfx::ImagePtr& image,
-                      const fnd::Data& data, const std::optional<fnd::Error>& error);
+  void finishDownload(const fnd::URL& url, WebImageOptions options, const gfx::ImagePtr& image, const fnd::Data& data,
+                      const std::optional<fnd::Error>& error);
 
   std::shared_ptr<ImageCache> cache_;
   std::shared_ptr<ImageDownloader> downloader_;

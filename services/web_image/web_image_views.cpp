@@ -96,10 +96,8 @@ void load(const std::shared_ptr<V>& view, Slot slot, const std::optional<fnd::UR
   // A memory hit has already completed (and its completion may have started another load).
   if (*finished) return;
   auto it = loads->slots.find(slot);
-  if (it != loads->slots.end() && it->second.id == id)
-    it->second.op = std::move(op);
-  else
-    op->cancel();
+  if (it != loads->slots.end() && it->second.id == id) it->second.op = std::move(op);
+  else op->cancel();
 }
 
 }  // namespace

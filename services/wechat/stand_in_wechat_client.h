@@ -61,8 +61,8 @@ class StandInWechatClient : public WechatClient, public std::enable_shared_from_
     std::string webpageUrl;     // "" for an image message
     std::string imageFile;      // the image bytes as given, beside the state file; "" for a web page
     std::string imageUrl;
-    std::string outcome;        // "pending", "sent" or "cancelled"
-    double time = 0;            // seconds since 1970
+    std::string outcome;  // "pending", "sent" or "cancelled"
+    double time = 0;      // seconds since 1970
   };
   // Every request taken so far, oldest first.
   std::vector<Message> messages() const { return messages_; }

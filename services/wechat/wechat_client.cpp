@@ -9,8 +9,8 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/url.h"
-#include "platform/ui/core/application.h"
 #include "platform/ui/controllers/view_controller.h"
+#include "platform/ui/core/application.h"
 #include "platform/ui/core/window.h"
 #include "services/installed_apps/installed_apps.h"
 #include "services/service_slot.h"
@@ -22,7 +22,9 @@ namespace svc {
 
 std::shared_ptr<WechatClient> WechatClient::shared() { return ServiceSlot<WechatClient>::get<StandInWechatClient>(); }
 
-void WechatClient::setShared(std::shared_ptr<WechatClient> client) { ServiceSlot<WechatClient>::set(std::move(client)); }
+void WechatClient::setShared(std::shared_ptr<WechatClient> client) {
+  ServiceSlot<WechatClient>::set(std::move(client));
+}
 
 namespace {
 
@@ -92,8 +94,8 @@ bool StandInWechatClient::sendReq(const WechatSendMessageRequest& request) {
   message.description = request.message.description;
   message.outcome = "pending";
   message.time = fnd::Date::now().timeIntervalSince1970();
-  WechatShareViewController::Content content{request.scene, message.title, message.description,
-                                             request.message.thumbImage, "", nullptr};
+  WechatShareViewController::Content content{
+      request.scene, message.title, message.description, request.message.thumbImage, "", nullptr};
   if (page) {
     message.webpageUrl = content.link = page->webpageUrl;
   } else {
@@ -106,8 +108,8 @@ bool StandInWechatClient::sendReq(const WechatSendMessageRequest& request) {
   auto keep = [&](const std::string& name, const fnd::Data& bytes) -> std::string {
     fnd::Status written = fnd::files::createPrivateDirectory(folder);
     if (written)
-      written = fnd::files::writePrivately(
-          folder / name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      written = fnd::files::writePrivately(folder / name,
+                                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!written) {
       saveError_ = written.error();
       return "";
@@ -184,27 +186,36 @@ bool StandInWechatClient::handleOpenURL(std::string_view text, WechatApiDelegate
 // --- State file ----------------------------------------------------------------------------
 
 void StandInWechatClient::load() {
-  loadError_ = wechatStateFile(stateFile_).load(
-      [this](const fnd::Value& state) {
-        for (const auto& m : state.at("messages"))
-          messages_.push_back(Message{m.at("id").get<std::string>(), m.at("scene").get<int>(),
-                                      m.at("title").get<std::string>(), m.at("description").get<std::string>(),
-                                      m.at("thumbnailFile").get<std::string>(), m.at("webpageUrl").get<std::string>(),
-                                      m.at("imageFile").get<std::string>(), m.at("imageUrl").get<std::string>(),
-                                      m.at("outcome").get<std::string>(), m.at("time").get<double>()});
-        // A request still open when the client went away was never answered.
-        for (Message& m : messages_)
-          if (m.outcome == "pending") m.outcome = outcomeName(false);
-      },
-      [this] { messages_.clear(); });
+  loadError_ = wechatStateFile(stateFile_)
+                   .load(
+                       [this](const fnd::Value& state) {
+                         for (const auto& m : state.at("messages"))
+                           messages_.push_back(
+                               Message{m.at("id").get<std::string>(), m.at("scene").get<int>(),
+                                       m.at("title").get<std::string>(), m.at("description").get<std::string>(),
+                                       m.at("thumbnailFile").get<std::string>(), m.at("webpageUrl").get<std::string>(),
+                                       m.at("imageFile").get<std::string>(), m.at("imageUrl").get<std::string>(),
+                                       m.at("outcome").get<std::string>(), m.at("time").get<double>()});
+                         // A request still open when the client went away was never answered.
+                         for (Message& m : messages_)
+                           if (m.outcome == "pending") m.outcome = outcomeName(false);
+                       },
+                       [this] { messages_.clear(); });
 }
 
 void StandInWechatClient::save() {
   fnd::Value messages = fnd::Value::array();
   for (const Message& m : messages_)
-    messages.push_back({{"id", m.id}, {"scene", m.scene}, {"title", m.title}, {"description", m.description},
-                        {"thumbnailFile", m.thumbnailFile}, {"webpageUrl", m.webpageUrl}, {"imageFile", m.imageFile},
-                        {"imageUrl", m.imageUrl}, {"outcome", m.outcome}, {"time", m.time}});
+    messages.push_back({{"id", m.id},
+                        {"scene", m.scene},
+                        {"title", m.title},
+                        {"description", m.description},
+                        {"thumbnailFile", m.thumbnailFile},
+                        {"webpageUrl", m.webpageUrl},
+                        {"imageFile", m.imageFile},
+                        {"imageUrl", m.imageUrl},
+                        {"outcome", m.outcome},
+                        {"time", m.time}});
   fnd::Status written = wechatStateFile(stateFile_).save({{"messages", std::move(messages)}});
   if (written) {
     saveError_.reset();

@@ -107,8 +107,8 @@ void WechatShareViewController::viewDidLoad() {
                          gfx::Color::whiteColor(), kSendButtonIdentifier);
   send->addAction(this, ui::ControlEvent::TouchUpInside, [report](ui::Control&) { report(true); });
   root->addSubview(send);
-  auto cancel = makeButton({kShareMargin, y + kShareButtonHeight + 12, width - 2 * kShareMargin, kShareButtonHeight}, "取消",
-                           gfx::Color::whiteColor(), kText, kCancelButtonIdentifier);
+  auto cancel = makeButton({kShareMargin, y + kShareButtonHeight + 12, width - 2 * kShareMargin, kShareButtonHeight},
+                           "取消", gfx::Color::whiteColor(), kText, kCancelButtonIdentifier);
   cancel->layer().setBorderWidth(1);
   cancel->layer().setBorderColor(gfx::Color::rgb(200, 200, 200));
   cancel->addAction(this, ui::ControlEvent::TouchUpInside, [report](ui::Control&) { report(false); });

@@ -8,8 +8,8 @@
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
-#include "base/TextHelpers.h"
 #include "base/ScreenRouter.h"
+#include "base/TextHelpers.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/singleton.h"
@@ -22,8 +22,8 @@ namespace kv {
 
 namespace {
 
-constexpr ui::UserNotificationTypes kAllTypes =
-    ui::UserNotificationType::Badge | ui::UserNotificationType::Sound | ui::UserNotificationType::Alert;
+constexpr ui::UserNotificationTypes kAllTypes = ui::UserNotificationType::Badge | ui::UserNotificationType::Sound |
+                                                ui::UserNotificationType::Alert;
 
 std::shared_ptr<svc::PushInstallation> installation() {
   return svc::PushInstallationRegistry::shared()->currentInstallation();
@@ -154,12 +154,8 @@ void APNSPushManager::handleRemoteNotification(const fnd::Value& payload) {
       if (user) global->pushProfileViewWithUserModel(*user);
       return;
     }
-    case 2:
-      global->pushPictureDetailViewWithPictureId(id);
-      return;
-    case 3:
-      global->pushTopicDetailViewWithTopicId(id);
-      return;
+    case 2: global->pushPictureDetailViewWithPictureId(id); return;
+    case 3: global->pushTopicDetailViewWithTopicId(id); return;
     case 4:
       popCurrentStackToRoot();
       selectTab(ShellTab::Home);
@@ -193,8 +189,7 @@ void APNSPushManager::handleRemoteNotification(const fnd::Value& payload) {
       if (!id) return;
       if (auto router = ScreenRouter::shared()) global->pushOnCurrentNavigation(router->articleScreen(*id));
       return;
-    default:
-      return;
+    default: return;
   }
 }
 

@@ -7,8 +7,8 @@
 #include "Managers/APNSPushManager.h"
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
-#include "base/TextHelpers.h"
 #include "base/ScreenRouter.h"
+#include "base/TextHelpers.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVNetworkConfigManager.h"
 #include "network/KVResponse.h"
@@ -179,7 +179,7 @@ AccountManager::~AccountManager() = default;
 std::shared_ptr<net::LevelDB> AccountManager::levelDB() {
   if (!levelDB_) {
     net::LevelDB::Options options;
-    options.ownerOnly = true;  // it holds the user record and the platforms' tokens
+    options.ownerOnly = true;          // it holds the user record and the platforms' tokens
     options.setAsideIfCorrupt = true;  // else every launch fails on it again
     auto opened = net::LevelDB::open(AccountKeys::storeName, options);
     if (opened) {
@@ -193,8 +193,7 @@ std::shared_ptr<net::LevelDB> AccountManager::levelDB() {
 }
 
 std::shared_ptr<KVHTTPRequest> AccountManager::request() {
-  if (!request_)
-    request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{"user_data", &UserModel::classInfo()}});
+  if (!request_) request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{"user_data", &UserModel::classInfo()}});
   return request_;
 }
 
@@ -312,9 +311,8 @@ void AccountManager::endUnreadableSession() {
   if (fnd::Status dropped = NetworkCacheManager::sharedManager()->removeAllAnswers(); !dropped)
     std::fprintf(stderr, "AccountManager: the cached answers were not removed: %s\n", dropped.error().message.c_str());
   // After launch has put the window on screen.
-  fnd::RunLoop::main().post([] {
-    std::make_shared<ui::AlertView>("提示", AccountManager::kSessionLostMessage, "确定")->show();
-  });
+  fnd::RunLoop::main().post(
+      [] { std::make_shared<ui::AlertView>("提示", AccountManager::kSessionLostMessage, "确定")->show(); });
 }
 
 // --- Social login --------------------------------------------------------------------------------
@@ -385,17 +383,13 @@ void AccountManager::sendUserInfoWithDictionary(const fnd::Value& dictionary, co
 }
 
 void AccountManager::routeLoginParameters(const fnd::Value& parameters, const std::string& platform) {
-  if (isAccountBinding_)
-    sendAccountBindRequestWithPlatform(platform, parameters);
-  else
-    requestUserDataWithParameters(parameters, platform, true);
+  if (isAccountBinding_) sendAccountBindRequestWithPlatform(platform, parameters);
+  else requestUserDataWithParameters(parameters, platform, true);
 }
 
 void AccountManager::failLoginOrBind(const fnd::Error& error) {
-  if (isAccountBinding_)
-    finishBind(earlyBindFailureOverlay(error), false, error);
-  else
-    finishLogin(false, error);
+  if (isAccountBinding_) finishBind(earlyBindFailureOverlay(error), false, error);
+  else finishLogin(false, error);
 }
 
 void AccountManager::loginWithPhoneAnswer(const fnd::Value& answer, Completion completion) {
@@ -423,8 +417,7 @@ void AccountManager::requestWechatUnionId(const fnd::Value& profile, fnd::Value 
                        auto self = weak.lock();
                        if (!self) return;
                        const fnd::Value* json = result.error ? nullptr : result.object.json();
-                       if (!json || !json->is_object() || !json->contains("unionid") ||
-                           json->at("unionid").is_null()) {
+                       if (!json || !json->is_object() || !json->contains("unionid") || json->at("unionid").is_null()) {
                          self->failLoginOrBind(loginError(-1, kWechatUnionIdFailure));
                          return;
                        }
@@ -457,18 +450,14 @@ void AccountManager::requestUserDataWithParameters(const fnd::Value& parameters,
         // A refusal; for a login, also a "success" without the user it signs in, which would
         // leave a session nobody owns.
         std::string message = envelope && envelope->message ? *envelope->message : "status = false";
-        if (isLoginRequest)
-          self->finishLogin(false, loginError(-1, message));
-        else
-          self->commitLogout(loginError(-1, message));
+        if (isLoginRequest) self->finishLogin(false, loginError(-1, message));
+        else self->commitLogout(loginError(-1, message));
       },
       [weak, isLoginRequest](const fnd::Error& error) {
         auto self = weak.lock();
         if (!self) return;
-        if (isLoginRequest)
-          self->finishLogin(false, error);
-        else
-          self->commitLogout(error);
+        if (isLoginRequest) self->finishLogin(false, error);
+        else self->commitLogout(error);
       });
 }
 
@@ -520,7 +509,8 @@ void AccountManager::logoutWithCompletion(Completion completion) {
   auto service = svc::SocialService::shared();
 
   bool socialTokenValid = false;
-  for (const char* p : kSocialLoginPlatforms) socialTokenValid = socialTokenValid || service->isAuthorizedWithValidToken(p);
+  for (const char* p : kSocialLoginPlatforms)
+    socialTokenValid = socialTokenValid || service->isAuthorizedWithValidToken(p);
   if (!socialTokenValid) {
     sendUserInfoWithDictionary(fnd::Value(), kPlatformPhone, false);
     return;
@@ -577,7 +567,8 @@ void AccountManager::removeSiteWebData() {
   for (const std::string& host : hosts)
     ui::removeWebsiteData(host, [](const fnd::Status& removed) {
       if (!removed)
-        std::fprintf(stderr, "AccountManager: the site's web data was not removed: %s\n", removed.error().message.c_str());
+        std::fprintf(stderr, "AccountManager: the site's web data was not removed: %s\n",
+                     removed.error().message.c_str());
     });
 }
 
@@ -586,8 +577,8 @@ void AccountManager::removeSiteWebData() {
 void AccountManager::requestBindAccountsData() {
   if (!isAlreadyLogged_) return;
   if (!bindInfoRequest_)
-    bindInfoRequest_ =
-        std::make_shared<KVHTTPRequest>(ModelClassTable{{"account_status", &AccountBindModel::classInfo()}});
+    bindInfoRequest_ = std::make_shared<KVHTTPRequest>(
+        ModelClassTable{{"account_status", &AccountBindModel::classInfo()}});
   std::weak_ptr<AccountManager> weak = weak_from_this();
   bindInfoRequest_->getRequest<AccountBindModel>(
       "account_status", userData_.value_or(fnd::Value::object()),
@@ -645,10 +636,8 @@ void AccountManager::accountBindWithPlatform(const std::string& platform,
   service->login(platform, viewController, [weak, platform](const svc::SocialResponse& response) {
     auto self = weak.lock();
     if (!self) return;
-    if (response.succeeded())
-      self->requestSnsInfoWithPlatformName(platform);
-    else
-      self->finishBind(earlyBindFailureOverlay(serviceError(response)), false, serviceError(response));
+    if (response.succeeded()) self->requestSnsInfoWithPlatformName(platform);
+    else self->finishBind(earlyBindFailureOverlay(serviceError(response)), false, serviceError(response));
   });
 }
 

@@ -9,7 +9,7 @@ namespace kv {
 
 // The keys of one environment (production or test).
 struct ServiceKeys {
-  std::string appKey;           // analytics, sharing and feedback services
+  std::string appKey;  // analytics, sharing and feedback services
   std::string qqAppId;
   std::string qqAppKey;
   std::string wechatAppId;

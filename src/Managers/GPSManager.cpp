@@ -53,7 +53,7 @@ void GPSManager::requestLoactionWithParameters(const fnd::Value& parameters) {
         const auto& address = model->addressComponent;
         if (!address || !address->province || address->province->empty()) return;
         std::string name = address->city && !address->city->empty() ? *address->city
-                                                                     : withoutProvinceSuffix(*address->province);
+                                                                    : withoutProvinceSuffix(*address->province);
         // A province that is nothing but the suffix names no place; the old name is better.
         if (!name.empty()) self->cityName_ = std::move(name);
       },

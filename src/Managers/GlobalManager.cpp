@@ -5,8 +5,8 @@
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
 #include "base/MessageBannerView.h"
-#include "base/TextHelpers.h"
 #include "base/ScreenRouter.h"
+#include "base/TextHelpers.h"
 #include "models/MessageNewCountModel.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVNetworkConfigManager.h"
@@ -15,10 +15,10 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/singleton.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/core/application.h"
 #include "platform/ui/controllers/navigation_controller.h"
-#include "platform/ui/core/screen.h"
 #include "platform/ui/controls/tab_bar.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/core/screen.h"
 #include "platform/ui/core/window.h"
 #include "services/hud/progress_hud.h"
 #include "services/photo_viewer/photo_browser.h"
@@ -118,13 +118,12 @@ void GlobalManager::pushPictureDetailViewWithPictureModel(const std::shared_ptr<
   if (auto router = ScreenRouter::shared()) pushOnCurrentNavigation(router->pictureScreen(pictureModel));
 }
 
-void GlobalManager::pushPictureDetailViewWithDataSource(const ModelList<PictureModel>& dataSource,
-                                                        std::int64_t index) {
+void GlobalManager::pushPictureDetailViewWithDataSource(const ModelList<PictureModel>& dataSource, std::int64_t index) {
   pushPictureDetailViewWithDataSource(dataSource, index, std::nullopt);
 }
 
-void GlobalManager::pushPictureDetailViewWithDataSource(const ModelList<PictureModel>& dataSource,
-                                                        std::int64_t index, const Text& topicId) {
+void GlobalManager::pushPictureDetailViewWithDataSource(const ModelList<PictureModel>& dataSource, std::int64_t index,
+                                                        const Text& topicId) {
   if (index < 0 || index >= static_cast<std::int64_t>(dataSource.size())) return;
   if (auto router = ScreenRouter::shared())
     pushOnCurrentNavigation(router->picturePagerScreen(dataSource, index, topicId));
@@ -311,14 +310,16 @@ void GlobalManager::handleFollowUser(const std::shared_ptr<UserModel>& user,
   parameters["type"] = isUnfollow ? "0" : "1";
   if (user->didudozed) parameters["to_user"] = *user->didudozed;
   sendFollowAction(
-      "rs_action", std::move(parameters), followButton, isUnfollow, [user, isUnfollow] { user->followed = !isUnfollow; },
+      "rs_action", std::move(parameters), followButton, isUnfollow,
+      [user, isUnfollow] { user->followed = !isUnfollow; },
       [isUnfollow] {
         // The signed-in user's profile applies the new count; the stored user is left alone.
         std::int64_t following = 0;
         if (auto me = AccountManager::sharedManager()->userModel(); me && me->following)
           following = integerValue(*me->following);
         following += isUnfollow ? -1 : 1;
-        fnd::NotificationCenter::defaultCenter()->post(NotificationUpdateUserModel, fnd::Value{{"following", following}});
+        fnd::NotificationCenter::defaultCenter()->post(NotificationUpdateUserModel,
+                                                       fnd::Value{{"following", following}});
       },
       std::move(completion));
 }
@@ -333,8 +334,9 @@ void GlobalManager::handleFollowTopic(const std::shared_ptr<TopicModel>& topic,
   fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   parameters["type"] = isUnfollow ? "0" : "1";
   if (topic->tid) parameters["theme"] = *topic->tid;
-  sendFollowAction("theme_action", std::move(parameters), followButton, isUnfollow,
-                   [topic, isUnfollow] { topic->followed = !isUnfollow; }, nullptr, std::move(completion));
+  sendFollowAction(
+      "theme_action", std::move(parameters), followButton, isUnfollow,
+      [topic, isUnfollow] { topic->followed = !isUnfollow; }, nullptr, std::move(completion));
 }
 
 // --- New-message poll ------------------------------------------------------------------------
@@ -359,7 +361,8 @@ void GlobalManager::requestNewMessage() {
   const auto& identity = account->userData();
   if (!account->isAlreadyLogged() || !identity || !identity->is_object() || identity->empty()) return;
   if (!reuqest_)
-    reuqest_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{"user_msg_notify", &MessageNewCountModel::classInfo()}});
+    reuqest_ = std::make_shared<KVHTTPRequest>(
+        ModelClassTable{{"user_msg_notify", &MessageNewCountModel::classInfo()}});
   std::weak_ptr<GlobalManager> weak = weak_from_this();
   auto task = std::make_shared<std::weak_ptr<net::DataTask>>();
   *task = reuqest_->getRequest<MessageNewCountModel>(
@@ -380,8 +383,8 @@ void GlobalManager::requestNewMessage() {
         // No poll while the banner is up: one banner at a time, and its leave resumes the timer.
         if (self->messageTimer_) self->messageTimer_->suspend();
         auto banner = std::make_shared<MessageBannerView>(counts);
-        const bool tabBarOnScreen =
-            tabs && tabs->tabBar()->frame().y() <= ui::Screen::main().bounds().height() - ui::TabBar::kHeight;
+        const bool tabBarOnScreen = tabs && tabs->tabBar()->frame().y() <=
+                                                ui::Screen::main().bounds().height() - ui::TabBar::kHeight;
         banner->showWithHasTabbar(tabBarOnScreen);
         banner->setDismissBlock([weak] {
           if (auto manager = weak.lock(); manager && manager->messageTimer_) manager->messageTimer_->resume();
@@ -395,7 +398,8 @@ void GlobalManager::requestNewMessage() {
 bool GlobalManager::handleSchemeWithUrl(const fnd::URL& url) {
   std::string text = url.absoluteString();
   const std::string scheme = kLinkScheme;
-  for (size_t at = text.find(scheme); at != std::string::npos; at = text.find(scheme, at)) text.erase(at, scheme.size());
+  for (size_t at = text.find(scheme); at != std::string::npos; at = text.find(scheme, at))
+    text.erase(at, scheme.size());
   std::vector<std::string> parts;
   size_t start = 0;
   while (true) {

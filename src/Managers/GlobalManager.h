@@ -17,10 +17,10 @@
 #include "models/RecordModels.h"
 #include "platform/foundation/dispatch_timer.h"
 #include "platform/foundation/url.h"
-#include "platform/ui/controls/action_sheet.h"
-#include "platform/ui/controls/button.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/controllers/view_controller.h"
+#include "platform/ui/controls/action_sheet.h"
+#include "platform/ui/controls/button.h"
 
 namespace ui {
 class Window;

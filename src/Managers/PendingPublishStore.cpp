@@ -92,9 +92,8 @@ fnd::Status PendingPublishStore::writeRecord(const PendingPublish& publish) cons
 }
 
 fnd::Result<std::filesystem::path> PendingPublishStore::keep(const PendingPublish& publish,
-                                                            const std::filesystem::path& photo) {
-  if (!isPlainFileName(publish.fileName))
-    return fnd::Error{kDomain, 1, "not a plain file name: " + publish.fileName};
+                                                             const std::filesystem::path& photo) {
+  if (!isPlainFileName(publish.fileName)) return fnd::Error{kDomain, 1, "not a plain file name: " + publish.fileName};
   auto bytes = fnd::files::read(photo);
   if (!bytes) return bytes.error();
   const auto folder = folderOf(publish.fileName);
@@ -131,8 +130,8 @@ void PendingPublishStore::setAside(const std::filesystem::path& folder, const st
   aside += kUnreadableSuffix;
   const fnd::Status moved = fnd::files::move(folder, aside);
   std::fprintf(stderr, "PendingPublishStore: the publish kept in %s does not read (%s); %s\n", folder.c_str(),
-               problem.c_str(), moved ? ("set aside as " + aside.filename().string()).c_str()
-                                      : moved.error().message.c_str());
+               problem.c_str(),
+               moved ? ("set aside as " + aside.filename().string()).c_str() : moved.error().message.c_str());
 }
 
 std::vector<PendingPublishStore::Loaded> PendingPublishStore::load() {

@@ -9,9 +9,9 @@ namespace kv {
 namespace {
 
 constexpr char kCardFont[] = "FZQKBYSJW--GB1-0";
-constexpr double kTextGap = 25;   // photo to text (or date)
-constexpr double kDateGap = 5;    // text to date
-constexpr double kLogoGap = 15;   // date to logo
+constexpr double kTextGap = 25;    // photo to text (or date)
+constexpr double kDateGap = 5;     // text to date
+constexpr double kLogoGap = 15;    // date to logo
 constexpr double kBottomGap = 20;  // logo to the card's end
 constexpr double kNoLimit = 1e9;
 
@@ -38,8 +38,7 @@ gfx::AttributedString shareCardDate(const std::string& date) {
 
 std::string shareCardDateText(const fnd::Date& date) { return fnd::DateFormatter("MMM dd, yyyy", "en").string(date); }
 
-ShareCardLayout shareCardLayout(const std::string& text, const std::string& date, gfx::Size logoSize,
-                                double textSize) {
+ShareCardLayout shareCardLayout(const std::string& text, const std::string& date, gfx::Size logoSize, double textSize) {
   ShareCardLayout layout;
   const double side = ShareCardLayout::kWidth - 2 * ShareCardLayout::kInset;
   layout.photo = {ShareCardLayout::kInset, ShareCardLayout::kInset, side, side};
@@ -57,8 +56,8 @@ ShareCardLayout shareCardLayout(const std::string& text, const std::string& date
   return layout;
 }
 
-gfx::ImagePtr drawShareCard(const gfx::ImagePtr& photo, const std::string& text, const std::string& date,
-                            double scale, double textSize) {
+gfx::ImagePtr drawShareCard(const gfx::ImagePtr& photo, const std::string& text, const std::string& date, double scale,
+                            double textSize) {
   const gfx::ImagePtr logo = gfx::Image::named("share_card_logo");
   const ShareCardLayout layout = shareCardLayout(text, date, logo ? logo->size() : gfx::Size(), textSize);
   auto bitmap = gfx::BitmapContext::create(layout.size, scale, /*opaque=*/true);

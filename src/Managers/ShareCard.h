@@ -48,7 +48,7 @@ ShareCardLayout shareCardLayout(const std::string& text, const std::string& date
 // The card drawn at `scale` (opaque): `photo` stretched over its square (the background shows
 // when it is null), the text, the date and the bundle image "share_card_logo". Null when the
 // bitmap cannot be made. Any thread.
-gfx::ImagePtr drawShareCard(const gfx::ImagePtr& photo, const std::string& text, const std::string& date,
-                            double scale, double textSize = ShareCardLayout::kTextSize);
+gfx::ImagePtr drawShareCard(const gfx::ImagePtr& photo, const std::string& text, const std::string& date, double scale,
+                            double textSize = ShareCardLayout::kTextSize);
 
 }  // namespace kv

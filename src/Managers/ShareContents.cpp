@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/TextHelpers.h"
 #include "base/ImageAddress.h"
+#include "base/TextHelpers.h"
 #include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/settings.h"
 #include "platform/graphics/text_boundaries.h"
@@ -52,7 +52,9 @@ ShareConfiguration ShareConfiguration::current() {
           settings.text("share.downloadLink", kDefaultDownloadLink)};
 }
 
-std::string shareDisplayName(const UserModel& user) { return hasText(user.remark) ? *user.remark : text(user.username); }
+std::string shareDisplayName(const UserModel& user) {
+  return hasText(user.remark) ? *user.remark : text(user.username);
+}
 
 bool isSignedInUser(const std::shared_ptr<UserModel>& user, const std::shared_ptr<UserModel>& me) {
   return user && me && hasText(user->didudozed) && user->didudozed == me->didudozed;
@@ -82,8 +84,8 @@ ShareContent shareContentOf(const ShareSubject& subject, const std::shared_ptr<U
         c.weiboText = "我在@Kavelin 分享了很多身边好物，在这里每天都有新的发现。";
         c.title = "我在@Kavelin分享了很多身边好物，在这里每天都有新的发现。";
       } else {
-        c.weiboText = c.title.emplace(format("我在@Zadareduvu 上看到了@%@ 分享的好物清单，分享给大家(ง •̀_•́)ง",
-                                             {shareDisplayName(user)}));
+        c.weiboText = c.title.emplace(
+            format("我在@Zadareduvu 上看到了@%@ 分享的好物清单，分享给大家(ง •̀_•́)ง", {shareDisplayName(user)}));
       }
       break;
     }
@@ -124,8 +126,7 @@ ShareContent shareContentOf(const ShareSubject& subject, const std::shared_ptr<U
       c.link = c.weiboLink = format("%@/web/detail?picid=%@", {root, text(picture.picid)});
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return c;
 }
@@ -170,9 +171,7 @@ ShareImageSource shareImageSourceOf(const ShareSubject& subject, const std::shar
     case ShareSheetTypeUser:
       if (subject.user) source.cacheKey = cached(subject.user->icon);
       break;
-    case ShareSheetTypeApp:
-      source.bundleImage = "LaunchImage-700";
-      break;
+    case ShareSheetTypeApp: source.bundleImage = "LaunchImage-700"; break;
     case ShareSheetTypeGoods:
       if (subject.goods) source.cacheKey = cached(subject.goods->picture_src);
       break;
@@ -182,11 +181,11 @@ ShareImageSource shareImageSourceOf(const ShareSubject& subject, const std::shar
     case ShareSheetTypePicture:
       if (subject.picture) {
         source.cacheKey = screenSized(subject.picture->src);
-        if (onProfileScreen && isSignedInUser(subject.picture->owner, me)) source.cardText = cardText(subject.picture->desc);
+        if (onProfileScreen && isSignedInUser(subject.picture->owner, me))
+          source.cardText = cardText(subject.picture->desc);
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return source;
 }

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "Managers/ShareTypes.h"
 #include "models/CoreModels.h"
 #include "models/RecordModels.h"
-#include "Managers/ShareTypes.h"
 
 namespace kv {
 

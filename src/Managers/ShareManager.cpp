@@ -4,17 +4,17 @@
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
 #include "Managers/ShareCard.h"
+#include "base/ImageHelpers.h"
 #include "base/MessageBannerView.h"
 #include "base/ScreenRouter.h"
-#include "base/ImageHelpers.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVResponse.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/singleton.h"
-#include "platform/ui/controls/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/alert_view.h"
 #include "platform/ui/core/screen.h"
 #include "platform/ui/core/window.h"
 #include "services/hud/progress_hud.h"
@@ -41,7 +41,9 @@ ScreenKind kindOf(const ui::ViewControllerPtr& screen) {
 
 bool onProfileScreen() { return kindOf(currentScreen()) == ScreenKind::Profile; }
 
-void showText(const std::string& text) { GlobalManager::sharedManager()->showHUDWithText(text, ShareManager::kNoticeDuration); }
+void showText(const std::string& text) {
+  GlobalManager::sharedManager()->showHUDWithText(text, ShareManager::kNoticeDuration);
+}
 
 // The share image of `source`: a bundle image, or the cached photo, put on a share card when
 // the source asks for one. None when the photo is not in the cache. Any thread.
@@ -138,8 +140,8 @@ ShareSubject ShareManager::subject() const {
 void ShareManager::handleShareActionWithItemType(std::int64_t itemType) {
   if (itemType < ShareItemTypeWeibo || itemType > ShareItemTypeDelete) return;
   // What the image needs of the screen and the clock is read here, on the main thread.
-  const ShareImageSource source =
-      shareImageSourceOf(subject(), signedInUser(), onProfileScreen(), ui::Screen::main().bounds().width());
+  const ShareImageSource source = shareImageSourceOf(subject(), signedInUser(), onProfileScreen(),
+                                                     ui::Screen::main().bounds().width());
   const std::string date = shareCardDateText(fnd::Date::now());
   const double scale = ui::Screen::main().scale();
   auto cache = svc::ImageCache::sharedImageCache();
@@ -266,8 +268,9 @@ void ShareManager::reportPicture() {
   if (!sharePicture_) return;
   const PictureModel& picture = *sharePicture_;
   const Text owner = picture.owner ? picture.owner->didudozed : Text();
-  std::string address = GlobalManager::sharedManager()->baseURLString() + "/web/report?picid=" +
-                        queryValue(picture.picid.value_or("")) + "&kavelinid=" + queryValue(owner.value_or(""));
+  std::string address = GlobalManager::sharedManager()->baseURLString() +
+                        "/web/report?picid=" + queryValue(picture.picid.value_or("")) +
+                        "&kavelinid=" + queryValue(owner.value_or(""));
   auto account = AccountManager::sharedManager();
   if (const auto& userData = account->userData(); account->isAlreadyLogged() && userData && userData->is_object()) {
     for (const auto& [key, value] : userData->items()) {
@@ -333,8 +336,8 @@ void ShareManager::shareImageToWeixinWithScene(std::int32_t scene, const Text& t
 }
 
 void ShareManager::shareImageToWeixinWithScene(std::int32_t scene, const Text& title, const Text& description,
-                                               const gfx::ImagePtr& image, const Text& imageUrl,
-                                               const Text& webpageUrl, Completion compeletion) {
+                                               const gfx::ImagePtr& image, const Text& imageUrl, const Text& webpageUrl,
+                                               Completion compeletion) {
   auto wechat = svc::WechatClient::shared();
   if (!wechat->isWXAppInstalled()) {
     std::make_shared<ui::AlertView>(kNoWechatTitle, kNoWechatMessage, std::string("确定"))->show();

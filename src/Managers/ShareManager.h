@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "Managers/ShareContents.h"
+#include "Managers/ShareTypes.h"
 #include "models/CoreModels.h"
 #include "models/RecordModels.h"
 #include "platform/foundation/url.h"
@@ -24,8 +26,6 @@
 #include "platform/ui/controls/action_sheet.h"
 #include "platform/ui/controls/image_view.h"
 #include "services/wechat/wechat_client.h"
-#include "Managers/ShareContents.h"
-#include "Managers/ShareTypes.h"
 
 namespace kv {
 

@@ -7,6 +7,8 @@
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
+#include "Managers/ShareCard.h"
+#include "Managers/ShareContents.h"
 #include "base/TextHelpers.h"
 #include "models/RecordModels.h"
 #include "network/KVHTTPRequest.h"
@@ -19,8 +21,6 @@
 #include "platform/ui/core/text_input.h"
 #include "services/banner/notification_banner.h"
 #include "services/social/social_service.h"
-#include "Managers/ShareCard.h"
-#include "Managers/ShareContents.h"
 
 namespace kv {
 
@@ -112,24 +112,27 @@ void UploadManager::putFile(const std::string& filePath, const std::string& buck
   auto fail = [completion](const fnd::Error&) {
     if (completion) completion(false);
   };
-  request()->getRequest(kTokenEndpoint, parameters, [weak, filePath, key, completion](const AnswerObject& answer) {
-    auto self = weak.lock();
-    auto model = answer.as<UploadTokenModel>();
-    if (!self || !model || !model->token || model->token->empty()) {
-      if (completion) completion(false);
-      return;
-    }
-    self->uploader_.putFile(
-        filePath, key, *model->token,
-        [weak](const std::string&, double percent) {
-          // The whole file is not the whole run: the record is still to come, so the file fills
-          // the first nine tenths (scaled, so the bar never moves back as the file ends).
-          if (auto self = weak.lock()) self->progress(static_cast<float>(std::clamp(percent, 0.0, 1.0) * 0.9));
-        },
-        [completion](const svc::StorageResponseInfo& info, const std::string&, const fnd::Value&) {
-          if (completion) completion(info.isOK());
-        });
-  }, fail);
+  request()->getRequest(
+      kTokenEndpoint, parameters,
+      [weak, filePath, key, completion](const AnswerObject& answer) {
+        auto self = weak.lock();
+        auto model = answer.as<UploadTokenModel>();
+        if (!self || !model || !model->token || model->token->empty()) {
+          if (completion) completion(false);
+          return;
+        }
+        self->uploader_.putFile(
+            filePath, key, *model->token,
+            [weak](const std::string&, double percent) {
+              // The whole file is not the whole run: the record is still to come, so the file fills
+              // the first nine tenths (scaled, so the bar never moves back as the file ends).
+              if (auto self = weak.lock()) self->progress(static_cast<float>(std::clamp(percent, 0.0, 1.0) * 0.9));
+            },
+            [completion](const svc::StorageResponseInfo& info, const std::string&, const fnd::Value&) {
+              if (completion) completion(info.isOK());
+            });
+      },
+      fail);
 }
 
 void UploadManager::uploadSendPhotoFile(const std::string& filePath, fnd::Value photoData,

@@ -63,8 +63,9 @@ int AccountBindViewController::numberOfRowsInSection(ui::TableView&, int) {
 }
 
 std::shared_ptr<ui::TableViewCell> AccountBindViewController::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                                   const ui::IndexPath& indexPath) {
-  auto cell = std::dynamic_pointer_cast<SettingSwitchViewCell>(tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
+                                                                                    const ui::IndexPath& indexPath) {
+  auto cell = std::dynamic_pointer_cast<SettingSwitchViewCell>(
+      tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
   if (!cell || indexPath.row < 0 || indexPath.row >= static_cast<int>(dataSource_.size())) return cell;
   const auto& account = dataSource_[indexPath.row];
   cell->accessoryIndicator()->setHidden(true);

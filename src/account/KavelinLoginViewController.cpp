@@ -2,8 +2,8 @@
 
 #include "Managers/AccountManager.h"
 #include "network/KVNetworkConfigManager.h"
-#include "platform/ui/controls/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/alert_view.h"
 
 namespace kv {
 namespace {
@@ -97,13 +97,10 @@ void KavelinLoginViewController::webViewDidFinishLoad(ui::WebView& webView) {
   }
   loggingIn_ = true;
   auto self = std::static_pointer_cast<KavelinLoginViewController>(shared_from_this());
-  AccountManager::sharedManager()->loginWithPhoneAnswer(
-      answer, [self](bool success, const std::optional<fnd::Error>&) {
-        if (success)
-          self->hideSelfWithNotice(std::nullopt, true);
-        else
-          self->hideSelfWithNotice(std::string(kFailureNotice), false);
-      });
+  AccountManager::sharedManager()->loginWithPhoneAnswer(answer, [self](bool success, const std::optional<fnd::Error>&) {
+    if (success) self->hideSelfWithNotice(std::nullopt, true);
+    else self->hideSelfWithNotice(std::string(kFailureNotice), false);
+  });
 }
 
 void KavelinLoginViewController::webViewDidFailLoad(ui::WebView&, const fnd::Error&) {
@@ -128,10 +125,8 @@ void KavelinLoginViewController::dismissPage() {
   auto self = std::static_pointer_cast<KavelinLoginViewController>(shared_from_this());
   if (dismissViewController(true, [self] { self->callbackLoginStatus(self->closingStatus_); })) return;
   // A page still sliding in cannot be dismissed yet: it goes as soon as it is in place.
-  if (presentingViewController() && appearanceState() != ui::AppearanceState::Appeared)
-    dismissWhenShown_ = true;
-  else
-    callbackLoginStatus(closingStatus_);
+  if (presentingViewController() && appearanceState() != ui::AppearanceState::Appeared) dismissWhenShown_ = true;
+  else callbackLoginStatus(closingStatus_);
 }
 
 void KavelinLoginViewController::viewDidAppear(bool animated) {
@@ -143,10 +138,8 @@ void KavelinLoginViewController::viewDidAppear(bool animated) {
 
 void KavelinLoginViewController::callbackLoginStatus(bool status) {
   if (!loginCompletionBlock_) return;
-  if (status)
-    loginCompletionBlock_(true, std::nullopt);
-  else
-    loginCompletionBlock_(false, fnd::Error{"", 0, kFailureNotice});
+  if (status) loginCompletionBlock_(true, std::nullopt);
+  else loginCompletionBlock_(false, fnd::Error{"", 0, kFailureNotice});
 }
 
 }  // namespace kv

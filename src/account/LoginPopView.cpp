@@ -3,8 +3,8 @@
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
 #include "account/KavelinLoginManager.h"
-#include "base/Style.h"
 #include "base/RoundedCorners.h"
+#include "base/Style.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
@@ -65,8 +65,7 @@ void LoginPopView::build() {
 
   auto makeButton = [&](const char* title, gfx::Color color, const char* image, const std::string& identifier,
                         void (LoginPopView::*action)()) {
-    auto button = std::make_shared<ui::Button>(
-        gfx::Rect{kButtonInset, 0, width - 2 * kButtonInset, kButtonHeight});
+    auto button = std::make_shared<ui::Button>(gfx::Rect{kButtonInset, 0, width - 2 * kButtonInset, kButtonHeight});
     button->setTitle(std::string(title), ui::ControlStates::Normal);
     button->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
     button->titleLabel()->setFont(gfx::Font::systemFont(style::kPromptTextSize));
@@ -100,18 +99,17 @@ void LoginPopView::build() {
   if (svc::WechatClient::shared()->isWXAppInstalled()) {
     auto wechat = makeButton("微信登录", gfx::Color::rgb(100, 165, 186), "login_button_image_wechat",
                              buttonIdentifier(svc::kPlatformWechatSession), &LoginPopView::wechatLogin);
-    auto qq = makeButton("QQ账号登录", style::kGreen, "login_button_image_qq",
-                         buttonIdentifier(svc::kPlatformQQ), &LoginPopView::qqLogin);
+    auto qq = makeButton("QQ账号登录", style::kGreen, "login_button_image_qq", buttonIdentifier(svc::kPlatformQQ),
+                         &LoginPopView::qqLogin);
     place(logo, 25);
     place(label, logo->frame().maxY() + kGap);
     place(sina, label->frame().maxY() + kGap);
     place(wechat, sina->frame().maxY() + kTopButtonGap);
     place(qq, wechat->frame().maxY() + kTopButtonGap);
   } else {
-    auto phone = makeButton("注册/登录", style::kSecondaryText, nullptr, kPhoneIdentifier,
-                            &LoginPopView::phoneLogin);
-    auto qq = makeButton("QQ账号登录", style::kGreen, "login_button_image_qq",
-                         buttonIdentifier(svc::kPlatformQQ), &LoginPopView::qqLogin);
+    auto phone = makeButton("注册/登录", style::kSecondaryText, nullptr, kPhoneIdentifier, &LoginPopView::phoneLogin);
+    auto qq = makeButton("QQ账号登录", style::kGreen, "login_button_image_qq", buttonIdentifier(svc::kPlatformQQ),
+                         &LoginPopView::qqLogin);
     place(qq, height - 50);
     place(sina, qq->frame().minY() - kBottomButtonGap - kButtonHeight);
     place(phone, sina->frame().minY() - kBottomButtonGap - kButtonHeight);

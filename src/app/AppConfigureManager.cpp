@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "Managers/AccountManager.h"
 #include "Managers/APNSPushManager.h"
+#include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
 #include "network/KVNetworkConfigManager.h"
@@ -75,7 +75,8 @@ void AppConfigureManager::configureWithTestEnvironment(bool test) {
 bool AppConfigureManager::addSkipBackupAttributeToItemAtURL(const std::filesystem::path& item) {
   auto status = fnd::files::setExcludedFromBackup(item, true);
   if (!status) {
-    std::fprintf(stderr, "Error excluding %s from backup %s\n", item.filename().c_str(), status.error().message.c_str());
+    std::fprintf(stderr, "Error excluding %s from backup %s\n", item.filename().c_str(),
+                 status.error().message.c_str());
     return false;
   }
   return true;

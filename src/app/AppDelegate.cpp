@@ -3,14 +3,14 @@
 #include <cstdio>
 
 #include "Managers/APNSPushManager.h"
-#include "Managers/GPSManager.h"
-#include "app/AppConfigureManager.h"
 #include "Managers/AppConstants.h"
+#include "Managers/GPSManager.h"
 #include "Managers/ShareManager.h"
 #include "Managers/UploadManager.h"
+#include "app/AppConfigureManager.h"
 #include "app/AppScreenRouter.h"
-#include "base/KVNavigationController.h"
 #include "app/KVTabBarController.h"
+#include "base/KVNavigationController.h"
 #include "discover/DiscoverViewController.h"
 #include "feeds/home/HomeViewController.h"
 #include "messages/MessageViewController.h"
@@ -91,10 +91,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const fnd::Val
 void AppDelegate::offerKeptPublish() {
   auto uploads = UploadManager::sharedManager();
   if (!uploads->restoreKeptPublish()) return;
-  auto navigation =
-      std::dynamic_pointer_cast<ui::NavigationController>(tabBarController()->viewControllers().front());
-  auto home =
-      navigation ? std::dynamic_pointer_cast<HomeViewController>(navigation->viewControllers().front()) : nullptr;
+  auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(tabBarController()->viewControllers().front());
+  auto home = navigation ? std::dynamic_pointer_cast<HomeViewController>(navigation->viewControllers().front())
+                         : nullptr;
   if (!home) return;
   auto photo = gfx::Image::fromFile(*uploads->filePath());
   home->followUpload(photo ? *photo : nullptr);

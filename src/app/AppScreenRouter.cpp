@@ -3,7 +3,6 @@
 #include "account/LoginPopView.h"
 #include "app/AppDelegate.h"
 #include "app/KVTabBarController.h"
-#include "web/KVWebViewController.h"
 #include "camera/CameraViewController.h"
 #include "feeds/feature/FeatureDetailsViewController.h"
 #include "feeds/recommend/RecommendViewController.h"
@@ -13,8 +12,8 @@
 #include "picture/PictureDetailViewController.h"
 #include "pin/PicturePinViewController.h"
 #include "pin/PinPhotoViewController.h"
-#include "platform/ui/core/application.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/application.h"
 #include "profile/FavoriteViewController.h"
 #include "profile/ProfileViewController.h"
 #include "publish/SendPhotoViewController.h"
@@ -22,6 +21,7 @@
 #include "share/ShareActionSheet.h"
 #include "share/ShareWeiboPopView.h"
 #include "watermark/WatermarkLibraryViewController.h"
+#include "web/KVWebViewController.h"
 
 namespace kv {
 
@@ -35,7 +35,8 @@ std::shared_ptr<KVTabBarController> shellTabs() {
 }  // namespace
 
 void AppScreenRouter::installIfNeeded() {
-  if (!dynamic_cast<AppScreenRouter*>(ScreenRouter::shared())) ScreenRouter::install(std::make_shared<AppScreenRouter>());
+  if (!dynamic_cast<AppScreenRouter*>(ScreenRouter::shared()))
+    ScreenRouter::install(std::make_shared<AppScreenRouter>());
 }
 
 // --- Screens -----------------------------------------------------------------------------------
@@ -49,8 +50,8 @@ ui::ViewControllerPtr AppScreenRouter::pictureScreen(const std::shared_ptr<Pictu
   return std::make_shared<PictureDetailViewController>(picture, topicId);
 }
 
-ui::ViewControllerPtr AppScreenRouter::picturePagerScreen(const ModelList<PictureModel>& pictures,
-                                                          std::int64_t index, const Text& topicId) {
+ui::ViewControllerPtr AppScreenRouter::picturePagerScreen(const ModelList<PictureModel>& pictures, std::int64_t index,
+                                                          const Text& topicId) {
   return std::make_shared<PictureDetailPageViewController>(pictures, index, topicId);
 }
 
@@ -100,8 +101,8 @@ ui::ViewControllerPtr AppScreenRouter::pinScreen(const gfx::ImagePtr& photo, con
   return std::make_shared<PinPhotoViewController>(photo, text);
 }
 
-ui::ViewControllerPtr AppScreenRouter::publishScreen(const gfx::ImagePtr& photo, const Text& title,
-                                                     const Text& pinText, gfx::Point pinPosition, long goodsType,
+ui::ViewControllerPtr AppScreenRouter::publishScreen(const gfx::ImagePtr& photo, const Text& title, const Text& pinText,
+                                                     gfx::Point pinPosition, long goodsType,
                                                      const std::shared_ptr<GoodsModel>& goods) {
   return std::make_shared<SendPhotoViewController>(photo, title, pinText, pinPosition, goodsType, goods);
 }

@@ -2,8 +2,8 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
-#include "base/Style.h"
 #include "base/ImageHelpers.h"
+#include "base/Style.h"
 #include "camera/CameraViewController.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
@@ -23,9 +23,9 @@ gfx::ImagePtr untinted(const char* name) {
 }  // namespace
 
 KVTabBarItem::KVTabBarItem(gfx::ImagePtr image, gfx::ImagePtr selectedImage)
-    : ui::TabBarItem("", image ? image->withRenderingMode(gfx::ImageRenderingMode::AlwaysOriginal) : nullptr,
-                     selectedImage ? selectedImage->withRenderingMode(gfx::ImageRenderingMode::AlwaysOriginal)
-                                   : nullptr) {
+    : ui::TabBarItem(
+          "", image ? image->withRenderingMode(gfx::ImageRenderingMode::AlwaysOriginal) : nullptr,
+          selectedImage ? selectedImage->withRenderingMode(gfx::ImageRenderingMode::AlwaysOriginal) : nullptr) {
   setTitlePositionAdjustment({0, 15});
   setImageInsets({6, 0, -6, 0});
 }
@@ -77,7 +77,8 @@ bool KVTabBarController::shouldReceiveTouch(ui::GestureRecognizer&, const ui::To
 
 void KVTabBarController::handleDoubleTap(ui::GestureRecognizer& recognizer) {
   auto* tap = dynamic_cast<ui::TapGestureRecognizer*>(&recognizer);
-  if (!tap || tap->numberOfTapsRequired() != 2 || recognizer.state() != ui::GestureRecognizer::State::Recognized) return;
+  if (!tap || tap->numberOfTapsRequired() != 2 || recognizer.state() != ui::GestureRecognizer::State::Recognized)
+    return;
   if (!doubleTapLocationFrame().contains(recognizer.locationInView(tabBar().get()))) return;
   fnd::NotificationCenter::defaultCenter()->post(NotificationTabBarItemDoubleTap);
 }

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "platform/graphics/image.h"
-#include "platform/ui/gestures/gesture_recognizer.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
+#include "platform/ui/gestures/gesture_recognizer.h"
 
 namespace kv {
 
@@ -26,7 +26,7 @@ class CenterPlaceholderViewController : public ui::ViewController {
 
 class KVTabBarController : public ui::TabBarController,
                            public ui::TabBarControllerDelegate,
-                           public ui::GestureRecognizerDelegate  {
+                           public ui::GestureRecognizerDelegate {
  public:
   std::string className() const override { return "KVTabBarController"; }
 

@@ -8,8 +8,6 @@ double heightWithConstraints(const gfx::AttributedString& text, gfx::Size size) 
   return gfx::measureText(text, size).integralSize().height;
 }
 
-int lineCountWithLimitedToWidth(const gfx::AttributedString& text, double width) {
-  return gfx::lineCount(text, width);
-}
+int lineCountWithLimitedToWidth(const gfx::AttributedString& text, double width) { return gfx::lineCount(text, width); }
 
 }  // namespace kv

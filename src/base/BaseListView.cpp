@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <utility>
 
-#include "base/Style.h"
 #include "base/BackSwipe.h"
 #include "base/EmptyState.h"
 #include "base/PullToRefresh.h"
+#include "base/Style.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/ui/lists/collection_view_flow_layout.h"
@@ -108,27 +108,27 @@ void BaseListView::bindViewModel(std::shared_ptr<BaseViewModel> viewModel) {
 
 void BaseListView::handleLoadItemsAction() {
   if (!viewModel_) return;
-  viewModel_->setLoadItemsAction(fnd::weakBind(anchor_, this, [](BaseListView& list, long kind,
-                                                                 const IndexPathList& indexPaths,
-                                                                 const SectionSet& sections,
-                                                                 const std::optional<fnd::Error>& error) {
-    // A first page answered from the answer cache arrives while the subclass's constructor still
-    // runs, before anything owns the list: it is applied at once all the same.
-    auto self = list.selfIfOwned();
-    if (!self || !list.isPullToRequest_) {
-      list.handleListRefreshWithType(kind, indexPaths, sections, error);
-      return;
-    }
-    // The header stays in view at least this long, even for an answer from the cache.
-    self->isPullToRequest_ = false;
-    self->pullResultPending_ = true;
-    fnd::DispatchQueue::main().after(kPullDownResultDelay, [self, kind, indexPaths, sections, error] {
-      self->handleListRefreshWithType(kind, indexPaths, sections, error);
-      self->pullResultPending_ = false;
-      if (auto enabled = std::exchange(self->pendingFooterEnabled_, std::nullopt))
-        if (auto list = self->list()) setupFooterRefreshEnabled(*list, *enabled);
-    });
-  }));
+  viewModel_->setLoadItemsAction(
+      fnd::weakBind(anchor_, this,
+                    [](BaseListView& list, long kind, const IndexPathList& indexPaths, const SectionSet& sections,
+                       const std::optional<fnd::Error>& error) {
+                      // A first page answered from the answer cache arrives while the subclass's constructor still
+                      // runs, before anything owns the list: it is applied at once all the same.
+                      auto self = list.selfIfOwned();
+                      if (!self || !list.isPullToRequest_) {
+                        list.handleListRefreshWithType(kind, indexPaths, sections, error);
+                        return;
+                      }
+                      // The header stays in view at least this long, even for an answer from the cache.
+                      self->isPullToRequest_ = false;
+                      self->pullResultPending_ = true;
+                      fnd::DispatchQueue::main().after(kPullDownResultDelay, [self, kind, indexPaths, sections, error] {
+                        self->handleListRefreshWithType(kind, indexPaths, sections, error);
+                        self->pullResultPending_ = false;
+                        if (auto enabled = std::exchange(self->pendingFooterEnabled_, std::nullopt))
+                          if (auto list = self->list()) setupFooterRefreshEnabled(*list, *enabled);
+                      });
+                    }));
   viewModel_->setLoadMoreEnabledAction(fnd::weakBind(anchor_, this, [](BaseListView& view, bool enabled) {
     // The footer follows the rows it is under: with a pull-down's rows still waiting to be shown,
     // it would load on from the rows shown before.
@@ -225,11 +225,8 @@ void BaseListView::handleListRefreshWithType(long kind, const IndexPathList& ind
       stopRefreshing(*list, kRefreshFooter);
       break;
     case kListNothingNew:
-    case kListError:
-      stopRefreshing(*list, kRefreshBoth);
-      break;
-    default:
-      return;
+    case kListError: stopRefreshing(*list, kRefreshBoth); break;
+    default: return;
   }
   if (auto action = loadDataSourceAction_) action(kind, kind == kListError ? error : std::nullopt);
 }

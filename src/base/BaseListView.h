@@ -19,11 +19,11 @@
 
 #include "base/BaseViewModel.h"
 #include "platform/foundation/weak_bind.h"
+#include "platform/ui/core/view.h"
 #include "platform/ui/lists/collection_view.h"
 #include "platform/ui/lists/collection_view_cell.h"
 #include "platform/ui/lists/table_view.h"
 #include "platform/ui/lists/table_view_cell.h"
-#include "platform/ui/core/view.h"
 
 namespace kv {
 
@@ -161,7 +161,7 @@ class BaseListView : public ui::View {
   SelectCellAction didSelectCellAction_;
   bool showEmptyPlaceholder_ = false;
   bool isPullToRequest_ = false;
-  bool pullResultPending_ = false;             // a pull-down's result waits out its delay
+  bool pullResultPending_ = false;            // a pull-down's result waits out its delay
   std::optional<bool> pendingFooterEnabled_;  // what the footer becomes with that result
   fnd::WeakAnchor anchor_;
 };

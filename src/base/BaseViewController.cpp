@@ -45,11 +45,13 @@ void BaseViewController::backItemPressed(ui::Control*) {
   else navigation->popViewController(true);
 }
 
-std::shared_ptr<ui::Button> BaseViewController::setRightItemWithImage(gfx::ImagePtr image, std::function<void()> action) {
+std::shared_ptr<ui::Button> BaseViewController::setRightItemWithImage(gfx::ImagePtr image,
+                                                                      std::function<void()> action) {
   return setRightItemWithImage(image, image, std::move(action));
 }
 
-std::shared_ptr<ui::Button> BaseViewController::setRightItemWithImage(gfx::ImagePtr image, gfx::ImagePtr highlightedImage,
+std::shared_ptr<ui::Button> BaseViewController::setRightItemWithImage(gfx::ImagePtr image,
+                                                                      gfx::ImagePtr highlightedImage,
                                                                       std::function<void()> action) {
   const gfx::Size size = image ? image->size() : gfx::Size{0, 0};
   auto button = std::make_shared<ui::Button>(gfx::Rect{0, 0, size.width, size.height});

@@ -7,9 +7,9 @@
 
 #include "base/Style.h"
 #include "platform/graphics/image.h"
+#include "platform/ui/controllers/view_controller.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/navigation_item.h"
-#include "platform/ui/controllers/view_controller.h"
 
 namespace kv {
 

@@ -18,11 +18,11 @@ namespace kv {
 
 // The outcome of a load or of a local change (fixed values; a list view ignores others).
 enum ListResultKind : long {
-  kListReload = 0,                  // the rows were replaced
-  kListInsertRows = 1,              // the rows at the index paths are new
+  kListReload = 0,                    // the rows were replaced
+  kListInsertRows = 1,                // the rows at the index paths are new
   kListInsertRowsReloadSections = 2,  // new rows, and the sections to reload
-  kListNothingNew = 3,              // the answer had no rows
-  kListError = 4,                   // the request failed
+  kListNothingNew = 3,                // the answer had no rows
+  kListError = 4,                     // the request failed
 };
 
 // What started the running load.

@@ -15,9 +15,7 @@ std::string fill(const char* format, long number) {
 
 }  // namespace
 
-std::string stringTodayDate() {
-  return fnd::DateFormatter("yyyy-MM-dd").string(fnd::Date::now());
-}
+std::string stringTodayDate() { return fnd::DateFormatter("yyyy-MM-dd").string(fnd::Date::now()); }
 
 const fnd::DateFormatter& dateFormatter() {
   thread_local const fnd::DateFormatter formatter("yyyy-MM-dd HH:mm:ss");

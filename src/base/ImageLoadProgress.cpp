@@ -69,9 +69,8 @@ void removeProgressView(ui::ImageView& imageView) {
 }
 
 void setImageWithURL(const std::shared_ptr<ui::ImageView>& imageView, const std::optional<fnd::URL>& url,
-                     gfx::ImagePtr placeholder, svc::WebImageOptions options,
-                     svc::WebImageProgress progress, svc::WebImageCompletion completed,
-                     gfx::Size progressViewSize) {
+                     gfx::ImagePtr placeholder, svc::WebImageOptions options, svc::WebImageProgress progress,
+                     svc::WebImageCompletion completed, gfx::Size progressViewSize) {
   if (!imageView) return;
   addProgressViewWithSize(imageView, progressViewSize);
   const std::weak_ptr<ui::ImageView> weak = imageView;
@@ -89,8 +88,7 @@ void setImageWithURL(const std::shared_ptr<ui::ImageView>& imageView, const std:
     if (completed) completed(image, error, cacheType, imageURL);
     if (auto view = weak.lock()) removeProgressView(*view);
   };
-  svc::setImageWithURL(imageView, url, std::move(placeholder), options, std::move(onProgress),
-                            std::move(onCompleted));
+  svc::setImageWithURL(imageView, url, std::move(placeholder), options, std::move(onProgress), std::move(onCompleted));
 }
 
 void setImageProgressWithURL(const std::shared_ptr<ui::ImageView>& imageView, const std::optional<fnd::URL>& url) {
@@ -110,8 +108,7 @@ void setImageWithURL(const std::shared_ptr<ui::ImageView>& imageView, const std:
 
 void setImageWithURL(const std::shared_ptr<ui::ImageView>& imageView, const std::optional<fnd::URL>& url,
                      svc::WebImageCompletion completed, gfx::Size progressViewSize) {
-  setImageWithURL(imageView, url, nullptr, svc::WebImageOption::None, {}, std::move(completed),
-                  progressViewSize);
+  setImageWithURL(imageView, url, nullptr, svc::WebImageOption::None, {}, std::move(completed), progressViewSize);
 }
 
 }  // namespace kv

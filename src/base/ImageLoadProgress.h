@@ -36,9 +36,8 @@ void removeProgressView(ui::ImageView& imageView);
 // the reporting thread; on completion the ring is removed, `completed` runs, and the ring is
 // removed again. The image view is held weakly throughout.
 void setImageWithURL(const std::shared_ptr<ui::ImageView>& imageView, const std::optional<fnd::URL>& url,
-                     gfx::ImagePtr placeholder, svc::WebImageOptions options,
-                     svc::WebImageProgress progress, svc::WebImageCompletion completed,
-                     gfx::Size progressViewSize);
+                     gfx::ImagePtr placeholder, svc::WebImageOptions options, svc::WebImageProgress progress,
+                     svc::WebImageCompletion completed, gfx::Size progressViewSize);
 // The shortcuts: no placeholder, default options, no progress callback.
 void setImageProgressWithURL(const std::shared_ptr<ui::ImageView>& imageView, const std::optional<fnd::URL>& url);
 void setImageProgressWithURL(const std::shared_ptr<ui::ImageView>& imageView, const std::optional<fnd::URL>& url,

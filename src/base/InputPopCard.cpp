@@ -4,10 +4,10 @@
 #include <cfloat>
 #include <cmath>
 
-#include "base/TextHelpers.h"
 #include "base/PopView.h"
-#include "base/Style.h"
 #include "base/RoundedCorners.h"
+#include "base/Style.h"
+#include "base/TextHelpers.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/controls/image_view.h"
@@ -48,14 +48,13 @@ void InputPopCard::build(const gfx::AttributedString& title, const std::string& 
   contentView_->layer().setCornerRadius(4);
   addSubview(contentView_);
 
-  closeButton_
- = std::make_shared<ui::Button>();
+  closeButton_ = std::make_shared<ui::Button>();
   closeButton_->setImage(gfx::Image::named("cancel_button_cross"), ui::ControlStates::Normal);
   closeButton_->setHitTestEdgeInsets({-10, -10, -10, -10});
   closeButton_->sizeToFit();
   const gfx::Size closeSize = closeButton_->frame().size;
-  closeButton_->setFrame({width - 15 - closeSize.width, (kBarHeight - closeSize.height) / 2, closeSize.width,
-                          closeSize.height});
+  closeButton_->setFrame(
+      {width - 15 - closeSize.width, (kBarHeight - closeSize.height) / 2, closeSize.width, closeSize.height});
   closeButton_->addAction(this, ui::ControlEvent::TouchUpInside,
                           fnd::weakBind(this, &InputPopCard::cancelCommentButtonPressed));
   contentView_->addSubview(closeButton_);
@@ -82,8 +81,8 @@ void InputPopCard::build(const gfx::AttributedString& title, const std::string& 
   textView_->setText(text);
   contentView_->addSubview(textView_);
 
-  sendButton_ = std::make_shared<ui::Button>(gfx::Rect(width - kSendMargin - kSendWidth,
-                                                       height - kSendMargin - kSendHeight, kSendWidth, kSendHeight));
+  sendButton_ = std::make_shared<ui::Button>(
+      gfx::Rect(width - kSendMargin - kSendWidth, height - kSendMargin - kSendHeight, kSendWidth, kSendHeight));
   sendButton_->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin |
                                    ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
   sendButton_->setBackgroundColor(style::kSendButton);

@@ -3,8 +3,8 @@
 // two or more screens and never while a push is still running. Main thread only.
 #include <memory>
 
-#include "platform/ui/gestures/gesture_recognizer.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/gestures/gesture_recognizer.h"
 
 namespace kv {
 
@@ -14,7 +14,7 @@ void applyNavigationBarTitleStyle();
 
 class KVNavigationController : public ui::NavigationController,
                                public ui::NavigationControllerDelegate,
-                               public ui::GestureRecognizerDelegate  {
+                               public ui::GestureRecognizerDelegate {
  public:
   std::string className() const override { return "KVNavigationController"; }
 

@@ -28,8 +28,8 @@ std::shared_ptr<KVSearchBar> KVSearchBar::create(const gfx::Rect& frame) {
 }
 
 void KVSearchBar::attach() {
-  textField_->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(
-      std::static_pointer_cast<KVSearchBar>(shared_from_this())));
+  textField_->setDelegate(
+      std::static_pointer_cast<ui::TextFieldDelegate>(std::static_pointer_cast<KVSearchBar>(shared_from_this())));
   observe();
 }
 
@@ -86,7 +86,8 @@ void KVSearchBar::observe() {
   center->addObserver<KVSearchBar>(self, ui::kTextFieldTextDidChangeNotification,
                                    [](KVSearchBar& bar, const fnd::Notification& n) {
                                      // Only edits of this bar's own field count.
-                                     if (n.objectAs<ui::TextField>() == bar.textField_) bar.text_ = bar.textField_->text();
+                                     if (n.objectAs<ui::TextField>() == bar.textField_)
+                                       bar.text_ = bar.textField_->text();
                                    });
   center->addObserver<KVSearchBar>(self, kSearchBarResignFirstResponderNotification,
                                    [](KVSearchBar& bar, const fnd::Notification&) { bar.resignFirstResponder(); });

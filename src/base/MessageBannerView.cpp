@@ -69,9 +69,7 @@ void MessageBannerView::commonInit() {
   if (!countModel_) return;
   const MessageNewCountModel& m = *countModel_;
   // The system kinds share one icon and show the first count that is set.
-  std::int64_t systemCount = m.officialCount > 0 ? m.officialCount
-                             : m.messageCount > 0 ? m.messageCount
-                                                  : m.otherCount;
+  std::int64_t systemCount = m.officialCount > 0 ? m.officialCount : m.messageCount > 0 ? m.messageCount : m.otherCount;
   const struct {
     std::int64_t count;
     gfx::ImagePtr image;

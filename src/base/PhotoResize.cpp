@@ -52,7 +52,7 @@ fnd::Result<gfx::ImagePtr> resizedImageWithContentMode(const gfx::ImagePtr& imag
   const gfx::Size size = image->size();
   const double horizontal = bounds.width / size.width, vertical = bounds.height / size.height;
   const double ratio = contentMode == gfx::ContentMode::ScaleAspectFit ? std::min(horizontal, vertical)
-                                                                        : std::max(horizontal, vertical);
+                                                                       : std::max(horizontal, vertical);
   return resizedImage(image, gfx::Size{size.width * ratio, size.height * ratio}, quality);
 }
 

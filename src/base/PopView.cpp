@@ -38,9 +38,7 @@ void PopView::show() {
   springCardIn(backgroundView_, (bounds().size.height - backgroundView_->frame().size.height) / 2, animationDuration_);
 }
 
-void PopView::hidden() {
-  dropCardAway(shared_from_this(), backgroundView_, kHideDuration);
-}
+void PopView::hidden() { dropCardAway(shared_from_this(), backgroundView_, kHideDuration); }
 
 void springCardIn(const std::shared_ptr<ui::View>& card, double y, double duration) {
   gfx::Rect frame = card->frame();
@@ -77,7 +75,8 @@ void dropCardAway(const std::shared_ptr<ui::View>& overlay, const std::shared_pt
 }
 
 void fadeCardAway(const std::shared_ptr<ui::View>& overlay, const std::shared_ptr<ui::View>& card, double duration) {
-  ui::View::animate(duration, [card] { card->setAlpha(0); }, [overlay](bool) { takeAway(overlay); });
+  ui::View::animate(
+      duration, [card] { card->setAlpha(0); }, [overlay](bool) { takeAway(overlay); });
 }
 
 }  // namespace kv

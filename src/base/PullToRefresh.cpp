@@ -9,9 +9,13 @@ void addRefreshWithType(ui::ScrollView& scrollView, long type, std::function<voi
   if (type < kRefreshHeader || type > kRefreshBoth) return;
   auto shared = std::make_shared<std::function<void(long)>>(std::move(handler));
   if (type == kRefreshHeader || type == kRefreshBoth)
-    svc::addRefreshHeader(scrollView, [shared] { if (*shared) (*shared)(kRefreshHeader); });
+    svc::addRefreshHeader(scrollView, [shared] {
+      if (*shared) (*shared)(kRefreshHeader);
+    });
   if (type == kRefreshFooter || type == kRefreshBoth)
-    svc::addRefreshFooter(scrollView, [shared] { if (*shared) (*shared)(kRefreshFooter); });
+    svc::addRefreshFooter(scrollView, [shared] {
+      if (*shared) (*shared)(kRefreshFooter);
+    });
 }
 
 void stopRefreshing(ui::ScrollView& scrollView, long type) {

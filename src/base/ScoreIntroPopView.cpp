@@ -73,10 +73,11 @@ ScoreIntroPopView::ScoreIntroPopView() {
   column.block(ScoreIntroAttributedText(kAboutText, gfx::Font::systemFont(style::kPromptTextSize), {"个性化"}), 30, 20);
   column.image(gfx::Image::named(kDividerImage), 20);
   column.line(kEarnHeading, 15, style::kText, 20);
-  column.block(ScoreIntroAttributedText(kEarnText, gfx::Font::systemFont(style::kBodyTextSize), {"评论", "点赞"}), 30, 10);
+  column.block(ScoreIntroAttributedText(kEarnText, gfx::Font::systemFont(style::kBodyTextSize), {"评论", "点赞"}), 30,
+               10);
   column.line(kSpendHeading, 15, style::kText, 20);
-  column.block(
-      ScoreIntroAttributedText(kSpendText, gfx::Font::systemFont(style::kBodyTextSize), {"新话题", "水印"}), 30, 10);
+  column.block(ScoreIntroAttributedText(kSpendText, gfx::Font::systemFont(style::kBodyTextSize), {"新话题", "水印"}),
+               30, 10);
 
   gfx::TextAttributes footnote;
   footnote.font = gfx::Font::systemFont(style::kBodyTextSize);

@@ -58,8 +58,7 @@ SettingSwitchViewCell::SettingSwitchViewCell(ui::TableViewCellStyle style, std::
 
 void SettingSwitchViewCell::layoutSubviews() {
   SettingViewCell::layoutSubviews();
-  placeCentred(*switchy_, bounds().size.width - 10 - switchy_->frame().size.width,
-               contentView()->bounds().size.height);
+  placeCentred(*switchy_, bounds().size.width - 10 - switchy_->frame().size.width, contentView()->bounds().size.height);
 }
 
 }  // namespace kv

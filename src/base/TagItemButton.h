@@ -22,8 +22,8 @@ class TagItemButton : public ui::View {
   // A chip of `frame` (corner radius: half its height, rounded to a whole number) showing
   // `title` in `font`; tapping its delete icon (tag `tag`) calls `action` under `owner` (see
   // ui::Control::addAction).
-  TagItemButton(const gfx::Rect& frame, const gfx::Font& font, const std::string& title, int tag,
-                const void* owner, ui::ControlAction action);
+  TagItemButton(const gfx::Rect& frame, const gfx::Font& font, const std::string& title, int tag, const void* owner,
+                ui::ControlAction action);
   std::string className() const override { return "TagItemButton"; }
 
   const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }

@@ -6,8 +6,8 @@
 #include "Managers/AppConstants.h"
 #include "base/ImageHelpers.h"
 #include "base/PhotoResize.h"
-#include "base/ScreenSize.h"
 #include "base/RoundedCorners.h"
+#include "base/ScreenSize.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/graphics/bitmap_context.h"
@@ -426,12 +426,13 @@ void CameraContentView::albumPickerDidSelectAsset(svc::AlbumPickerController& pi
   auto representation = asset->fullResolutionImage();
   auto navigation = picker.navigationController();
   if (!representation || !navigation) return;
-  gfx::ImagePtr image =
-      fixOrientation(representation->image->withOrientation(representation->orientation, representation->scale));
+  gfx::ImagePtr image = fixOrientation(
+      representation->image->withOrientation(representation->orientation, representation->scale));
   const double side = screenWidth();
   auto crop = std::make_shared<CropImageController>(
-      image, gfx::Size{side, side}, std::static_pointer_cast<CropImageControllerDelegate>(
-                                         std::static_pointer_cast<CameraContentView>(shared_from_this())));
+      image, gfx::Size{side, side},
+      std::static_pointer_cast<CropImageControllerDelegate>(
+          std::static_pointer_cast<CameraContentView>(shared_from_this())));
   navigation->pushViewController(crop, true);
 }
 

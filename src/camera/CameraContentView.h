@@ -16,12 +16,12 @@
 #include <string>
 
 #include "base/Style.h"
-#include "permission/PrivateHelperView.h"
 #include "camera/CameraManager.h"
 #include "camera/CameraSegmentedControl.h"
 #include "camera/CameraToolView.h"
 #include "camera/CropImageController.h"
 #include "camera/FilterContainerView.h"
+#include "permission/PrivateHelperView.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"

@@ -17,8 +17,8 @@ namespace kv {
 namespace {
 
 constexpr std::array<const char*, 18> kResourceNames = {
-    "normal", "amaro",  "rise",    "hudson", "xproii", "sierra",    "lomofi",    "earlybird", "sutro",
-    "toaster", "brannan", "inkwell", "walden", "hefe",  "valencia", "nashville", "fsh1977",   "lordKelvin"};
+    "normal",  "amaro",   "rise",    "hudson", "xproii", "sierra",   "lomofi",    "earlybird", "sutro",
+    "toaster", "brannan", "inkwell", "walden", "hefe",   "valencia", "nashville", "fsh1977",   "lordKelvin"};
 
 // Rounded to the nearest whole number, halves away from zero, in single precision.
 double roundedSingle(double v) { return double(std::lroundf(float(v))); }
@@ -51,9 +51,10 @@ std::shared_ptr<CameraManager> CameraManager::create(const gfx::Rect& frame, con
   manager->focusView_->setAlpha(0);
   if (hostView) hostView->addSubview(manager->focusView_);
   std::weak_ptr<CameraManager> weak = manager;
-  manager->previewView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& r) {
-    if (auto self = weak.lock()) self->handleTapToFocus(r);
-  }));
+  manager->previewView_->addGestureRecognizer(
+      std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& r) {
+        if (auto self = weak.lock()) self->handleTapToFocus(r);
+      }));
   return manager;
 }
 
@@ -65,7 +66,9 @@ CameraManager::~CameraManager() {
 
 std::shared_ptr<CameraManagerDelegate> CameraManager::cameraDelegate() const { return delegate_.lock(); }
 
-void CameraManager::setCameraDelegate(std::weak_ptr<CameraManagerDelegate> delegate) { delegate_ = std::move(delegate); }
+void CameraManager::setCameraDelegate(std::weak_ptr<CameraManagerDelegate> delegate) {
+  delegate_ = std::move(delegate);
+}
 
 gfx::ImagePtr CameraManager::rawImage() const {
   std::lock_guard lock(mutex_);
@@ -114,7 +117,8 @@ CameraManager::FilterEntry CameraManager::filterEntry(const std::string& resourc
   if (!list || !list->contains(resourceName)) return entry;
   const fnd::Value& e = (*list)[resourceName];
   if (!e.is_object()) return entry;
-  if (e.contains("count") && e["count"].is_number_integer()) entry.count = int(std::clamp<int64_t>(e["count"].get<int64_t>(), -1, 1000));
+  if (e.contains("count") && e["count"].is_number_integer())
+    entry.count = int(std::clamp<int64_t>(e["count"].get<int64_t>(), -1, 1000));
   if (e.contains("images") && e["images"].is_array())
     for (const auto& name : e["images"])
       if (name.is_string()) entry.images.push_back(name.get<std::string>());
@@ -403,12 +407,9 @@ gfx::ImagePtr CameraManager::getRotateImage(const gfx::ImagePtr& image) const {
   if (!image || rotationAngle_ == 0) return image;
   constexpr double pi = std::numbers::pi;
   gfx::ImageOrientation orientation = gfx::ImageOrientation::Up;
-  if (rotationAngle_ == -pi / 2)
-    orientation = gfx::ImageOrientation::Left;
-  else if (rotationAngle_ == -pi)
-    orientation = gfx::ImageOrientation::Down;
-  else if (rotationAngle_ == -3 * pi / 2)
-    orientation = gfx::ImageOrientation::Right;
+  if (rotationAngle_ == -pi / 2) orientation = gfx::ImageOrientation::Left;
+  else if (rotationAngle_ == -pi) orientation = gfx::ImageOrientation::Down;
+  else if (rotationAngle_ == -3 * pi / 2) orientation = gfx::ImageOrientation::Right;
   return image->withOrientation(orientation, ui::Screen::main().scale());
 }
 

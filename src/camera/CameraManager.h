@@ -21,8 +21,8 @@
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/result.h"
 #include "platform/foundation/value.h"
-#include "platform/ui/gestures/gesture_recognizer.h"
 #include "platform/ui/controls/image_view.h"
+#include "platform/ui/gestures/gesture_recognizer.h"
 #include "services/image_pipeline/pipeline_filter.h"
 #include "services/image_pipeline/preview_view.h"
 #include "services/image_pipeline/still_picture.h"
@@ -157,9 +157,9 @@ class CameraManager : public svc::VideoCamera {
   unsigned long filterType_ = 0;
   std::shared_ptr<svc::PipelineFilter> filter_;
   std::shared_ptr<svc::StillPicture> sourcePicture_;
-  gfx::ImagePtr sourcePictureImage_;  // the rawImage sourcePicture was made from
-  uint64_t switches_ = 0;             // filter switches and retakes so far
-  uint64_t endedSwitch_ = 0;          // the switch (or retake) whose pass ended last
+  gfx::ImagePtr sourcePictureImage_;                // the rawImage sourcePicture was made from
+  uint64_t switches_ = 0;                           // filter switches and retakes so far
+  uint64_t endedSwitch_ = 0;                        // the switch (or retake) whose pass ended last
   std::vector<std::function<void()>> passWaiters_;  // main thread
   std::mutex listMutex_;
   std::optional<fnd::Value> filterList_;

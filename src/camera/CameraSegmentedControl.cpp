@@ -42,7 +42,8 @@ void CameraSegmentedControl::addTarget(const void* owner, ui::ControlAction acti
 
 void CameraSegmentedControl::sendActionsForControlEvents(ui::ControlEvents) {
   for (const auto& button : buttons_)
-    if (button->tag() == kTagBase + selectedSegmentIndex_) button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    if (button->tag() == kTagBase + selectedSegmentIndex_)
+      button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
 }
 
 }  // namespace kv

@@ -27,12 +27,12 @@ void CameraToolView::commonInit() {
   flashButton_->setCenter({w / 2, h / 2});
   gridButton_ = toolButton("camera_grid_off", "camera_grid_on");
   const gfx::Size grid = gridButton_->frame().size;
-  gridButton_->setFrame({flashButton_->frame().minX() - kButtonGap - grid.width, (h - grid.height) / 2, grid.width,
-                         grid.height});
+  gridButton_->setFrame(
+      {flashButton_->frame().minX() - kButtonGap - grid.width, (h - grid.height) / 2, grid.width, grid.height});
   rotateButton_ = toolButton("camera_position_front_off", "camera_position_front_on");
   const gfx::Size rotate = rotateButton_->frame().size;
-  rotateButton_->setFrame({flashButton_->frame().maxX() + kButtonGap, (h - rotate.height) / 2, rotate.width,
-                           rotate.height});
+  rotateButton_->setFrame(
+      {flashButton_->frame().maxX() + kButtonGap, (h - rotate.height) / 2, rotate.width, rotate.height});
   addSubview(gridButton_);
   addSubview(flashButton_);
   addSubview(rotateButton_);

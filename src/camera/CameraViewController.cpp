@@ -2,13 +2,13 @@
 
 #include "Managers/GlobalManager.h"
 #include "base/KVNavigationController.h"
-#include "permission/PrivateHelperViewController.h"
+#include "base/RoundedCorners.h"
 #include "base/ScreenRouter.h"
 #include "base/ScreenSize.h"
-#include "base/RoundedCorners.h"
-#include "platform/ui/core/application.h"
-#include "platform/ui/controls/navigation_bar.h"
+#include "permission/PrivateHelperViewController.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/navigation_bar.h"
+#include "platform/ui/core/application.h"
 #include "platform/ui/core/window.h"
 #include "services/analytics/analytics_reporter.h"
 
@@ -126,7 +126,8 @@ void CameraViewController::resetNavbarItem(bool photoPresent) {
       centerFlashButton_->setHidden(false);
       item->setTitleView(centerFlashButton_);
     }
-    item->setRightBarButtonItem(ui::BarButtonItem::withCustomView(photoPresent ? rightNextButton_ : rightRotateButton_));
+    item->setRightBarButtonItem(
+        ui::BarButtonItem::withCustomView(photoPresent ? rightNextButton_ : rightRotateButton_));
   } else {
     item->setTitleView(nullptr);
     item->setRightBarButtonItem(photoPresent ? ui::BarButtonItem::withCustomView(rightNextButton_) : nullptr);

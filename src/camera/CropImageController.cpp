@@ -4,13 +4,13 @@
 #include <cairo.h>
 #include <cmath>
 
-#include "base/Style.h"
 #include "base/PhotoResize.h"
+#include "base/Style.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/graphics/drawing_context.h"
 #include "platform/graphics/font.h"
-#include "platform/ui/controls/label.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/label.h"
 #include "platform/ui/core/window.h"
 
 namespace kv {

@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "platform/graphics/image.h"
+#include "platform/ui/controllers/view_controller.h"
 #include "platform/ui/controls/activity_indicator_view.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/navigation_item.h"
 #include "platform/ui/lists/scroll_view.h"
-#include "platform/ui/controllers/view_controller.h"
 
 namespace kv {
 
@@ -58,7 +58,8 @@ class CropImageController : public ui::ViewController, public ui::ScrollViewDele
 
   // initWithNibName:bundle:imageToCrop:cropSize:delegate: (the views are built in code). The
   // image is upright; the delegate is held weakly.
-  CropImageController(gfx::ImagePtr imageToCrop, gfx::Size cropSize, std::weak_ptr<CropImageControllerDelegate> delegate);
+  CropImageController(gfx::ImagePtr imageToCrop, gfx::Size cropSize,
+                      std::weak_ptr<CropImageControllerDelegate> delegate);
   std::string className() const override { return "CropImageController"; }
 
   const gfx::ImagePtr& imageToCrop() const { return imageToCrop_; }

@@ -18,11 +18,11 @@ bool smallScreen() {
 const std::vector<fnd::Value>& FilterContainerView::filterEntries() {
   static const std::vector<fnd::Value> entries = [] {
     const std::pair<const char*, const char*> table[] = {
-        {"filter_normal", "无"},     {"filter_amaro", "天青"},     {"filter_rise", "拾夏"},
-        {"filter_hudson", "朝雨"},   {"filter_xproii", "琉璃"},    {"filter_sierra", "婉清"},
-        {"filter_lomofi", "菁菁"},   {"filter_earlybird", "夏阳"}, {"filter_sutro", "晚秋"},
-        {"filter_toaster", "落霞"},  {"filter_brannan", "素秋"},   {"filter_inkwell", "白驹"},
-        {"filter_walden", "春光"},   {"filter_hefe", "花间"},      {"filter_valencia", "流岚"},
+        {"filter_normal", "无"},      {"filter_amaro", "天青"},     {"filter_rise", "拾夏"},
+        {"filter_hudson", "朝雨"},    {"filter_xproii", "琉璃"},    {"filter_sierra", "婉清"},
+        {"filter_lomofi", "菁菁"},    {"filter_earlybird", "夏阳"}, {"filter_sutro", "晚秋"},
+        {"filter_toaster", "落霞"},   {"filter_brannan", "素秋"},   {"filter_inkwell", "白驹"},
+        {"filter_walden", "春光"},    {"filter_hefe", "花间"},      {"filter_valencia", "流岚"},
         {"filter_nashville", "木槿"}, {"filter_1977", "海棠"},      {"filter_lordkelvin", "绚烂"},
     };
     std::vector<fnd::Value> list;
@@ -63,8 +63,9 @@ void FilterContainerView::setSelectedIndex(long index) {
 int FilterContainerView::numberOfItemsInSection(ui::CollectionView&, int) { return int(filterEntries().size()); }
 
 std::shared_ptr<ui::CollectionViewCell> FilterContainerView::cellForItemAtIndexPath(ui::CollectionView& collectionView,
-                                                                                   const ui::IndexPath& indexPath) {
-  auto cell = collectionView.dequeueReusableCellWithReuseIdentifier<FilterContainerViewCell>(kCellIdentifier, indexPath);
+                                                                                    const ui::IndexPath& indexPath) {
+  auto cell = collectionView.dequeueReusableCellWithReuseIdentifier<FilterContainerViewCell>(kCellIdentifier,
+                                                                                             indexPath);
   if (cell && indexPath.item() >= 0 && size_t(indexPath.item()) < filterEntries().size())
     cell->setFilterAttributes(filterEntries()[size_t(indexPath.item())]);
   return cell;

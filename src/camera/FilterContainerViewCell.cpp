@@ -63,8 +63,9 @@ void FilterContainerViewCell::layoutSubviews() {
   const gfx::Size label = textLabel_->frame().size;
   const double side = imageView_->frame().size.height;
   const gfx::Size cell = bounds().size;
-  textLabel_->setFrame({(cell.width - label.width) / 2, imageView_->frame().maxY() + (cell.height - side - label.height) / 2,
-                        label.width, label.height});
+  textLabel_->setFrame({(cell.width - label.width) / 2,
+                        imageView_->frame().maxY() + (cell.height - side - label.height) / 2, label.width,
+                        label.height});
 }
 
 }  // namespace kv

@@ -95,15 +95,13 @@ void ImageFilter::setInputSize(gfx::Size size, int index) {
 
 void ImageFilter::setInputRotation(svc::RotationMode mode, int index) {
   if (index < 0) return;
-  if (index == 0)
-    svc::PipelineFilter::setInputRotation(mode, 0);
-  else
-    extraRotations_[size_t(std::min(index, 5) - 1)] = mode;
+  if (index == 0) svc::PipelineFilter::setInputRotation(mode, 0);
+  else extraRotations_[size_t(std::min(index, 5) - 1)] = mode;
 }
 
 gfx::Size ImageFilter::rotatedSize(gfx::Size size, int index) const {
   return svc::rotationSwapsWidthAndHeight(inputRotation(std::min(index, 5))) ? gfx::Size{size.height, size.width}
-                                                                               : size;
+                                                                             : size;
 }
 
 void ImageFilter::newFrameReadyAtTime(svc::FrameTime time, int index) {

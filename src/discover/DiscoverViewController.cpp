@@ -26,12 +26,10 @@ std::shared_ptr<M> recordAt(const ui::IndexPath& indexPath, const RowList& rows)
 DiscoverViewController::DiscoverViewController() {
   // The tokens go with this screen, so no observer outlives it.
   auto center = fnd::NotificationCenter::defaultCenter();
-  observers_.push_back(center->addObserver(notificationPhotoUpload, [this](const fnd::Notification& n) {
-    photoUploadNotification(n);
-  }));
-  observers_.push_back(center->addObserver(NotificationTabBarItemDoubleTap, [this](const fnd::Notification& n) {
-    tabBarItemDoubleTapNotification(n);
-  }));
+  observers_.push_back(
+      center->addObserver(notificationPhotoUpload, [this](const fnd::Notification& n) { photoUploadNotification(n); }));
+  observers_.push_back(center->addObserver(NotificationTabBarItemDoubleTap,
+                                           [this](const fnd::Notification& n) { tabBarItemDoubleTapNotification(n); }));
 }
 
 DiscoverViewController::~DiscoverViewController() = default;
@@ -114,10 +112,11 @@ void DiscoverViewController::photoUploadNotification(const fnd::Notification& no
   auto topicList = contentView_->topicListView();
 
   // The lists are not reloaded: the topic shows once it has been reviewed.
-  uploadBanner_ = PhotoUploadFollowing::follow(topicList, kBannerTop, PhotoUploadFollowing::photoOf(notification), uploadBanner(), [] {
-    svc::NotificationBanners::shared()->showNotificationWithTitle(kCreatedTitle, std::string(kCreatedSubtitle),
-                                                                  svc::NotificationBannerType::Success);
-  });
+  uploadBanner_ = PhotoUploadFollowing::follow(
+      topicList, kBannerTop, PhotoUploadFollowing::photoOf(notification), uploadBanner(), [] {
+        svc::NotificationBanners::shared()->showNotificationWithTitle(kCreatedTitle, std::string(kCreatedSubtitle),
+                                                                      svc::NotificationBannerType::Success);
+      });
 }
 
 }  // namespace kv

@@ -10,9 +10,9 @@
 #include "models/CoreModels.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/ui/controls/button.h"
-#include "platform/ui/lists/collection_view_cell.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/lists/collection_view_cell.h"
 #include "services/segmented_control/segmented_control.h"
 
 namespace kv {

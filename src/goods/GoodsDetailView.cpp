@@ -26,7 +26,8 @@ GoodsDetailView::GoodsDetailView(const gfx::Rect& frame, const Text& pictureId) 
   showRequsetLoadingAnimating();
   // The token goes with this view, so the observer never outlives it.
   deleteToken_ = fnd::NotificationCenter::defaultCenter()->addObserver(
-      NotificationDeletePicture, [this](const fnd::Notification& notification) { deletePictureNotification(notification); });
+      NotificationDeletePicture,
+      [this](const fnd::Notification& notification) { deletePictureNotification(notification); });
 }
 
 std::shared_ptr<GoodsDetailView> GoodsDetailView::create(const gfx::Rect& frame, const Text& pictureId) {

@@ -1,11 +1,11 @@
 #include "goods/GoodsDetailViewController.h"
 
-#include "web/KVWebViewController.h"
 #include "picture/PictureDetailPageViewController.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "services/analytics/analytics_reporter.h"
+#include "web/KVWebViewController.h"
 
 namespace kv {
 
@@ -21,18 +21,17 @@ void GoodsDetailViewController::viewDidLoad() {
   }
   goodsDetailView_ = GoodsDetailView::create(view()->bounds(), pictureid_);
   view()->addSubview(goodsDetailView_);
-  goodsDetailView_->setDidSelectCellAction(fnd::weakBind(
-      this, [](GoodsDetailViewController& page, const ui::IndexPath& indexPath, const RowList& rows) {
-        auto navigation = page.navigationController();
-        if (!navigation) return;
-        ModelList<PictureModel> pictures;
-        for (const auto& row : rows)
-          if (auto picture = std::dynamic_pointer_cast<PictureModel>(row)) pictures.push_back(picture);
-        auto pager =
-            std::make_shared<PictureDetailPageViewController>(std::move(pictures), indexPath.item(), std::nullopt);
-        pager->setHidesBottomBarWhenPushed(true);
-        navigation->pushViewController(pager, true);
-      }));
+  goodsDetailView_->setDidSelectCellAction(fnd::weakBind(this, [](GoodsDetailViewController& page,
+                                                                  const ui::IndexPath& indexPath, const RowList& rows) {
+    auto navigation = page.navigationController();
+    if (!navigation) return;
+    ModelList<PictureModel> pictures;
+    for (const auto& row : rows)
+      if (auto picture = std::dynamic_pointer_cast<PictureModel>(row)) pictures.push_back(picture);
+    auto pager = std::make_shared<PictureDetailPageViewController>(std::move(pictures), indexPath.item(), std::nullopt);
+    pager->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(pager, true);
+  }));
 }
 
 void GoodsDetailViewController::viewWillAppear(bool animated) {

@@ -70,7 +70,7 @@ int GoodsDetailViewModel::numberOfItemsInSection(ui::CollectionView&, int) {
 }
 
 std::shared_ptr<ui::CollectionViewCell> GoodsDetailViewModel::cellForItemAtIndexPath(ui::CollectionView& collectionView,
-                                                                                    const ui::IndexPath& indexPath) {
+                                                                                     const ui::IndexPath& indexPath) {
   if (styleType_ == kGoodsDetailStyleList) {
     auto cell = collectionView.dequeueReusableCellWithReuseIdentifier<TimelineViewCell>(kListCellIdentifier, indexPath);
     if (cell) cell->setPicture(pictureAt(indexPath.item()));
@@ -99,26 +99,28 @@ void GoodsDetailViewModel::didSelectItemAtIndexPath(ui::CollectionView&, const u
   if (auto action = didSelectItemAtIndexPathAction()) action(indexPath, dataSource());
 }
 
-std::optional<gfx::Size> GoodsDetailViewModel::sizeForItemAtIndexPath(ui::CollectionView&, ui::CollectionViewFlowLayout&,
+std::optional<gfx::Size> GoodsDetailViewModel::sizeForItemAtIndexPath(ui::CollectionView&,
+                                                                      ui::CollectionViewFlowLayout&,
                                                                       const ui::IndexPath& indexPath) {
   if (styleType_ != kGoodsDetailStyleList) return TimelineGridCell::itemSize();
   auto picture = pictureAt(indexPath.item());
-  return gfx::Size{screenWidth() - 20, TimelineViewCell::heighForCelltWithPictureModel(picture ? *picture : PictureModel())};
+  return gfx::Size{screenWidth() - 20,
+                   TimelineViewCell::heighForCelltWithPictureModel(picture ? *picture : PictureModel())};
 }
 
 std::optional<gfx::EdgeInsets> GoodsDetailViewModel::insetForSectionAtIndex(ui::CollectionView&,
-                                                                           ui::CollectionViewFlowLayout&, int) {
+                                                                            ui::CollectionViewFlowLayout&, int) {
   return styleType_ == kGoodsDetailStyleList ? gfx::EdgeInsets{10, 0, 10, 0} : gfx::EdgeInsets{10, 10, 10, 10};
 }
 
 std::optional<double> GoodsDetailViewModel::minimumLineSpacingForSectionAtIndex(ui::CollectionView&,
-                                                                               ui::CollectionViewFlowLayout&, int) {
+                                                                                ui::CollectionViewFlowLayout&, int) {
   return styleType_ == kGoodsDetailStyleList ? 20 : 10;
 }
 
 std::optional<double> GoodsDetailViewModel::minimumInteritemSpacingForSectionAtIndex(ui::CollectionView&,
-                                                                                    ui::CollectionViewFlowLayout&,
-                                                                                    int) {
+                                                                                     ui::CollectionViewFlowLayout&,
+                                                                                     int) {
   return 10;
 }
 

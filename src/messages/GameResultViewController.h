@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "web/KVWebViewController.h"
 #include "network/KVHTTPRequest.h"
 #include "platform/web/web_script_bridge.h"
+#include "web/KVWebViewController.h"
 
 namespace kv {
 

@@ -25,11 +25,10 @@ MessageContentView::MessageContentView(const gfx::Rect& frame) {
 
   // The tokens go with this view, so no observer outlives it.
   auto center = fnd::NotificationCenter::defaultCenter();
-  observers_.push_back(center->addObserver(NotificationRequestMessageData, [this](const fnd::Notification& n) {
-    requestMessageDataNotification(n);
-  }));
-  observers_.push_back(
-      center->addObserver(notificationLoginSuccess, [this](const fnd::Notification& n) { loginSuccessNotification(n); }));
+  observers_.push_back(center->addObserver(NotificationRequestMessageData,
+                                           [this](const fnd::Notification& n) { requestMessageDataNotification(n); }));
+  observers_.push_back(center->addObserver(notificationLoginSuccess,
+                                           [this](const fnd::Notification& n) { loginSuccessNotification(n); }));
 }
 
 void MessageContentView::requestMessageDataNotification(const fnd::Notification&) {

@@ -6,13 +6,13 @@
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
 #include "base/AttributedTextMetrics.h"
-#include "base/DateText.h"
-#include "base/TextHelpers.h"
-#include "base/ImageAddress.h"
-#include "base/Style.h"
 #include "base/ButtonStyles.h"
-#include "base/ScreenSize.h"
+#include "base/DateText.h"
+#include "base/ImageAddress.h"
 #include "base/RoundedCorners.h"
+#include "base/ScreenSize.h"
+#include "base/Style.h"
+#include "base/TextHelpers.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVResponse.h"
 #include "platform/foundation/weak_bind.h"
@@ -164,9 +164,9 @@ MessageTableViewCell::MessageTableViewCell(ui::TableViewCellStyle style, std::st
     button->setTitleColor(gfx::Color::whiteColor(), ui::ControlStates::Normal);
     button->setTitle(title, ui::ControlStates::Normal);
     button->setTag(tag);
-    button->addAction(this, ui::ControlEvent::TouchUpInside,
-                      fnd::weakBind(anchor_, this,
-                                    [tag](MessageTableViewCell& self) { self.guessYesNoButtonPressed(tag); }));
+    button->addAction(
+        this, ui::ControlEvent::TouchUpInside,
+        fnd::weakBind(anchor_, this, [tag](MessageTableViewCell& self) { self.guessYesNoButtonPressed(tag); }));
     return button;
   };
   guessYesButton_ = answerButton(kGuessYesTitle, style::kSecondaryText, static_cast<int>(kPinConfirmed));

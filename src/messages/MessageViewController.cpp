@@ -5,13 +5,13 @@
 #include "Managers/GlobalManager.h"
 #include "base/ScreenRouter.h"
 #include "base/Style.h"
-#include "permission/PrivateHelperViewController.h"
 #include "feeds/cells/HomeActivityViewCell.h"
 #include "feeds/topic/TopicDetailViewController.h"
+#include "permission/PrivateHelperViewController.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/controls/image_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/image_view.h"
 #include "services/analytics/analytics_reporter.h"
 
 namespace kv {
@@ -27,12 +27,10 @@ void reportActivityPage() { svc::AnalyticsReporter::shared()->event(MessageViewC
 MessageViewController::MessageViewController() {
   // The tokens go with this screen, so no observer outlives it.
   auto center = fnd::NotificationCenter::defaultCenter();
-  observers_.push_back(center->addObserver(NotificationTabBarItemDoubleTap, [this](const fnd::Notification& n) {
-    tabBarItemDoubleTapNotification(n);
-  }));
-  observers_.push_back(center->addObserver(NotificationRegisterForRemotePush, [this](const fnd::Notification& n) {
-    registerForRemotePushNotification(n);
-  }));
+  observers_.push_back(center->addObserver(NotificationTabBarItemDoubleTap,
+                                           [this](const fnd::Notification& n) { tabBarItemDoubleTapNotification(n); }));
+  observers_.push_back(center->addObserver(
+      NotificationRegisterForRemotePush, [this](const fnd::Notification& n) { registerForRemotePushNotification(n); }));
 }
 
 void MessageViewController::viewDidLoad() {
@@ -89,11 +87,8 @@ void MessageViewController::handleActivityViewCellSelectAction() {
       case kActivityGoodsRecorded:
         if (!activity->pictures.empty()) global->pushPictureDetailViewWithPictureModel(activity->pictures.front());
         break;
-      case kActivityUserTagsAdded:
-        global->pushProfileViewWithUserModel(activity->user);
-        break;
-      default:
-        break;
+      case kActivityUserTagsAdded: global->pushProfileViewWithUserModel(activity->user); break;
+      default: break;
     }
   });
 }

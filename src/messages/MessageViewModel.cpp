@@ -115,28 +115,20 @@ void MessageViewModel::didSelectRowAtIndexPath(ui::TableView& tableView, const u
   selectedMessage_ = message;
   auto global = GlobalManager::sharedManager();
   switch (message->event_type) {
-    case kMessageComment:
-      showCommentSheet();
-      return;
-    case kMessageFollow:
-      global->pushProfileViewWithUserModel(message->user);
-      return;
+    case kMessageComment: showCommentSheet(); return;
+    case kMessageFollow: global->pushProfileViewWithUserModel(message->user); return;
     case 4:
     case kMessageTopicRefused:
     case kMessageTopicWaiting:
-    case 10:
-      return;
+    case 10: return;
     case kMessageTopicShared:
     case kMessageTopicPassed:
       if (!message->theme) return;
       message->theme->owner = message->to_user;
       global->pushTopicDetailViewWithTopicModel(message->theme);
       return;
-    case kMessageGame:
-      openGameResult(*message);
-      return;
-    default:
-      global->pushPictureDetailViewWithPictureModel(message->pic);
+    case kMessageGame: openGameResult(*message); return;
+    default: global->pushPictureDetailViewWithPictureModel(message->pic);
   }
 }
 
@@ -214,8 +206,7 @@ void MessageViewModel::sendCommentWithContent(const std::string& content, std::f
     if (!sent) GlobalManager::sharedManager()->showHUDWithText(kReplyFailedText, kFailureTextDuration);
   };
   KVHTTPRequest::manager()->postRequest(
-      "add_user_event", parameters,
-      [finished](const AnswerObject& answer) { finished(!isRefusedAnswer(answer)); },
+      "add_user_event", parameters, [finished](const AnswerObject& answer) { finished(!isRefusedAnswer(answer)); },
       [finished](const fnd::Error&) { finished(false); });
 }
 

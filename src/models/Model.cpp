@@ -42,13 +42,10 @@ std::string numberText(double d) {
 }
 
 fnd::Status wrongType(const char* expected, const fnd::Value& value) {
-  return modelError(ModelError::WrongType,
-                    std::string("expected ") + expected + ", found " + value.type_name());
+  return modelError(ModelError::WrongType, std::string("expected ") + expected + ", found " + value.type_name());
 }
 
-fnd::Status nullNumber() {
-  return modelError(ModelError::NullNumber, "null for a numeric property");
-}
+fnd::Status nullNumber() { return modelError(ModelError::NullNumber, "null for a numeric property"); }
 
 }  // namespace
 
@@ -68,23 +65,12 @@ std::optional<double> parseNumber(std::string_view s) {
 
 fnd::Status readText(Text& out, const fnd::Value& v) {
   switch (v.type()) {
-    case fnd::Value::value_t::null:
-      out.reset();
-      return {};
-    case fnd::Value::value_t::string:
-      out = v.get<std::string>();
-      return {};
-    case fnd::Value::value_t::number_integer:
-      out = std::to_string(v.get<std::int64_t>());
-      return {};
-    case fnd::Value::value_t::number_unsigned:
-      out = std::to_string(v.get<std::uint64_t>());
-      return {};
-    case fnd::Value::value_t::number_float:
-      out = numberText(v.get<double>());
-      return {};
-    default:
-      return wrongType("a text", v);
+    case fnd::Value::value_t::null: out.reset(); return {};
+    case fnd::Value::value_t::string: out = v.get<std::string>(); return {};
+    case fnd::Value::value_t::number_integer: out = std::to_string(v.get<std::int64_t>()); return {};
+    case fnd::Value::value_t::number_unsigned: out = std::to_string(v.get<std::uint64_t>()); return {};
+    case fnd::Value::value_t::number_float: out = numberText(v.get<double>()); return {};
+    default: return wrongType("a text", v);
   }
 }
 
@@ -94,12 +80,8 @@ fnd::Status readInteger(std::int64_t& out, const fnd::Value& v, const Field& fie
       if (!field.nullAsZero) return nullNumber();
       out = 0;
       return {};
-    case fnd::Value::value_t::boolean:
-      out = v.get<bool>() ? 1 : 0;
-      return {};
-    case fnd::Value::value_t::number_integer:
-      out = v.get<std::int64_t>();
-      return {};
+    case fnd::Value::value_t::boolean: out = v.get<bool>() ? 1 : 0; return {};
+    case fnd::Value::value_t::number_integer: out = v.get<std::int64_t>(); return {};
     case fnd::Value::value_t::number_unsigned: {
       auto u = v.get<std::uint64_t>();
       if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
@@ -121,8 +103,7 @@ fnd::Status readInteger(std::int64_t& out, const fnd::Value& v, const Field& fie
         return {};
       }
       return modelError(ModelError::WrongType, "text is not a decimal integer");
-    default:
-      return wrongType("an integer", v);
+    default: return wrongType("an integer", v);
   }
 }
 
@@ -132,32 +113,19 @@ fnd::Status readBoolean(bool& out, const fnd::Value& v, const Field& field) {
       if (!field.nullAsZero) return nullNumber();
       out = false;
       return {};
-    case fnd::Value::value_t::boolean:
-      out = v.get<bool>();
-      return {};
-    case fnd::Value::value_t::number_integer:
-      out = v.get<std::int64_t>() != 0;
-      return {};
-    case fnd::Value::value_t::number_unsigned:
-      out = v.get<std::uint64_t>() != 0;
-      return {};
-    case fnd::Value::value_t::number_float:
-      out = v.get<double>() != 0;
-      return {};
+    case fnd::Value::value_t::boolean: out = v.get<bool>(); return {};
+    case fnd::Value::value_t::number_integer: out = v.get<std::int64_t>() != 0; return {};
+    case fnd::Value::value_t::number_unsigned: out = v.get<std::uint64_t>() != 0; return {};
+    case fnd::Value::value_t::number_float: out = v.get<double>() != 0; return {};
     case fnd::Value::value_t::string: {
       std::string_view s = trimmed(v.get_ref<const std::string&>());
-      if (s == "true")
-        out = true;
-      else if (s == "false")
-        out = false;
-      else if (auto n = parseNumber(s))
-        out = *n != 0;
-      else
-        return modelError(ModelError::WrongType, "text is not a boolean");
+      if (s == "true") out = true;
+      else if (s == "false") out = false;
+      else if (auto n = parseNumber(s)) out = *n != 0;
+      else return modelError(ModelError::WrongType, "text is not a boolean");
       return {};
     }
-    default:
-      return wrongType("a boolean", v);
+    default: return wrongType("a boolean", v);
   }
 }
 
@@ -167,22 +135,17 @@ fnd::Status readNumber(double& out, const fnd::Value& v, const Field& field) {
       if (!field.nullAsZero) return nullNumber();
       out = 0;
       return {};
-    case fnd::Value::value_t::boolean:
-      out = v.get<bool>() ? 1 : 0;
-      return {};
+    case fnd::Value::value_t::boolean: out = v.get<bool>() ? 1 : 0; return {};
     case fnd::Value::value_t::number_integer:
     case fnd::Value::value_t::number_unsigned:
-    case fnd::Value::value_t::number_float:
-      out = v.get<double>();
-      return {};
+    case fnd::Value::value_t::number_float: out = v.get<double>(); return {};
     case fnd::Value::value_t::string:
       if (auto parsed = parseNumber(v.get_ref<const std::string&>())) {
         out = *parsed;
         return {};
       }
       return modelError(ModelError::WrongType, "text is not a decimal number");
-    default:
-      return wrongType("a number", v);
+    default: return wrongType("a number", v);
   }
 }
 
@@ -203,10 +166,8 @@ const Field* ModelClass::fieldForProperty(std::string_view property) const {
 
 fnd::Result<ModelPtr> ModelClass::fromJSON(const fnd::Value& json, int depth) const {
   if (!json.is_object())
-    return modelError(ModelError::NotAnObject,
-                      name_ + ": expected a JSON object, found " + json.type_name());
-  if (depth > kMaxModelNesting)
-    return modelError(ModelError::TooDeep, name_ + ": records nested too deeply");
+    return modelError(ModelError::NotAnObject, name_ + ": expected a JSON object, found " + json.type_name());
+  if (depth > kMaxModelNesting) return modelError(ModelError::TooDeep, name_ + ": records nested too deeply");
   ModelPtr model = make_();
   for (const auto& f : fields_) {
     auto it = json.find(f.key);
@@ -214,8 +175,7 @@ fnd::Result<ModelPtr> ModelClass::fromJSON(const fnd::Value& json, int depth) co
     fnd::Status status = f.read(f, *model, *it, depth);
     if (!status) {
       const auto& e = status.error();
-      return fnd::Error{e.domain, e.code,
-                        name_ + "." + f.property + " (\"" + f.key + "\"): " + e.message};
+      return fnd::Error{e.domain, e.code, name_ + "." + f.property + " (\"" + f.key + "\"): " + e.message};
     }
   }
   return model;
@@ -288,21 +248,16 @@ std::vector<const ModelClass*> ModelRegistry::allClasses() {
 
 fnd::Result<ModelPtr> modelFromJSON(std::string_view className, const fnd::Value& json) {
   const ModelClass* cls = ModelRegistry::classNamed(className);
-  if (!cls)
-    return modelError(ModelError::UnknownClass,
-                      "no model class named \"" + std::string(className) + "\"");
+  if (!cls) return modelError(ModelError::UnknownClass, "no model class named \"" + std::string(className) + "\"");
   return cls->fromJSON(json);
 }
 
 // ---- Archiving ---------------------------------------------------------------------------
 
-fnd::Value archiveValue(const Model& model) {
-  return {{"class", model.className()}, {"json", model.toJSON()}};
-}
+fnd::Value archiveValue(const Model& model) { return {{"class", model.className()}, {"json", model.toJSON()}}; }
 
 fnd::Result<ModelPtr> unarchiveValue(const fnd::Value& archive) {
-  if (!archive.is_object())
-    return modelError(ModelError::BadArchive, "model archive is not an object");
+  if (!archive.is_object()) return modelError(ModelError::BadArchive, "model archive is not an object");
   auto cls = archive.find("class");
   auto json = archive.find("json");
   if (cls == archive.end() || !cls->is_string() || json == archive.end())
@@ -310,9 +265,7 @@ fnd::Result<ModelPtr> unarchiveValue(const fnd::Value& archive) {
   return modelFromJSON(cls->get_ref<const std::string&>(), *json);
 }
 
-fnd::Data archivedData(const Model& model) {
-  return fnd::Data(fnd::Value::to_cbor(archiveValue(model)));
-}
+fnd::Data archivedData(const Model& model) { return fnd::Data(fnd::Value::to_cbor(archiveValue(model))); }
 
 namespace {
 
@@ -331,8 +284,7 @@ fnd::Value archiveFromBytes(const fnd::Data& bytes) {
 
 fnd::Result<ModelPtr> unarchiveModel(const fnd::Data& bytes) {
   fnd::Value archive = archiveFromBytes(bytes);
-  if (archive.is_discarded())
-    return modelError(ModelError::BadArchive, "model archive bytes are not readable");
+  if (archive.is_discarded()) return modelError(ModelError::BadArchive, "model archive bytes are not readable");
   return unarchiveValue(archive);
 }
 
@@ -344,8 +296,7 @@ fnd::Data archivedListData(const std::vector<ModelPtr>& models) {
 
 fnd::Result<std::vector<ModelPtr>> unarchiveModelList(const fnd::Data& bytes) {
   fnd::Value list = archiveFromBytes(bytes);
-  if (!list.is_array())
-    return modelError(ModelError::BadArchive, "model list archive bytes are not a readable list");
+  if (!list.is_array()) return modelError(ModelError::BadArchive, "model list archive bytes are not a readable list");
   std::vector<ModelPtr> models;
   models.reserve(list.size());
   for (const auto& element : list) {

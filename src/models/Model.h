@@ -234,9 +234,7 @@ struct ValueTransformer;  // no transformer for this member type
 template <>
 struct ValueTransformer<Text> {
   static constexpr FieldKind kind = FieldKind::Text;
-  static fnd::Status read(Text& out, const fnd::Value& v, const Field&, int) {
-    return detail::readText(out, v);
-  }
+  static fnd::Status read(Text& out, const fnd::Value& v, const Field&, int) { return detail::readText(out, v); }
   static fnd::Value write(const Text& v) { return v ? fnd::Value(*v) : fnd::Value(); }
   static bool equal(const Text& a, const Text& b) { return a == b; }
   static void copy(Text& out, const Text& v) { out = v; }
@@ -288,12 +286,8 @@ struct ValueTransformer<std::shared_ptr<T>> {
     return {};
   }
   static fnd::Value write(const std::shared_ptr<T>& v) { return v ? v->toJSON() : fnd::Value(); }
-  static bool equal(const std::shared_ptr<T>& a, const std::shared_ptr<T>& b) {
-    return sameModel(a, b);
-  }
-  static void copy(std::shared_ptr<T>& out, const std::shared_ptr<T>& v) {
-    out = v ? v->copy() : nullptr;
-  }
+  static bool equal(const std::shared_ptr<T>& a, const std::shared_ptr<T>& b) { return sameModel(a, b); }
+  static void copy(std::shared_ptr<T>& out, const std::shared_ptr<T>& v) { out = v ? v->copy() : nullptr; }
 };
 
 // A list of records, element by element; elements that are not records that map are left
@@ -388,9 +382,7 @@ Field field(V M::*member, const char* property, const char* key) {
   f.read = [member](const Field& self, Model& model, const fnd::Value& v, int depth) {
     return Traits::read(static_cast<M&>(model).*member, v, self, depth);
   };
-  f.write = [member](const Model& model) {
-    return Traits::write(static_cast<const M&>(model).*member);
-  };
+  f.write = [member](const Model& model) { return Traits::write(static_cast<const M&>(model).*member); };
   f.equal = [member](const Model& a, const Model& b) {
     return Traits::equal(static_cast<const M&>(a).*member, static_cast<const M&>(b).*member);
   };

@@ -33,8 +33,7 @@ Value singleValue(double d) {
   char buf[32];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
   double shortest = 0;
-  if (ec == std::errc() && std::from_chars(buf, end, shortest).ec == std::errc() &&
-      static_cast<float>(shortest) == f)
+  if (ec == std::errc() && std::from_chars(buf, end, shortest).ec == std::errc() && static_cast<float>(shortest) == f)
     return shortest;
   return static_cast<double>(f);
 }
@@ -186,9 +185,7 @@ Field formField(V M::*member, const char* name) {
   f.equal = [member](const Model& a, const Model& b) {
     return Form::equal(static_cast<const M&>(a).*member, static_cast<const M&>(b).*member);
   };
-  f.copy = [member](Model& out, const Model& in) {
-    static_cast<M&>(out).*member = static_cast<const M&>(in).*member;
-  };
+  f.copy = [member](Model& out, const Model& in) { static_cast<M&>(out).*member = static_cast<const M&>(in).*member; };
   return f;
 }
 

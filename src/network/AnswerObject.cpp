@@ -76,8 +76,7 @@ fnd::Value AnswerObject::archive() const {
 }
 
 std::optional<AnswerObject> AnswerObject::unarchive(const fnd::Value& archive) {
-  if (archive.is_object() && archive.size() == 1 && archive.contains(kRawKey))
-    return AnswerObject(archive.at(kRawKey));
+  if (archive.is_object() && archive.size() == 1 && archive.contains(kRawKey)) return AnswerObject(archive.at(kRawKey));
   auto restored = unarchiveValue(archive);
   if (!restored) return std::nullopt;
   return AnswerObject(std::move(*restored));

@@ -13,8 +13,8 @@ std::optional<fnd::URL> orNone(const fnd::Result<fnd::URL>& url) {
 
 // Hands the completion's outcome to one of the two callbacks.
 KVHTTPSessionManager::Completion split(KVHTTPRequest::Success success, KVHTTPRequest::Failure failure) {
-  return [success = std::move(success), failure = std::move(failure)](
-             const AnswerObject& object, const std::optional<fnd::Error>& error) {
+  return [success = std::move(success), failure = std::move(failure)](const AnswerObject& object,
+                                                                      const std::optional<fnd::Error>& error) {
     if (error) {
       if (failure) failure(*error);
     } else if (success) {
@@ -39,15 +39,13 @@ KVHTTPRequest::KVHTTPRequest(const ModelClassTable& modelClasses) : KVHTTPReques
   setupResponseSerializer(modelClasses);
 }
 
-std::shared_ptr<net::DataTask> KVHTTPRequest::getRequest(std::string_view endpoint,
-                                                         const fnd::Value& parameters,
+std::shared_ptr<net::DataTask> KVHTTPRequest::getRequest(std::string_view endpoint, const fnd::Value& parameters,
                                                          Success success, Failure failure) {
   fnd::Value signedParameters = KVNetworkConfigManager::sharedManager()->encryptParameters(parameters);
   return GET(endpoint, signedParameters, split(std::move(success), std::move(failure)));
 }
 
-std::shared_ptr<net::DataTask> KVHTTPRequest::postRequest(std::string_view endpoint,
-                                                          const fnd::Value& parameters,
+std::shared_ptr<net::DataTask> KVHTTPRequest::postRequest(std::string_view endpoint, const fnd::Value& parameters,
                                                           Success success, Failure failure) {
   fnd::Value signedParameters = KVNetworkConfigManager::sharedManager()->encryptParameters(parameters);
   return POST(endpoint, signedParameters, split(std::move(success), std::move(failure)));
@@ -62,9 +60,7 @@ void KVHTTPRequest::removeCacheWithRequest(std::string_view endpoint, const fnd:
 
 fnd::Error KVHTTPRequest::modelMismatchError(std::string_view endpoint, const AnswerObject& object,
                                              const std::string& expected) {
-  std::string found = object.isJSON()    ? "raw JSON"
-                      : object.isModel() ? "a " + object.model()->className()
-                                         : "nothing";
+  std::string found = object.isJSON() ? "raw JSON" : object.isModel() ? "a " + object.model()->className() : "nothing";
   return fnd::Error{kModelErrorDomain, static_cast<long>(ModelError::WrongType),
                     "The answer of \"" + std::string(endpoint) + "\" is " + found + ", not a " + expected};
 }

@@ -45,15 +45,15 @@ class KVHTTPRequest : public KVHTTPSessionManager {
   // when nothing was ever stored for the URL) or a kServerErrorDomain / -1 error with the
   // server's message or "status = false". Absent callbacks are skipped; the answer is still
   // stored.
-  std::shared_ptr<net::DataTask> getRequest(std::string_view endpoint, const fnd::Value& parameters,
-                                            Success success, Failure failure);
+  std::shared_ptr<net::DataTask> getRequest(std::string_view endpoint, const fnd::Value& parameters, Success success,
+                                            Failure failure);
   // Signs `parameters` and POSTs them to `endpoint`. `success` gets the whole KVResponse
   // envelope, whose status may be NO (or, without a table, the parsed JSON dictionary);
   // `failure` gets only the HTTP client's errors (no connection, timeout, refused status, an
   // answer that is not JSON). Returns the running task (null when the request could not be
   // made; `failure` then runs later).
-  std::shared_ptr<net::DataTask> postRequest(std::string_view endpoint, const fnd::Value& parameters,
-                                             Success success, Failure failure);
+  std::shared_ptr<net::DataTask> postRequest(std::string_view endpoint, const fnd::Value& parameters, Success success,
+                                             Failure failure);
 
   // Forgets the stored answer of the GET that `getRequest(endpoint, parameters, ...)` sends
   // (the same signed URL), so the next such GET goes to the server. Unlike
@@ -67,14 +67,12 @@ class KVHTTPRequest : public KVHTTPSessionManager {
   template <class M>
   std::shared_ptr<net::DataTask> getRequest(std::string_view endpoint, const fnd::Value& parameters,
                                             ModelSuccess<M> success, Failure failure) {
-    return getRequest(endpoint, parameters, requireModel<M>(endpoint, std::move(success), failure),
-                      failure);
+    return getRequest(endpoint, parameters, requireModel<M>(endpoint, std::move(success), failure), failure);
   }
   template <class M>
   std::shared_ptr<net::DataTask> postRequest(std::string_view endpoint, const fnd::Value& parameters,
                                              ModelSuccess<M> success, Failure failure) {
-    return postRequest(endpoint, parameters, requireModel<M>(endpoint, std::move(success), failure),
-                       failure);
+    return postRequest(endpoint, parameters, requireModel<M>(endpoint, std::move(success), failure), failure);
   }
 
   // The error of an answer to `endpoint` that is not a model of class `expected`.

@@ -18,9 +18,7 @@ AnswerObject answerOf(const net::ResponseObject& object) {
   return AnswerObject();
 }
 
-fnd::Error serverError(std::string message) {
-  return fnd::Error{kServerErrorDomain, -1, std::move(message)};
-}
+fnd::Error serverError(std::string message) { return fnd::Error{kServerErrorDomain, -1, std::move(message)}; }
 
 // The stored answer under `key`, if there is one that restores; anything else is a miss.
 std::optional<AnswerObject> storedAnswer(const net::LevelDB& db, const std::string& key) {
@@ -50,23 +48,19 @@ std::optional<AnswerObject> freshAnswer(const std::string& key, double window) {
 // Runs `completion` later, on the main thread, with a request that could not be made.
 void failLater(KVHTTPSessionManager::Completion completion, fnd::Error error) {
   if (!completion) return;
-  fnd::DispatchQueue::main().async([completion = std::move(completion), error = std::move(error)] {
-    completion(AnswerObject(), error);
-  });
+  fnd::DispatchQueue::main().async(
+      [completion = std::move(completion), error = std::move(error)] { completion(AnswerObject(), error); });
 }
 
 }  // namespace
 
-KVHTTPSessionManager::KVHTTPSessionManager(std::optional<fnd::URL> baseURL)
-    : HTTPClient(std::move(baseURL)) {}
+KVHTTPSessionManager::KVHTTPSessionManager(std::optional<fnd::URL> baseURL) : HTTPClient(std::move(baseURL)) {}
 
 std::shared_ptr<net::LevelDB> KVHTTPSessionManager::levelDB() {
   return NetworkCacheManager::sharedManager()->levelDB();
 }
 
-std::string KVHTTPSessionManager::answerKey(const fnd::URL& url) {
-  return fnd::md5Hex(url.absoluteString());
-}
+std::string KVHTTPSessionManager::answerKey(const fnd::URL& url) { return fnd::md5Hex(url.absoluteString()); }
 
 void KVHTTPSessionManager::setupResponseSerializer(const ModelClassTable& modelClasses) {
   setupResponseSerializer(modelClasses, KVResponse::classInfo());
@@ -80,8 +74,7 @@ void KVHTTPSessionManager::setupResponseSerializer(const ModelClassTable& modelC
   setResponseSerializer(KVModelResponseSerializer::serializerWithURLMatcher(matcher, responseClass));
 }
 
-std::shared_ptr<net::DataTask> KVHTTPSessionManager::GET(std::string_view endpoint,
-                                                         const fnd::Value& parameters,
+std::shared_ptr<net::DataTask> KVHTTPSessionManager::GET(std::string_view endpoint, const fnd::Value& parameters,
                                                          Completion completion) {
   auto request = requestWithMethod("GET", endpoint, parameters);
   if (!request) {
@@ -98,8 +91,7 @@ std::shared_ptr<net::DataTask> KVHTTPSessionManager::GET(std::string_view endpoi
   return taskWithRequest(std::move(*request), std::move(completion));
 }
 
-std::shared_ptr<net::DataTask> KVHTTPSessionManager::taskWithRequest(net::URLRequest request,
-                                                                     Completion completion) {
+std::shared_ptr<net::DataTask> KVHTTPSessionManager::taskWithRequest(net::URLRequest request, Completion completion) {
   std::string key = usesAnswerCache_ ? answerKey(request.url) : std::string();
   // An answer that comes after the cache was emptied may be for a session that has ended.
   const std::uint64_t generation = key.empty() ? 0 : NetworkCacheManager::sharedManager()->generation();
@@ -134,8 +126,7 @@ std::shared_ptr<net::DataTask> KVHTTPSessionManager::taskWithRequest(net::URLReq
   return task;
 }
 
-std::shared_ptr<net::DataTask> KVHTTPSessionManager::POST(std::string_view endpoint,
-                                                          const fnd::Value& parameters,
+std::shared_ptr<net::DataTask> KVHTTPSessionManager::POST(std::string_view endpoint, const fnd::Value& parameters,
                                                           Completion completion) {
   auto request = requestWithMethod("POST", endpoint, parameters);
   if (!request) {

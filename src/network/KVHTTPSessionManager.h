@@ -73,8 +73,7 @@ class KVHTTPSessionManager : public net::HTTPClient {
   //   (object, error)            the HTTP client's error when nothing was ever stored for the
   //                              URL (object: the envelope of a refused status, or nothing).
   // Without a completion nothing is stored.
-  std::shared_ptr<net::DataTask> GET(std::string_view endpoint, const fnd::Value& parameters,
-                                     Completion completion);
+  std::shared_ptr<net::DataTask> GET(std::string_view endpoint, const fnd::Value& parameters, Completion completion);
   // Makes a data task for the prepared GET `request` with the GET completion above, starts it
   // and returns it.
   std::shared_ptr<net::DataTask> taskWithRequest(net::URLRequest request, Completion completion);
@@ -82,8 +81,7 @@ class KVHTTPSessionManager : public net::HTTPClient {
   // what the client reports: the envelope (or the parsed JSON without an envelope serializer)
   // and the HTTP client's error. No cache, no status test. Returns the running task, or null
   // when the request could not be made (the completion gets the error later).
-  std::shared_ptr<net::DataTask> POST(std::string_view endpoint, const fnd::Value& parameters,
-                                      Completion completion);
+  std::shared_ptr<net::DataTask> POST(std::string_view endpoint, const fnd::Value& parameters, Completion completion);
 
   // Forgets the stored answer of `task`'s GET with its time, so the next GET of that URL goes
   // to the network. The key is that of the URL the task was made for, which is the one its

@@ -22,8 +22,8 @@ net::SerializedResponse KVModelResponseSerializer::serialize(const net::HTTPResp
   } else if (matcher_) {
     resultClass = matcher_->modelClassForURL(response.url);
   }
-  ModelPtr envelope = KVResponse::responseWithHTTPResponse(response, parsed.object.json(),
-                                                           resultClass, *responseClass_);
+  ModelPtr envelope = KVResponse::responseWithHTTPResponse(response, parsed.object.json(), resultClass,
+                                                           *responseClass_);
   return {net::ResponseObject::fromObject(std::move(envelope)), parsed.error};
 }
 

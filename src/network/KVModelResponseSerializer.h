@@ -29,8 +29,7 @@ class KVModelResponseSerializer : public net::JSONResponseSerializer {
   //   - otherwise the envelope, its payload mapped into the class the matcher gives for the
   //     answer's final URL (after redirects). An empty body or a top-level array gives an
   //     envelope with status NO and no data.
-  net::SerializedResponse serialize(const net::HTTPResponse& response,
-                                    const fnd::Data& body) const override;
+  net::SerializedResponse serialize(const net::HTTPResponse& response, const fnd::Data& body) const override;
 
   const std::shared_ptr<const KVURLMatcher>& URLMatcher() const { return matcher_; }
   const ModelClass& responseClass() const { return *responseClass_; }

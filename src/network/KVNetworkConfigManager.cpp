@@ -34,8 +34,7 @@ KVNetworkConfigManager::KVNetworkConfigManager() {
 }
 
 SigningKeys signingKeys(const fnd::Settings& settings) {
-  return {settings.text("signing.appid", kDefaultAppId),
-          settings.text("signing.secret", kDefaultSecret)};
+  return {settings.text("signing.appid", kDefaultAppId), settings.text("signing.secret", kDefaultSecret)};
 }
 
 std::string signatureFor(std::vector<std::string> entries, const std::string& secret) {

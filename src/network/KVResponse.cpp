@@ -65,10 +65,8 @@ struct ValueTransformer<AnswerObject> {
   static fnd::Value write(const AnswerObject& v) { return v.toJSON(); }
   static bool equal(const AnswerObject& a, const AnswerObject& b) { return a == b; }
   static void copy(AnswerObject& out, const AnswerObject& v) {
-    if (auto model = v.model())
-      out = AnswerObject(model->copyModel());
-    else
-      out = v;
+    if (auto model = v.model()) out = AnswerObject(model->copyModel());
+    else out = v;
   }
 };
 
@@ -82,9 +80,8 @@ std::int64_t codeOf(const fnd::Value& v) {
   }
   if (v.is_number_float()) {
     double d = v.get<double>();
-    return std::isfinite(d) && d < 9223372036854775808.0 && d >= -9223372036854775808.0
-               ? static_cast<std::int64_t>(d)
-               : 0;
+    return std::isfinite(d) && d < 9223372036854775808.0 && d >= -9223372036854775808.0 ? static_cast<std::int64_t>(d)
+                                                                                        : 0;
   }
   if (v.is_string()) {
     const std::string& s = v.get_ref<const std::string&>();
@@ -106,8 +103,7 @@ const ModelClass& registeredClass() {
   static const ModelClass& info = []() -> const ModelClass& {
     using Self = KVResponse;
     static const ModelClass cls = ModelClass::define<KVResponse>(
-        "KVResponse", {KV_FIELD(HTTPResponse), KV_FIELD(data), KV_FIELD(status), KV_FIELD(code),
-                       KV_FIELD(message)});
+        "KVResponse", {KV_FIELD(HTTPResponse), KV_FIELD(data), KV_FIELD(status), KV_FIELD(code), KV_FIELD(message)});
     // Cached envelopes are restored by class name, so the class is known by name at once.
     ModelRegistry::add(cls);
     return cls;
@@ -129,9 +125,9 @@ bool KVResponse::statusOf(const fnd::Value& v) {
   return false;
 }
 
-std::shared_ptr<KVResponse> KVResponse::responseWithHTTPResponse(
-    std::optional<net::HTTPResponse> response, const fnd::Value* json,
-    const ModelClass* resultClass, const ModelClass& envelopeClass) {
+std::shared_ptr<KVResponse> KVResponse::responseWithHTTPResponse(std::optional<net::HTTPResponse> response,
+                                                                 const fnd::Value* json, const ModelClass* resultClass,
+                                                                 const ModelClass& envelopeClass) {
   auto envelope = std::dynamic_pointer_cast<KVResponse>(envelopeClass.make());
   if (!envelope) envelope = std::make_shared<KVResponse>();
   envelope->HTTPResponse = std::move(response);

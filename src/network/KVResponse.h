@@ -46,9 +46,9 @@ struct KVResponse : ModelBase<KVResponse> {
   //            as it is. JSON null, a failed mapping or no "data" give nothing.
   // A body that is not a JSON object makes an envelope with status NO and nothing else.
   // Any thread.
-  static std::shared_ptr<KVResponse> responseWithHTTPResponse(
-      std::optional<net::HTTPResponse> response, const fnd::Value* json,
-      const ModelClass* resultClass, const ModelClass& envelopeClass = classInfo());
+  static std::shared_ptr<KVResponse> responseWithHTTPResponse(std::optional<net::HTTPResponse> response,
+                                                              const fnd::Value* json, const ModelClass* resultClass,
+                                                              const ModelClass& envelopeClass = classInfo());
 };
 
 }  // namespace kv

@@ -23,8 +23,7 @@ std::vector<std::string_view> segmentsOf(std::string_view path) {
 
 }  // namespace
 
-KVURLMatcher::KVURLMatcher(std::string basePath, const ModelClassTable& modelClasses)
-    : basePath_(std::move(basePath)) {
+KVURLMatcher::KVURLMatcher(std::string basePath, const ModelClassTable& modelClasses) : basePath_(std::move(basePath)) {
   for (const auto& [path, cls] : modelClasses) addModelClass(cls, path);
 }
 
@@ -51,21 +50,15 @@ void KVURLMatcher::addModelClass(const ModelClass* modelClass, std::string_view 
 
 bool KVURLMatcher::accepts(std::string_view segment) const {
   switch (type_) {
-    case Any:
-      return true;
-    case Digits:
-      return std::all_of(segment.begin(), segment.end(), [](char c) { return c >= '0' && c <= '9'; });
-    case Literal:
-      return segment == text_;
-    case Root:
-      return false;
+    case Any: return true;
+    case Digits: return std::all_of(segment.begin(), segment.end(), [](char c) { return c >= '0' && c <= '9'; });
+    case Literal: return segment == text_;
+    case Root: return false;
   }
   return false;
 }
 
-const ModelClass* KVURLMatcher::modelClassForURL(const fnd::URL& url) const {
-  return modelClassForPath(url.path());
-}
+const ModelClass* KVURLMatcher::modelClassForURL(const fnd::URL& url) const { return modelClassForPath(url.path()); }
 
 const ModelClass* KVURLMatcher::modelClassForPath(std::string_view path) const {
   if (!basePath_.empty() && path.starts_with(basePath_)) path.remove_prefix(basePath_.size());
@@ -92,10 +85,8 @@ std::string KVURLMatcher::description() const {
 
 void KVURLMatcher::describe(std::string& out, int indent) const {
   out += std::string(indent * 2, ' ') + "<KVURLMatcher type=" + std::to_string(type_);
-  if (type_ == Root)
-    out += " basePath=\"" + basePath_ + "\"";
-  else
-    out += " text=\"" + text_ + "\"";
+  if (type_ == Root) out += " basePath=\"" + basePath_ + "\"";
+  else out += " text=\"" + text_ + "\"";
   out += " modelClass=" + (modelClass_ ? modelClass_->name() : std::string("(none)"));
   out += " children=" + std::to_string(children_.size()) + ">\n";
   for (const auto& child : children_) child->describe(out, indent + 1);

@@ -11,10 +11,8 @@ std::shared_ptr<NetworkCacheManager> NetworkCacheManager::sharedManager() {
 NetworkCacheManager::NetworkCacheManager() {
   // Owner-only: the answers are the signed-in user's (the address looked up, the bound accounts).
   auto opened = net::LevelDB::open("urlcache", {.recreateIfCorrupt = true, .ownerOnly = true});
-  if (opened)
-    levelDB_ = std::move(*opened);
-  else
-    openError_ = opened.error();
+  if (opened) levelDB_ = std::move(*opened);
+  else openError_ = opened.error();
 }
 
 fnd::Status NetworkCacheManager::removeAllAnswers() {

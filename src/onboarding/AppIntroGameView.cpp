@@ -9,10 +9,12 @@
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
+#include "Managers/ShareContents.h"
 #include "Managers/ShareManager.h"
 #include "account/KavelinLoginManager.h"
 #include "base/ImageAddress.h"
 #include "base/Style.h"
+#include "onboarding/GameSharePopView.h"
 #include "onboarding/PushOAuthPopView.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/run_loop.h"
@@ -29,8 +31,6 @@
 #include "services/social/social_service.h"
 #include "services/web_image/image_cache.h"
 #include "services/wechat/wechat_client.h"
-#include "onboarding/GameSharePopView.h"
-#include "Managers/ShareContents.h"
 
 namespace kv {
 namespace {

@@ -107,7 +107,8 @@ class AppIntroGameView : public ui::View, public ui::AlertViewDelegate {
 
   // A white login button with rounded corners, the title (system 15, RGB 91/77/74) after the
   // image, 5 points apart.
-  std::shared_ptr<ui::Button> loginButtonWithFrame(const gfx::Rect& frame, gfx::ImagePtr image, const std::string& title);
+  std::shared_ptr<ui::Button> loginButtonWithFrame(const gfx::Rect& frame, gfx::ImagePtr image,
+                                                   const std::string& title);
 
  private:
   void commonInit();

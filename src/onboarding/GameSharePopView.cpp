@@ -1,7 +1,7 @@
 #include "onboarding/GameSharePopView.h"
 
-#include "base/Style.h"
 #include "base/RoundedCorners.h"
+#include "base/Style.h"
 #include "onboarding/GameWebView.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
@@ -26,8 +26,9 @@ GameSharePopView::~GameSharePopView() {
 std::optional<fnd::URL> GameSharePopView::scorePageURL(const std::string& score) {
   auto page = GameWebPage::bundled();
   if (!page) return std::nullopt;
-  auto url = fnd::URL::resolve(page->folderURL, page->indexURL.absoluteString() + "#/score/" +
-                                                    fnd::percentEncode(score, fnd::URLCharacterSet::queryValueAllowed()));
+  auto url = fnd::URL::resolve(page->folderURL,
+                               page->indexURL.absoluteString() + "#/score/" +
+                                   fnd::percentEncode(score, fnd::URLCharacterSet::queryValueAllowed()));
   return url ? std::optional<fnd::URL>(*url) : std::nullopt;
 }
 
@@ -37,7 +38,8 @@ void GameSharePopView::build(const std::string& score) {
   const double width = content->bounds().width(), height = content->bounds().height();
 
   webView_ = std::make_shared<ui::WebView>(gfx::Rect{0, 0, width, height - 65});
-  webView_->setDelegate(std::weak_ptr<ui::WebViewDelegate>(std::static_pointer_cast<GameSharePopView>(shared_from_this())));
+  webView_->setDelegate(
+      std::weak_ptr<ui::WebViewDelegate>(std::static_pointer_cast<GameSharePopView>(shared_from_this())));
   webView_->scrollView()->setScrollEnabled(false);
   content->addSubview(webView_);
   if (auto url = scorePageURL(score))

@@ -75,11 +75,11 @@ GameWebView::GameWebView(const gfx::Rect& frame) : View(frame), page_(GameWebPag
 void GameWebView::setUp() {
   auto self = std::static_pointer_cast<GameWebView>(shared_from_this());
   std::weak_ptr<GameWebView> weak = self;
-  bridge_ = ui::WebScriptBridge::bridgeForWebView(
-      webView_, std::weak_ptr<ui::WebViewDelegate>(self),
-      [weak](const fnd::Value& data, const ui::WebScriptBridge::Reply&) {
-        if (auto self = weak.lock()) self->log("JS: " + ui::excerptForLog(data.dump()));
-      });
+  bridge_ = ui::WebScriptBridge::bridgeForWebView(webView_, std::weak_ptr<ui::WebViewDelegate>(self),
+                                                  [weak](const fnd::Value& data, const ui::WebScriptBridge::Reply&) {
+                                                    if (auto self = weak.lock())
+                                                      self->log("JS: " + ui::excerptForLog(data.dump()));
+                                                  });
   registerHandler("submitAnswers", [](GameWebView& self, const fnd::Value& data) {
     if (self.submitResultBlock_) self.submitResultBlock_(data);
     self.result_ = data;
@@ -105,11 +105,12 @@ void GameWebView::setUp() {
 void GameWebView::registerHandler(const std::string& name,
                                   std::function<void(GameWebView&, const fnd::Value&)> action) {
   std::weak_ptr<GameWebView> weak = std::static_pointer_cast<GameWebView>(shared_from_this());
-  bridge_->registerHandler(name, [weak, action = std::move(action)](const fnd::Value& data, const ui::WebScriptBridge::Reply&) {
-    auto self = weak.lock();
-    // A page from elsewhere has no say over the intro.
-    if (self && self->showsBundledPage()) action(*self, data);
-  });
+  bridge_->registerHandler(
+      name, [weak, action = std::move(action)](const fnd::Value& data, const ui::WebScriptBridge::Reply&) {
+        auto self = weak.lock();
+        // A page from elsewhere has no say over the intro.
+        if (self && self->showsBundledPage()) action(*self, data);
+      });
 }
 
 bool GameWebView::showsBundledPage() const {
@@ -172,7 +173,8 @@ void GameWebView::loginSuccessNotification() {
   if (auto avatar = imageURLWithAddress(user->icon))
     svc::WebImageManager::sharedManager()->downloadImageWithURL(
         avatar, svc::WebImageOption::RetryFailed, nullptr,
-        [](const gfx::ImagePtr&, const std::optional<fnd::Error>&, svc::ImageCacheType, const std::optional<fnd::URL>&) {});
+        [](const gfx::ImagePtr&, const std::optional<fnd::Error>&, svc::ImageCacheType,
+           const std::optional<fnd::URL>&) {});
   if (!result_ || !user->didudozed || user->didudozed->empty()) return;
   const fnd::Value submission = std::move(*result_);
   result_.reset();
@@ -194,7 +196,8 @@ void GameWebView::sendAnswers(const fnd::Value& submission, const std::string& u
         if (!self || !json || !json->is_object()) return;
         auto code = json->find("code");
         auto data = json->find("data");
-        if (code == json->end() || integerOf(*code) != kAnswersKeptCode || data == json->end() || !data->is_object()) return;
+        if (code == json->end() || integerOf(*code) != kAnswersKeptCode || data == json->end() || !data->is_object())
+          return;
         auto hash = data->find("post_hash");
         if (hash != data->end() && !hash->is_null()) self->postHash_ = fnd::queryValueText(*hash);
       },

@@ -1,7 +1,7 @@
 #include "onboarding/PushOAuthPopView.h"
 
-#include "base/Style.h"
 #include "base/RoundedCorners.h"
+#include "base/Style.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/controls/button.h"

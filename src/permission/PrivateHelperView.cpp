@@ -36,8 +36,7 @@ std::shared_ptr<ui::Label> makeLabel(const gfx::Font& font, gfx::Color color) {
 
 }  // namespace
 
-PrivateHelperView::PrivateHelperView(const gfx::Rect& frame, int privateType)
-    : View(frame), privateType_(privateType) {
+PrivateHelperView::PrivateHelperView(const gfx::Rect& frame, int privateType) : View(frame), privateType_(privateType) {
   commonInit();
 }
 

@@ -1,8 +1,8 @@
 #include "permission/PrivateHelperViewController.h"
 
 #include "Managers/APNSPushManager.h"
-#include "platform/ui/core/application.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/application.h"
 #include "platform/ui/core/window.h"
 #include "services/photo_library/photo_library.h"
 

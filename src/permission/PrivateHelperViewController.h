@@ -4,9 +4,9 @@
 // permission granted. Pushed onto a navigation controller by its creator. Main thread only.
 #include <memory>
 
-#include "permission/PrivateHelperView.h"
 #include "base/BaseViewController.h"
 #include "base/Style.h"
+#include "permission/PrivateHelperView.h"
 #include "platform/foundation/notification_center.h"
 
 namespace kv {

@@ -59,8 +59,8 @@ PictureDetailContentView::PictureDetailContentView(const gfx::Rect& frame, const
       [this](const fnd::Notification& notification) { picturePinFinishedNotification(notification); });
 }
 
-std::shared_ptr<PictureDetailContentView> PictureDetailContentView::create(const gfx::Rect& frame, const Text& pictureId,
-                                                                           const Text& topicId) {
+std::shared_ptr<PictureDetailContentView> PictureDetailContentView::create(const gfx::Rect& frame,
+                                                                           const Text& pictureId, const Text& topicId) {
   std::shared_ptr<PictureDetailContentView> view(new PictureDetailContentView(frame, pictureId, topicId));
   std::weak_ptr<PictureDetailContentView> weak = view;
   view->toolBar_->setToolBarItemsActionBlock([weak](long action) {
@@ -82,7 +82,8 @@ std::shared_ptr<PictureDetailHeaderViewCell> PictureDetailContentView::headerCel
 }
 
 void PictureDetailContentView::pictureDetailShare() {
-  if (auto picture = pictureViewModel()->pictureModel()) ShareManager::sharedManager()->showShareSheetWithPicture(picture);
+  if (auto picture = pictureViewModel()->pictureModel())
+    ShareManager::sharedManager()->showShareSheetWithPicture(picture);
 }
 
 bool PictureDetailContentView::endEditing(bool force) {
@@ -101,18 +102,10 @@ void PictureDetailContentView::handleToolBarItemsAction(long action) {
   if (!AccountManager::checkForLoginWithSheet() || action < 0 || action > PictureDetailToolBar::kGuess) return;
   svc::AnalyticsReporter::shared()->event(kActionEvents[action]);
   switch (action) {
-    case PictureDetailToolBar::kComment:
-      commentOnPicture();
-      break;
-    case PictureDetailToolBar::kTag:
-      tagPicture();
-      break;
-    case PictureDetailToolBar::kLike:
-      likePicture();
-      break;
-    default:
-      guessGoods();
-      break;
+    case PictureDetailToolBar::kComment: commentOnPicture(); break;
+    case PictureDetailToolBar::kTag: tagPicture(); break;
+    case PictureDetailToolBar::kLike: likePicture(); break;
+    default: guessGoods(); break;
   }
 }
 
@@ -219,7 +212,8 @@ void PictureDetailContentView::picturePinFinishedNotification(const fnd::Notific
   const bool own = guessed->owner && guessed->owner->didudozed && me && me->didudozed == guessed->owner->didudozed;
   if (own) {
     model->setPictureModel(guessed);
-    (void)collectionView()->reloadItemsAtIndexPaths({ui::IndexPath::forItem(0, PictureDetailViewModel::kPictureSection)});
+    (void)collectionView()->reloadItemsAtIndexPaths(
+        {ui::IndexPath::forItem(0, PictureDetailViewModel::kPictureSection)});
     return;
   }
   guessed->canPin = 1;

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "Managers/GlobalManager.h"
-#include "base/BackSwipe.h"
 #include "base/AttributedTextMetrics.h"
+#include "base/BackSwipe.h"
 #include "base/DateText.h"
-#include "base/TextHelpers.h"
 #include "base/ImageAddress.h"
-#include "base/Style.h"
 #include "base/ImageLoadProgress.h"
 #include "base/RoundedCorners.h"
+#include "base/Style.h"
+#include "base/TextHelpers.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "models/RecordModels.h"
@@ -165,10 +165,10 @@ PictureDetailHeaderViewCell::PictureDetailHeaderViewCell(const gfx::Rect& frame)
   centerLineView_ = std::make_shared<ui::ImageView>(gfx::Image::named("line"));
   bottomLineView_ = std::make_shared<ui::ImageView>(gfx::Image::named("line"));
 
-  for (const ui::ViewPtr& view : std::initializer_list<ui::ViewPtr>{
-           pictureView_, blurView_, scrollView_, pageControl_, pinButton_, avatarButton_, nameLabel_, timeLabel_,
-           contentLabel_, takeTopicButton_, likeCountLabel_, likedUsersView_, moreLikeButton_, centerLineView_,
-           bottomLineView_})
+  for (const ui::ViewPtr& view :
+       std::initializer_list<ui::ViewPtr>{pictureView_, blurView_, scrollView_, pageControl_, pinButton_, avatarButton_,
+                                          nameLabel_, timeLabel_, contentLabel_, takeTopicButton_, likeCountLabel_,
+                                          likedUsersView_, moreLikeButton_, centerLineView_, bottomLineView_})
     contentView()->addSubview(view);
 }
 
@@ -182,12 +182,12 @@ void PictureDetailHeaderViewCell::setPicture(std::shared_ptr<PictureModel> pictu
 
   // Twice the screen's whole width: the guess screen finds the photo under this address.
   const int side = 2 * static_cast<int>(timeline::screenWidth());
-  setImageWithURL(
-      pictureView_, imageURLWithAddress(p.src, side, side),
-      fnd::weakBind(this, [shown = picture_](PictureDetailHeaderViewCell& self, const gfx::ImagePtr& image) {
-        self.photoDidArrive(shown, image != nullptr);
-      }),
-      {kProgressSide, kProgressSide});
+  setImageWithURL(pictureView_, imageURLWithAddress(p.src, side, side),
+                  fnd::weakBind(this,
+                                [shown = picture_](PictureDetailHeaderViewCell& self, const gfx::ImagePtr& image) {
+                                  self.photoDidArrive(shown, image != nullptr);
+                                }),
+                  {kProgressSide, kProgressSide});
 
   svc::setImageWithURL(avatarButton_, imageURLWithAddress(p.owner ? p.owner->icon : Text()), ui::ControlStates::Normal,
                        gfx::Image::named("image_placeholder70"));
@@ -281,8 +281,8 @@ void PictureDetailHeaderViewCell::layoutSubviews() {
   const gfx::Size count = likeCountLabel_->frame().size;
   likeCountLabel_->setFrame({kHeaderEdge, strip.minY() - 8 - count.height, count.width, count.height});
   moreLikeButton_->setFrame({{strip.maxX() + 5, strip.minY()}, moreLikeButton_->frame().size});
-  centerLineView_->setFrame(
-      {kHeaderEdge, likeCountLabel_->frame().minY() - 12 - lineHeight(*centerLineView_), w - 20, lineHeight(*centerLineView_)});
+  centerLineView_->setFrame({kHeaderEdge, likeCountLabel_->frame().minY() - 12 - lineHeight(*centerLineView_), w - 20,
+                             lineHeight(*centerLineView_)});
 }
 
 // --- The pager -----------------------------------------------------------------------------------
@@ -334,7 +334,8 @@ void PictureDetailHeaderViewCell::pictureDetailAvatarPressed() {
 }
 
 void PictureDetailHeaderViewCell::pinButtonPressed() {
-  if (hasGoods()) GlobalManager::sharedManager()->pushGoodsDetailViewWithPictureId(picture_->picid, picture_->goods_list.front());
+  if (hasGoods())
+    GlobalManager::sharedManager()->pushGoodsDetailViewWithPictureId(picture_->picid, picture_->goods_list.front());
 }
 
 void PictureDetailHeaderViewCell::takeTopicButtonPressed() {

@@ -15,15 +15,15 @@
 #include <optional>
 #include <string>
 
+#include "feeds/cells/PictureHorizontalView.h"
 #include "feeds/cells/PinCardView.h"
 #include "models/CoreModels.h"
-#include "feeds/cells/PictureHorizontalView.h"
 #include "platform/graphics/attributed_string.h"
 #include "platform/ui/controls/button.h"
-#include "platform/ui/lists/collection_view_cell.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/page_control.h"
+#include "platform/ui/lists/collection_view_cell.h"
 #include "platform/ui/lists/scroll_view.h"
 #include "services/blur_view/blur_view.h"
 #include "tags/TagCloudView.h"

@@ -6,8 +6,8 @@
 
 namespace kv {
 
-PictureDetailPageViewController::PictureDetailPageViewController(ModelList<PictureModel> dataSource,
-                                                                 std::int64_t index, Text topicId)
+PictureDetailPageViewController::PictureDetailPageViewController(ModelList<PictureModel> dataSource, std::int64_t index,
+                                                                 Text topicId)
     : dataSource_(std::move(dataSource)), atIndex_(index), topicId_(std::move(topicId)) {}
 
 std::shared_ptr<PictureDetailViewController> PictureDetailPageViewController::viewControllerAtIndex(
@@ -35,8 +35,8 @@ void PictureDetailPageViewController::viewDidLoad() {
   auto self = std::static_pointer_cast<PictureDetailPageViewController>(shared_from_this());
   currentViewController_ = viewControllerAtIndex(atIndex_);
   if (currentViewController_)
-    pageViewController_->setViewControllers({currentViewController_}, ui::PageViewControllerNavigationDirection::Forward,
-                                            false);
+    pageViewController_->setViewControllers({currentViewController_},
+                                            ui::PageViewControllerNavigationDirection::Forward, false);
   pageViewController_->setDataSource(std::weak_ptr<ui::PageViewControllerDataSource>(self));
   pageViewController_->setDelegate(std::weak_ptr<ui::PageViewControllerDelegate>(self));
   pageViewController_->view()->setFrame(view()->bounds());
@@ -74,7 +74,7 @@ ui::ViewControllerPtr PictureDetailPageViewController::viewControllerAfterViewCo
 }
 
 void PictureDetailPageViewController::didFinishAnimating(ui::PageViewController& pager, bool,
-                                                        const std::vector<ui::ViewControllerPtr>&, bool completed) {
+                                                         const std::vector<ui::ViewControllerPtr>&, bool completed) {
   if (!completed || pager.viewControllers().empty()) return;
   if (auto page = std::dynamic_pointer_cast<PictureDetailViewController>(pager.viewControllers().front()))
     currentViewController_ = page;

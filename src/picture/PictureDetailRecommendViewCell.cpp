@@ -19,8 +19,7 @@ constexpr double kStripEnds = 20;
 
 }  // namespace
 
-PictureDetailRecommendViewCell::PictureDetailRecommendViewCell(const gfx::Rect& frame)
-    : ui::CollectionViewCell(frame) {
+PictureDetailRecommendViewCell::PictureDetailRecommendViewCell(const gfx::Rect& frame) : ui::CollectionViewCell(frame) {
   setBackgroundColor(gfx::Color::whiteColor());
 
   textLabel_ = std::make_shared<ui::Label>();
@@ -79,7 +78,8 @@ void PictureDetailRecommendViewCell::setRecommend(std::shared_ptr<RecommendModel
                       }));
     scrollView_->addSubview(button);
   }
-  scrollView_->setContentSize({static_cast<double>(group.pictures.size()) * kThumbnailPitch + kStripEnds, kThumbnailSide});
+  scrollView_->setContentSize(
+      {static_cast<double>(group.pictures.size()) * kThumbnailPitch + kStripEnds, kThumbnailSide});
   setNeedsLayout();
 }
 

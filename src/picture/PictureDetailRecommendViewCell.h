@@ -12,8 +12,8 @@
 #include "models/CoreModels.h"
 #include "models/RecordModels.h"
 #include "platform/ui/controls/button.h"
-#include "platform/ui/lists/collection_view_cell.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/lists/collection_view_cell.h"
 #include "platform/ui/lists/scroll_view.h"
 
 namespace kv {

@@ -29,9 +29,8 @@ std::shared_ptr<ui::Button> PictureDetailToolBar::makeButton(int index, const ch
   button->titleLabel()->setFont(gfx::Font::systemFont(kTitleFontSize));
   button->setTitleColor(kTitleColor, ui::ControlStates::Normal);
   button->setEnabled(false);
-  button->addAction(this, ui::ControlEvent::TouchUpInside, [this](ui::Control& sender) {
-    toolbarItemsPressed(static_cast<ui::Button&>(sender));
-  });
+  button->addAction(this, ui::ControlEvent::TouchUpInside,
+                    [this](ui::Control& sender) { toolbarItemsPressed(static_cast<ui::Button&>(sender)); });
   addSubview(button);
   return button;
 }
@@ -59,7 +58,8 @@ void PictureDetailToolBar::toolbarItemsPressed(ui::Button& sender) {
     const gfx::Rect before = sender.frame();
     std::weak_ptr<ui::View> weak = sender.shared_from_this();
     ui::View::animate(
-        kPopDuration, [weak] {
+        kPopDuration,
+        [weak] {
           if (auto button = weak.lock()) button->setTransform(gfx::AffineTransform::scale(kPopScale, kPopScale));
         },
         [weak, before](bool) {

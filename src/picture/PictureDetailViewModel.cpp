@@ -6,8 +6,8 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
-#include "base/MessageBannerView.h"
 #include "base/DateText.h"
+#include "base/MessageBannerView.h"
 #include "base/ScreenSize.h"
 #include "network/KVResponse.h"
 #include "picture/CommentPopView.h"
@@ -164,9 +164,8 @@ void PictureDetailViewModel::sendComment(const std::string& text, std::shared_pt
     setPictureModel(counted);
   }
 
-  fnd::Value json = {{"picid", pictureId_.value_or("")},
-                     {"content", text},
-                     {"create_time", dateFormatter().string(fnd::Date::now())}};
+  fnd::Value json = {
+      {"picid", pictureId_.value_or("")}, {"content", text}, {"create_time", dateFormatter().string(fnd::Date::now())}};
   auto mapped = CommentModel::fromJSON(json);
   auto comment = mapped.ok() ? mapped.value() : std::make_shared<CommentModel>();
   comment->user = AccountManager::sharedManager()->userModel();
@@ -187,13 +186,14 @@ void PictureDetailViewModel::sendComment(const std::string& text, std::shared_pt
     if (auto self = weak.lock()) self->takeBackComment(comment, counted);
     if (completion) completion(false);
   };
-  postRequestFor(kCommentEndpoint)->postRequest<KVResponse>(
-      kCommentEndpoint, parameters,
-      [failed, completion](const std::shared_ptr<KVResponse>& answer) {
-        if (!answer->status) return failed();
-        if (completion) completion(true);
-      },
-      [failed](const fnd::Error&) { failed(); });
+  postRequestFor(kCommentEndpoint)
+      ->postRequest<KVResponse>(
+          kCommentEndpoint, parameters,
+          [failed, completion](const std::shared_ptr<KVResponse>& answer) {
+            if (!answer->status) return failed();
+            if (completion) completion(true);
+          },
+          [failed](const fnd::Error&) { failed(); });
 }
 
 void PictureDetailViewModel::takeBackComment(const std::shared_ptr<CommentModel>& comment,
@@ -210,10 +210,10 @@ void PictureDetailViewModel::takeBackComment(const std::shared_ptr<CommentModel>
 }
 
 std::shared_ptr<CommentPopView> PictureDetailViewModel::openCommentPopView(std::optional<std::string> replyName,
-                                                                          std::string lead,
-                                                                          std::shared_ptr<UserModel> addressee,
-                                                                          StartBlock startBlock,
-                                                                          const std::string& text) {
+                                                                           std::string lead,
+                                                                           std::shared_ptr<UserModel> addressee,
+                                                                           StartBlock startBlock,
+                                                                           const std::string& text) {
   auto pop = CommentPopView::initWithReplyName(replyName, text);
   const bool reply = pop->isReply();
   // Held by the pop-up and the send: a comment that fails after the list has closed still comes
@@ -286,14 +286,10 @@ void PictureDetailViewModel::sendTag(const Text& ids, const ModelList<TagModel>&
 
 int PictureDetailViewModel::numberOfItemsInSection(ui::CollectionView&, int section) {
   switch (section) {
-    case kPictureSection:
-      return pictureModel_ ? 1 : 0;
-    case kCommentSection:
-      return static_cast<int>(dataSource().size());
-    case kRecommendSection:
-      return static_cast<int>(recommendSouce_.size());
-    default:
-      return 0;
+    case kPictureSection: return pictureModel_ ? 1 : 0;
+    case kCommentSection: return static_cast<int>(dataSource().size());
+    case kRecommendSection: return static_cast<int>(recommendSouce_.size());
+    default: return 0;
   }
 }
 
@@ -301,8 +297,8 @@ std::shared_ptr<ui::CollectionViewCell> PictureDetailViewModel::cellForItemAtInd
     ui::CollectionView& collectionView, const ui::IndexPath& indexPath) {
   const int item = indexPath.item();
   if (indexPath.section == kPictureSection) {
-    auto cell = collectionView.dequeueReusableCellWithReuseIdentifier<PictureDetailHeaderViewCell>(kHeaderCellIdentifier,
-                                                                                                  indexPath);
+    auto cell = collectionView.dequeueReusableCellWithReuseIdentifier<PictureDetailHeaderViewCell>(
+        kHeaderCellIdentifier, indexPath);
     if (cell) cell->setPicture(pictureModel_);
     return cell;
   }
@@ -380,26 +376,27 @@ std::optional<gfx::Size> PictureDetailViewModel::sizeForItemAtIndexPath(ui::Coll
   const double W = screenWidth();
   switch (indexPath.section) {
     case kPictureSection:
-      return gfx::Size{W, pictureModel_ ? PictureDetailHeaderViewCell::heighForCelltWithPictureModel(*pictureModel_) : 0};
+      return gfx::Size{W,
+                       pictureModel_ ? PictureDetailHeaderViewCell::heighForCelltWithPictureModel(*pictureModel_) : 0};
     case kCommentSection: {
       auto comment = commentAt(indexPath.item());
-      return gfx::Size{W, PictureDetailCommentViewCell::heighForCelltWithCommentModel(comment ? *comment : CommentModel())};
+      return gfx::Size{
+          W, PictureDetailCommentViewCell::heighForCelltWithCommentModel(comment ? *comment : CommentModel())};
     }
-    default:
-      return gfx::Size{W, kRecommendRowHeight};
+    default: return gfx::Size{W, kRecommendRowHeight};
   }
 }
 
 std::optional<gfx::EdgeInsets> PictureDetailViewModel::insetForSectionAtIndex(ui::CollectionView&,
-                                                                             ui::CollectionViewFlowLayout&,
-                                                                             int section) {
+                                                                              ui::CollectionViewFlowLayout&,
+                                                                              int section) {
   if (section == kPictureSection) return gfx::EdgeInsets{0, 0, 0, 0};
   return gfx::EdgeInsets{0, 0, kSectionBottom, 0};
 }
 
 std::optional<gfx::Size> PictureDetailViewModel::referenceSizeForHeaderInSection(ui::CollectionView&,
-                                                                                ui::CollectionViewFlowLayout&,
-                                                                                int section) {
+                                                                                 ui::CollectionViewFlowLayout&,
+                                                                                 int section) {
   if (section == kCommentSection && !dataSource().empty()) return gfx::Size{screenWidth(), kCommentHeaderHeight};
   return gfx::Size{0, 0};
 }

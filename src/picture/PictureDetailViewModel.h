@@ -131,9 +131,8 @@ class PictureDetailViewModel : public BaseViewModel,
   int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
   std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& collectionView,
                                                                  const ui::IndexPath& indexPath) override;
-  std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(ui::CollectionView& collectionView,
-                                                                                std::string_view kind,
-                                                                                const ui::IndexPath& indexPath) override;
+  std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(
+      ui::CollectionView& collectionView, std::string_view kind, const ui::IndexPath& indexPath) override;
   // A group: the selection block with the groups. A comment: a reply to its author, behind the
   // login gate.
   void didSelectItemAtIndexPath(ui::CollectionView& collectionView, const ui::IndexPath& indexPath) override;

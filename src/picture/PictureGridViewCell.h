@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "models/CoreModels.h"
-#include "platform/ui/lists/collection_view_cell.h"
 #include "platform/ui/controls/image_view.h"
+#include "platform/ui/lists/collection_view_cell.h"
 
 namespace kv {
 

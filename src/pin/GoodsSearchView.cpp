@@ -2,8 +2,8 @@
 
 #include <tuple>
 
-#include "base/SearchPanel.h"
 #include "base/EmptyState.h"
+#include "base/SearchPanel.h"
 #include "pin/GoodsKind.h"
 #include "pin/GoodsSearchViewCell.h"
 #include "pin/PhotoBackdrop.h"
@@ -53,8 +53,8 @@ void GoodsSearchView::build(gfx::ImagePtr backgroundImage, long goodsType) {
   });
 
   auto table = tableView();
-  std::tie(backgroundView_, blurView_) =
-      installGoodsResultList(*this, model, backgroundImage, goodsType == kGoodsKindDining);
+  std::tie(backgroundView_, blurView_) = installGoodsResultList(*this, model, backgroundImage,
+                                                                goodsType == kGoodsKindDining);
 
   searchBar_ = makeSearchPanelBar(width, gfx::Color::black().withAlpha(0.2));
   searchBar_->setDelegate(std::static_pointer_cast<GoodsSearchView>(shared_from_this()));
@@ -104,7 +104,8 @@ void GoodsSearchView::searchBarCancelButtonClicked(KVSearchBar& bar) {
 }
 
 void GoodsSearchView::willBeginDraggingChanged(bool dragging) {
-  if (dragging && searchBar_->textField()->isFirstResponder()) searchBar_->resignFirstResponderWithShowCancelButton(true);
+  if (dragging && searchBar_->textField()->isFirstResponder())
+    searchBar_->resignFirstResponderWithShowCancelButton(true);
 }
 
 std::pair<std::shared_ptr<ui::ImageView>, std::shared_ptr<svc::BlurView>> installGoodsResultList(
@@ -128,7 +129,8 @@ std::pair<std::shared_ptr<ui::ImageView>, std::shared_ptr<svc::BlurView>> instal
     loading->loadingView()->setCenter(centre);
   }
   view.addRefreshWithType(1, startRequest);
-  if (auto footer = svc::refreshFooter(*table)) footer->setActivityIndicatorViewStyle(ui::ActivityIndicatorStyle::White);
+  if (auto footer = svc::refreshFooter(*table))
+    footer->setActivityIndicatorViewStyle(ui::ActivityIndicatorStyle::White);
 
   return addPhotoBackdrop(view, backgroundImage, table.get());
 }

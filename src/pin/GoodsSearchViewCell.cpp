@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/TextHelpers.h"
 #include "base/RoundedCorners.h"
+#include "base/TextHelpers.h"
 #include "platform/graphics/font.h"
 #include "services/web_image/web_image_views.h"
 

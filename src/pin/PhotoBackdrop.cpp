@@ -25,8 +25,9 @@ std::shared_ptr<svc::BlurView> makePhotoBackdrop(const gfx::Rect& frame, const g
   return blur;
 }
 
-std::pair<std::shared_ptr<ui::ImageView>, std::shared_ptr<svc::BlurView>> addPhotoBackdrop(
-    ui::View& overlay, const gfx::ImagePtr& image, const ui::View* below) {
+std::pair<std::shared_ptr<ui::ImageView>, std::shared_ptr<svc::BlurView>> addPhotoBackdrop(ui::View& overlay,
+                                                                                           const gfx::ImagePtr& image,
+                                                                                           const ui::View* below) {
   auto photo = std::make_shared<ui::ImageView>(overlay.bounds());
   photo->setContentMode(gfx::ContentMode::ScaleAspectFill);
   photo->setImage(image);
@@ -51,8 +52,8 @@ std::shared_ptr<ui::Label> makeOverlayPrompt(const std::string& text, const gfx:
   label->setTextAlignment(gfx::TextAlignment::Center);
   label->setAttributedText(gfx::AttributedString(text, attributes));
   const gfx::Size fit = label->sizeThatFits({0, 0});
-  const double labelWidth =
-      static_cast<double>(std::min(static_cast<float>(fit.width), static_cast<float>(width - 2 * kPromptMargin)));
+  const double labelWidth = static_cast<double>(
+      std::min(static_cast<float>(fit.width), static_cast<float>(width - 2 * kPromptMargin)));
   label->setFrame({(width - labelWidth) / 2, 0, labelWidth, fit.height});
   return label;
 }

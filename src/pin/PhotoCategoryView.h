@@ -33,7 +33,8 @@ class PhotoCategoryView : public ui::View {
   // Built hidden. `showNavbar` leaves 20 points for the status bar above the bar; `text`, when
   // not empty, is the prompt under the bar.
   PhotoCategoryView(const gfx::Rect& frame, gfx::ImagePtr image, Text text, bool showNavbar);
-  PhotoCategoryView(const gfx::Rect& frame, gfx::ImagePtr image) : PhotoCategoryView(frame, std::move(image), Text(), false) {}
+  PhotoCategoryView(const gfx::Rect& frame, gfx::ImagePtr image)
+      : PhotoCategoryView(frame, std::move(image), Text(), false) {}
   ~PhotoCategoryView() override;
   std::string className() const override { return "PhotoCategoryView"; }
 

@@ -91,8 +91,8 @@ void PicturePinSearchView::build(gfx::ImagePtr backgroundImage, Text ownerName) 
   // The intro.
   titleLabel_ = whiteLabel("猜物", gfx::Font::systemFont(style::kTitleTextSize));
   const gfx::Size title = titleLabel_->frame().size;
-  titleLabel_->setFrame({(width - title.width) / 2, (kBarHeight - title.height) / 2 + kStatusBarHeight, title.width,
-                         title.height});
+  titleLabel_->setFrame(
+      {(width - title.width) / 2, (kBarHeight - title.height) / 2 + kStatusBarHeight, title.width, title.height});
   addSubview(titleLabel_);
 
   backButton_ = std::make_shared<ui::Button>();
@@ -123,7 +123,8 @@ void PicturePinSearchView::build(gfx::ImagePtr backgroundImage, Text ownerName) 
   detailTextLabel_->setAttributedText(gfx::AttributedString(ownerName_.value_or("") + "\n照片中分享的好物是", detail));
   const gfx::Size fit = detailTextLabel_->sizeThatFits({0, 0});
   const double detailWidth = std::min(fit.width, width - 2 * kTextMargin);
-  detailTextLabel_->setFrame({(width - detailWidth) / 2, textLabel_->frame().maxY() + kDetailUnderText, detailWidth, fit.height});
+  detailTextLabel_->setFrame(
+      {(width - detailWidth) / 2, textLabel_->frame().maxY() + kDetailUnderText, detailWidth, fit.height});
   addSubview(detailTextLabel_);
 
   textField_ = std::make_shared<PinSearchTextField>(introFieldFrame());
@@ -157,10 +158,12 @@ void PicturePinSearchView::build(gfx::ImagePtr backgroundImage, Text ownerName) 
   addSubview(cancelButton_);
 
   auto center = fnd::NotificationCenter::defaultCenter();
-  center->addObserver<PicturePinSearchView>(self, ui::kKeyboardWillShowNotification,
-                                            [](PicturePinSearchView& v, const fnd::Notification& n) { v.keyboardWillShow(n); });
-  center->addObserver<PicturePinSearchView>(self, ui::kKeyboardWillHideNotification,
-                                            [](PicturePinSearchView& v, const fnd::Notification& n) { v.keyboardWillHide(n); });
+  center->addObserver<PicturePinSearchView>(
+      self, ui::kKeyboardWillShowNotification,
+      [](PicturePinSearchView& v, const fnd::Notification& n) { v.keyboardWillShow(n); });
+  center->addObserver<PicturePinSearchView>(
+      self, ui::kKeyboardWillHideNotification,
+      [](PicturePinSearchView& v, const fnd::Notification& n) { v.keyboardWillHide(n); });
   draggingObservation_ = model->observeIsWillBeginDragging([weak](bool dragging, bool) {
     auto view = weak.lock();
     if (!view || !dragging || !view->textField_->isFirstResponder()) return;
@@ -190,7 +193,9 @@ void PicturePinSearchView::cancelSearchWithCancelButton() {
   else hideKeyboardWithDuration(kIntroDuration);
 }
 
-void PicturePinSearchView::requestWithKeywords(const std::string& keywords) { requestWithKeywords(keywords, goodsType_); }
+void PicturePinSearchView::requestWithKeywords(const std::string& keywords) {
+  requestWithKeywords(keywords, goodsType_);
+}
 
 void PicturePinSearchView::requestWithKeywords(const std::string& keywords, long goodsType) {
   auto model = goodsViewModel();

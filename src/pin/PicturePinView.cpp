@@ -15,7 +15,7 @@ namespace kv {
 
 namespace {
 
-constexpr double kTipMargin = 25;       // at each side of the tip
+constexpr double kTipMargin = 25;  // at each side of the tip
 
 gfx::TextAttributes fontAndColor(double size, gfx::Color color) {
   gfx::TextAttributes attributes;
@@ -66,7 +66,8 @@ PicturePinView::PicturePinView(const gfx::Rect& frame, std::shared_ptr<PictureMo
   tipLabel_ = std::make_shared<ui::Label>();
   tipLabel_->setNumberOfLines(0);
   tipLabel_->setTextAlignment(gfx::TextAlignment::Center);
-  tipLabel_->setAttributedText(tipText(pictureModel_ && pictureModel_->owner ? pictureModel_->owner->username : Text(), ""));
+  tipLabel_->setAttributedText(
+      tipText(pictureModel_ && pictureModel_->owner ? pictureModel_->owner->username : Text(), ""));
   addSubview(tipLabel_);
   placeTip(isSmallScreen() ? 10 : 20);
 
@@ -89,7 +90,8 @@ void PicturePinView::placeTip(double gapUnderPhoto) {
   // The tip lies between the photo and "嗯，提交" (or the bottom while it is hidden). Where that
   // room is short (the 480-point screen after a pick), the tip's lines close up and a long title
   // keeps to one line, so no line hides under the button.
-  const double room = (modifyButton_ && !modifyButton_->isHidden() ? modifyButton_->frame().minY() : bounds().height()) - top;
+  const double room =
+      (modifyButton_ && !modifyButton_->isHidden() ? modifyButton_->frame().minY() : bounds().height()) - top;
   tipLabel_->setNumberOfLines(0);
   double height = tipLabel_->sizeThatFits({width, 0}).height;
   if (gapUnderPhoto + height > room && tipLabel_->attributedText()) {

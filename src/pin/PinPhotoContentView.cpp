@@ -13,8 +13,8 @@ namespace kv {
 
 namespace {
 
-constexpr double kContentTipMargin = 25;        // at each side of the tip
-constexpr double kBadgeTouchMargin = 20;   // the badge takes touches this far around, as the pin does
+constexpr double kContentTipMargin = 25;  // at each side of the tip
+constexpr double kBadgeTouchMargin = 20;  // the badge takes touches this far around, as the pin does
 constexpr double kModifyHeight = 44;
 constexpr double kModifyFromBottom = 88;  // the "修改" button's top, from the view's bottom
 constexpr double kPickedBand = 160;       // the tip after a pick centres in this band
@@ -56,7 +56,8 @@ gfx::AttributedString pickedText(const std::string& line, const std::string& tit
 }  // namespace
 
 std::string PinPhotoContentView::tipText(long kind) {
-  return kind == kGoodsKindDining ? "点击美食对应的位置\n告诉大家在哪儿吃的吧" : "点击好物对应的位置\n告诉大家你用的是什么吧";
+  return kind == kGoodsKindDining ? "点击美食对应的位置\n告诉大家在哪儿吃的吧"
+                                  : "点击好物对应的位置\n告诉大家你用的是什么吧";
 }
 
 std::string PinPhotoContentView::pickedLine(long kind) {

@@ -15,10 +15,10 @@
 #include "pin/PinnedPhotoView.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/controls/button.h"
-#include "platform/ui/gestures/gesture_recognizer.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/core/view.h"
+#include "platform/ui/gestures/gesture_recognizer.h"
 
 namespace kv {
 

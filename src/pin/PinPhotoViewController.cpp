@@ -151,7 +151,8 @@ void PinPhotoViewController::rightNextButtonPressed() {
   auto router = ScreenRouter::shared();
   if (!navigation || !router) return;
   const Text pinText = goodsSearchView_ ? goodsSearchView_->keywords() : std::nullopt;
-  auto form = router->publishScreen(image_, text_, pinText, contentView_->pinPosition(), goodsType_, selectedGoodsModel_);
+  auto form = router->publishScreen(image_, text_, pinText, contentView_->pinPosition(), goodsType_,
+                                    selectedGoodsModel_);
   navigation->pushViewController(form, true);
 }
 

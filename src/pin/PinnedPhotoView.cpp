@@ -25,7 +25,8 @@ PinnedPhotoView::PinnedPhotoView(const gfx::Rect& frame, const gfx::Rect& photoF
   const double side = photoFrame.width();
   pinFinishedButton_ = makePinBadge({side / 2, side / 2});
   if (badgeTouchMargin > 0)
-    pinFinishedButton_->setHitTestEdgeInsets({-badgeTouchMargin, -badgeTouchMargin, -badgeTouchMargin, -badgeTouchMargin});
+    pinFinishedButton_->setHitTestEdgeInsets(
+        {-badgeTouchMargin, -badgeTouchMargin, -badgeTouchMargin, -badgeTouchMargin});
   makeDraggable(*pinFinishedButton_, this, pressed, panned);
   imageView_->addSubview(pinFinishedButton_);
 }
@@ -45,7 +46,8 @@ void PinnedPhotoView::handleTapGestureRecognizer(ui::GestureRecognizer& recogniz
 }
 
 void PinnedPhotoView::handlePanGestureRecognizer(ui::GestureRecognizer& recognizer) {
-  if (auto c = dragPins(recognizer, *this, *pinButton_, *pinFinishedButton_, imageView_->bounds().size)) pinPosition_ = *c;
+  if (auto c = dragPins(recognizer, *this, *pinButton_, *pinFinishedButton_, imageView_->bounds().size))
+    pinPosition_ = *c;
 }
 
 }  // namespace kv

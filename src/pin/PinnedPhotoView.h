@@ -9,9 +9,9 @@
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/controls/button.h"
-#include "platform/ui/gestures/gesture_recognizer.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/core/view.h"
+#include "platform/ui/gestures/gesture_recognizer.h"
 
 namespace kv {
 

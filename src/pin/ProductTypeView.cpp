@@ -12,9 +12,9 @@ namespace kv {
 
 namespace {
 
-constexpr double kButtonGap = 15;       // between the two buttons
-constexpr double kAboveMiddle = 7;      // from the upper button's bottom to the middle
-constexpr double kPromptGap = 20;       // from the prompt's bottom to the upper button
+constexpr double kButtonGap = 15;   // between the two buttons
+constexpr double kAboveMiddle = 7;  // from the upper button's bottom to the middle
+constexpr double kPromptGap = 20;   // from the prompt's bottom to the upper button
 constexpr double kIconTop = 20;
 constexpr double kTitleUnderIcon = 5;
 constexpr gfx::Color kUsefulColor = gfx::Color::rgb(148, 185, 104);
@@ -38,7 +38,8 @@ std::shared_ptr<ui::Button> ProductTypeView::categoryButtonWithTitle(const std::
   // With the content at the left, the title follows the icon: its left inset takes the icon's
   // width back, so both centre on their own.
   button->setImageEdgeInsets({kIconTop, (kButtonSide - icon.width) / 2, 0, 0});
-  button->setTitleEdgeInsets({icon.height + kIconTop + kTitleUnderIcon, (kButtonSide - titleWidth) / 2 - icon.width, 0, 0});
+  button->setTitleEdgeInsets(
+      {icon.height + kIconTop + kTitleUnderIcon, (kButtonSide - titleWidth) / 2 - icon.width, 0, 0});
   return button;
 }
 
@@ -51,14 +52,16 @@ ProductTypeView::ProductTypeView(const gfx::Rect& frame, gfx::ImagePtr image, Te
   const double height = bounds().height();
   auto pressed = fnd::weakBind(anchor_, this, &ProductTypeView::categoryButtonPressed);
   usefulButton_ = categoryButtonWithTitle("购物", "photo_category_useful");
-  usefulButton_->setFrame({(width - kButtonSide) / 2, height / 2 - kButtonSide - kAboveMiddle, kButtonSide, kButtonSide});
+  usefulButton_->setFrame(
+      {(width - kButtonSide) / 2, height / 2 - kButtonSide - kAboveMiddle, kButtonSide, kButtonSide});
   usefulButton_->setBackgroundColor(kUsefulColor);
   usefulButton_->setTag(kUsefulTag);
   usefulButton_->addAction(this, ui::ControlEvent::TouchUpInside, pressed);
   blurView_->addSubview(usefulButton_);
 
   edibleButton_ = categoryButtonWithTitle("餐饮", "photo_category_edible");
-  edibleButton_->setFrame({(width - kButtonSide) / 2, usefulButton_->frame().maxY() + kButtonGap, kButtonSide, kButtonSide});
+  edibleButton_->setFrame(
+      {(width - kButtonSide) / 2, usefulButton_->frame().maxY() + kButtonGap, kButtonSide, kButtonSide});
   edibleButton_->setBackgroundColor(style::kCategoryEdible);
   edibleButton_->setTag(kEdibleTag);
   edibleButton_->addAction(this, ui::ControlEvent::TouchUpInside, pressed);

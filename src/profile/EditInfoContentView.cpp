@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "Managers/AccountManager.h"
-#include "base/TextHelpers.h"
 #include "base/ImageAddress.h"
-#include "base/Style.h"
 #include "base/RoundedCorners.h"
+#include "base/Style.h"
+#include "base/TextHelpers.h"
 #include "platform/foundation/weak_bind.h"
 #include "services/web_image/web_image_views.h"
 

@@ -18,10 +18,10 @@ class EditInfoDraft {
   enum class Picture { Cover = 0, Avatar = 1 };
 
   struct PictureSpec {
-    const char* suffix;   // of the file name
-    const char* bucket;   // of the object store
-    const char* key;      // of the save request and the notice
-    int pixels;           // side of the square JPEG
+    const char* suffix;  // of the file name
+    const char* bucket;  // of the object store
+    const char* key;     // of the save request and the notice
+    int pixels;          // side of the square JPEG
   };
   static const PictureSpec& spec(Picture picture);
 

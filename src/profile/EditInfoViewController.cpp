@@ -5,19 +5,19 @@
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
 #include "Managers/UploadManager.h"
-#include "base/KVNavigationController.h"
 #include "base/ImageAddress.h"
-#include "base/Style.h"
 #include "base/ImageHelpers.h"
+#include "base/KVNavigationController.h"
 #include "base/PhotoResize.h"
+#include "base/Style.h"
 #include "network/KVHTTPRequest.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/sandbox.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/action_sheet.h"
 #include "platform/ui/controls/alert_view.h"
-#include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/core/screen.h"
 #include "services/camera/camera_service.h"
 #include "services/hud/progress_hud.h"
@@ -134,8 +134,7 @@ void EditInfoViewController::editInfoItemAction(long item) {
       draft_.updateTags.reset();
       pushWriteInfo(WriteInfoViewController::Tags);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -205,13 +204,13 @@ void EditInfoViewController::selectPhotoFromAlbum() {
 
 void EditInfoViewController::albumPickerDidSelectAsset(svc::AlbumPickerController& picker,
                                                        const svc::PhotoAssetPtr& asset) {
-  auto representation = asset ? asset->fullResolutionImage() : fnd::Result<svc::PhotoAsset::Representation>(
-                                                                    fnd::Error{"profile", 1, "no photo"});
+  auto representation = asset ? asset->fullResolutionImage()
+                              : fnd::Result<svc::PhotoAsset::Representation>(fnd::Error{"profile", 1, "no photo"});
   auto navigation = picker.navigationController();
   if (!representation || !navigation) return;
-  showCropScreen(fixOrientation(representation->image->withOrientation(representation->orientation,
-                                                                        representation->scale)),
-                 navigation);
+  showCropScreen(
+      fixOrientation(representation->image->withOrientation(representation->orientation, representation->scale)),
+      navigation);
 }
 
 void EditInfoViewController::albumPickerDidCancel(svc::AlbumPickerController& picker) {
@@ -283,9 +282,10 @@ void EditInfoViewController::saveImage(const gfx::ImagePtr& image) {
   const std::string fileName = EditInfoDraft::pictureFileName(me ? me->didudozed.value_or("") : "", picture);
   const std::filesystem::path file = fnd::Sandbox::tmp() / fileName;
   auto jpeg = image->jpegData(kJPEGQuality);
-  const fnd::Status written =
-      jpeg ? fnd::files::writeAtomically(file, std::string_view(reinterpret_cast<const char*>(jpeg->data()), jpeg->size()))
-           : fnd::Status(jpeg.error());
+  const fnd::Status written = jpeg ? fnd::files::writeAtomically(
+                                         file,
+                                         std::string_view(reinterpret_cast<const char*>(jpeg->data()), jpeg->size()))
+                                   : fnd::Status(jpeg.error());
   if (!written) {
     // Nothing to store: the overlay must not stay up over the form.
     finishOverlay(*view(), kUploadFailedText, kMessageDuration);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/TextHelpers.h"
 #include "base/ImageAddress.h"
+#include "base/TextHelpers.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
 #include "services/web_image/web_image_views.h"
@@ -85,8 +85,8 @@ void FavoriteTableViewCell::layoutSubviews() {
   title->setFrame({kTextX, kTitleY, std::min(titleFit.width, widest), titleFit.height});
   auto description = detailTextLabel();
   const gfx::Size descriptionFit = description->sizeThatFits({widest, 0});
-  description->setFrame({kTextX, title->frame().maxY() + kTitleGap, std::min(descriptionFit.width, widest),
-                         descriptionFit.height});
+  description->setFrame(
+      {kTextX, title->frame().maxY() + kTitleGap, std::min(descriptionFit.width, widest), descriptionFit.height});
 }
 
 }  // namespace kv

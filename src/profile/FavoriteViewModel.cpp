@@ -82,7 +82,7 @@ ui::TableViewCellEditingStyle FavoriteViewModel::editingStyleForRowAtIndexPath(u
 }
 
 std::optional<std::string> FavoriteViewModel::titleForDeleteConfirmationButtonForRowAtIndexPath(ui::TableView&,
-                                                                                               const ui::IndexPath&) {
+                                                                                                const ui::IndexPath&) {
   return std::string(kDeleteTitle);
 }
 

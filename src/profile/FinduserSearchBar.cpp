@@ -5,8 +5,7 @@
 namespace kv {
 
 std::shared_ptr<FinduserSearchBar> FinduserSearchBar::create() {
-  std::shared_ptr<FinduserSearchBar> bar(
-      new FinduserSearchBar({0, 0, ui::Screen::main().bounds().size.width, 44}));
+  std::shared_ptr<FinduserSearchBar> bar(new FinduserSearchBar({0, 0, ui::Screen::main().bounds().size.width, 44}));
   bar->attach();
   return bar;
 }

@@ -59,15 +59,15 @@ ProfileCollectionPinCell::ProfileCollectionPinCell(const gfx::Rect& frame) : ui:
   separatorLineView_ = std::make_shared<ui::View>();
   separatorLineView_->setBackgroundColor(gfx::Color::whiteColor());
   for (const ui::ViewPtr& view : std::initializer_list<ui::ViewPtr>{imageView_, titleLabel_, textLabel_, timeLabel_,
-                                                                     accessoryIndicator_, separatorLineView_})
+                                                                    accessoryIndicator_, separatorLineView_})
     contentView()->addSubview(view);
 }
 
 void ProfileCollectionPinCell::setPinModel(std::shared_ptr<ProfilePinModel> pinModel) {
   pinModel_ = pinModel ? std::move(pinModel) : std::make_shared<ProfilePinModel>();
   const ProfilePinModel& pin = *pinModel_;
-  svc::setImageWithURL(imageView_,
-                       imageURLWithAddress(pin.picture ? pin.picture->src : Text(), kThumbnailPixels, kThumbnailPixels));
+  svc::setImageWithURL(
+      imageView_, imageURLWithAddress(pin.picture ? pin.picture->src : Text(), kThumbnailPixels, kThumbnailPixels));
   titleLabel_->setAttributedText(ProfilePinTitleAttributedText(pin));
   textLabel_->setText(pin.goods ? pin.goods->title.value_or("") : "");
   timeLabel_->setText(stringTimestamp(pin.picture ? pin.picture->create_time.value_or("") : ""));

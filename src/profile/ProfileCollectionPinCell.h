@@ -8,9 +8,9 @@
 
 #include "models/RecordModels.h"
 #include "platform/graphics/attributed_string.h"
-#include "platform/ui/lists/collection_view_cell.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/lists/collection_view_cell.h"
 
 namespace kv {
 

@@ -3,8 +3,8 @@
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
 #include "Managers/ShareManager.h"
-#include "base/ImageAddress.h"
 #include "base/EmptyState.h"
+#include "base/ImageAddress.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "picture/PictureGridViewCell.h"
 #include "platform/foundation/weak_bind.h"
@@ -23,7 +23,8 @@ constexpr double kCoverButtonTop = 30;
 
 }  // namespace
 
-ProfileCollectionReusableView::ProfileCollectionReusableView(const gfx::Rect& frame) : ui::CollectionReusableView(frame) {
+ProfileCollectionReusableView::ProfileCollectionReusableView(const gfx::Rect& frame)
+    : ui::CollectionReusableView(frame) {
   setBackgroundColor(gfx::Color::whiteColor());
 }
 
@@ -151,8 +152,7 @@ void ProfileContentView::handleHeaderItemAction(long item, const ModelPtr& objec
         updateEmptyText();
       }
       return;
-    default:
-      reportItem(item, object);
+    default: reportItem(item, object);
   }
 }
 
@@ -166,7 +166,8 @@ void ProfileContentView::settingButtonPressed() { reportItem(kProfileHeaderItemS
 
 void ProfileContentView::updateEmptyText() {
   auto model = profileViewModel();
-  const bool empty = model->viewType() == kProfileViewPins ? model->pinsDataSource().empty() : model->dataSource().empty();
+  const bool empty = model->viewType() == kProfileViewPins ? model->pinsDataSource().empty()
+                                                           : model->dataSource().empty();
   kv::showEmptyTextPlaceholder(*collectionView(), showEmptyPlaceholder() && empty);
 }
 
@@ -257,7 +258,8 @@ void ProfileContentView::headerHeightDidChange(double height) {
   collection->invalidateLayout();
   if (auto background = loadingBackgroundView(*collection)) {
     const double y = height + (collection->bounds().height() - height) * 0.5 - kTabBarHeight;
-    for (const ui::ViewPtr& view : {background->loadingView(), std::static_pointer_cast<ui::View>(background->textLabel())})
+    for (const ui::ViewPtr& view :
+         {background->loadingView(), std::static_pointer_cast<ui::View>(background->textLabel())})
       view->setCenter({view->center().x, y});
   }
 }

@@ -5,11 +5,11 @@
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
 #include "base/AttributedTextMetrics.h"
-#include "base/TextHelpers.h"
-#include "base/ImageAddress.h"
-#include "base/Style.h"
 #include "base/ButtonStyles.h"
+#include "base/ImageAddress.h"
 #include "base/RoundedCorners.h"
+#include "base/Style.h"
+#include "base/TextHelpers.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/gestures/tap_gesture_recognizer.h"
@@ -49,7 +49,8 @@ ProfileHeaderView::ProfileHeaderView(const gfx::Rect& frame) : ui::View(frame) {
     return fnd::weakBind(anchor_, this, std::move(run));
   };
   auto reporting = [&](long item, bool withUser) {
-    return action([item, withUser](ProfileHeaderView& self) { self.report(item, withUser ? self.userModel_ : nullptr); });
+    return action(
+        [item, withUser](ProfileHeaderView& self) { self.report(item, withUser ? self.userModel_ : nullptr); });
   };
 
   // The white panel below the cover's opening.
@@ -65,7 +66,8 @@ ProfileHeaderView::ProfileHeaderView(const gfx::Rect& frame) : ui::View(frame) {
     button->setImage(gfx::Image::named(other), otherState);
     return button;
   };
-  editButton_ = imageButton("profile_header_edit_normal", "profile_header_edit_pressed", ui::ControlStates::Highlighted);
+  editButton_ = imageButton("profile_header_edit_normal", "profile_header_edit_pressed",
+                            ui::ControlStates::Highlighted);
   const gfx::Size edit = editButton_->imageForState(ui::ControlStates::Normal)
                              ? editButton_->imageForState(ui::ControlStates::Normal)->size()
                              : gfx::Size{};
@@ -76,7 +78,8 @@ ProfileHeaderView::ProfileHeaderView(const gfx::Rect& frame) : ui::View(frame) {
   followButton_->setHidden(true);
   followButton_->addAction(this, ui::ControlEvent::TouchUpInside,
                            action([](ProfileHeaderView& self) { self.followButtonPressed(); }));
-  shareButton_ = imageButton("profile_header_share_normal", "profile_header_share_pressed", ui::ControlStates::Highlighted);
+  shareButton_ = imageButton("profile_header_share_normal", "profile_header_share_pressed",
+                             ui::ControlStates::Highlighted);
   shareButton_->sizeToFit();
   const gfx::Size share = shareButton_->frame().size;
   shareButton_->setFrame({editButton_->frame().minX() - kHeaderGap - share.width, kCoverOpening - share.height / 2,
@@ -119,10 +122,9 @@ ProfileHeaderView::ProfileHeaderView(const gfx::Rect& frame) : ui::View(frame) {
   tagDisplayView_ = std::make_shared<TagItemsDisplayView>(
       gfx::Rect{kTextInset, H - kSwitchHeight - 35 - 30, W - 2 * kTextInset, 0}, style::kBorder,
       gfx::Color::whiteColor(), 15, gfx::Font::systemFont(style::kSmallTextSize));
-  tagDisplayView_->setTagItemAction(
-      fnd::weakBind(anchor_, this, [](ProfileHeaderView& self, const std::shared_ptr<TagModel>& tag) {
-        self.report(kProfileHeaderItemTag, tag);
-      }));
+  tagDisplayView_->setTagItemAction(fnd::weakBind(
+      anchor_, this,
+      [](ProfileHeaderView& self, const std::shared_ptr<TagModel>& tag) { self.report(kProfileHeaderItemTag, tag); }));
   addSubview(tagDisplayView_);
 
   // The four counts.
@@ -157,12 +159,12 @@ ProfileHeaderView::ProfileHeaderView(const gfx::Rect& frame) : ui::View(frame) {
   segmentedControl_->setSelectionIndicatorLocation(svc::SegmentedControl::IndicatorLocation::Down);
   segmentedControl_->setSelectionIndicatorHeight(1.5);
   segmentedControl_->setSelectionIndicatorColor(style::kAccent);
-  segmentedControl_->addAction(this, ui::ControlEvent::ValueChanged, action([](ProfileHeaderView& self) {
-                                 const long items[] = {kProfileHeaderItemList, kProfileHeaderItemGrid,
-                                                       kProfileHeaderItemPins};
-                                 const int index = self.segmentedControl_->selectedSegmentIndex();
-                                 if (index >= 0 && index < 3) self.report(items[index]);
-                               }));
+  segmentedControl_->addAction(
+      this, ui::ControlEvent::ValueChanged, action([](ProfileHeaderView& self) {
+        const long items[] = {kProfileHeaderItemList, kProfileHeaderItemGrid, kProfileHeaderItemPins};
+        const int index = self.segmentedControl_->selectedSegmentIndex();
+        if (index >= 0 && index < 3) self.report(items[index]);
+      }));
   addSubview(segmentedControl_);
 }
 
@@ -202,8 +204,8 @@ void ProfileHeaderView::fillDescription() {
   const double width = bounds().width() - 2 * kTextInset;
   if (!isSpreadDescText_ && heightWithConstraints(whole, {width, 1e7}) > kCollapsedDescriptionHeight) {
     // Two lines cut in the middle of the second, so that its start and "[展开]" both show.
-    auto collapsed =
-        descriptionText(text + "...  " + kExpandText, style::kBodyTextSize, gfx::LineBreakMode::TruncateMiddle);
+    auto collapsed = descriptionText(text + "...  " + kExpandText, style::kBodyTextSize,
+                                     gfx::LineBreakMode::TruncateMiddle);
     gfx::TextAttributes accent;
     accent.foregroundColor = style::kAccent;
     const std::string_view expand(kExpandText);
@@ -230,8 +232,8 @@ void ProfileHeaderView::layoutSubviews() {
   const gfx::Rect nameFrame = nameLabel_->frame();
 
   // The title first, the coin right of it.
-  scoreButton_->setFrame({W - kHeaderEdge - (score.width + 5), nameFrame.midY() - score.height / 2, score.width + 5,
-                          score.height});
+  scoreButton_->setFrame(
+      {W - kHeaderEdge - (score.width + 5), nameFrame.midY() - score.height / 2, score.width + 5, score.height});
   scoreButton_->setTitleEdgeInsets({0, -kScoreTitleShift, 0, 0});
   scoreButton_->setImageEdgeInsets({0, scoreButton_->titleLabel()->sizeThatFits({}).width + 5, 0, 0});
 
@@ -240,8 +242,8 @@ void ProfileHeaderView::layoutSubviews() {
   const gfx::Rect desc = descLabel_->frame();
 
   const gfx::Rect tags = tagDisplayView_->frame();
-  tagDisplayView_->setFrame({tags.minX(), tags.height() > 0 ? desc.maxY() + kHeaderGap : desc.maxY(), tags.width(),
-                             tags.height()});
+  tagDisplayView_->setFrame(
+      {tags.minX(), tags.height() > 0 ? desc.maxY() + kHeaderGap : desc.maxY(), tags.width(), tags.height()});
 
   const double height = tagDisplayView_->frame().maxY() + kTagsAboveMenu + kMenuHeight + kSwitchHeight;
   setFrame({frame().origin, {frame().width(), height}});
@@ -278,8 +280,8 @@ void ProfileHeaderView::followButtonPressed() {
     return;
   }
   auto button = followButton_;
-  std::function<void(bool)> settled =
-      fnd::weakBind(anchor_, this, [](ProfileHeaderView& self) { self.handleFollowActionWithIsUnfollow(false); });
+  std::function<void(bool)> settled = fnd::weakBind(
+      anchor_, this, [](ProfileHeaderView& self) { self.handleFollowActionWithIsUnfollow(false); });
   ui::View::animate(
       kFollowGrowDuration,
       [button] { button->setTransform(gfx::AffineTransform::scale(kFollowGrowScale, kFollowGrowScale)); },

@@ -15,9 +15,9 @@
 #include "platform/foundation/observable_property.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/ui/controls/button.h"
-#include "platform/ui/gestures/gesture_recognizer.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/gestures/gesture_recognizer.h"
 #include "services/segmented_control/segmented_control.h"
 #include "tags/TagItemsDisplayView.h"
 

@@ -83,12 +83,8 @@ void ProfileViewController::pushScreen(const ui::ViewControllerPtr& screen) {
 void ProfileViewController::hanleItemClickAction(long item, const ModelPtr& object) {
   const auto user = std::dynamic_pointer_cast<UserModel>(object);
   switch (item) {
-    case kProfileHeaderItemEdit:
-      pushScreen(std::make_shared<EditInfoViewController>());
-      break;
-    case kProfileHeaderItemScore:
-      pushScreen(std::make_shared<ScoreChartsViewController>());
-      break;
+    case kProfileHeaderItemEdit: pushScreen(std::make_shared<EditInfoViewController>()); break;
+    case kProfileHeaderItemScore: pushScreen(std::make_shared<ScoreChartsViewController>()); break;
     case kProfileHeaderItemFollowing:
     case kProfileHeaderItemFans:
       pushScreen(std::make_shared<RelationViewController>(
@@ -100,14 +96,11 @@ void ProfileViewController::hanleItemClickAction(long item, const ModelPtr& obje
         if (auto recommend = RecommendModelWithTag(*tag); recommend && ScreenRouter::shared())
           pushScreen(ScreenRouter::shared()->recommendScreen(recommend));
       break;
-    case kProfileHeaderItemFindUsers:
-      pushScreen(std::make_shared<FinduserViewController>());
-      break;
+    case kProfileHeaderItemFindUsers: pushScreen(std::make_shared<FinduserViewController>()); break;
     case kProfileHeaderItemSettings:
       if (auto router = ScreenRouter::shared()) pushScreen(router->settingsScreen());
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

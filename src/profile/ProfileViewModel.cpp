@@ -90,13 +90,12 @@ void ProfileViewModel::requestUserData() {
     userRequest_->setTimeinFromCache(kUserCacheWindow);
   }
   std::weak_ptr<ProfileViewModel> weak = weak_from_this();
-  userRequest_->getRequest(
-      kUserEndpoint, parameters,
-      [weak](const AnswerObject& answer) {
-        auto self = weak.lock();
-        if (auto user = answer.as<UserModel>(); self && user) self->setUserModel(user);
-      },
-      {});
+  userRequest_->getRequest(kUserEndpoint, parameters,
+                           [weak](const AnswerObject& answer) {
+                             auto self = weak.lock();
+                             if (auto user = answer.as<UserModel>(); self && user) self->setUserModel(user);
+                           },
+                           {});
 }
 
 void ProfileViewModel::requestData() {
@@ -108,22 +107,20 @@ void ProfileViewModel::requestPictures() {
   if (pinDataTask_) pinDataTask_->cancel();
   if (!isLoadMore() || !isPictureLoadMore_) setPageNum(1);
   if (!request_) request_ = makeRequest(kPicturesEndpoint, TimelineModel::classInfo(), kPicturesCacheWindow);
-  pictureDataTask_ = requestPage<TimelineModel>(List::Pictures, *request_, kPicturesEndpoint, pageNum(),
-                                                [](const TimelineModel& page) {
-                                                  return std::pair{RowList(page.pictures.begin(), page.pictures.end()),
-                                                                   page.has_more};
-                                                });
+  pictureDataTask_ = requestPage<TimelineModel>(
+      List::Pictures, *request_, kPicturesEndpoint, pageNum(), [](const TimelineModel& page) {
+        return std::pair{RowList(page.pictures.begin(), page.pictures.end()), page.has_more};
+      });
 }
 
 void ProfileViewModel::requestPins() {
   if (pictureDataTask_) pictureDataTask_->cancel();
   if (!isLoadMore() || !isPinLoadMore_) pinPageNum_ = 1;
   if (!pinRequest_) pinRequest_ = makeRequest(kPinsEndpoint, ProfilePinDataModel::classInfo(), kPinsCacheWindow);
-  pinDataTask_ = requestPage<ProfilePinDataModel>(List::Pins, *pinRequest_, kPinsEndpoint, pinPageNum_,
-                                                  [](const ProfilePinDataModel& page) {
-                                                    return std::pair{RowList(page.pins.begin(), page.pins.end()),
-                                                                     page.has_more};
-                                                  });
+  pinDataTask_ = requestPage<ProfilePinDataModel>(
+      List::Pins, *pinRequest_, kPinsEndpoint, pinPageNum_, [](const ProfilePinDataModel& page) {
+        return std::pair{RowList(page.pins.begin(), page.pins.end()), page.has_more};
+      });
 }
 
 template <class Page>
@@ -193,15 +190,17 @@ std::shared_ptr<ui::CollectionViewCell> ProfileViewModel::cellForItemAtIndexPath
                                                                                  const ui::IndexPath& indexPath) {
   if (viewType_ == kProfileViewPins) {
     auto cell = collectionView.dequeueReusableCellWithReuseIdentifier<ProfileCollectionPinCell>(kPinCellIdentifier,
-                                                                                               indexPath);
-    if (cell && rowAt(pinsDataSource_, indexPath)) cell->setPinModel(pinsDataSource_[static_cast<size_t>(indexPath.item())]);
+                                                                                                indexPath);
+    if (cell && rowAt(pinsDataSource_, indexPath))
+      cell->setPinModel(pinsDataSource_[static_cast<size_t>(indexPath.item())]);
     return cell;
   }
   auto picture = indexPath.item() >= 0 && static_cast<size_t>(indexPath.item()) < dataSource().size()
                      ? std::dynamic_pointer_cast<PictureModel>(dataSource()[static_cast<size_t>(indexPath.item())])
                      : nullptr;
   if (viewType_ == kProfileViewGrid) {
-    auto cell = collectionView.dequeueReusableCellWithReuseIdentifier<PictureGridViewCell>(kGridCellIdentifier, indexPath);
+    auto cell = collectionView.dequeueReusableCellWithReuseIdentifier<PictureGridViewCell>(kGridCellIdentifier,
+                                                                                           indexPath);
     if (cell) cell->setPictureModel(picture);
     return cell;
   }

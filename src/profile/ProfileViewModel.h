@@ -97,9 +97,8 @@ class ProfileViewModel : public BaseViewModel,
   int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
   std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& collectionView,
                                                                  const ui::IndexPath& indexPath) override;
-  std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(ui::CollectionView& collectionView,
-                                                                                std::string_view kind,
-                                                                                const ui::IndexPath& indexPath) override;
+  std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(
+      ui::CollectionView& collectionView, std::string_view kind, const ui::IndexPath& indexPath) override;
   std::optional<gfx::Size> referenceSizeForHeaderInSection(ui::CollectionView& collectionView,
                                                            ui::CollectionViewFlowLayout& layout, int section) override;
   std::optional<gfx::Size> sizeForItemAtIndexPath(ui::CollectionView& collectionView,

@@ -1,8 +1,8 @@
 #include "profile/ScoreChartsViewController.h"
 
+#include "base/ScoreIntroPopView.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
-#include "base/ScoreIntroPopView.h"
 #include "services/analytics/analytics_reporter.h"
 
 namespace kv {

@@ -1,7 +1,7 @@
 #include "profile/SegmentedPagerView.h"
 
-#include "base/Style.h"
 #include "base/BackSwipe.h"
+#include "base/Style.h"
 #include "platform/graphics/font.h"
 
 namespace kv {
@@ -11,7 +11,9 @@ namespace kv {
 class SegmentedPagerView::PagerDelegate : public ui::ScrollViewDelegate {
  public:
   explicit PagerDelegate(SegmentedPagerView& owner) : owner_(owner) {}
-  void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override { owner_.scrollViewWillBeginDragging(scrollView); }
+  void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override {
+    owner_.scrollViewWillBeginDragging(scrollView);
+  }
   void scrollViewDidScroll(ui::ScrollView& scrollView) override { owner_.scrollViewDidScroll(scrollView); }
 
  private:

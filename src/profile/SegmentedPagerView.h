@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/Style.h"
-#include "platform/ui/lists/scroll_view.h"
 #include "platform/ui/controls/toolbar.h"
 #include "platform/ui/core/view.h"
+#include "platform/ui/lists/scroll_view.h"
 #include "services/segmented_control/segmented_control.h"
 
 namespace kv {
@@ -34,7 +34,7 @@ class SegmentedPagerView : public ui::View {
   // The styled switch on `frame`: clear, system font 15 in RGB 152/144/138, the selected
   // title in 91/77/74, a 2-point stripe in 187/94/78 along the bottom of the whole segment.
   static std::shared_ptr<svc::SegmentedControl> createSegmentedControlWithFrame(const gfx::Rect& frame,
-                                                                               std::vector<std::string> titles);
+                                                                                std::vector<std::string> titles);
 
   // The switch's value-changed action: scrolls, animated, to the selected segment's page.
   void segmentedControlPressed(svc::SegmentedControl& sender);

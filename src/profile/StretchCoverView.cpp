@@ -45,8 +45,8 @@ void StretchCoverView::prepareForBlurImages() {
 }
 
 void StretchCoverView::makeEntry(gfx::ImagePtr picture, std::uint64_t generation, int entry) {
-  std::function<void(gfx::ImagePtr)> done =
-      fnd::weakBind(this, [picture, generation, entry](StretchCoverView& self, const gfx::ImagePtr& made) {
+  std::function<void(gfx::ImagePtr)> done = fnd::weakBind(
+      this, [picture, generation, entry](StretchCoverView& self, const gfx::ImagePtr& made) {
         if (self.generation_ != generation) return;
         if (made) {
           self.blurImages_.push_back(made);

@@ -16,8 +16,8 @@ struct WriteInfoChipLayout {
   static constexpr double kRowPitch = 30;
   static constexpr double kMinContainerHeight = 150;
 
-  std::vector<gfx::Rect> frames;           // one per chip laid out
-  std::optional<double> containerHeight;   // the container's new height once a fifth chip is placed
+  std::vector<gfx::Rect> frames;          // one per chip laid out
+  std::optional<double> containerHeight;  // the container's new height once a fifth chip is placed
 
   // Lays out chips of these widths (only the first five) in a container this wide.
   static WriteInfoChipLayout make(const std::vector<double>& chipWidths, double containerWidth);

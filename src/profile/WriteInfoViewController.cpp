@@ -8,8 +8,8 @@
 #include "network/KVResponse.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/graphics/font.h"
-#include "platform/ui/controls/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/alert_view.h"
 #include "profile/WriteInfoChipLayout.h"
 #include "services/hud/progress_hud.h"
 #include "tags/TagDataManager.h"
@@ -44,7 +44,8 @@ std::shared_ptr<WriteInfoViewController> WriteInfoViewController::self() {
 void WriteInfoViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   setEdgesForExtendedLayout(ui::RectEdge::None);
-  if (auto navigation = navigationController(); navigation && navigation->viewControllers().size() > 1) setLeftBackItem();
+  if (auto navigation = navigationController(); navigation && navigation->viewControllers().size() > 1)
+    setLeftBackItem();
 
   std::weak_ptr<WriteInfoViewController> weak = self();
   doneButton_ = std::make_shared<ui::Button>(gfx::Rect{0, 0, 60, 40});
@@ -70,8 +71,7 @@ void WriteInfoViewController::viewDidLoad() {
       setTitle("个性标签");
       setupEditTagsView();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -181,7 +181,8 @@ void WriteInfoViewController::createMyTagItemWithView(ui::View& container) {
   const gfx::Font font = gfx::Font::systemFont(kInputFontSize);
   std::vector<double> widths;
   for (size_t i = 0; i < tagsArray_.size() && i < WriteInfoChipLayout::kMaxChips; ++i)
-    widths.push_back(tagTitleWidth(tagsArray_[i] ? tagsArray_[i]->name.value_or("") : "", kInputFontSize) + kChipPadding);
+    widths.push_back(tagTitleWidth(tagsArray_[i] ? tagsArray_[i]->name.value_or("") : "", kInputFontSize) +
+                     kChipPadding);
   const auto layout = WriteInfoChipLayout::make(widths, container.bounds().width());
 
   std::weak_ptr<WriteInfoViewController> weak = self();
@@ -203,7 +204,8 @@ void WriteInfoViewController::createMyTagItemWithView(ui::View& container) {
   if (tipLabel_) {
     const gfx::Rect frame = container.frame();
     const gfx::Size size = tipLabel_->bounds().size;
-    tipLabel_->setFrame({frame.x() + (frame.width() - size.width) / 2, frame.maxY() + kHintGap, size.width, size.height});
+    tipLabel_->setFrame(
+        {frame.x() + (frame.width() - size.width) / 2, frame.maxY() + kHintGap, size.width, size.height});
   }
 }
 
@@ -257,7 +259,8 @@ void WriteInfoViewController::sendUpdateRequsetWith(const fnd::Value& parameters
     hud->setRemoveFromSuperViewOnHide(true);
     weakHud = hud;
   }
-  if (!request_) request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kUpdateEndpoint, &UserModel::classInfo()}});
+  if (!request_)
+    request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kUpdateEndpoint, &UserModel::classInfo()}});
   std::weak_ptr<WriteInfoViewController> weak = self();
   const fnd::Value notice = [&] {
     if (index_ != Tags) return parameters;

@@ -26,9 +26,9 @@ class WriteInfoViewController;
 // the editor's index.
 struct WriteInfoResult {
   bool status = false;
-  std::optional<std::string> username;                              // index 0
-  std::optional<std::string> desc;                                  // index 1
-  std::optional<std::vector<std::shared_ptr<TagModel>>> tags;       // index 2
+  std::optional<std::string> username;                         // index 0
+  std::optional<std::string> desc;                             // index 1
+  std::optional<std::vector<std::shared_ptr<TagModel>>> tags;  // index 2
 };
 
 class WriteInfoViewControllerDelegate {
@@ -45,7 +45,7 @@ class WriteInfoViewController : public BaseViewController {
   static constexpr size_t kMaxTags = 5;
   static constexpr double kInputFontSize = style::kBodyTextSize;
   static constexpr double kDoneFontSize = style::kFieldTextSize;
-  static constexpr double kHintGap = 10;         // between the chip container and the hint
+  static constexpr double kHintGap = 10;  // between the chip container and the hint
   // The bars' height, as the view is before it shrinks under them.
   static constexpr double kBoardBottomGap = style::kTopBarsHeight;
   static constexpr double kOverlayDuration = 1.5;

@@ -19,7 +19,8 @@ gfx::ImagePtr PhotoUploadFollowing::photoOf(const fnd::Notification& notificatio
 }
 
 std::shared_ptr<PhotoUploadProgressView> PhotoUploadFollowing::follow(
-    const std::shared_ptr<ui::View>& host, gfx::ImagePtr photo, const std::shared_ptr<PhotoUploadProgressView>& previous,
+    const std::shared_ptr<ui::View>& host, gfx::ImagePtr photo,
+    const std::shared_ptr<PhotoUploadProgressView>& previous,
     std::function<void(const std::shared_ptr<PictureModel>&)> inserted) {
   std::weak_ptr<UploadManager> weakManager = UploadManager::sharedManager();
   return followRun(host, kBannerTop, photo, previous, [weakManager, photo, inserted = std::move(inserted)] {

@@ -49,10 +49,10 @@ struct PhotoUploadFollowing {
  private:
   // Both of the above: `succeeded` runs as the run reports its success and gives what is to
   // run once the banner has left.
-  static std::shared_ptr<PhotoUploadProgressView> followRun(
-      const std::shared_ptr<ui::View>& host, double top, gfx::ImagePtr photo,
-      const std::shared_ptr<PhotoUploadProgressView>& previous,
-      std::function<std::function<void()>()> succeeded);
+  static std::shared_ptr<PhotoUploadProgressView> followRun(const std::shared_ptr<ui::View>& host, double top,
+                                                            gfx::ImagePtr photo,
+                                                            const std::shared_ptr<PhotoUploadProgressView>& previous,
+                                                            std::function<std::function<void()>()> succeeded);
 };
 
 }  // namespace kv

@@ -41,18 +41,16 @@ PhotoUploadProgressView::PhotoUploadProgressView(const gfx::Rect& frame)
   againUploadButton_ = imageButton("photo_upload_again");
   const gfx::Size again = againUploadButton_->frame().size;
   againUploadButton_->setFrame({W - 10 - again.width, (H - again.height) / 2, again.width, again.height});
-  againUploadButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this](ui::Control&) {
-    againUploadButtonPressed();
-  });
+  againUploadButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                                [this](ui::Control&) { againUploadButtonPressed(); });
   addSubview(againUploadButton_);
 
   cancelUploadButton_ = imageButton("photo_upload_cancel");
   const gfx::Size cancel = cancelUploadButton_->frame().size;
   cancelUploadButton_->setFrame(
       {againUploadButton_->frame().minX() - 15 - cancel.width, (H - cancel.height) / 2, cancel.width, cancel.height});
-  cancelUploadButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this](ui::Control&) {
-    cancelUploadButtonPressed();
-  });
+  cancelUploadButton_->addAction(this, ui::ControlEvent::TouchUpInside,
+                                 [this](ui::Control&) { cancelUploadButtonPressed(); });
   addSubview(cancelUploadButton_);
 
   progressBackgroundView_ = std::make_shared<ui::View>(gfx::Rect{45, 18, W - 55, 4});
@@ -99,11 +97,8 @@ void PhotoUploadProgressView::setUploadState(unsigned long state) {
       progressView_->setFrame(bar);
       break;
     }
-    case kFinished:
-      removeEverything();
-      break;
-    default:
-      break;
+    case kFinished: removeEverything(); break;
+    default: break;
   }
 }
 

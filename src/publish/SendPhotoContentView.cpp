@@ -7,13 +7,13 @@
 #include "Managers/GlobalManager.h"
 #include "base/ImageHelpers.h"
 #include "base/ScreenSize.h"
-#include "publish/TopicSearchView.h"
 #include "pin/GoodsKind.h"
 #include "pin/GoodsSearchView.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/graphics/font.h"
+#include "publish/TopicSearchView.h"
 #include "services/installed_apps/installed_apps.h"
 #include "services/social/social_service.h"
 
@@ -107,7 +107,8 @@ void SendPhotoContentView::build() {
 
   std::string goodsTitle = pinText_ ? *pinText_ : goodsType_ == kGoodsKindDining ? kDiningHint : kGoodsHint;
   pinButton_ = makeRow("send_photo_pin", goodsTitle, kGoodsTag, 0);
-  if (!topic) topicButton_ = makeRow("send_photo_topic", keptTopicName().value_or(kTopicRowTitle), kTopicTag, kRowHeight);
+  if (!topic)
+    topicButton_ = makeRow("send_photo_topic", keptTopicName().value_or(kTopicRowTitle), kTopicTag, kRowHeight);
 
   const double shareTop = optionsHeight - kRowHeight;
   shareLabel_ = std::make_shared<ui::Label>();
@@ -140,7 +141,7 @@ void SendPhotoContentView::build() {
 }
 
 std::shared_ptr<ui::Button> SendPhotoContentView::makeRow(const std::string& image, const std::string& title, int tag,
-                                                         double top) {
+                                                          double top) {
   const double width = optionsPanel_->bounds().width();
   auto row = std::make_shared<ui::Button>(gfx::Rect{0, top, width, kRowHeight});
   row->setTag(tag);
@@ -160,8 +161,8 @@ std::shared_ptr<ui::Button> SendPhotoContentView::makeRow(const std::string& ima
   const gfx::ImagePtr indicatorImage = gfx::Image::named("cell_accessory_indicator");
   const gfx::Size indicatorSize = indicatorImage ? indicatorImage->size() : gfx::Size{};
   auto indicator = std::make_shared<ui::ImageView>(gfx::Rect{width - 10 - indicatorSize.height,
-                                                            (kRowHeight - indicatorSize.height) / 2,
-                                                            indicatorSize.width, indicatorSize.height});
+                                                             (kRowHeight - indicatorSize.height) / 2,
+                                                             indicatorSize.width, indicatorSize.height});
   indicator->setImage(indicatorImage);
   row->addSubview(indicator);
 
@@ -174,7 +175,7 @@ std::shared_ptr<ui::Button> SendPhotoContentView::makeRow(const std::string& ima
 }
 
 std::shared_ptr<ui::Button> SendPhotoContentView::makeToggle(const std::string& title, const std::string& image,
-                                                            int tag) {
+                                                             int tag) {
   auto toggle = std::make_shared<ui::Button>();
   toggle->setTag(tag);
   toggle->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
@@ -228,20 +229,11 @@ void SendPhotoContentView::sendPhotoButtonPressed(ui::Control& sender) {
 
 void SendPhotoContentView::actOn(int tag) {
   switch (tag) {
-    case kGoodsTag:
-      goodsSearchView()->setHidden(false);
-      break;
-    case kTopicTag:
-      showTopicPicker();
-      break;
-    case kWeiboTag:
-      toggleSharePlatform(*weiboButton_, svc::kPlatformSina, svc::kPlatformSina);
-      break;
-    case kQzoneTag:
-      toggleSharePlatform(*qzoneButton_, svc::kPlatformQQ, svc::kPlatformQzone);
-      break;
-    default:
-      break;
+    case kGoodsTag: goodsSearchView()->setHidden(false); break;
+    case kTopicTag: showTopicPicker(); break;
+    case kWeiboTag: toggleSharePlatform(*weiboButton_, svc::kPlatformSina, svc::kPlatformSina); break;
+    case kQzoneTag: toggleSharePlatform(*qzoneButton_, svc::kPlatformQQ, svc::kPlatformQzone); break;
+    default: break;
   }
 }
 

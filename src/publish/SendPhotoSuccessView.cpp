@@ -2,11 +2,11 @@
 
 #include "Managers/GlobalManager.h"
 #include "Managers/ShareManager.h"
+#include "Managers/ShareTypes.h"
 #include "Managers/UploadManager.h"
 #include "base/Style.h"
 #include "platform/foundation/weak_bind.h"
 #include "services/wechat/wechat_client.h"
-#include "Managers/ShareTypes.h"
 
 namespace kv {
 
@@ -23,7 +23,7 @@ std::shared_ptr<ui::View> line(const gfx::Rect& frame) {
 }  // namespace
 
 std::shared_ptr<SendPhotoSuccessView> SendPhotoSuccessView::initWithImage(gfx::ImagePtr image,
-                                                                        std::shared_ptr<PictureModel> pictureModel) {
+                                                                          std::shared_ptr<PictureModel> pictureModel) {
   if (!svc::WechatClient::shared()->isWXAppInstalled()) return nullptr;
   auto card = std::make_shared<SendPhotoSuccessView>();
   card->image_ = std::move(image);

@@ -4,8 +4,8 @@
 #include <random>
 
 #include "Managers/AccountManager.h"
-#include "Managers/GPSManager.h"
 #include "Managers/AppConstants.h"
+#include "Managers/GPSManager.h"
 #include "Managers/GlobalManager.h"
 #include "Managers/UploadManager.h"
 #include "platform/foundation/date.h"

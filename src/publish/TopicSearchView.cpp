@@ -1,12 +1,12 @@
 #include "publish/TopicSearchView.h"
 
 #include "Managers/AppConstants.h"
-#include "base/TextHelpers.h"
-#include "base/SearchPanel.h"
 #include "base/EmptyState.h"
-#include "publish/TopicSearchViewCell.h"
+#include "base/SearchPanel.h"
+#include "base/TextHelpers.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/core/screen.h"
+#include "publish/TopicSearchViewCell.h"
 
 namespace kv {
 

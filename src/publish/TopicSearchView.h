@@ -11,8 +11,8 @@
 #include "base/BaseListView.h"
 #include "base/KVSearchBar.h"
 #include "base/Style.h"
-#include "publish/TopicSearchViewModel.h"
 #include "platform/foundation/observer_token.h"
+#include "publish/TopicSearchViewModel.h"
 
 namespace kv {
 

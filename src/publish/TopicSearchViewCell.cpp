@@ -1,7 +1,7 @@
 #include "publish/TopicSearchViewCell.h"
 
-#include "base/TextHelpers.h"
 #include "base/ImageAddress.h"
+#include "base/TextHelpers.h"
 #include "services/web_image/web_image_views.h"
 
 namespace kv {

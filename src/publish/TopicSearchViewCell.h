@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "models/CoreModels.h"
 #include "base/ThumbnailRowCell.h"
+#include "models/CoreModels.h"
 #include "platform/ui/controls/image_view.h"
 
 namespace kv {

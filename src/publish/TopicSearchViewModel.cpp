@@ -1,9 +1,9 @@
 #include "publish/TopicSearchViewModel.h"
 
 #include "Managers/AccountManager.h"
-#include "publish/TopicSearchViewCell.h"
 #include "models/ListModels.h"
 #include "platform/foundation/user_defaults.h"
+#include "publish/TopicSearchViewCell.h"
 
 namespace kv {
 
@@ -39,7 +39,8 @@ void TopicSearchViewModel::requestData() {
   if (keywords_) parameters["keyword"] = *keywords_;
 
   if (!request_) {
-    request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kSearchEndpoint, &SearchResultTopicModel::classInfo()}});
+    request_ = std::make_shared<KVHTTPRequest>(
+        ModelClassTable{{kSearchEndpoint, &SearchResultTopicModel::classInfo()}});
     request_->setTimeoutInterval(kTimeoutInterval);
     request_->setTimeinFromCache(kCacheWindow);
   }
@@ -83,8 +84,9 @@ void TopicSearchViewModel::applyAnswer(const ModelPtr& answer) {
 int TopicSearchViewModel::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(dataSource().size()); }
 
 std::shared_ptr<ui::TableViewCell> TopicSearchViewModel::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                              const ui::IndexPath& indexPath) {
-  auto cell = std::dynamic_pointer_cast<TopicSearchViewCell>(tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
+                                                                               const ui::IndexPath& indexPath) {
+  auto cell = std::dynamic_pointer_cast<TopicSearchViewCell>(
+      tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
   if (!cell) return nullptr;
   auto topic = topicAt(indexPath.row);
   cell->setShowsSelectedFlag(topic && selectedTopicId_ && topic->tid == selectedTopicId_);

@@ -2,9 +2,9 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
-#include "base/TextHelpers.h"
 #include "base/ButtonStyles.h"
 #include "base/RoundedCorners.h"
+#include "base/TextHelpers.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/Style.h"
-#include "models/CoreModels.h"
 #include "base/ThumbnailRowCell.h"
+#include "models/CoreModels.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/ui/controls/button.h"
 

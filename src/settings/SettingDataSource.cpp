@@ -66,7 +66,7 @@ int SettingDataSource::numberOfRowsInSection(ui::TableView&, int section) {
 }
 
 std::shared_ptr<ui::TableViewCell> SettingDataSource::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                           const ui::IndexPath& indexPath) {
+                                                                            const ui::IndexPath& indexPath) {
   const std::string title = titleAt(indexPath.section, indexPath.row);
   if (!isSwitchSection(indexPath.section)) {
     auto cell = std::dynamic_pointer_cast<SettingViewCell>(

@@ -4,17 +4,17 @@
 #include "Managers/AccountManager.h"
 #include "Managers/ShareManager.h"
 #include "account/AccountBindViewController.h"
-#include "web/KVWebViewController.h"
-#include "permission/PrivateHelperViewController.h"
 #include "base/ScreenRouter.h"
 #include "base/SettingViewCell.h"
+#include "permission/PrivateHelperViewController.h"
 #include "platform/foundation/settings.h"
-#include "platform/ui/core/application.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/application.h"
 #include "services/analytics/analytics_reporter.h"
 #include "services/feedback/feedback_service.h"
 #include "services/hud/progress_hud.h"
 #include "services/web_image/image_cache.h"
+#include "web/KVWebViewController.h"
 
 namespace kv {
 
@@ -115,11 +115,9 @@ void SettingViewController::didSelectRowAtIndexPath(ui::TableView& tableView, co
       // and there is no session to end.
       if (dataSource_->titleAt(kAccount, 0) == SettingDataSource::kLoginTitle)
         AccountManager::sharedManager()->showLoginPopView();
-      else
-        showLogoutSheet();
+      else showLogoutSheet();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -16,9 +16,7 @@
 
 namespace kv {
 
-class SettingViewController : public BaseViewController,
-                              public ui::TableViewDelegate,
-                              public ui::ActionSheetDelegate {
+class SettingViewController : public BaseViewController, public ui::TableViewDelegate, public ui::ActionSheetDelegate {
  public:
   static constexpr char kTitle[] = "设置";
   static constexpr char kPageName[] = "设置view";

@@ -5,8 +5,8 @@
 #include "Managers/AccountManager.h"
 #include "Managers/ShareManager.h"
 #include "base/ImageAddress.h"
-#include "base/Style.h"
 #include "base/RoundedCorners.h"
+#include "base/Style.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/url.h"
@@ -154,7 +154,8 @@ void InvitePopView::setupContentView() {
     points->setTextColor(gfx::Color::whiteColor());
     points->sizeToFit();
     const gfx::Size size = points->frame().size;
-    points->setFrame({{button->bounds().width() - 10 - size.width, (button->bounds().height() - size.height) / 2}, size});
+    points->setFrame(
+        {{button->bounds().width() - 10 - size.width, (button->bounds().height() - size.height) / 2}, size});
     button->addSubview(points);
     content->addSubview(button);
     inviteButtons_.push_back(button);
@@ -217,11 +218,11 @@ void InvitePopView::handleShareWithType(std::int64_t type, const Text& invitatio
   }
   auto share = ShareManager::sharedManager();
   share->setSheetType(ShareSheetTypeOther);
-  share->shareImageToWeixinWithScene(type == InviteTypeWechatSession ? svc::WechatSceneSession : svc::WechatSceneTimeline,
-                                     std::string(kShareText), std::nullopt, image, std::nullopt, link,
-                                     [self, type](bool success) {
-                                       if (success) self->inviteFinish(type);
-                                     });
+  share->shareImageToWeixinWithScene(
+      type == InviteTypeWechatSession ? svc::WechatSceneSession : svc::WechatSceneTimeline, std::string(kShareText),
+      std::nullopt, image, std::nullopt, link, [self, type](bool success) {
+        if (success) self->inviteFinish(type);
+      });
 }
 
 void InvitePopView::inviteFinish(std::int64_t type) {

@@ -4,6 +4,7 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
+#include "Managers/ShareTypes.h"
 #include "platform/graphics/text_layout.h"
 #include "platform/ui/controls/control.h"
 #include "platform/ui/core/layer.h"
@@ -12,7 +13,6 @@
 #include "services/analytics/analytics_reporter.h"
 #include "services/qq/qq_client.h"
 #include "services/social/social_service.h"
-#include "Managers/ShareTypes.h"
 
 namespace kv {
 namespace {
@@ -182,7 +182,9 @@ void ShareActionSheet::cancelSheet() {
 
 void ShareActionSheet::shareItemPressed(ui::Button& button) {
   const std::int64_t tag = button.tag();
-  const char* platform = tag == ShareItemTypeWeibo ? svc::kPlatformSina : tag == ShareItemTypeQzone ? svc::kPlatformQQ : nullptr;
+  const char* platform = tag == ShareItemTypeWeibo   ? svc::kPlatformSina
+                         : tag == ShareItemTypeQzone ? svc::kPlatformQQ
+                                                     : nullptr;
   auto account = AccountManager::sharedManager();
   if (platform && !account->hasBindedWithPlatform(platform)) {
     // Bound first; the person picks the item again once the account is bound.

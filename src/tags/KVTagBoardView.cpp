@@ -85,7 +85,8 @@ std::shared_ptr<ui::Button> KVTagBoardView::makeButton(const gfx::Rect& frame, c
   button->setTitle(title, ui::ControlStates::Normal);
   button->setTag(index);
   // The buttons live in this board's pages, so the board is alive while one sends.
-  button->addAction(this, ui::ControlEvent::TouchUpInside, [this](ui::Control& sender) { tagItemPressed(sender.tag()); });
+  button->addAction(this, ui::ControlEvent::TouchUpInside,
+                    [this](ui::Control& sender) { tagItemPressed(sender.tag()); });
   return button;
 }
 

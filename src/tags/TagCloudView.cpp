@@ -71,8 +71,9 @@ void TagCloudView::setTagsArray(const ModelList<TagModel>& tags) {
     const auto& tag = sorted[i];
     const Slot& slot = kSlots[i];
     const gfx::Size size = TagCloudItemSize(tag->name, tag->count, slot.fontSize);
-    auto item = createTagItem({slot.x(cloud.width, size.width), slot.y(cloud.height, size.height), size.width, size.height},
-                              slot.fontSize, tag->name, tag->count);
+    auto item = createTagItem(
+        {slot.x(cloud.width, size.width), slot.y(cloud.height, size.height), size.width, size.height}, slot.fontSize,
+        tag->name, tag->count);
     item->setTag(viewTagForTagId(tag->tid));
     // The item hands over the record it was made for, whatever its id reads as.
     item->addAction(this, ui::ControlEvent::TouchUpInside, [weak, tag](ui::Control&) {

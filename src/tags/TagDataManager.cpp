@@ -8,9 +8,7 @@
 
 namespace kv {
 
-std::shared_ptr<TagDataManager> TagDataManager::sharedManager() {
-  return fnd::Singleton<TagDataManager>::get();
-}
+std::shared_ptr<TagDataManager> TagDataManager::sharedManager() { return fnd::Singleton<TagDataManager>::get(); }
 
 std::filesystem::path TagDataManager::archivePath() { return fnd::Sandbox::caches() / "tagDataCache"; }
 
@@ -32,10 +30,8 @@ void TagDataManager::updateTagData() {
       [weak](const std::shared_ptr<TagDataModel>& catalogue) {
         auto self = weak.lock();
         if (!self) return;
-        if (catalogue->pictureTagsGroup.empty() && catalogue->userTagsGroup.empty())
-          self->fallBackToArchive();
-        else
-          self->keep(catalogue);
+        if (catalogue->pictureTagsGroup.empty() && catalogue->userTagsGroup.empty()) self->fallBackToArchive();
+        else self->keep(catalogue);
       },
       [weak](const fnd::Error&) {
         if (auto self = weak.lock()) self->fallBackToArchive();

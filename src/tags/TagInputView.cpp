@@ -24,10 +24,8 @@ TagInputView::SectionTags pictureTagGroups() {
     if (!group) continue;
     const std::string name = group->groupName.value_or("");
     auto same = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == name; });
-    if (same != groups.end())
-      same->second = group->tags;
-    else
-      groups.emplace_back(name, group->tags);
+    if (same != groups.end()) same->second = group->tags;
+    else groups.emplace_back(name, group->tags);
   }
   return groups;
 }

@@ -34,13 +34,13 @@ class TagInputView : public ui::View {
   static constexpr int kMaxSelectedTags = 5;
   static constexpr double kNavigationBarBottom = style::kTopBarsHeight;
   static constexpr double kBarHeight = 35;
-  static constexpr double kBoxHeight = 35;     // one row of chips, or none
+  static constexpr double kBoxHeight = 35;  // one row of chips, or none
   static constexpr double kChipHeight = 20;
   static constexpr double kChipFontSize = style::kBodyTextSize;
-  static constexpr double kChipMargin = 5;     // left of the first chip and between chips
-  static constexpr double kChipTop = 7.5;      // above the first row and below the last
+  static constexpr double kChipMargin = 5;  // left of the first chip and between chips
+  static constexpr double kChipTop = 7.5;   // above the first row and below the last
   static constexpr double kRowPitch = 25;
-  static constexpr double kSendRoom = 75;      // kept free for the send button on the right
+  static constexpr double kSendRoom = 75;  // kept free for the send button on the right
   static constexpr double kShowDuration = 0.35;
   static constexpr double kExitDuration = 0.3;
   static constexpr double kHintDuration = 1.5;

@@ -52,8 +52,8 @@ std::vector<gfx::Rect> TagItemsDisplayView::flow(const ModelList<TagModel>& tags
   return frames;
 }
 
-double TagItemsDisplayView::heightForDisplayView(const ModelList<TagModel>& tags, double menuWidth,
-                                                 double itemHeight, const gfx::Font& itemFont) {
+double TagItemsDisplayView::heightForDisplayView(const ModelList<TagModel>& tags, double menuWidth, double itemHeight,
+                                                 const gfx::Font& itemFont) {
   const auto frames = flow(tags, menuWidth, itemHeight, itemFont);
   return frames.empty() ? 0 : frames.back().maxY();
 }

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <string_view>
 
-#include "Managers/GPSManager.h"
 #include "Managers/AppConstants.h"
+#include "Managers/GPSManager.h"
 #include "base/DateText.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/string_transform.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/core/animation.h"
-#include "platform/ui/core/device.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/core/animation.h"
+#include "platform/ui/core/device.h"
 #include "platform/ui/core/layer.h"
 #include "platform/ui/core/screen.h"
 #include "watermark/WatermarkImage.h"
@@ -28,7 +28,8 @@ constexpr char kFlashKey[] = "flashPhase";
 double scale() { return ui::Screen::main().bounds().size.width / 320; }
 
 bool isSpecialName(const Text& name) {
-  return name && std::find(std::begin(kSpecialTemplates), std::end(kSpecialTemplates), *name) != std::end(kSpecialTemplates);
+  return name &&
+         std::find(std::begin(kSpecialTemplates), std::end(kSpecialTemplates), *name) != std::end(kSpecialTemplates);
 }
 bool beginsWithSpecialName(const Text& name) {
   if (!name) return false;
@@ -206,8 +207,8 @@ void WatermarkCanvasView::loadSubviews() {
     const TextModel& entry = *infoModel_->text[i];
     if (i == 0 && isSpecialName(infoModel_->name)) isTextDidChanged_ = isExistDetailText_ = true;
     const std::string& mainText = !latestText_.empty() ? latestText_ : orDefault(defaultText_, entry.default_text);
-    const std::string& detailText =
-        !latestDetailText_.empty() ? latestDetailText_ : orDefault(defaultDetailText_, entry.default_text);
+    const std::string& detailText = !latestDetailText_.empty() ? latestDetailText_
+                                                               : orDefault(defaultDetailText_, entry.default_text);
     const bool detail = special && i == 0;
     const std::string& text = detail ? detailText : mainText;
     const int tag = detail ? kDetailTextTag : kMainTextTag;
@@ -244,8 +245,7 @@ void WatermarkCanvasView::layOutImages(bool& movableImage) {
 }
 
 void WatermarkCanvasView::layOutVerticalText(const TextModel& entry, const std::string& text, int tag,
-                                             const std::shared_ptr<ui::PanGestureRecognizer>& drag,
-                                             bool movableImage) {
+                                             const std::shared_ptr<ui::PanGestureRecognizer>& drag, bool movableImage) {
   const double s = scale();
   const double px = entry.position.x * s, py = entry.position.y * s;
   auto v = std::make_shared<KVVerticalTextView>(gfx::Rect(px, py, 0, 0));
@@ -391,9 +391,8 @@ void WatermarkCanvasView::showDetailTextLabel(bool show) {
 
 bool WatermarkCanvasView::validateEnglish(const Text& text) {
   if (empty(text)) return false;
-  return std::all_of(text->begin(), text->end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-  });
+  return std::all_of(text->begin(), text->end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
 void WatermarkCanvasView::formatVerticalText() {
@@ -500,7 +499,8 @@ void WatermarkCanvasView::handleDoubleRecognizer(ui::TapGestureRecognizer& recog
   }
   if (containerView_->subviews().empty()) return;
   if (superview()) superview()->endEditing(true);
-  auto alert = std::make_shared<ui::AlertView>("提示", "删除水印", std::nullopt, std::vector<std::string>{"确定", "取消"});
+  auto alert = std::make_shared<ui::AlertView>("提示", "删除水印", std::nullopt,
+                                               std::vector<std::string>{"确定", "取消"});
   alert->setDelegate(std::static_pointer_cast<ui::AlertViewDelegate>(
       std::static_pointer_cast<WatermarkCanvasView>(shared_from_this())));
   alert->show();

@@ -19,15 +19,15 @@
 #include <string>
 
 #include "models/Model.h"
+#include "models/WatermarkModels.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/controls/alert_view.h"
+#include "platform/ui/core/view.h"
 #include "platform/ui/gestures/gesture_recognizer.h"
 #include "platform/ui/gestures/pan_gesture_recognizer.h"
 #include "platform/ui/gestures/tap_gesture_recognizer.h"
-#include "platform/ui/core/view.h"
 #include "watermark/KVVerticalTextView.h"
-#include "models/WatermarkModels.h"
 
 namespace kv {
 
@@ -43,9 +43,7 @@ gfx::Font WatermarkTextFont(const TextModel& text);
 // time_style 3; none for any other type.
 Text WatermarkTextContent(const TextModel& text);
 
-class WatermarkCanvasView : public ui::View,
-                            public ui::GestureRecognizerDelegate,
-                            public ui::AlertViewDelegate {
+class WatermarkCanvasView : public ui::View, public ui::GestureRecognizerDelegate, public ui::AlertViewDelegate {
  public:
   static constexpr int kMovableImageTag = 1000;
   static constexpr int kMainTextTag = 1001;

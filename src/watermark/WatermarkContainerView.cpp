@@ -7,8 +7,8 @@
 #include "base/ImageHelpers.h"
 #include "base/RoundedCorners.h"
 #include "platform/graphics/font.h"
-#include "platform/ui/controls/label.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/label.h"
 #include "platform/ui/core/screen.h"
 #include "watermark/WatermarkImage.h"
 #include "watermark/WatermarkLibraryViewController.h"
@@ -224,8 +224,8 @@ int WatermarkContainerView::numberOfItemsInSection(ui::CollectionView&, int) {
   return static_cast<int>(selectedTemplates().size());
 }
 
-std::shared_ptr<ui::CollectionViewCell> WatermarkContainerView::cellForItemAtIndexPath(ui::CollectionView& collectionView,
-                                                                                       const ui::IndexPath& indexPath) {
+std::shared_ptr<ui::CollectionViewCell> WatermarkContainerView::cellForItemAtIndexPath(
+    ui::CollectionView& collectionView, const ui::IndexPath& indexPath) {
   auto cell = collectionView.dequeueReusableCellWithReuseIdentifier<WatermarkContainerViewCell>(
       WatermarkContainerViewCell::kCellIdentifier, indexPath);
   if (!cell) return nullptr;

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "base/Style.h"
+#include "models/WatermarkModels.h"
 #include "platform/foundation/observer_token.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/controls/button.h"
+#include "platform/ui/controls/image_view.h"
 #include "platform/ui/lists/collection_view.h"
 #include "platform/ui/lists/collection_view_cell.h"
-#include "platform/ui/controls/image_view.h"
 #include "services/segmented_control/segmented_control.h"
-#include "models/WatermarkModels.h"
 
 namespace kv {
 
@@ -58,9 +58,7 @@ class WatermarkContainerViewCell : public ui::CollectionViewCell {
   std::shared_ptr<ui::ImageView> borderImageView_;
 };
 
-class WatermarkContainerView : public ui::View,
-                               public ui::CollectionViewDataSource,
-                               public ui::CollectionViewDelegate {
+class WatermarkContainerView : public ui::View, public ui::CollectionViewDataSource, public ui::CollectionViewDelegate {
  public:
   using SelectedBlock = std::function<void(const std::shared_ptr<WatermarkInfoModel>& info)>;
 

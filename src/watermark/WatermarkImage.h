@@ -1,7 +1,7 @@
 #pragma once
 // The images a template names (its images' file_name, its preview_img).
-#include "platform/graphics/image.h"
 #include "models/WatermarkModels.h"
+#include "platform/graphics/image.h"
 
 namespace kv {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "Managers/AppConstants.h"
-#include "base/Style.h"
 #include "base/RoundedCorners.h"
+#include "base/Style.h"
 #include "platform/ui/core/keyboard.h"
 
 namespace kv {

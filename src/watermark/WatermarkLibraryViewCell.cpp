@@ -74,7 +74,8 @@ WatermarkLibraryViewCell::WatermarkLibraryViewCell(ui::TableViewCellStyle, std::
   statusButton_->setImage(gfx::Image::named(kDownloadImage), ui::ControlStates::Normal);
   statusButton_->setImage(gfx::Image::named(kDownloadedImage), ui::ControlStates::Selected);
   statusButton_->sizeToFit();
-  statusButton_->setHitTestEdgeInsets({-kButtonTouchMargin, -kButtonTouchMargin, -kButtonTouchMargin, -kButtonTouchMargin});
+  statusButton_->setHitTestEdgeInsets(
+      {-kButtonTouchMargin, -kButtonTouchMargin, -kButtonTouchMargin, -kButtonTouchMargin});
   statusButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this](ui::Control&) { statusButtonPressed(); });
   contentView()->addSubview(statusButton_);
 
@@ -95,7 +96,6 @@ WatermarkLibraryViewCell::WatermarkLibraryViewCell(ui::TableViewCellStyle, std::
         if (packId && libraryModel_ && libraryModel_->objectId == *packId) showStatus();
       });
 }
-
 
 void WatermarkLibraryViewCell::setLibraryModel(std::shared_ptr<WatermarkLibraryModel> pack) {
   libraryModel_ = std::move(pack);

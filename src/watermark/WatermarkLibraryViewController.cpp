@@ -1,9 +1,9 @@
 #include "watermark/WatermarkLibraryViewController.h"
 
+#include "base/ScoreIntroPopView.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/controllers/navigation_controller.h"
-#include "base/ScoreIntroPopView.h"
 #include "services/analytics/analytics_reporter.h"
 
 namespace kv {

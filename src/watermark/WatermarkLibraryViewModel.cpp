@@ -52,7 +52,8 @@ std::shared_ptr<WatermarkLibraryModel> WatermarkLibraryViewModel::packAt(const u
 std::shared_ptr<WatermarkLibraryModel> WatermarkLibraryViewModel::packWithId(const Text& packId) const {
   if (!packId) return nullptr;
   for (const auto& row : dataSource())
-    if (auto pack = std::dynamic_pointer_cast<WatermarkLibraryModel>(row); pack && pack->objectId == packId) return pack;
+    if (auto pack = std::dynamic_pointer_cast<WatermarkLibraryModel>(row); pack && pack->objectId == packId)
+      return pack;
   return nullptr;
 }
 
@@ -61,7 +62,7 @@ int WatermarkLibraryViewModel::numberOfRowsInSection(ui::TableView&, int) {
 }
 
 std::shared_ptr<ui::TableViewCell> WatermarkLibraryViewModel::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                                   const ui::IndexPath& indexPath) {
+                                                                                    const ui::IndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<WatermarkLibraryViewCell>(
       tableView.dequeueReusableCellWithIdentifier(WatermarkLibraryViewCell::kCellIdentifier, indexPath));
   if (cell) cell->setLibraryModel(packAt(indexPath));

@@ -66,9 +66,7 @@ void rerootTemplate(Value& object, const std::function<std::string(const std::st
   if (it != object.end() && it->is_string()) *it = reroot(it->get<std::string>());
 }
 
-Value category(const std::string& name, Value configs) {
-  return {{"name", name}, {"configs", std::move(configs)}};
-}
+Value category(const std::string& name, Value configs) { return {{"name", name}, {"configs", std::move(configs)}}; }
 
 // The template of `file` with its folder, or null when the file does not read.
 Value templateAt(const fs::path& file, const fs::path& folder) {
@@ -147,7 +145,9 @@ Value packsFromFolders(const fs::path& documents) {
 }
 
 Value storedPacks() {
-  return fnd::UserDefaults::standard()->dictionaryForKey(WatermarkManager::kExistDownloadDataKey).value_or(Value::object());
+  return fnd::UserDefaults::standard()
+      ->dictionaryForKey(WatermarkManager::kExistDownloadDataKey)
+      .value_or(Value::object());
 }
 
 void storePacks(const Value& packs) {
@@ -194,8 +194,9 @@ void showUnzipFailure() {
 
 // A pack whose title cannot name a category of its own is not installed; the user is told why.
 void showTitleRefusal(const std::string& title) {
-  const std::string message = title.empty() ? std::string(WatermarkManager::kUntitledPackMessage)
-                                            : "已有名为「" + title + "」的水印分类，" + WatermarkManager::kTitleTakenMessage;
+  const std::string message = title.empty()
+                                  ? std::string(WatermarkManager::kUntitledPackMessage)
+                                  : "已有名为「" + title + "」的水印分类，" + WatermarkManager::kTitleTakenMessage;
   std::make_shared<ui::AlertView>("提示", message, "确定")->show();
 }
 
@@ -332,7 +333,8 @@ void WatermarkManager::updateWatermarkWithFilePath(const fs::path& archive, cons
   fnd::DispatchQueue::global().async([=, completion = std::move(completion)] {
     const bool extracted = fnd::extractZip(archive, destination, limits).ok();
     fnd::DispatchQueue::main().async([=] {
-      if (auto self = weak.lock()) self->finishInstall(extracted, folderExisted, destination, packId, title, completion);
+      if (auto self = weak.lock())
+        self->finishInstall(extracted, folderExisted, destination, packId, title, completion);
     });
   });
 }
@@ -368,7 +370,8 @@ void WatermarkManager::finishInstall(bool extracted, bool folderExisted, const f
   Value configs = Value::array();
   for (const auto& name : *entries) {
     if (!name.ends_with(".json")) continue;
-    if (Value config = templateAt(destination / name, destination); !config.is_null()) configs.push_back(std::move(config));
+    if (Value config = templateAt(destination / name, destination); !config.is_null())
+      configs.push_back(std::move(config));
   }
 
   // The pack replaces its own category, if it had one, and goes first or behind the recent list.
@@ -422,7 +425,8 @@ void WatermarkManager::saveRecentWatermark() {
       if (old->name == info->name) continue;
       // Folders saved by an earlier installation of the app are moved to where they are now.
       if (old->filePath)
-        old->filePath = rerootedRecentPath(*old->filePath, folders.documents, folders.defaultFolder, folders.classicFolder);
+        old->filePath = rerootedRecentPath(*old->filePath, folders.documents, folders.defaultFolder,
+                                           folders.classicFolder);
       list.push_back(old);
     }
   }
@@ -433,12 +437,12 @@ void WatermarkManager::saveRecentWatermark() {
   Value recent = category(kRecentCategoryName, std::move(configs));
   if (size_t i = indexOfCategory(categories, kRecentCategoryName); i < categories.size())
     categories[i] = std::move(recent);
-  else
-    categories.insert(categories.begin(), std::move(recent));
+  else categories.insert(categories.begin(), std::move(recent));
   publish(Value{{"category", std::move(categories)}});
 
   const fnd::Data bytes = archivedListData(std::vector<ModelPtr>(list.begin(), list.end()));
-  auto written = fnd::files::writeAtomically(recentFile(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  auto written = fnd::files::writeAtomically(
+      recentFile(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!written) std::fprintf(stderr, "recent watermarks not saved: %s\n", written.error().message.c_str());
 }
 

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "models/WatermarkLibraryModels.h"
-#include "platform/foundation/observable_property.h"
 #include "models/WatermarkModels.h"
+#include "platform/foundation/observable_property.h"
 
 namespace kv {
 
@@ -100,8 +100,7 @@ class WatermarkManager : public std::enable_shared_from_this<WatermarkManager> {
   fnd::Value currentCategories();
   void publish(const fnd::Value& categories);
   void finishInstall(bool extracted, bool folderExisted, const std::filesystem::path& destination,
-                     const std::string& packId, const std::string& title,
-                     const std::function<void(bool)>& completion);
+                     const std::string& packId, const std::string& title, const std::function<void(bool)>& completion);
 
   fnd::ObservableProperty<std::shared_ptr<WatermarkModel>> watermarkModel_;
   std::shared_ptr<WatermarkInfoModel> currentWatermarkInfo_;

@@ -85,7 +85,8 @@ void WatermarkPackTasks::obtain(const std::shared_ptr<WatermarkLibraryModel>& pa
   fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   parameters["type"] = "0";
   parameters["mark"] = packId;
-  if (!request_) request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kObtainEndpoint, &KVResponse::classInfo()}});
+  if (!request_)
+    request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kObtainEndpoint, &KVResponse::classInfo()}});
 
   // The answer acts on the pack it was asked for, whatever the rows show by then.
   std::weak_ptr<WatermarkPackTasks> weak = weak_from_this();
@@ -104,7 +105,8 @@ void WatermarkPackTasks::obtain(const std::shared_ptr<WatermarkLibraryModel>& pa
           return self->downloadRun(pack, data && data->is_string() ? Text(data->get<std::string>()) : Text(), run);
         }
         self->end(packId, run);
-        if (envelope->code == kTooFewPointsCode) InvitePopView::initWithFromType(InviteFromTypeDownloadWatermark)->show();
+        if (envelope->code == kTooFewPointsCode)
+          InvitePopView::initWithFromType(InviteFromTypeDownloadWatermark)->show();
       },
       [weak, packId, run](const fnd::Error&) {
         auto self = weak.lock();
@@ -121,7 +123,8 @@ void WatermarkPackTasks::download(const std::shared_ptr<WatermarkLibraryModel>& 
 void WatermarkPackTasks::downloadRun(const std::shared_ptr<WatermarkLibraryModel>& pack, const Text& address,
                                      std::uint64_t run) {
   const std::string packId = *pack->objectId;
-  auto url = hasText(address) ? fnd::URL::parse(*address) : fnd::Result<fnd::URL>(fnd::Error{"watermark", 1, "no address"});
+  auto url = hasText(address) ? fnd::URL::parse(*address)
+                              : fnd::Result<fnd::URL>(fnd::Error{"watermark", 1, "no address"});
   // The id names the pack's folders: one the store would refuse is never downloaded.
   if (!url || !WatermarkManager::isPackId(packId)) return end(packId, run);
 
@@ -147,11 +150,12 @@ void WatermarkPackTasks::downloadRun(const std::shared_ptr<WatermarkLibraryModel
         }
         pack->buy = true;
         announce(packId);
-        WatermarkManager::sharedManager()->updateWatermarkWithFilePath(
-            file, packId, pack->title.value_or(""), [weak, packId, run, dropArchive](bool) {
-              dropArchive();
-              if (auto self = weak.lock()) self->end(packId, run);
-            });
+        WatermarkManager::sharedManager()->updateWatermarkWithFilePath(file, packId, pack->title.value_or(""),
+                                                                       [weak, packId, run, dropArchive](bool) {
+                                                                         dropArchive();
+                                                                         if (auto self = weak.lock())
+                                                                           self->end(packId, run);
+                                                                       });
       });
 }
 

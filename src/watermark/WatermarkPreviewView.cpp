@@ -81,15 +81,16 @@ void WatermarkPreviewView::build() {
 
   creatorLabel_ = lineLabel("设计师：" + pack.author.value_or(""), 10, WatermarkLibraryViewCell::kDetailColor);
   const gfx::Size creator = creatorLabel_->frame().size;
-  creatorLabel_->setFrame(
-      {width - kPreviewMargin - creator.width, titleLabel_->frame().midY() - creator.height / 2, creator.width, creator.height});
+  creatorLabel_->setFrame({width - kPreviewMargin - creator.width, titleLabel_->frame().midY() - creator.height / 2,
+                           creator.width, creator.height});
   contentScrollView_->addSubview(creatorLabel_);
 
   gfx::TextAttributes attributes;
   attributes.font = gfx::Font::systemFont(style::kSmallTextSize);
   attributes.foregroundColor = WatermarkLibraryViewCell::kDetailColor;
   attributes.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = 5};
-  descLabel_ = std::make_shared<ui::Label>(gfx::Rect{kPreviewMargin, titleLabel_->frame().maxY() + 10, width - 2 * kPreviewMargin, 0});
+  descLabel_ = std::make_shared<ui::Label>(
+      gfx::Rect{kPreviewMargin, titleLabel_->frame().maxY() + 10, width - 2 * kPreviewMargin, 0});
   descLabel_->setNumberOfLines(0);
   descLabel_->setAttributedText(gfx::AttributedString(pack.desc.value_or(""), attributes));
   descLabel_->sizeToFit();
@@ -98,7 +99,8 @@ void WatermarkPreviewView::build() {
   const bool installed = pack.buy && pack.objectId && WatermarkManager::existWithId(*pack.objectId);
   if (!installed) {
     contentScrollView_->setFrame({0, 0, width, height - kButtonRoom});
-    buyButton_ = std::make_shared<ui::Button>(gfx::Rect{kPreviewMargin, height - 10 - kButtonHeight, width - 2 * kPreviewMargin, kButtonHeight});
+    buyButton_ = std::make_shared<ui::Button>(
+        gfx::Rect{kPreviewMargin, height - 10 - kButtonHeight, width - 2 * kPreviewMargin, kButtonHeight});
     buyButton_->setBackgroundColor(kBuyColor);
     addRoundedCorners(*buyButton_, 4);
     buyButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
@@ -111,8 +113,8 @@ void WatermarkPreviewView::build() {
     auto mark = std::make_shared<ui::ImageView>(gfx::Image::named(kButtonImage));
     mark->sizeToFit();
     const gfx::Size size = mark->frame().size;
-    mark->setFrame({buyButton_->bounds().width() - 10 - size.width, (kButtonHeight - size.height) / 2, size.width,
-                    size.height});
+    mark->setFrame(
+        {buyButton_->bounds().width() - 10 - size.width, (kButtonHeight - size.height) / 2, size.width, size.height});
     buyButton_->addSubview(mark);
     content->addSubview(buyButton_);
   }

@@ -26,7 +26,8 @@ class WatermarkPreviewView : public PopView, public ui::ScrollViewDelegate {
   static constexpr char kButtonImage[] = "watermark_library_download_white";
 
   // The card for `pack`, laid out; the caller sets the buy block and shows it.
-  static std::shared_ptr<WatermarkPreviewView> initWithWatermarkLibraryModel(std::shared_ptr<WatermarkLibraryModel> pack);
+  static std::shared_ptr<WatermarkPreviewView> initWithWatermarkLibraryModel(
+      std::shared_ptr<WatermarkLibraryModel> pack);
   WatermarkPreviewView();  // use initWithWatermarkLibraryModel
   std::string className() const override { return "WatermarkPreviewView"; }
 

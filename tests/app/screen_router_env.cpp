@@ -11,7 +11,7 @@ class ScreenRouterEnvironment : public ::testing::Environment {
   void SetUp() override { kv::AppScreenRouter::installIfNeeded(); }
 };
 
-[[maybe_unused]] const ::testing::Environment* const kScreenRouter =
-    ::testing::AddGlobalTestEnvironment(new ScreenRouterEnvironment);
+[[maybe_unused]] const ::testing::Environment* const kScreenRouter = ::testing::AddGlobalTestEnvironment(
+    new ScreenRouterEnvironment);
 
 }  // namespace

@@ -26,10 +26,10 @@ using gfx::Point;
 using gfx::Rect;
 using State = ui::GestureRecognizer::State;
 
-#define ASSERT_OK(expr)                                              \
-  do {                                                               \
-    const fnd::Status s_ = (expr);                                   \
-    ASSERT_TRUE(s_.ok()) << #expr << ": " << s_.error().message;     \
+#define ASSERT_OK(expr)                                          \
+  do {                                                           \
+    const fnd::Status s_ = (expr);                               \
+    ASSERT_TRUE(s_.ok()) << #expr << ": " << s_.error().message; \
   } while (0)
 
 double now() { return fnd::RunLoop::main().now(); }
@@ -250,15 +250,45 @@ TEST_F(DriverTest, RefusesWhatAFingerCannotDo) {
     long code;
   };
   const Case cases[] = {
-      {"tap left of the window", [&] { return driver->tap(Point{-1, 10}); }, automation::kOutsideWindow},
-      {"tap on the right edge", [&] { return driver->tap(Point{375, 10}); }, automation::kOutsideWindow},
-      {"tap at NaN", [&] { return driver->tap(Point{nan, 10}); }, automation::kOutsideWindow},
-      {"long press of no time", [&] { return driver->longPress({10, 10}, 0); }, automation::kInvalidArgument},
-      {"drag of one point", [&] { return driver->drag({{10, 10}}); }, automation::kInvalidArgument},
-      {"drag off the screen", [&] { return driver->drag({{10, 10}, {10, 700}}); }, automation::kOutsideWindow},
-      {"drag of no time", [&] { return driver->drag({{10, 10}, {10, 70}}, 0); }, automation::kInvalidArgument},
+      {"tap left of the window",
+       [&] {
+         return driver->tap(Point{-1, 10});
+       },
+       automation::kOutsideWindow},
+      {"tap on the right edge",
+       [&] {
+         return driver->tap(Point{375, 10});
+       },
+       automation::kOutsideWindow},
+      {"tap at NaN",
+       [&] {
+         return driver->tap(Point{nan, 10});
+       },
+       automation::kOutsideWindow},
+      {"long press of no time",
+       [&] {
+         return driver->longPress({10, 10}, 0);
+       },
+       automation::kInvalidArgument},
+      {"drag of one point",
+       [&] {
+         return driver->drag({{10, 10}});
+       },
+       automation::kInvalidArgument},
+      {"drag off the screen",
+       [&] {
+         return driver->drag({{10, 10}, {10, 700}});
+       },
+       automation::kOutsideWindow},
+      {"drag of no time",
+       [&] {
+         return driver->drag({{10, 10}, {10, 70}}, 0);
+       },
+       automation::kInvalidArgument},
       {"swipe at the edge",
-       [&] { return driver->swipe(automation::SwipeDirection::Right, Point{340, 300}); },
+       [&] {
+         return driver->swipe(automation::SwipeDirection::Right, Point{340, 300});
+       },
        automation::kInvalidArgument},
       {"wait back in time", [&] { return driver->wait(-1); }, automation::kInvalidArgument},
       {"backspace -1 times", [&] { return driver->deleteBackward(-1); }, automation::kInvalidArgument},

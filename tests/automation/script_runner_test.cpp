@@ -12,8 +12,8 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/image.h"
-#include "platform/ui/core/application.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/application.h"
 #include "platform/ui/core/screen.h"
 #include "tests/automation/login_scene.h"
 
@@ -47,8 +47,8 @@ TEST_F(ScriptRunnerTest, RunsAScriptEndToEndAndWritesTheSnapshotAndTheDump) {
       "# Sign in as 小明 (comments and blank lines are skipped)\n"
       "\n"
       "   tap-text \"用户名\"\r\n"
-      "type \"小明\\n\"\n"                 // the return key moves on to the password
-      "type \"p\\\"w\\\\\"\n"              // a quote and a backslash in the text
+      "type \"小明\\n\"\n"     // the return key moves on to the password
+      "type \"p\\\"w\\\\\"\n"  // a quote and a backslash in the text
       "backspace\n"
       "tap-id login\n"
       "idle\n"
@@ -113,8 +113,8 @@ TEST_F(ScriptRunnerTest, NamesTheLineAndTheFault) {
       {"tap-text \"\"", 1, "line 1: tap-text: the text is empty", false},
       {"tap-id login\nidle\nexpect-text \"没有\"", 3, "line 3: expect-text: no visible view shows \"没有\"", true},
       {"tap-id login\ntap-text \"关注\"", 2, "line 2: tap-text: no visible view shows \"关注\"", true},
-      {"tap-id login\ntap 500 10", 2,
-       "line 2: tap: the point (500, 10) is outside the window (375 x 667 points)", true},
+      {"tap-id login\ntap 500 10", 2, "line 2: tap: the point (500, 10) is outside the window (375 x 667 points)",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -144,7 +144,8 @@ TEST_F(ScriptRunnerTest, WaitsForATextThatComesLater) {
   EXPECT_NEAR(loop.now(), 1.5, automation::Driver::kTextPollInterval);
   const auto noPage = runner->run("wait-for-page-text \"页面好了\" 0.5");
   ASSERT_FALSE(noPage.ok());
-  EXPECT_EQ(noPage.error().message, "line 1: wait-for-page-text: no visible web page showed \"页面好了\" within 0.5 seconds");
+  EXPECT_EQ(noPage.error().message,
+            "line 1: wait-for-page-text: no visible web page showed \"页面好了\" within 0.5 seconds");
   for (const char* bad : {"wait-for-text \"\"", "wait-for-text \"x\" 0", "wait-for-text x", "wait-for-page-text \"\"",
                           "wait-for-page-text \"x\" -1"}) {
     SCOPED_TRACE(bad);
@@ -158,9 +159,12 @@ TEST_F(ScriptRunnerTest, KeepsFilesInsideTheOutputFolder) {
     const char* message;
   };
   const Case refused[] = {
-      {"tap-id login\nsnapshot ../x.png", "line 2: snapshot: the path \"../x.png\" leaves the output folder (\"..\" is not allowed)"},
-      {"dump a/../../x.json", "line 1: dump: the path \"a/../../x.json\" leaves the output folder (\"..\" is not allowed)"},
-      {"dump /tmp/x.json", "line 1: dump: the path \"/tmp/x.json\" is absolute; paths are relative to the output folder"},
+      {"tap-id login\nsnapshot ../x.png",
+       "line 2: snapshot: the path \"../x.png\" leaves the output folder (\"..\" is not allowed)"},
+      {"dump a/../../x.json",
+       "line 1: dump: the path \"a/../../x.json\" leaves the output folder (\"..\" is not allowed)"},
+      {"dump /tmp/x.json",
+       "line 1: dump: the path \"/tmp/x.json\" is absolute; paths are relative to the output folder"},
       {"snapshot shots/", "line 1: snapshot: the path \"shots/\" names no file"},
   };
   for (const auto& c : refused) {
@@ -364,7 +368,8 @@ TEST_F(AppCommandsTest, PermissionsChangeOnTheDeviceWhileTheAppIsAway) {
   const Case bad[] = {
       {"permission camera granted", "line 2: permission: unknown permission \"camera\" (known: notifications, photos)"},
       {"permission photos yes", "line 2: permission: the permission must be granted or denied, not \"yes\""},
-      {"permission photos \"granted\"", "line 2: permission: the permission must be granted or denied, not \"granted\""},
+      {"permission photos \"granted\"",
+       "line 2: permission: the permission must be granted or denied, not \"granted\""},
       {"permission photos", "line 2: too few arguments for permission (write: permission NAME granted|denied)"},
   };
   for (const auto& c : bad) {

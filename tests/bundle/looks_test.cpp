@@ -20,13 +20,15 @@ namespace fs = std::filesystem;
 using kvtest::readFile;
 using kvtest::ToolRun;
 
-ToolRun runLooksTool(const std::string& command, const fs::path& out, const fs::path& sources, const fs::path& errFile) {
+ToolRun runLooksTool(const std::string& command, const fs::path& out, const fs::path& sources,
+                     const fs::path& errFile) {
   return kvtest::runTool(KV_LOOKS_TOOL, {command, out.string(), sources.string()}, errFile);
 }
 
 std::map<std::string, std::string> folderBytes(const fs::path& folder) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = readFile(entry.path());
+  for (const auto& entry : fs::directory_iterator(folder))
+    files[entry.path().filename().string()] = readFile(entry.path());
   return files;
 }
 
@@ -48,8 +50,10 @@ TEST_F(LooksToolTest, TwoRunsWriteTheSameBytes) {
 
 TEST_F(LooksToolTest, ABadDescriptionIsNamedAndNothingIsWritten) {
   const std::pair<const char*, const char*> cases[] = {
-      {R"({"type": 0, "name": "normal", "title": "无", "thumbnail": "filter_normal", "tint": 1})", "unknown field \"tint\""},
-      {R"({"type": 0, "name": "normal", "title": "无", "thumbnail": "filter_normal", "saturation": 9})", "\"saturation\""},
+      {R"({"type": 0, "name": "normal", "title": "无", "thumbnail": "filter_normal", "tint": 1})",
+       "unknown field \"tint\""},
+      {R"({"type": 0, "name": "normal", "title": "无", "thumbnail": "filter_normal", "saturation": 9})",
+       "\"saturation\""},
       {R"({"type": 0, "name": "a/b", "title": "x", "thumbnail": "t"})", "letters, digits"},
       {R"({"type": 0, "name": "n", "title": "x", "thumbnail": "t", "curves": {"red": [[0, 0], [0, 9]]}})", "must rise"},
       {R"({"type": 1, "name": "n", "title": "x", "thumbnail": "t"})", "0, 1, 2"},

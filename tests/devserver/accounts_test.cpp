@@ -49,8 +49,15 @@ TEST_F(DevServerTest, ThePhonePageIssuesEachPhoneAccountATokenThatOneLoginMakesA
   const Value asMika = {{"didudozed", "20001"}, {"token", token}};
   EXPECT_EQ(api("account_status", asMika)["status"], false);
   EXPECT_EQ(api("user_data", {{"didudozed", "20002"}, {"token", token}}, true)["status"], false);
-  Value login = api("user_data", {{"didudozed", "20001"}, {"token", token}, {"username", "Mika"}, {"gender", "f"},
-                                  {"icon", mika["icon"]}, {"device", "iPhone"}, {"device_token", ""}, {"offline", "0"}},
+  Value login = api("user_data",
+                    {{"didudozed", "20001"},
+                     {"token", token},
+                     {"username", "Mika"},
+                     {"gender", "f"},
+                     {"icon", mika["icon"]},
+                     {"device", "iPhone"},
+                     {"device_token", ""},
+                     {"offline", "0"}},
                     true);
   ASSERT_EQ(login["status"], true);
   EXPECT_EQ(login["data"]["didudozed"], "20001");
@@ -92,10 +99,26 @@ TEST_F(DevServerTest, AccountActionBindsAndUnbindsTheSignersSocialAccounts) {
     bool qqBoundAfter;
   };
   const Case cases[] = {
-      {"another user's QQ", [&] { return act("1", "1", {{"bind_qq_id", "8E1F0C3A52D94B1E"}, {"bind_qq_token", "t"}}); }, "031", false},
-      {"a free QQ", [&] { return act("1", "1", {{"bind_qq_id", "QQ-FREE-1"}, {"bind_qq_token", "t"}}); }, "030", true},
-      {"the same QQ again", [&] { return act("1", "1", {{"bind_qq_id", "QQ-FREE-1"}}); }, "030", true},
-      {"a second QQ", [&] { return act("1", "1", {{"bind_qq_id", "QQ-FREE-2"}}); }, "031", true},
+      {"another user's QQ",
+       [&] {
+         return act("1", "1", {{"bind_qq_id", "8E1F0C3A52D94B1E"}, {"bind_qq_token", "t"}});
+       },
+       "031", false},
+      {"a free QQ",
+       [&] {
+         return act("1", "1", {{"bind_qq_id", "QQ-FREE-1"}, {"bind_qq_token", "t"}});
+       },
+       "030", true},
+      {"the same QQ again",
+       [&] {
+         return act("1", "1", {{"bind_qq_id", "QQ-FREE-1"}});
+       },
+       "030", true},
+      {"a second QQ",
+       [&] {
+         return act("1", "1", {{"bind_qq_id", "QQ-FREE-2"}});
+       },
+       "031", true},
       {"no account id", [&] { return act("1", "1"); }, nullptr, true},
       {"unbind QQ", [&] { return act("0", "1"); }, "032", false},
       {"unbind QQ again", [&] { return act("0", "1"); }, "032", false},

@@ -82,7 +82,8 @@ TEST_F(FriendsActivityTest, APullDownGetsWhatHappenedSince) {
   start();
   Value first = api("friend_event_list", signedInAs(kLinXiaoman, Value{{"page", 1}}))["data"]["event_list"];
   ASSERT_FALSE(first.empty());
-  Value since = signedInAs(kLinXiaoman, {{"page", 1}, {"time", first[0]["create_time"]}, {"pull_type", "0"}, {"pic_count", "2"}});
+  Value since = signedInAs(kLinXiaoman,
+                           {{"page", 1}, {"time", first[0]["create_time"]}, {"pull_type", "0"}, {"pic_count", "2"}});
   EXPECT_TRUE(api("friend_event_list", since)["data"]["event_list"].empty());
 
   // Mika, whom 10086 follows, follows a topic of four pictures; a user 10086 does not follow

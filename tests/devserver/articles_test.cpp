@@ -30,16 +30,16 @@ TEST_F(DevServerTest, TheInterviewAndTheRankingCarryWhatTheArticleScreenShows) {
   }
   EXPECT_EQ(lines, (std::vector<size_t>{0, 1, 4}));
   EXPECT_FALSE(interview["goods_list"].empty());
-  EXPECT_TRUE(std::regex_match(interview["create_time"].get<std::string>(),
-                               std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+  EXPECT_TRUE(
+      std::regex_match(interview["create_time"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
 
   const Value ranking = article(api("article_detail", {{"article", "702"}}));
   EXPECT_EQ(ranking["type"], 2);
   EXPECT_EQ(ranking["users"].size(), 12u);
   EXPECT_EQ(ranking["pictures"].size(), 8u);
   ASSERT_EQ(ranking["goods_list"].size(), 5u);
-  EXPECT_TRUE(std::regex_match(ranking["create_time"].get<std::string>(),
-                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
+  EXPECT_TRUE(
+      std::regex_match(ranking["create_time"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
   int empty = 0;
   for (const Value& g : ranking["goods_list"]) {
     const std::string buy = g["buy_src"];

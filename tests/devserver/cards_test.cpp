@@ -22,10 +22,13 @@ TEST_F(DevServerTest, TheTimelineOfTheAppsUserHoldsEveryKindOfPictureCard) {
 
   auto any = [&](auto test) { return std::any_of(pictures.begin(), pictures.end(), test); };
   auto desc = [](const Value& p) { return p.value("desc", std::string()); };
-  EXPECT_TRUE(any([&](const Value& p) { return p.contains("desc") && desc(p).find_first_of(" \n，。") == std::string::npos && !desc(p).empty(); }))
-      << "a one-word description";
-  EXPECT_TRUE(any([&](const Value& p) { const std::string text = desc(p);
-    return std::count(text.begin(), text.end(), '\n') >= 2; })) << "several lines";
+  EXPECT_TRUE(any([&](const Value& p) {
+    return p.contains("desc") && desc(p).find_first_of(" \n，。") == std::string::npos && !desc(p).empty();
+  })) << "a one-word description";
+  EXPECT_TRUE(any([&](const Value& p) {
+    const std::string text = desc(p);
+    return std::count(text.begin(), text.end(), '\n') >= 2;
+  })) << "several lines";
   EXPECT_TRUE(any([&](const Value& p) { return desc(p).size() > 300; })) << "a description longer than a card shows";
   EXPECT_TRUE(any([](const Value& p) { return !p.contains("desc"); })) << "a title only";
   EXPECT_TRUE(any([](const Value& p) { return p.contains("desc") && p["desc"] == ""; })) << "an empty description";
@@ -36,10 +39,13 @@ TEST_F(DevServerTest, TheTimelineOfTheAppsUserHoldsEveryKindOfPictureCard) {
     return preview.size() < p["comment"].get<size_t>() &&
            std::any_of(preview.begin(), preview.end(), [](const Value& c) { return c.contains("to_user"); });
   })) << "a preview with a reply, shorter than the comments";
-  EXPECT_TRUE(any([](const Value& p) { return !p["comment_list"].empty() && p["comment_list"].size() == p["comment"].get<size_t>(); }));
+  EXPECT_TRUE(any([](const Value& p) {
+    return !p["comment_list"].empty() && p["comment_list"].size() == p["comment"].get<size_t>();
+  }));
   auto pinnedAt = [&](const char* axis, double value) {
     return any([&](const Value& p) {
-      return std::any_of(p["goods_list"].begin(), p["goods_list"].end(), [&](const Value& g) { return g[axis] == value; });
+      return std::any_of(p["goods_list"].begin(), p["goods_list"].end(),
+                         [&](const Value& g) { return g[axis] == value; });
     });
   };
   EXPECT_TRUE(pinnedAt("position_x", 0.0) && pinnedAt("position_x", 1.0) && pinnedAt("position_y", 0.0));

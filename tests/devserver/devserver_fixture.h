@@ -49,11 +49,15 @@ class DevServerTest : public TestEnvironment {
     // The server's keys as the server reads them, from the settings file the app signs with.
     auto keys = devserver::signingKeys(fnd::Settings::shared());
     EXPECT_TRUE(keys.ok()) << keys.error().message;
-    return {.dataDir = data, .appId = keys.ok() ? keys->appId : "", .secret = keys.ok() ? keys->secret : "", .port = 0,
-            .log = [log = log_](const std::string& line) {
-              std::lock_guard lock(log->mutex);
-              log->lines.push_back(line);
-            },
+    return {.dataDir = data,
+            .appId = keys.ok() ? keys->appId : "",
+            .secret = keys.ok() ? keys->secret : "",
+            .port = 0,
+            .log =
+                [log = log_](const std::string& line) {
+                  std::lock_guard lock(log->mutex);
+                  log->lines.push_back(line);
+                },
             .imagesDir = data == shippedData() ? devServerImages() : std::filesystem::path(),
             .packsDir = data == shippedData() ? devServerPacks() : std::filesystem::path()};
   }

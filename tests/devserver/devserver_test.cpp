@@ -31,13 +31,15 @@ TEST_F(DevServerTest, RequestsAreLoggedWithParameterNamesButNeverValues) {
   auto read = get("/api/timeline?" + signedQuery(params));
   ASSERT_TRUE(read);
   EXPECT_EQ(envelopeOf(read)["status"], true);
-  auto write = post("/api/add_user_event", signedQuery(kvtest::DevServerTest::signedInAs("10086", {{"type", "0"}, {"picid", "10401"}})));
+  auto write = post("/api/add_user_event",
+                    signedQuery(kvtest::DevServerTest::signedInAs("10086", {{"type", "0"}, {"picid", "10401"}})));
   ASSERT_TRUE(write);
   EXPECT_EQ(envelopeOf(write)["status"], true);
 
   auto log = stoppedLog();
   ASSERT_EQ(log.size(), 2u);
-  for (const auto& [line, start] : {std::pair(log[0], "GET /api/timeline"), std::pair(log[1], "POST /api/add_user_event")}) {
+  for (const auto& [line, start] :
+       {std::pair(log[0], "GET /api/timeline"), std::pair(log[1], "POST /api/add_user_event")}) {
     EXPECT_TRUE(line.starts_with(start)) << line;
     EXPECT_NE(line.find("token"), std::string::npos) << line;
     EXPECT_NE(line.find(" 200 "), std::string::npos) << line;
@@ -91,11 +93,13 @@ TEST_F(DevServerTest, BadOrMissingSignaturesAreRefused) {
       {"no parameters", ""},
       {"no sign", replaced("&sign=" + sign, "")},
       {"wrong sign", replaced(sign, flipped)},
-      {"upper-case sign", replaced(sign, [&] {
-         std::string s = sign;
-         for (auto& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-         return s;
-       }())},
+      {"upper-case sign", replaced(sign,
+                                   [&] {
+                                     std::string s = sign;
+                                     for (auto& ch : s)
+                                       ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                                     return s;
+                                   }())},
       {"parameter changed after signing", replaced("page=1", "page=2")},
       {"parameter added after signing", good + "&token=x"},
       {"a second sign", good + "&sign=" + flipped},
@@ -212,14 +216,9 @@ TEST_F(DevServerTest, UnknownEndpointsAndBrokenSampleFiles) {
     int status;
   };
   const Case cases[] = {
-      {"/api/collect/picture", 200},
-      {"/api/no_such_endpoint", 404},
-      {"/api/collect", 404},
-      {"/api/collect/picture/", 404},
-      {"/api/../secret", 404},
-      {"/api/%2e%2e/secret", 404},
-      {"/api/broken", 500},
-      {"/api/strict", 404},  // no page and no "otherwise"
+      {"/api/collect/picture", 200},  {"/api/no_such_endpoint", 404}, {"/api/collect", 404},
+      {"/api/collect/picture/", 404}, {"/api/../secret", 404},        {"/api/%2e%2e/secret", 404},
+      {"/api/broken", 500},           {"/api/strict", 404},  // no page and no "otherwise"
       {"/nothing/here", 404},
   };
   for (const auto& c : cases) {
@@ -305,10 +304,10 @@ TEST_F(DevServerTest, ImagePathsCannotLeaveTheImagesFolder) {
   fs::create_symlink(data / "secret.txt", data / "images" / "link.png");
   start(data);
 
-  for (const char* target : {"/images/../secret.txt", "/images/%2e%2e/secret.txt",
-                             "/images/..%2fsecret.txt", "/images/sub/..%2F..%2Fsecret.txt",
-                             "/images/%252e%252e/secret.txt", "/images/sub/../../secret.txt",
-                             "/images/..%5csecret.txt", "/images//secret.txt", "/images/./sub/a.png"}) {
+  for (const char* target :
+       {"/images/../secret.txt", "/images/%2e%2e/secret.txt", "/images/..%2fsecret.txt",
+        "/images/sub/..%2F..%2Fsecret.txt", "/images/%252e%252e/secret.txt", "/images/sub/../../secret.txt",
+        "/images/..%5csecret.txt", "/images//secret.txt", "/images/./sub/a.png"}) {
     SCOPED_TRACE(target);
     auto res = get(target);
     ASSERT_TRUE(res);
@@ -351,12 +350,18 @@ TEST_F(DevServerTest, SitePagesAreTheHTMLFilesOfTheirPaths) {
     int status;
   };
   const Case cases[] = {
-      {"/web/missing", 404},   {"/", 404},
-      {"/web/sub", 404},       {"/link", 404},  // a link out of the folder is not followed
-      {"/sns/report", 404},    {"/web/report.html", 404},
-      {"/web/../secret", 403}, {"/%2e%2e/secret", 403},
-      {"/web/..%2f..%2fsecret", 403}, {"/web//report", 403},
-      {"/./web/report", 403},  {"/web/report/", 403},
+      {"/web/missing", 404},
+      {"/", 404},
+      {"/web/sub", 404},
+      {"/link", 404},  // a link out of the folder is not followed
+      {"/sns/report", 404},
+      {"/web/report.html", 404},
+      {"/web/../secret", 403},
+      {"/%2e%2e/secret", 403},
+      {"/web/..%2f..%2fsecret", 403},
+      {"/web//report", 403},
+      {"/./web/report", 403},
+      {"/web/report/", 403},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
@@ -468,8 +473,9 @@ TEST_F(DevServerTest, LongFormsAreTakenAndOnlyHugeOnesRefusedWithAnEnvelope) {
   const Value list = api("comment_list", {{"picid", "10401"}});
   EXPECT_TRUE(list["data"]["comment_list"][0]["content"] == long_comment) << "the whole comment was kept";
 
-  auto huge = post("/api/add_user_event", signedQuery(signedInAs("20001", {{"type", "2"}, {"picid", "10401"},
-                                                                          {"content", std::string(2'000'000, 'x')}})));
+  auto huge = post(
+      "/api/add_user_event",
+      signedQuery(signedInAs("20001", {{"type", "2"}, {"picid", "10401"}, {"content", std::string(2'000'000, 'x')}})));
   ASSERT_TRUE(huge);
   EXPECT_EQ(huge->status, 413);
   const Value refusal = Value::parse(huge->body, nullptr, false);
@@ -510,9 +516,11 @@ TEST_F(DevServerTest, FaultPlansReadFromJSON) {
     EXPECT_EQ(f->seconds, 0.5);
   }
 
-  for (const char* bad : {R"({"endpoint": "x"})", R"([{"fault": "error"}])", R"([{"endpoint": "x", "fault": "explode"}])",
-                          R"([{"endpoint": "x", "fault": "delay"}])", R"([{"endpoint": "x", "fault": "delay", "seconds": 600}])",
-                          R"([{"endpoint": "x", "fault": "error", "times": 0}])", R"([{"endpoint": "x", "fault": "refuse", "message": 3}])"}) {
+  for (const char* bad :
+       {R"({"endpoint": "x"})", R"([{"fault": "error"}])", R"([{"endpoint": "x", "fault": "explode"}])",
+        R"([{"endpoint": "x", "fault": "delay"}])", R"([{"endpoint": "x", "fault": "delay", "seconds": 600}])",
+        R"([{"endpoint": "x", "fault": "error", "times": 0}])",
+        R"([{"endpoint": "x", "fault": "refuse", "message": 3}])"}) {
     SCOPED_TRACE(bad);
     auto failed = devserver::FaultPlan::fromJSON(Value::parse(bad));
     ASSERT_FALSE(failed.ok());
@@ -533,7 +541,10 @@ TEST_F(DevServerTest, TheStateFileKeepsChangesAcrossARestart) {
   };
   start(withState());
   ASSERT_EQ(api("rs_action", signedInAs("20002", {{"type", "1"}, {"to_user", "20035"}}), true)["status"], true);
-  ASSERT_EQ(api("add_user_event", signedInAs("20002", {{"type", "2"}, {"picid", "10404"}, {"content", "重启以后还在吗"}}), true)["status"], true);
+  ASSERT_EQ(
+      api("add_user_event", signedInAs("20002", {{"type", "2"}, {"picid", "10404"}, {"content", "重启以后还在吗"}}),
+          true)["status"],
+      true);
   server_->stop();
   EXPECT_EQ(fs::status(state).permissions() & fs::perms::others_read, fs::perms::none);
 
@@ -542,7 +553,9 @@ TEST_F(DevServerTest, TheStateFileKeepsChangesAcrossARestart) {
   EXPECT_EQ(detail["data"]["comment_list"][0]["content"], "重启以后还在吗");
   EXPECT_EQ(api("user_data", signedInAs("20002", {{"get_didudozed", "20035"}}))["data"]["followed"], true);
   // New ids continue after the ones in use, also after the restart.
-  ASSERT_EQ(api("add_user_event", signedInAs("20003", {{"type", "2"}, {"picid", "10404"}, {"content", "还在"}}), true)["status"], true);
+  ASSERT_EQ(api("add_user_event", signedInAs("20003", {{"type", "2"}, {"picid", "10404"}, {"content", "还在"}}),
+                true)["status"],
+            true);
   Value ids = Value::array();
   const Value document = server_->storeDocument();
   for (const auto& p : document["pictures"])

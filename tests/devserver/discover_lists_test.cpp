@@ -44,8 +44,7 @@ TEST_F(DevServerTest, LatestTopicsComeNewestFirstInTwoPagesWithTheirPictures) {
   // Follow states are the signer's; another type is refused.
   size_t followed = 0;
   const Value signedIn = api("theme_list", signedInAs("10086", {{"type", "1"}}));
-  for (const Value& topic : signedIn["data"]["theme_list"])
-    followed += topic["followed"] == true;
+  for (const Value& topic : signedIn["data"]["theme_list"]) followed += topic["followed"] == true;
   EXPECT_GT(followed, 0u);
   for (const Value& topic : first["data"]["theme_list"]) EXPECT_EQ(topic["followed"], false);
   EXPECT_EQ(api("theme_list", {{"type", "2"}})["status"], false);

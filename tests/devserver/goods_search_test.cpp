@@ -66,20 +66,18 @@ TEST_F(DevServerTest, GoodsSearchFindsTheGoodsOfTheKindWhoseTitleHoldsTheKeyword
     std::set<std::string> kinds;  // of the rows found; empty: none found
   };
   const Case cases[] = {
-      {2, "杯", {"2"}},
-      {3, "杯", {"2"}},          // 3 "other" searches the goods as 2 does
-      {2, "盒", {"3"}},          // and both find the goods of kind 3
-      {1, "面馆", {"1"}},
-      {1, "杯", {}},             // no dining place is a cup
-      {2, "谁也没买过这个", {}},
-      {7, "杯", {}},             // a kind nobody has
-      {0, "杯", {"2"}},          // a picture without a kind: every goods item
+      {2, "杯", {"2"}},          {3, "杯", {"2"}},  // 3 "other" searches the goods as 2 does
+      {2, "盒", {"3"}},                             // and both find the goods of kind 3
+      {1, "面馆", {"1"}},        {1, "杯", {}},     // no dining place is a cup
+      {2, "谁也没买过这个", {}}, {7, "杯", {}},     // a kind nobody has
+      {0, "杯", {"2"}},                             // a picture without a kind: every goods item
       {0, "面馆", {"1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.type) + " " + c.keyword);
-    Value envelope = api("kavelin_search", {{"type", c.type}, {"keyword", c.keyword}, {"page", 1},
-                                            {"latitude", 31.19}, {"longitude", 121.44}});
+    Value envelope = api(
+        "kavelin_search",
+        {{"type", c.type}, {"keyword", c.keyword}, {"page", 1}, {"latitude", 31.19}, {"longitude", 121.44}});
     ASSERT_EQ(envelope["status"], true);
     ASSERT_TRUE(envelope["data"].is_array());
     std::set<std::string> kinds;
@@ -94,7 +92,7 @@ TEST_F(DevServerTest, GoodsSearchFindsTheGoodsOfTheKindWhoseTitleHoldsTheKeyword
 TEST_F(DevServerTest, GoodsSearchRefusesATypeOrPageThatDoesNotRead) {
   start();
   const Value bad[] = {
-      {{"page", 1}},                       // no type
+      {{"page", 1}},  // no type
       {{"type", "餐饮"}, {"page", 1}},
       {{"type", "1.5"}, {"page", 1}},
       {{"type", 1}, {"page", 0}},

@@ -18,8 +18,11 @@ TEST_F(DevServerTest, LikersComeTwentyAPageLatestFirst) {
     size_t count;
     bool hasMore;
   };
-  for (const Case& c : std::vector<Case>{{"10700", 1, 20, true}, {"10700", 2, 20, true}, {"10700", 3, 5, false},
-                                         {"10701", 1, 20, false}, {"10701", 2, 0, false}}) {
+  for (const Case& c : std::vector<Case>{{"10700", 1, 20, true},
+                                         {"10700", 2, 20, true},
+                                         {"10700", 3, 5, false},
+                                         {"10701", 1, 20, false},
+                                         {"10701", 2, 0, false}}) {
     const Value envelope = api("like_user_list", {{"picid", c.picid}, {"page", c.page}});
     SCOPED_TRACE(c.picid + " page " + std::to_string(c.page));
     ASSERT_EQ(envelope["status"], true) << envelope.dump();
@@ -29,7 +32,8 @@ TEST_F(DevServerTest, LikersComeTwentyAPageLatestFirst) {
   // The three pages hold every liker once, the latest like first.
   std::vector<std::string> all;
   for (long page = 1; page <= 3; ++page) {
-    auto ids = idsOf(api("like_user_list", {{"picid", "10700"}, {"page", page}})["data"]["like_user_list"], "didudozed");
+    auto ids = idsOf(api("like_user_list", {{"picid", "10700"}, {"page", page}})["data"]["like_user_list"],
+                     "didudozed");
     all.insert(all.end(), ids.begin(), ids.end());
   }
   EXPECT_EQ(all.size(), 45u);

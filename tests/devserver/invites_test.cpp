@@ -71,8 +71,11 @@ TEST_F(InvitesTest, TheQuizAnswersAreKeptUnderAHashOutsideTheAPI) {
   o.stateFile = state;
   start(o);
   const size_t sample = server_->storeDocument()["game_answers"].size();  // the sample's plays
-  const Value sent = {{"type", "0"}, {"client", "mobile"}, {"questions", "[1,2,3,4,5]"},
-                      {"options", R"(["A","C","B","D","A"])"}, {"didudozed", kInviter}};
+  const Value sent = {{"type", "0"},
+                      {"client", "mobile"},
+                      {"questions", "[1,2,3,4,5]"},
+                      {"options", R"(["A","C","B","D","A"])"},
+                      {"didudozed", kInviter}};
   const Value kept = answers(sent);
   ASSERT_TRUE(kept.is_object());
   EXPECT_EQ(kept["status"], true);
@@ -125,7 +128,10 @@ TEST_F(InvitesTest, APlayOfAPicturesGameReachesItsOwnerAndReadsBackAsItsResult) 
   EXPECT_EQ(sample["data"]["options"], (Value{"B", "A", "C", "A", "B"}));
   EXPECT_FALSE(sample["data"]["play_time"].get<std::string>().empty());
 
-  const Value play = {{"type", "0"}, {"client", "mobile"}, {"picid", "10422"}, {"questions", "[1,2,3,4,5]"},
+  const Value play = {{"type", "0"},
+                      {"client", "mobile"},
+                      {"picid", "10422"},
+                      {"questions", "[1,2,3,4,5]"},
                       {"options", R"(["D","D","C","D","A"])"}};
   const Value kept = answers(signedInAs(kOther, play));
   ASSERT_EQ(kept["code"], 1003) << kept.dump();
@@ -160,9 +166,9 @@ TEST_F(InvitesTest, APlayOfAPicturesGameReachesItsOwnerAndReadsBackAsItsResult) 
     const char* reader;
     Value parameters;
   };
-  const Read refusedReads[] = {{"20002", {{"picid", "10422"}}},                      // neither owner nor player
+  const Read refusedReads[] = {{"20002", {{"picid", "10422"}}},                        // neither owner nor player
                                {kInviter, {{"picid", "10422"}, {"player", "20002"}}},  // who never played it
-                               {kInviter, {{"picid", "10401"}}},                      // nobody played it
+                               {kInviter, {{"picid", "10401"}}},                       // nobody played it
                                {kInviter, {{"picid", "99999"}}}};
   for (const Read& r : refusedReads) {
     SCOPED_TRACE(r.parameters.dump());

@@ -14,7 +14,9 @@ using kvtest::kLinXiaoman;
 
 class MessagesTest : public DevServerTest {
  protected:
-  Value page(Value parameters) { return api("user_event_list", signedInAs(kLinXiaoman, std::move(parameters)))["data"]; }
+  Value page(Value parameters) {
+    return api("user_event_list", signedInAs(kLinXiaoman, std::move(parameters)))["data"];
+  }
   // Every message of the reader, page after page as the app asks for them.
   std::vector<Value> allMessages() {
     std::vector<Value> rows;
@@ -126,9 +128,10 @@ TEST_F(MessagesTest, AVerdictIsKeptAndReachesTheGuesserAndAReplyReachesTheSender
   EXPECT_EQ(api("check_pin", {{"pin_id", "903"}, {"type", 0}}, true)["message"], "请先登录");
 
   // A quick reply to a comment's writer is 林小满's comment on that picture, addressed to them.
-  const Value reply = api("add_user_event",
-                          signedInAs(kLinXiaoman, {{"type", "2"}, {"picid", "10401"}, {"to_user", "20030"}, {"content", "@Coco 谢谢"}}),
-                          true);
+  const Value reply = api(
+      "add_user_event",
+      signedInAs(kLinXiaoman, {{"type", "2"}, {"picid", "10401"}, {"to_user", "20030"}, {"content", "@Coco 谢谢"}}),
+      true);
   ASSERT_EQ(reply["status"], true);
   const Value theirs = api("user_event_list", signedInAs("20030", {{"page", 1}, {"type", "1"}}))["data"]["data"][0];
   EXPECT_EQ(theirs["event_type"], 2);

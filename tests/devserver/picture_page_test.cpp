@@ -108,7 +108,8 @@ TEST_F(DevServerTest, TagsAreGivenUpToFivePerPersonOnAPicture) {
   EXPECT_EQ(give("")["status"], false);
   EXPECT_EQ(give("nope")["status"], false);
   EXPECT_EQ(api("tag/picture", signedInAs(kMika, {{"picid", "nope"}, {"tags", "101"}}), true)["status"], false);
-  EXPECT_EQ(api("tag/picture", {{"picid", kPagePicture}, {"tags", "106"}}, true)["status"], false) << "nobody signed in";
+  EXPECT_EQ(api("tag/picture", {{"picid", kPagePicture}, {"tags", "106"}}, true)["status"], false)
+      << "nobody signed in";
   EXPECT_EQ(page()["tag_count"], 5);
 }
 

@@ -34,7 +34,9 @@ TEST_F(DevServerTest, TheSampleHoldsTheProfilesTheAppShows) {
     EXPECT_EQ(user["tags"].size(), c.tags);
     EXPECT_FALSE(user.contains("sina_id") || user.contains("qq_id")) << "another's record has no account ids";
   }
-  EXPECT_LT(api("user_data", signedInAs(kLinXiaoman, {{"get_didudozed", "20002"}}))["data"]["desc"].get<std::string>().size(), 60u);
+  EXPECT_LT(
+      api("user_data", signedInAs(kLinXiaoman, {{"get_didudozed", "20002"}}))["data"]["desc"].get<std::string>().size(),
+      60u);
 }
 
 TEST_F(DevServerTest, AProfilesPicturesAndGoodsPageTwentyAtATime) {
@@ -47,7 +49,8 @@ TEST_F(DevServerTest, AProfilesPicturesAndGoodsPageTwentyAtATime) {
     size_t total;
   };
   const Case cases[] = {
-      {"another's pictures", "user_timeline", signedInAs(kLinXiaoman, {{"get_didudozed", kManyPictures}}), "pictures", 25},
+      {"another's pictures", "user_timeline", signedInAs(kLinXiaoman, {{"get_didudozed", kManyPictures}}), "pictures",
+       25},
       {"another's pictures, signed out", "user_timeline", {{"get_didudozed", kManyPictures}}, "pictures", 25},
       {"one's own pictures", "user_timeline", signedInAs(kLinXiaoman), "pictures", 5},
       {"one's own goods", "user_pin_list", signedInAs(kLinXiaoman), "pins", 6},
@@ -96,7 +99,9 @@ TEST_F(DevServerTest, AProfilesPicturesAndGoodsPageTwentyAtATime) {
   EXPECT_EQ(together, 1u);
   // The owner of the guessed picture lists it too.
   const Value theirs = api("user_pin_list", {{"get_didudozed", "20009"}})["data"]["pins"];
-  EXPECT_EQ(std::count_if(theirs.begin(), theirs.end(), [](const Value& p) { return p["user"]["didudozed"] == kLinXiaoman; }), 1);
+  EXPECT_EQ(
+      std::count_if(theirs.begin(), theirs.end(), [](const Value& p) { return p["user"]["didudozed"] == kLinXiaoman; }),
+      1);
 }
 
 TEST_F(DevServerTest, UnknownUsersAndNobodyAreRefused) {
@@ -126,7 +131,8 @@ TEST_F(DevServerTest, AFollowShowsInTheNextRecords) {
   ASSERT_EQ(api("rs_action", signedInAs(kLinXiaoman, {{"type", "1"}, {"to_user", "20008"}}), true)["status"], true);
   const Value meAfter = record(kLinXiaoman, nullptr);
   const Value otherAfter = record(kLinXiaoman, "20008");
-  EXPECT_EQ(std::stoi(meAfter["following"].get<std::string>()), std::stoi(meBefore["following"].get<std::string>()) + 1);
+  EXPECT_EQ(std::stoi(meAfter["following"].get<std::string>()),
+            std::stoi(meBefore["following"].get<std::string>()) + 1);
   EXPECT_EQ(otherAfter["followed"], true);
   EXPECT_EQ(std::stoi(otherAfter["followers"].get<std::string>()),
             std::stoi(otherBefore["followers"].get<std::string>()) + 1);
@@ -182,7 +188,8 @@ TEST_F(ListsTest, FollowsAndFansComeFromTheFollowStateTwentyAPage) {
 
   // A follow made elsewhere heads both lists, with the row as the signer sees it.
   ASSERT_EQ(api("rs_action", signedInAs(kLinXiaoman, {{"type", "1"}, {"to_user", "20035"}}), true)["status"], true);
-  const Value fans = api("user_fdlist", signedInAs(kLinXiaoman, {{"type", 1}, {"to_user", "20035"}, {"page", 1}}))["data"];
+  const Value fans = api("user_fdlist",
+                         signedInAs(kLinXiaoman, {{"type", 1}, {"to_user", "20035"}, {"page", 1}}))["data"];
   ASSERT_EQ(fans.size(), 1u);
   EXPECT_EQ(fans[0]["didudozed"], kLinXiaoman);
   const Value follows = api("user_fdlist", signedInAs(kLinXiaoman, {{"type", 0}, {"page", 1}}))["data"];
@@ -195,10 +202,10 @@ TEST_F(ListsTest, FollowsAndFansComeFromTheFollowStateTwentyAPage) {
     Value parameters;
     const char* message;
   };
-  for (const Refused& r : {Refused{"an unknown user", signedInAs(kLinXiaoman, {{"type", 0}, {"to_user", "99999"}}), "用户不存在"},
-                           Refused{"nobody", {{"type", 0}}, "请先登录"},
-                           Refused{"no type", signedInAs(kLinXiaoman), "类型无效"},
-                           Refused{"another type", signedInAs(kLinXiaoman, {{"type", 2}}), "类型无效"}}) {
+  for (const Refused& r :
+       {Refused{"an unknown user", signedInAs(kLinXiaoman, {{"type", 0}, {"to_user", "99999"}}), "用户不存在"},
+        Refused{"nobody", {{"type", 0}}, "请先登录"}, Refused{"no type", signedInAs(kLinXiaoman), "类型无效"},
+        Refused{"another type", signedInAs(kLinXiaoman, {{"type", 2}}), "类型无效"}}) {
     SCOPED_TRACE(r.what);
     const Value answer = api("user_fdlist", r.parameters);
     EXPECT_EQ(answer["status"], false);
@@ -267,8 +274,11 @@ TEST_F(DevServerTest, AProfileUpdateKeepsEveryFieldOrNone) {
   EXPECT_EQ(api("user_update", {{"username", "新名字"}}, true)["status"], false) << "signed out";
 
   const Value envelope = api("user_update",
-                             signedInAs(kLinXiaoman, {{"username", " 小满 "}, {"desc", "喜欢 咖啡"}, {"tags", "405,402,405"},
-                                              {"icon", avatar}, {"background", cover}}),
+                             signedInAs(kLinXiaoman, {{"username", " 小满 "},
+                                                      {"desc", "喜欢 咖啡"},
+                                                      {"tags", "405,402,405"},
+                                                      {"icon", avatar},
+                                                      {"background", cover}}),
                              true);
   EXPECT_EQ(envelope["status"], true);
   EXPECT_EQ(envelope["code"], 3);

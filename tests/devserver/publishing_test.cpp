@@ -27,13 +27,16 @@ class PublishingTest : public DevServerTest {
   }
   // A file of a bucket as its public address serves it: status and body.
   std::pair<int, std::string> fetch(const std::string& bucket, const std::string& key) {
-    auto res = client_->Get(("/" + key).c_str(),
-                            {{"Host", bucket + ".localhost:" + std::to_string(server_->port())}});
+    auto res = client_->Get(("/" + key).c_str(), {{"Host", bucket + ".localhost:" + std::to_string(server_->port())}});
     return res ? std::pair(res->status, res->body) : std::pair(0, std::string());
   }
   Value picture(const std::string& picid, const Value& more = Value::object()) {
-    Value parameters = signedInAs(kLinXiaoman, {{"picid", picid}, {"title", ""}, {"desc", "窗边的一杯拿铁"},
-                                        {"location", "杭州"}, {"category", 2}, {"type", 0}});
+    Value parameters = signedInAs(kLinXiaoman, {{"picid", picid},
+                                                {"title", ""},
+                                                {"desc", "窗边的一杯拿铁"},
+                                                {"location", "杭州"},
+                                                {"category", 2},
+                                                {"type", 0}});
     for (const auto& [name, value] : more.items()) parameters[name] = value;
     return api("upload_pic", parameters, true);
   }
@@ -99,8 +102,12 @@ TEST_F(PublishingTest, ANewPictureAndItsGoodsShowInTheProfileAndTheTopic) {
   EXPECT_EQ(answer["data"]["src"], src);
   EXPECT_EQ(answer["data"]["can_pin"], 2) << "open for guesses until the goods come";
 
-  const Value goods = signedInAs(kLinXiaoman, {{"picid", "p1"}, {"title", " 燕麦拿铁 "}, {"category", 2},
-                                       {"source", "街角咖啡"}, {"position_x", 0.5}, {"position_y", 0.25}});
+  const Value goods = signedInAs(kLinXiaoman, {{"picid", "p1"},
+                                               {"title", " 燕麦拿铁 "},
+                                               {"category", 2},
+                                               {"source", "街角咖啡"},
+                                               {"position_x", 0.5},
+                                               {"position_y", 0.25}});
   ASSERT_EQ(api("add_goods", goods, true)["status"], true);
   Value moved = goods;
   moved["position_x"] = 0.75;
@@ -130,12 +137,12 @@ TEST_F(PublishingTest, ANewPictureAndItsGoodsShowInTheProfileAndTheTopic) {
            {"a picid that is a path", "upload_pic", signedInAs(kLinXiaoman, {{"picid", "../p2"}})},
            {"a picid taken by another", "upload_pic", signedInAs("20001", {{"picid", "p1"}})},
            {"a closed or unknown topic", "upload_pic", signedInAs(kLinXiaoman, {{"picid", "p3"}, {"theme", "999"}})},
-           {"goods on another's closed picture", "add_goods", signedInAs("20001", {{"picid", "p1"}, {"title", "x"},
-                                                                          {"position_x", 0.1}, {"position_y", 0.1}})},
-           {"goods off the photo", "add_goods", signedInAs(kLinXiaoman, {{"picid", "p1"}, {"title", "x"},
-                                                               {"position_x", 1.5}, {"position_y", 0.1}})},
-           {"goods without a title", "add_goods", signedInAs(kLinXiaoman, {{"picid", "p1"}, {"title", " "},
-                                                                 {"position_x", 0.1}, {"position_y", 0.1}})}}) {
+           {"goods on another's closed picture", "add_goods",
+            signedInAs("20001", {{"picid", "p1"}, {"title", "x"}, {"position_x", 0.1}, {"position_y", 0.1}})},
+           {"goods off the photo", "add_goods",
+            signedInAs(kLinXiaoman, {{"picid", "p1"}, {"title", "x"}, {"position_x", 1.5}, {"position_y", 0.1}})},
+           {"goods without a title", "add_goods",
+            signedInAs(kLinXiaoman, {{"picid", "p1"}, {"title", " "}, {"position_x", 0.1}, {"position_y", 0.1}})}}) {
     SCOPED_TRACE(r.what);
     EXPECT_EQ(api(r.endpoint, r.parameters, true)["status"], false);
   }
@@ -144,8 +151,9 @@ TEST_F(PublishingTest, ANewPictureAndItsGoodsShowInTheProfileAndTheTopic) {
 TEST_F(PublishingTest, AGuessOnAnOpenPictureWaitsForItsOwnerAndClosesItToOthers) {
   start();
   // 10482 belongs to 20016 and is open for guesses.
-  const Value guess = signedInAs(kLinXiaoman, {{"picid", "10482"}, {"title", "帆布包"}, {"category", 2},
-                                       {"position_x", 0.27}, {"position_y", 0.32}});
+  const Value guess = signedInAs(
+      kLinXiaoman,
+      {{"picid", "10482"}, {"title", "帆布包"}, {"category", 2}, {"position_x", 0.27}, {"position_y", 0.32}});
   const Value taken = api("add_goods", guess, true);
   ASSERT_EQ(taken["status"], true) << taken.dump();
   EXPECT_EQ(taken["data"]["title"], "帆布包");

@@ -13,7 +13,8 @@ using kvtest::idsOf;
 
 TEST_F(DevServerTest, RelatedContentOfATagPagesItsPicturesAndNamesItsTopicsAndPeopleOnce) {
   start();
-  const Value first = api("related_pics", {{"keyword", "504"}, {"type", 5}, {"tag_type", "0"}, {"page", 1}, {"pic_count", "5"}});
+  const Value first = api("related_pics",
+                          {{"keyword", "504"}, {"type", 5}, {"tag_type", "0"}, {"page", 1}, {"pic_count", "5"}});
   const Value second = api("related_pics", {{"keyword", "504"}, {"type", 5}, {"page", 2}, {"pic_count", "5"}});
   ASSERT_EQ(first["status"], true);
   const Value& a = first["data"];

@@ -21,11 +21,9 @@ TEST_F(DevServerTest, SearchFindsEachKindByNameTitleOrDescriptionWithoutRegardTo
     std::vector<const char*> texts;     // one of them holds the keyword
   };
   const Case cases[] = {
-      {"user", "KEVIN", "didudozed", {"20029"}, {}},
-      {"user", "anna k.", "didudozed", {"20009"}, {}},
+      {"user", "KEVIN", "didudozed", {"20029"}, {}},     {"user", "anna k.", "didudozed", {"20009"}, {}},
       {"user", "TeaPots", "didudozed", {"20006"}, {}},  // in what Yuki wrote about herself
-      {"pic", "杯", "picid", {}, {"title", "desc"}},
-      {"theme", "杯", "id", {}, {"theme_name", "desc"}},
+      {"pic", "杯", "picid", {}, {"title", "desc"}},     {"theme", "杯", "id", {}, {"theme_name", "desc"}},
       {"user", "谁也不叫这个名字", "didudozed", {}, {}},
   };
   for (const Case& c : cases) {

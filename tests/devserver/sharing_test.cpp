@@ -35,7 +35,8 @@ TEST_F(SharingTest, ASharedPictureOrTopicEarnsPointsAndTellsItsOwner) {
   const std::int64_t before = points(kMika);
   const int ownerMessages = otherMessages(kLinXiaoman), topicOwnerMessages = otherMessages("20025");
 
-  Value picture = post("add_user_event", kMika, {{"type", "1"}, {"picid", kLinXiaomansPicture}, {"to_user", kLinXiaoman}});
+  Value picture = post("add_user_event", kMika,
+                       {{"type", "1"}, {"picid", kLinXiaomansPicture}, {"to_user", kLinXiaoman}});
   EXPECT_EQ(picture["status"], true);
   Value topic = post("add_user_event", kMika, {{"type", "3"}, {"theme_id", "303"}, {"to_user", "20025"}});
   EXPECT_EQ(topic["status"], true);
@@ -125,7 +126,8 @@ TEST_F(SharingTest, TheFavouritesPageBySignerAndARemovalLastsForTheNextRead) {
   EXPECT_EQ(api("collect/picture", Value::object())["status"], false);
 
   EXPECT_EQ(post("collect/picture", kLinXiaoman, {{"type", "0"}, {"picid", "10404"}})["status"], true);
-  EXPECT_EQ(post("collect/picture", kLinXiaoman, {{"type", "0"}, {"picid", "10404"}})["status"], true) << "gone already";
+  EXPECT_EQ(post("collect/picture", kLinXiaoman, {{"type", "0"}, {"picid", "10404"}})["status"], true)
+      << "gone already";
   EXPECT_EQ(post("collect/picture", kLinXiaoman, {{"type", "0"}, {"picid", "99999"}})["status"], false);
   EXPECT_EQ(ids(page(1)).front(), "10482");
   EXPECT_EQ(ids(page(1)).size() + ids(page(2)).size(), 24u);

@@ -32,10 +32,14 @@ TEST_F(DevServerTest, ALikeAndACommentShowInTheNextReadsAndTheOwnersCounts) {
   Value ownerCounts = api("user_msg_notify", signedInAs(kLinXiaoman))["data"];
   std::int64_t points = api("user_data", signedInAs(kMika))["data"]["point"];
 
-  Value liked = api("add_user_event", signedInAs(kMika, {{"type", "0"}, {"picid", kLinXiaomansPicture}, {"to_user", kLinXiaoman}}), true);
+  Value liked = api("add_user_event",
+                    signedInAs(kMika, {{"type", "0"}, {"picid", kLinXiaomansPicture}, {"to_user", kLinXiaoman}}), true);
   EXPECT_EQ(liked["status"], true);
-  Value commented = api("add_user_event",
-                        signedInAs(kMika, {{"type", "2"}, {"picid", kLinXiaomansPicture}, {"to_user", kLinXiaoman}, {"content", "  真好看！ "}}), true);
+  Value commented = api(
+      "add_user_event",
+      signedInAs(kMika,
+                 {{"type", "2"}, {"picid", kLinXiaomansPicture}, {"to_user", kLinXiaoman}, {"content", "  真好看！ "}}),
+      true);
   EXPECT_EQ(commented["status"], true);
 
   // The picture's page, as the liker sees it.
@@ -66,7 +70,8 @@ TEST_F(DevServerTest, ALikeAndACommentShowInTheNextReadsAndTheOwnersCounts) {
   EXPECT_EQ(api("user_data", signedInAs(kMika))["data"]["point"], points + 1 + 2);
 
   // A second like is refused and counts nothing.
-  EXPECT_EQ(api("add_user_event", signedInAs(kMika, {{"type", "0"}, {"picid", kLinXiaomansPicture}}), true)["status"], false);
+  EXPECT_EQ(api("add_user_event", signedInAs(kMika, {{"type", "0"}, {"picid", kLinXiaomansPicture}}), true)["status"],
+            false);
   EXPECT_EQ(api("comment_list", {{"picid", kLinXiaomansPicture}})["data"]["pic_data"]["like"], after["like"]);
 }
 
@@ -74,14 +79,20 @@ TEST_F(DevServerTest, RepliesFollowsAndTopicFollowsAreSeenByTheirReaders) {
   start();
   // A reply names its addressee and reaches their messages.
   Value before = api("user_msg_notify", signedInAs("20002"))["data"];
-  ASSERT_EQ(api("add_user_event", signedInAs(kMika, {{"type", "2"}, {"picid", kLinXiaomansPicture}, {"to_user", "20002"},
-                                                         {"content", "@阿澈 同感"}}), true)["status"], true);
+  ASSERT_EQ(
+      api("add_user_event",
+          signedInAs(kMika,
+                     {{"type", "2"}, {"picid", kLinXiaomansPicture}, {"to_user", "20002"}, {"content", "@阿澈 同感"}}),
+          true)["status"],
+      true);
   Value reply = api("comment_list", {{"picid", kLinXiaomansPicture}})["data"]["comment_list"][0];
   EXPECT_EQ(reply["to_user"]["didudozed"], "20002");
   EXPECT_EQ(api("user_msg_notify", signedInAs("20002"))["data"]["comment"], before["comment"].get<int>() + 1);
 
   // Follow, seen on the profile and in the counts; unfollow undoes it.
-  auto profile = [&] { return api("user_data", signedInAs(kMika, {{"get_didudozed", "20035"}, {"type", "1"}}))["data"]; };
+  auto profile = [&] {
+    return api("user_data", signedInAs(kMika, {{"get_didudozed", "20035"}, {"type", "1"}}))["data"];
+  };
   ASSERT_EQ(profile()["followed"], false);
   const std::string followers = profile()["followers"];
   EXPECT_EQ(api("rs_action", signedInAs(kMika, {{"type", "1"}, {"to_user", "20035"}}), true)["status"], true);
@@ -93,9 +104,8 @@ TEST_F(DevServerTest, RepliesFollowsAndTopicFollowsAreSeenByTheirReaders) {
 
   // A topic followed shows followed on the pictures posted in it.
   Value pictures = api("timeline", signedInAs(kMika))["data"]["pictures"];
-  auto withTopic = std::find_if(pictures.begin(), pictures.end(), [](const Value& p) {
-    return p.contains("theme") && p["theme"]["followed"] == false;
-  });
+  auto withTopic = std::find_if(pictures.begin(), pictures.end(),
+                                [](const Value& p) { return p.contains("theme") && p["theme"]["followed"] == false; });
   ASSERT_NE(withTopic, pictures.end());
   const std::string topic = (*withTopic)["theme"]["id"], picid = (*withTopic)["picid"];
   EXPECT_EQ(api("theme_action", signedInAs(kMika, {{"type", "1"}, {"theme", topic}}), true)["status"], true);
@@ -148,8 +158,13 @@ TEST_F(DevServerTest, WritesWithoutValidSignInAreRefusedAndChangeNothing) {
 TEST_F(DevServerTest, LoginsMakeSessionsAndLogoutEndsThem) {
   start();
   // The Weibo account of a sample user signs in as that user; its token is now a session.
-  Value login = api("user_data", {{"sina_id", "2810375501"}, {"token", "weibo-access-1"}, {"username", "微博测试用户"},
-                                  {"device", "iPhone"}, {"device_token", ""}}, true);
+  Value login = api("user_data",
+                    {{"sina_id", "2810375501"},
+                     {"token", "weibo-access-1"},
+                     {"username", "微博测试用户"},
+                     {"device", "iPhone"},
+                     {"device_token", ""}},
+                    true);
   ASSERT_EQ(login["status"], true);
   EXPECT_EQ(login["data"]["didudozed"], kLinXiaoman);
   EXPECT_EQ(login["data"]["username"], "林小满") << "the account's own name, not the platform's";
@@ -161,18 +176,24 @@ TEST_F(DevServerTest, LoginsMakeSessionsAndLogoutEndsThem) {
       << "another user's social ids are private";
 
   // An account nobody has yet becomes a new user.
-  Value fresh = api("user_data", {{"qq_id", "ABCDEF0123456789"}, {"token", "qq-access-1"}, {"username", "新朋友"}, {"gender", "m"}}, true);
+  Value fresh = api("user_data",
+                    {{"qq_id", "ABCDEF0123456789"}, {"token", "qq-access-1"}, {"username", "新朋友"}, {"gender", "m"}},
+                    true);
   ASSERT_EQ(fresh["status"], true);
   const std::string newId = fresh["data"]["didudozed"];
   EXPECT_EQ(fresh["data"]["username"], "新朋友");
   EXPECT_EQ(fresh["data"]["post"], "0");
-  EXPECT_EQ(api("rs_action", {{"didudozed", newId}, {"token", "qq-access-1"}, {"type", "1"}, {"to_user", kLinXiaoman}}, true)["status"], true);
-  EXPECT_EQ(api("user_data", {{"qq_id", "ABCDEF0123456789"}, {"token", "qq-access-2"}}, true)["data"]["didudozed"], newId)
+  EXPECT_EQ(api("rs_action", {{"didudozed", newId}, {"token", "qq-access-1"}, {"type", "1"}, {"to_user", kLinXiaoman}},
+                true)["status"],
+            true);
+  EXPECT_EQ(api("user_data", {{"qq_id", "ABCDEF0123456789"}, {"token", "qq-access-2"}}, true)["data"]["didudozed"],
+            newId)
       << "the same account signs in as the same user";
 
   // Refused logins: no token; a phone account whose token the server never issued.
   EXPECT_EQ(api("user_data", {{"sina_id", "2810375501"}, {"token", ""}}, true)["status"], false);
-  EXPECT_EQ(api("user_data", {{"didudozed", kLinXiaoman}, {"token", "made-up"}, {"username", "x"}}, true)["status"], false);
+  EXPECT_EQ(api("user_data", {{"didudozed", kLinXiaoman}, {"token", "made-up"}, {"username", "x"}}, true)["status"],
+            false);
 
   // Logout ends that session only.
   Value logout = session;
@@ -187,7 +208,8 @@ TEST_F(DevServerTest, TheTimelinePagesByPageAndByTime) {
   start();
   // Nobody sees the whole community, newest first, twenty at a time.
   const Value sample = server_->storeDocument()["pictures"];
-  const size_t count = std::count_if(sample.begin(), sample.end(), [](const Value& p) { return p.value("hidden", false) != true; });
+  const size_t count = std::count_if(sample.begin(), sample.end(),
+                                     [](const Value& p) { return p.value("hidden", false) != true; });
   const size_t pages = (count + 19) / 20;
   ASSERT_GE(pages, 3u);
   std::vector<std::string> all;
@@ -210,8 +232,9 @@ TEST_F(DevServerTest, TheTimelinePagesByPageAndByTime) {
   Value newer = api("timeline", {{"page", 1}, {"time", first[0]["create_time"]}, {"pull_type", "0"}})["data"];
   EXPECT_TRUE(newer["pictures"].empty());
   // A bad time falls back to plain paging.
-  EXPECT_EQ(idsOf(api("timeline", {{"page", 2}, {"time", "yesterday"}, {"pull_type", "1"}})["data"]["pictures"], "picid"),
-            std::vector<std::string>(all.begin() + 20, all.begin() + 40));
+  EXPECT_EQ(
+      idsOf(api("timeline", {{"page", 2}, {"time", "yesterday"}, {"pull_type", "1"}})["data"]["pictures"], "picid"),
+      std::vector<std::string>(all.begin() + 20, all.begin() + 40));
 
   // A signed-in user sees the people they follow and themselves.
   Value followed = api("timeline", signedInAs(kLinXiaoman))["data"]["pictures"];
@@ -243,9 +266,11 @@ TEST_F(DevServerTest, TwoWritersAtOnceLoseNothing) {
   auto writer = [&](const std::string& user, std::atomic<int>& ok) {
     httplib::Client client("127.0.0.1", server_->port());
     for (int i = 0; i < each; ++i) {
-      auto res = client.Post("/api/add_user_event",
-                             signedQuery(signedInAs(user, {{"type", "2"}, {"picid", kLinXiaomansPicture}, {"content", user + " " + std::to_string(i)}})),
-                             "application/x-www-form-urlencoded");
+      auto res = client.Post(
+          "/api/add_user_event",
+          signedQuery(signedInAs(
+              user, {{"type", "2"}, {"picid", kLinXiaomansPicture}, {"content", user + " " + std::to_string(i)}})),
+          "application/x-www-form-urlencoded");
       if (res && Value::parse(res->body, nullptr, false)["status"] == true) ++ok;
     }
   };
@@ -313,8 +338,11 @@ TEST_F(DevServerTest, TheSampleCommunityIsWholeAndEveryImageItNamesExists) {
 
 TEST(DevServerStore, BrokenSamplesAreRefusedNamingTheRecord) {
   const Value base = {{"users", {{{"id", "1"}, {"name", "a"}, {"joined", "1d"}}}},
-                      {"pictures", Value::array()}, {"topics", Value::array()}, {"goods", Value::array()},
-                      {"articles", Value::array()}, {"events", Value::array()},
+                      {"pictures", Value::array()},
+                      {"topics", Value::array()},
+                      {"goods", Value::array()},
+                      {"articles", Value::array()},
+                      {"events", Value::array()},
                       {"tags", {{"picture", Value::array()}, {"user", Value::array()}}}};
   struct Case {
     const char* name;
@@ -322,14 +350,26 @@ TEST(DevServerStore, BrokenSamplesAreRefusedNamingTheRecord) {
     const char* mentions;
   };
   const Case cases[] = {
-      {"a user twice", {{"users", {{{"id", "1"}, {"name", "a"}, {"joined", "1d"}}, {{"id", "1"}, {"name", "b"}, {"joined", "1d"}}}}}, "used twice"},
+      {"a user twice",
+       {{"users", {{{"id", "1"}, {"name", "a"}, {"joined", "1d"}}, {{"id", "1"}, {"name", "b"}, {"joined", "1d"}}}}},
+       "used twice"},
       {"an age that is no age", {{"users", {{{"id", "1"}, {"name", "a"}, {"joined", "soon"}}}}}, "users.json record 1"},
-      {"a picture of nobody", {{"pictures", {{{"id", "9"}, {"owner", "2"}, {"photo", "p.jpg"}, {"posted", "1h"}}}}}, "unknown user 2"},
-      {"a pin off the photo", {{"goods", {{{"id", "g"}, {"title", "t"}, {"added", "1d"}}}},
-                               {"pictures", {{{"id", "9"}, {"owner", "1"}, {"photo", "p.jpg"}, {"posted", "1h"},
-                                              {"pins", {{{"goods", "g"}, {"x", 1.5}, {"y", 0.5}}}}}}}}, "outside the photo"},
+      {"a picture of nobody",
+       {{"pictures", {{{"id", "9"}, {"owner", "2"}, {"photo", "p.jpg"}, {"posted", "1h"}}}}},
+       "unknown user 2"},
+      {"a pin off the photo",
+       {{"goods", {{{"id", "g"}, {"title", "t"}, {"added", "1d"}}}},
+        {"pictures",
+         {{{"id", "9"},
+           {"owner", "1"},
+           {"photo", "p.jpg"},
+           {"posted", "1h"},
+           {"pins", {{{"goods", "g"}, {"x", 1.5}, {"y", 0.5}}}}}}}},
+       "outside the photo"},
       {"an unknown event", {{"events", {{{"kind", "dance"}, {"at", "1h"}}}}}, "dance"},
-      {"a follow of oneself", {{"users", {{{"id", "1"}, {"name", "a"}, {"joined", "1d"}, {"follows", {{{"user", "1"}, {"at", "1d"}}}}}}}}, "follows 1"},
+      {"a follow of oneself",
+       {{"users", {{{"id", "1"}, {"name", "a"}, {"joined", "1d"}, {"follows", {{{"user", "1"}, {"at", "1d"}}}}}}}},
+       "follows 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

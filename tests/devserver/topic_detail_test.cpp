@@ -49,7 +49,8 @@ TEST_F(TopicDetailTest, NewestFirstPagedByPageAndByTimeWithAPictureAddedMeanwhil
   const Value second = api("theme_detail", {{"theme", "1"}, {"page", 2}})["data"];
   const std::string lastTime = first["pictures"].back()["create_time"];
   const Value older = api("theme_detail", {{"theme", "1"}, {"time", lastTime}, {"pull_type", "1"}})["data"];
-  EXPECT_EQ(idsOf(older["pictures"], "picid"), idsOf(second["pictures"], "picid")) << "older than the last row is the next page";
+  EXPECT_EQ(idsOf(older["pictures"], "picid"), idsOf(second["pictures"], "picid"))
+      << "older than the last row is the next page";
   ASSERT_FALSE(idsOf(older["pictures"], "picid").empty());
   EXPECT_NE(idsOf(older["pictures"], "picid").front(), page1.back());
 
@@ -75,7 +76,8 @@ TEST_F(TopicDetailTest, HeatOrderIsTheLastDaysMostLikedAndEmptyForAQuietTopic) {
   const Value hot = api("theme_detail", {{"theme", "313"}, {"order_type", "1"}, {"page", 1}})["data"];
   const auto ids = idsOf(hot["pictures"], "picid");
   ASSERT_FALSE(ids.empty());
-  EXPECT_LT(ids.size(), idsOf(api("theme_detail", {{"theme", "313"}})["data"]["pictures"], "picid").size()) << "older ones left out";
+  EXPECT_LT(ids.size(), idsOf(api("theme_detail", {{"theme", "313"}})["data"]["pictures"], "picid").size())
+      << "older ones left out";
   for (size_t i = 1; i < hot["pictures"].size(); ++i)
     EXPECT_GE(hot["pictures"][i - 1]["like"].get<int>(), hot["pictures"][i]["like"].get<int>());
   const Value quiet = api("theme_detail", {{"theme", "301"}, {"order_type", "1"}})["data"];

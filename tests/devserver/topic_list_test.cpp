@@ -38,7 +38,8 @@ TEST_F(TopicListTest, ThreeGroupsWithTheFollowedOnePagedForItsButton) {
 
   // Following a topic puts it first.
   ASSERT_EQ(api("theme_action", signedInAs(kLinXiaoman, {{"type", "1"}, {"theme", "310"}}), true)["status"], true);
-  EXPECT_EQ(idsOf(api("topic_list", signedInAs(kLinXiaoman, {{"type", 2}}))["data"]["followed"]["theme_list"]).front(), "310");
+  EXPECT_EQ(idsOf(api("topic_list", signedInAs(kLinXiaoman, {{"type", 2}}))["data"]["followed"]["theme_list"]).front(),
+            "310");
 
   EXPECT_EQ(api("topic_list", signedInAs(kLinXiaoman, {{"type", 4}}))["status"], false);
   EXPECT_EQ(api("topic_list", signedInAs(kLinXiaoman, {{"type", "all"}}))["status"], false);

@@ -72,7 +72,9 @@ TEST_F(WatermarksTest, TwentyPacksAPage) {
   fs::copy(shippedData() / "store", data / "store", fs::copy_options::recursive);
   Value packs = Value::array();
   for (int i = 1; i <= 21; ++i)
-    packs.push_back({{"id", std::to_string(500 + i)}, {"title", "包" + std::to_string(i)}, {"price", i},
+    packs.push_back({{"id", std::to_string(500 + i)},
+                     {"title", "包" + std::to_string(i)},
+                     {"price", i},
                      {"added", std::to_string(i) + "d"}});
   std::ofstream(data / "store/packs.json", std::ios::trunc) << packs.dump();
   start(data);
@@ -152,7 +154,8 @@ TEST_F(WatermarksTest, ThePacksFolderIsServedInsideItsFolderOnly) {
   auto missing = get("/packs/no-such.zip");
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->status, 404);
-  for (const char* target : {"/packs/../devserver-images/photo-01.jpg", "/packs/%2e%2e/packs.json", "/packs//101.zip"}) {
+  for (const char* target :
+       {"/packs/../devserver-images/photo-01.jpg", "/packs/%2e%2e/packs.json", "/packs//101.zip"}) {
     SCOPED_TRACE(target);
     auto res = get(target);
     ASSERT_TRUE(res);

@@ -114,7 +114,7 @@ TEST(DateFormatter, ReadsADateAtTheStartOfATextAndIgnoresWhatFollows) {
       {"2026-12-12 12:00:00 ", kDec12},  // the blank a "Z" made
       {"2026-12-12 12:00:00.5+08", kDec12},
       {"2026-12-12 12:00:00 and more", kDec12},
-      {"2026-12-12 12:00", std::nullopt},  // too short
+      {"2026-12-12 12:00", std::nullopt},      // too short
       {" 2026-12-12 12:00:00", std::nullopt},  // the match starts at the start
       {"2026-12-12T12:00:00", std::nullopt},
       {"2026-02-30 12:00:00 ", std::nullopt},  // no real date
@@ -132,8 +132,7 @@ TEST(DateFormatter, EveryMonthNameRoundTrips) {
   kvtest::ScopedTimeZone zone(kvtest::kShanghaiZone);
   const fnd::DateFormatter english("MMM dd, yyyy", "en");
   const fnd::DateFormatter numeric("yyyy-MM-dd");
-  const char* names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const char* names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   for (int m = 1; m <= 12; ++m) {
     auto date = numeric.date("2026-" + std::string(m < 10 ? "0" : "") + std::to_string(m) + "-15");
     ASSERT_TRUE(date);

@@ -83,10 +83,8 @@ TEST_F(DispatchTest, ConcurrentPerformRunsEveryIndexOnceBeforeReturning) {
       for (auto& r : runs)
         if (r != 1) returnedEarly = true;
     };
-    if (nested)
-      DispatchQueue::global().async(perform);
-    else
-      perform();
+    if (nested) DispatchQueue::global().async(perform);
+    else perform();
     loop.runUntilIdle();
     EXPECT_FALSE(returnedEarly);
     for (size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i], 1) << i;
@@ -151,8 +149,7 @@ TEST_F(DispatchTest, SerialQueueRunsOneItemAtATimeInOrder) {
 }
 
 TEST_F(DispatchTest, AfterWaitsOnTheMainLoopClockThenRunsOnTheTarget) {
-  for (auto queue : {DispatchQueue::main(), DispatchQueue::global(),
-                     DispatchQueue::serial("com.kavelin.test.after")}) {
+  for (auto queue : {DispatchQueue::main(), DispatchQueue::global(), DispatchQueue::serial("com.kavelin.test.after")}) {
     SCOPED_TRACE(queue.label());
     Fires fires;
     const double start = loop.now();
@@ -166,8 +163,7 @@ TEST_F(DispatchTest, AfterWaitsOnTheMainLoopClockThenRunsOnTheTarget) {
 }
 
 TEST_F(DispatchTest, TimerStartsSuspendedCoalescesMissedFiresAndKeepsItsGrid) {
-  for (auto queue : {DispatchQueue::main(), DispatchQueue::global(),
-                     DispatchQueue::serial("com.kavelin.test.timer")}) {
+  for (auto queue : {DispatchQueue::main(), DispatchQueue::global(), DispatchQueue::serial("com.kavelin.test.timer")}) {
     SCOPED_TRACE(queue.label());
     loop.resetToVirtualClock();
     Fires fires;

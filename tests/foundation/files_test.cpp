@@ -151,7 +151,8 @@ TEST_F(FilesTest, MoveReplacesWhateverIsInTheWay) {
 TEST_F(FilesTest, MoveAcrossFileSystemsCopiesThenRemoves) {
   namespace files = fnd::files;
   fs::path other = "/dev/shm";
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   if (::stat(other.c_str(), &a) != 0 || ::stat(home().c_str(), &b) != 0 || a.st_dev == b.st_dev) {
     GTEST_SKIP() << "no second file system at " << other;
   }

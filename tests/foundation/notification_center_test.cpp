@@ -26,8 +26,7 @@ TEST(NotificationCenter, DeliversByNameInRegistrationOrderWithObjectAndInfo) {
   auto a = center.addObserver("upload", [&](const Notification& n) {
     auto picture = n.objectAs<Picture>();
     ASSERT_TRUE(picture);
-    calls.push_back("a" + std::to_string(picture->id) +
-                    n.userInfo.value("following", std::string()));
+    calls.push_back("a" + std::to_string(picture->id) + n.userInfo.value("following", std::string()));
   });
   auto all = center.addObserver("", [&](const Notification& n) { calls.push_back("*" + n.name); });
   auto b = center.addObserver("upload", [&](const Notification& n) {
@@ -94,8 +93,7 @@ TEST(NotificationCenter, ChangesDuringDeliveryFollowTheSnapshotRules) {
     self.remove();          // unregister from inside its own call
     center.post("nested");  // and post while a delivery is running
   });
-  auto nested =
-      center.addObserver("nested", [&](const Notification&) { calls.push_back("nested"); });
+  auto nested = center.addObserver("nested", [&](const Notification&) { calls.push_back("nested"); });
 
   center.post("n");
   EXPECT_EQ(calls, (std::vector<std::string>{"a", "self", "nested"}));
@@ -142,8 +140,7 @@ TEST(NotificationCenter, DeadOwnersAreNeverCalledAndArePruned) {
   int calls = 0;
   {
     auto owner = std::make_shared<Picture>();
-    center.addObserver<Picture>(owner, "n",
-                                [sentinel, &calls](Picture&, const Notification&) { ++calls; });
+    center.addObserver<Picture>(owner, "n", [sentinel, &calls](Picture&, const Notification&) { ++calls; });
     EXPECT_EQ(sentinel.use_count(), 2);
   }  // dies without unregistering
   center.post("n");
@@ -193,9 +190,8 @@ TEST_F(DefaultCenterTest, OneCentrePerEnvironment) {
 TEST(ObservableProperty, EverySetNotifiesWithNewAndOldValues) {
   fnd::ObservableProperty<std::string> model("none");
   std::vector<std::string> seen;
-  auto token = model.observe([&](const std::string& now, const std::string& before) {
-    seen.push_back(before + "->" + now);
-  });
+  auto token = model.observe(
+      [&](const std::string& now, const std::string& before) { seen.push_back(before + "->" + now); });
   model.set("a");
   model.set("a");  // unchanged values still notify
   EXPECT_EQ(model.get(), "a");

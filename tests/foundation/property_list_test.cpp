@@ -85,8 +85,7 @@ TEST_F(PropertyListTest, MalformedInputIsAnErrorNamingTheLine) {
       {plist("<string>a</string><string>b</string>"), "expected </plist>"},
       {plist("<string>open"), "expected </string>"},
       {plist("<string>a</string>") + "<more/>", "text after </plist>"},
-      {plist(deepArrays(600)),
-       "deeper than 512"},
+      {plist(deepArrays(600)), "deeper than 512"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 200));

@@ -37,7 +37,10 @@ TEST(RegularExpression, AnEscapedTextMatchesItselfLiterallyInAnyCaseAsByteRanges
       {"林小满：", "林小满：好看，林小满：", {{0, 12}, {21, 12}}},
       {"aa", "aaaa", {{0, 2}, {2, 2}}},
       {"x", "", {}},
-      {"中", "a\xff" "中", {{2, 3}}},  // a stray byte before it
+      {"中",
+       "a\xff"
+       "中",
+       {{2, 3}}},  // a stray byte before it
   };
   for (const Case& c : cases) EXPECT_EQ(literalMatches(c.literal, c.text), c.found) << c.literal << " in " << c.text;
   EXPECT_TRUE(literalMatches("Tom", "tom", RegularExpression::kNone).empty()) << "case counts without the option";

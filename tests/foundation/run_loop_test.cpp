@@ -1,8 +1,8 @@
 #include "platform/foundation/run_loop.h"
 
 #include <atomic>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>

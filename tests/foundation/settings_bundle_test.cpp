@@ -32,8 +32,8 @@ TEST_F(FoundationFilesTest, SettingsReadDottedPathsWithFallbacks) {
 }
 
 TEST_F(FoundationFilesTest, SandboxFoldersExist) {
-  for (const auto& dir : {fnd::Sandbox::documents(), fnd::Sandbox::library(),
-                          fnd::Sandbox::caches(), fnd::Sandbox::tmp()}) {
+  for (const auto& dir :
+       {fnd::Sandbox::documents(), fnd::Sandbox::library(), fnd::Sandbox::caches(), fnd::Sandbox::tmp()}) {
     EXPECT_TRUE(std::filesystem::is_directory(dir)) << dir;
     EXPECT_EQ(dir.string().rfind(home().string(), 0), 0u);
   }
@@ -59,24 +59,23 @@ TEST_F(FoundationFilesTest, BundleResourcesSubBundlesAndInfo) {
 TEST_F(FoundationFilesTest, ABundleListsItsResourcesOfATypeInFileNameOrder) {
   auto dir = scratch("listing");
   std::filesystem::create_directories(dir / "folder.json");  // a folder is no resource
-  for (const char* name : {"month10.json", "default02.json", "month02.json", "default10.json", "Z.json",
-                           "notes.txt", "month01.json.bak", ".json"})
+  for (const char* name : {"month10.json", "default02.json", "month02.json", "default10.json", "Z.json", "notes.txt",
+                           "month01.json.bak", ".json"})
     std::ofstream(dir / name) << "{}";
   std::vector<std::string> names;
   for (const auto& path : fnd::Bundle(dir).pathsForResourcesOfType("json")) {
     EXPECT_EQ(path.parent_path(), dir);
     names.push_back(path.filename().string());
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"Z.json", "default02.json", "default10.json", "month02.json",
-                                             "month10.json"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Z.json", "default02.json", "default10.json", "month02.json", "month10.json"}));
   EXPECT_EQ(fnd::Bundle(dir).pathsForResourcesOfType("txt").size(), 1u);
   EXPECT_TRUE(fnd::Bundle(dir / "nowhere").pathsForResourcesOfType("json").empty());
 }
 
 TEST(Digest, KnownVectors) {
   EXPECT_EQ(fnd::md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
-  EXPECT_EQ(fnd::md5Hex("The quick brown fox jumps over the lazy dog"),
-            "9e107d9d372bb6826bd81d3542a419d6");
+  EXPECT_EQ(fnd::md5Hex("The quick brown fox jumps over the lazy dog"), "9e107d9d372bb6826bd81d3542a419d6");
   EXPECT_EQ(fnd::sha1Hex("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
   EXPECT_EQ(fnd::sha1Hex("中"), "0869071c92c0c11170ac87036bebedb52ea0c993");
 }

@@ -10,9 +10,9 @@ namespace {
 TEST(StringTransform, MandarinToLatinThenPlainCapitals) {
   struct Case {
     const char* text;
-    const char* latin;      // transliterated
-    const char* stripped;   // and without diacritics
-    const char* capitals;   // and upper-cased
+    const char* latin;     // transliterated
+    const char* stripped;  // and without diacritics
+    const char* capitals;  // and upper-cased
   };
   const Case cases[] = {
       {"北京", "běi jīng", "bei jing", "BEI JING"},
@@ -32,7 +32,10 @@ TEST(StringTransform, MandarinToLatinThenPlainCapitals) {
 }
 
 TEST(StringTransform, BadBytesBecomeReplacementCharactersAndThreadsKeepTheirOwn) {
-  EXPECT_EQ(fnd::stripDiacritics(std::string("a\xff" "b")), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(fnd::stripDiacritics(std::string("a\xff"
+                                             "b")),
+            "a\xEF\xBF\xBD"
+            "b");
   std::string other;
   std::thread([&] { other = fnd::transliterateMandarinToLatin("南京"); }).join();
   EXPECT_EQ(other, "nán jīng");
@@ -47,12 +50,14 @@ TEST(StringTransform, FirstCharacterIsAWholeCharacterAsAReaderSeesIt) {
   const Case cases[] = {
       {"noodle bar", "n"},
       {"巷子里的面馆", "巷"},
-      {"😀 smile", "😀"},             // outside the 16-bit plane
-      {"👍🏽好评", "👍🏽"},             // with its skin tone
-      {"👨‍👩‍👧 一家", "👨‍👩‍👧"},           // joined by zero-width joiners
-      {"e\xCC\x81t\xC3\xA9", "e\xCC\x81"},  // e with a combining acute
+      {"😀 smile", "😀"},                                     // outside the 16-bit plane
+      {"👍🏽好评", "👍🏽"},                       // with its skin tone
+      {"👨‍👩‍👧 一家", "👨‍👩‍👧"},  // joined by zero-width joiners
+      {"e\xCC\x81t\xC3\xA9", "e\xCC\x81"},                  // e with a combining acute
       {"", ""},
-      {std::string("\xff" "abc"), "\xEF\xBF\xBD"},
+      {std::string("\xff"
+                   "abc"),
+       "\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) EXPECT_EQ(fnd::firstCharacter(c.text), c.first) << c.text;
   EXPECT_EQ(fnd::uppercased(fnd::firstCharacter("éclair")), "É");

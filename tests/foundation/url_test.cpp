@@ -7,8 +7,7 @@ namespace {
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 TEST(URL, ParsesEveryPart) {
-  auto url =
-      fnd::URL::parse("HTTP://us%20er:p%3Aw@Example.com:8080/a/b%2Fc?x=1&y=%E4%B8%AD#frag/?");
+  auto url = fnd::URL::parse("HTTP://us%20er:p%3Aw@Example.com:8080/a/b%2Fc?x=1&y=%E4%B8%AD#frag/?");
   ASSERT_TRUE(url) << url.error().message;
   EXPECT_EQ(url->scheme(), "http");
   EXPECT_TRUE(url->hasAuthority());
@@ -19,8 +18,7 @@ TEST(URL, ParsesEveryPart) {
   EXPECT_EQ(url->path(), "/a/b%2Fc");
   EXPECT_EQ(url->query(), "x=1&y=%E4%B8%AD");
   EXPECT_EQ(url->fragment(), "frag/?");
-  EXPECT_EQ(url->absoluteString(),
-            "http://us%20er:p%3Aw@Example.com:8080/a/b%2Fc?x=1&y=%E4%B8%AD#frag/?");
+  EXPECT_EQ(url->absoluteString(), "http://us%20er:p%3Aw@Example.com:8080/a/b%2Fc?x=1&y=%E4%B8%AD#frag/?");
 }
 
 TEST(URL, KeepsAbsentAndEmptyPartsApart) {
@@ -55,35 +53,35 @@ TEST(URL, KeepsAbsentAndEmptyPartsApart) {
     EXPECT_EQ(url->fragment(), c.fragment);
   }
   // Written back as given, but an empty port is dropped.
-  for (const char* text : {"http://h", "http://h/?#", "ftp://u:@h:21", "http://[::1]:8080/x",
-                           "file:///tmp/a.txt", "mailto:someone@example.com"})
+  for (const char* text : {"http://h", "http://h/?#", "ftp://u:@h:21", "http://[::1]:8080/x", "file:///tmp/a.txt",
+                           "mailto:someone@example.com"})
     EXPECT_EQ(fnd::URL::parse(text)->absoluteString(), text);
   EXPECT_EQ(fnd::URL::parse("http://@h:/p")->absoluteString(), "http://@h/p");
 }
 
 TEST(URL, RejectsMalformedText) {
   for (const char* text : {
-           "",                          // nothing
-           "/relative/path",            // no scheme
-           "//host/path",               // no scheme
-           "1http://h/",                // scheme must start with a letter
-           "ht_tp://h/",                // bad scheme character
-           ":nothing",                  // empty scheme
-           "http://h/a b",              // blank
-           " http://h/",                // leading blank
-           "http://h/\n",               // control character
-           "http://h/中",               // raw non-ASCII
-           "http://h/%zz",              // bad escape
-           "http://h/%4",               // short escape
-           "http://h?q=%",              // short escape in the query
-           "http://h:99999/",           // port out of range
-           "http://h:8x/",              // port not a number
-           "http://h:-1/",              // port not a number
-           "http://[::1/",              // unterminated IP literal
-           "http://[::1]x/",            // text after IP literal
-           "http://a@b@h/",             // "@" in user info
-           "http://h<>/",               // bad host character
-           "http://h/#a#b",             // second "#"
+           "",                 // nothing
+           "/relative/path",   // no scheme
+           "//host/path",      // no scheme
+           "1http://h/",       // scheme must start with a letter
+           "ht_tp://h/",       // bad scheme character
+           ":nothing",         // empty scheme
+           "http://h/a b",     // blank
+           " http://h/",       // leading blank
+           "http://h/\n",      // control character
+           "http://h/中",      // raw non-ASCII
+           "http://h/%zz",     // bad escape
+           "http://h/%4",      // short escape
+           "http://h?q=%",     // short escape in the query
+           "http://h:99999/",  // port out of range
+           "http://h:8x/",     // port not a number
+           "http://h:-1/",     // port not a number
+           "http://[::1/",     // unterminated IP literal
+           "http://[::1]x/",   // text after IP literal
+           "http://a@b@h/",    // "@" in user info
+           "http://h<>/",      // bad host character
+           "http://h/#a#b",    // second "#"
        }) {
     auto url = fnd::URL::parse(text);
     EXPECT_FALSE(url) << "'" << text << "' parsed as " << (url ? url->absoluteString() : "");
@@ -171,8 +169,8 @@ TEST(PercentEncoding, QueryValuesKeepOnlyUnreservedCharacters) {
   EXPECT_EQ(fnd::percentEncode(std::string("\0\xff", 2), allowed), "%00%FF");
   EXPECT_EQ(fnd::percentEncode("a/b c", fnd::URLCharacterSet("abc/")), "a/b%20c");
 
-  for (const std::string& text : {std::string(), std::string("a b&c=d/中+%"), std::string("100%"),
-                                  std::string("\0x", 2)}) {
+  for (const std::string& text :
+       {std::string(), std::string("a b&c=d/中+%"), std::string("100%"), std::string("\0x", 2)}) {
     auto decoded = fnd::percentDecode(fnd::percentEncode(text, allowed));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(*decoded, text);
@@ -188,9 +186,8 @@ TEST(PercentEncoding, QueryValuesKeepOnlyUnreservedCharacters) {
 }
 
 TEST(QueryString, WritesSortedParametersInTheSigningTextForm) {
-  fnd::Value params = {{"name", "a b&c=中"}, {"count", 20},     {"neg", -3},
-                       {"on", true},         {"off", false},    {"ratio", 0.5},
-                       {"none", nullptr},    {"list", {1, 2}}, {"Upper", "x"}};
+  fnd::Value params = {{"name", "a b&c=中"}, {"count", 20},     {"neg", -3},      {"on", true},  {"off", false},
+                       {"ratio", 0.5},       {"none", nullptr}, {"list", {1, 2}}, {"Upper", "x"}};
   auto query = fnd::queryString(params);
   ASSERT_TRUE(query);
   EXPECT_EQ(*query,

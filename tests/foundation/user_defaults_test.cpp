@@ -23,9 +23,7 @@ class UserDefaultsTest : public kvtest::TestEnvironment {
   // Drops every singleton and comes back to the same home, as a relaunch would.
   void relaunch() { fnd::Environment::setUp({home(), kvtest::bundleDir(), {}}); }
 
-  std::filesystem::path file() const {
-    return fnd::Sandbox::library() / "Preferences" / "com.kavelin.app.defaults";
-  }
+  std::filesystem::path file() const { return fnd::Sandbox::library() / "Preferences" / "com.kavelin.app.defaults"; }
 
   static std::string readAll(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -89,9 +87,7 @@ TEST_F(UserDefaultsTest, TypedReadsAndConversions) {
 TEST_F(UserDefaultsTest, ValuesSurviveARelaunchWithoutExplicitSynchronize) {
   std::string bytes("\x00\xff\x10 raw", 8);
   Value nested = {
-      {"pack",
-       {{"configs", Value::array({{{"filePath", "/x"}, {"thumb", Value::binary({1, 2, 3})}}})},
-        {"count", 2}}},
+      {"pack", {{"configs", Value::array({{{"filePath", "/x"}, {"thumb", Value::binary({1, 2, 3})}}})}, {"count", 2}}},
       {"tagged", Value::binary({9}, 42)}};  // a subtype is written as a CBOR tag
   {
     auto d = UserDefaults::standard();
@@ -114,13 +110,11 @@ TEST_F(UserDefaultsTest, ValuesSurviveARelaunchWithoutExplicitSynchronize) {
   ASSERT_TRUE(blob);
   EXPECT_EQ(std::string(blob->begin(), blob->end()), bytes);
   EXPECT_EQ(d->dictionaryForKey("com.kavelin.existDownloadData"), nested);
-  EXPECT_TRUE(
-      d->objectForKey("com.kavelin.existDownloadData")["pack"]["configs"][0]["thumb"].is_binary());
+  EXPECT_TRUE(d->objectForKey("com.kavelin.existDownloadData")["pack"]["configs"][0]["thumb"].is_binary());
 
   // Only the preferences file is left in the folder (no temporaries).
   std::vector<std::filesystem::path> files;
-  for (const auto& e : std::filesystem::directory_iterator(file().parent_path()))
-    files.push_back(e.path());
+  for (const auto& e : std::filesystem::directory_iterator(file().parent_path())) files.push_back(e.path());
   EXPECT_EQ(files, std::vector<std::filesystem::path>{file()});
 }
 
@@ -246,8 +240,7 @@ TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {
   ASSERT_EQ(reloaded->dictionaryRepresentation().size(), static_cast<size_t>(kThreads * kKeys));
   for (int t = 0; t < kThreads; ++t)
     for (int i = 0; i < kKeys; ++i)
-      EXPECT_EQ(reloaded->integerForKey("k" + std::to_string(t) + "-" + std::to_string(i)),
-                t * 1000 + i);
+      EXPECT_EQ(reloaded->integerForKey("k" + std::to_string(t) + "-" + std::to_string(i)), t * 1000 + i);
 }
 
 }  // namespace

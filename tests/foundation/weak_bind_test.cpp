@@ -75,8 +75,8 @@ TEST_F(WeakBindTest, DropsTrailingArgumentsTheFunctionDoesNotTake) {
   auto counter = std::make_shared<Counter>(&log);
   std::function<void(int, const std::string&)> member = fnd::weakBind(counter, &Counter::add);
   std::function<void(int)> none = fnd::weakBind(std::weak_ptr<Counter>(counter), &Counter::poke);
-  std::function<void(const std::string&)> lambda =
-      fnd::weakBind(counter, [](Counter& self, const std::string& s) { self.log->push_back(s); });
+  std::function<void(const std::string&)> lambda = fnd::weakBind(
+      counter, [](Counter& self, const std::string& s) { self.log->push_back(s); });
   member(1, "sender");
   none(2);
   lambda("text");

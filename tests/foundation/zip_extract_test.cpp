@@ -91,8 +91,7 @@ TEST_F(ZipExtractTest, ExtractsNestedFoldersMergingIntoTheDestination) {
   };
   EXPECT_EQ(tree(dest_), want);
   EXPECT_EQ(*fnd::files::read(dest_ / "a" / "b" / "c" / "back"), "replaced");  // link resolves
-  EXPECT_EQ(*fnd::files::list(work_ / "packs"), std::vector<std::string>{"pack"})
-      << "no staging folder left behind";
+  EXPECT_EQ(*fnd::files::list(work_ / "packs"), std::vector<std::string>{"pack"}) << "no staging folder left behind";
 
   // A second run over the result (same names, links included) replaces them in place.
   ASSERT_TRUE(fnd::extractZip(archive, dest_));

@@ -63,8 +63,8 @@ constexpr Endpoint kEndpoints[] = {
 constexpr std::size_t kEndpointCount = sizeof kEndpoints / sizeof kEndpoints[0];
 
 constexpr std::array<long, 8> kStatuses = {200, 200, 201, 204, 302, 404, 500, 503};
-constexpr std::array<const char*, 6> kContentTypes = {"application/json", "application/json; charset=utf-8",
-                                                      "text/json", "text/javascript", "text/html", nullptr};
+constexpr std::array<const char*, 6> kContentTypes = {
+    "application/json", "application/json; charset=utf-8", "text/json", "text/javascript", "text/html", nullptr};
 
 struct Serializer {
   const kv::ModelClass* cls;
@@ -100,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   net::HTTPResponse response;
   response.statusCode = kStatuses[data[1] % kStatuses.size()];
   response.url = fnd::URL::parse(std::string("http://127.0.0.1:1/api/") + endpoint.path).value();
-  if (const char* type = kContentTypes[data[2] % kContentTypes.size()]) response.headers.push_back({"Content-Type", type});
+  if (const char* type = kContentTypes[data[2] % kContentTypes.size()])
+    response.headers.push_back({"Content-Type", type});
   const fnd::Data body(std::vector<std::uint8_t>(data + 3, data + size));
 
   const net::SerializedResponse result = s.serializer->serialize(response, body);

@@ -7,9 +7,9 @@
 #include "onboarding/AppIntroGameView.h"
 #include "onboarding/GameWebView.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/ui/core/window.h"
 #include "platform/web/basic_web_engine.h"
 #include "platform/web/web_bridge_message.h"
-#include "platform/ui/core/window.h"
 #include "tests/fuzz/fuzz_world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     const std::string written = message->serialize();
     auto again = ui::WebBridgeMessage::parse(written);
-    if (!again.ok() || again->serialize() != written) kvfuzz::fail("a message does not read back as written: " + written);
+    if (!again.ok() || again->serialize() != written)
+      kvfuzz::fail("a message does not read back as written: " + written);
   }
 
   // The intro, made once: making it (its page, pictures and login page) for each input would

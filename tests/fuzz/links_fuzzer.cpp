@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (url.ok()) {
     const std::string written = url->absoluteString();
     auto again = fnd::URL::parse(written);
-    if (!again.ok() || again->absoluteString() != written) kvfuzz::fail("a URL's own text does not read back: " + written);
+    if (!again.ok() || again->absoluteString() != written)
+      kvfuzz::fail("a URL's own text does not read back: " + written);
   }
   app->handleOpenURL(text);
   kvfuzz::settleAndReset();

@@ -128,19 +128,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 2: {
       const fs::path file = folder / "SocialService" / "state.json";
       write(file, data, size);
-      readStateFile(file, [&] { std::make_shared<svc::StandInSocialService>(svc::StandInSocialService::Options{.stateFile = file}); });
+      readStateFile(file, [&] {
+        std::make_shared<svc::StandInSocialService>(svc::StandInSocialService::Options{.stateFile = file});
+      });
       break;
     }
-    case 3:
-      readRecords(data, size);
-      break;
+    case 3: readRecords(data, size); break;
     case 4:
       write(kv::TagDataManager::archivePath(), data, size);
       kv::TagDataManager::readArchive();
       break;
-    case 5:
-      readModelList(data, size);
-      break;
+    case 5: readModelList(data, size); break;
   }
   return 0;
 }

@@ -5,12 +5,12 @@
 // draws, or a template refused, never a crash or a runaway drawing.
 #include <string>
 
+#include "models/WatermarkModels.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/core/window.h"
 #include "tests/fuzz/fuzz_world.h"
 #include "watermark/WatermarkCanvasView.h"
-#include "models/WatermarkModels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   kvfuzz::world();

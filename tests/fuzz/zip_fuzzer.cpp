@@ -39,9 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const fs::path destination = work / "pack";
   fs::create_directories(destination);
-  {
-    std::ofstream(destination / "kept.txt") << kKeptText;
-  }
+  { std::ofstream(destination / "kept.txt") << kKeptText; }
 
   // Small limits, so a bomb is refused quickly.
   const fnd::Status status = fnd::extractZip(archive, destination, {.maxTotalBytes = 1 << 20, .maxEntries = 64});

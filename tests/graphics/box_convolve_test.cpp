@@ -94,7 +94,8 @@ TEST(BoxConvolve, EdgeExtensionMatchesTheDirectSumForAnyBox) {
     for (int x = 0; x < src.w; ++x)
       for (int c = 0; c < 4; ++c) src.at(x, y, c) = uint8_t(random());
   // Boxes smaller than, equal to and far larger than the picture, square and not.
-  for (auto [kw, kh] : std::vector<std::pair<int, int>>{{3, 3}, {5, 3}, {1, 7}, {13, 9}, {21, 1}, {101, 101}, {4001, 3}}) {
+  for (auto [kw, kh] :
+       std::vector<std::pair<int, int>>{{3, 3}, {5, 3}, {1, 7}, {13, 9}, {21, 1}, {101, 101}, {4001, 3}}) {
     PaddedBitmap dst(13, 9, 8);
     ASSERT_TRUE(gfx::boxConvolve(src.buffer(), dst.buffer(), kw, kh).ok());
     PaddedBitmap want = directBox(src, kw, kh);

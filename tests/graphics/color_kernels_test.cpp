@@ -30,7 +30,9 @@ struct WordBitmap {
   std::vector<uint32_t> words;
 };
 
-uint32_t rgb(int r, int g, int b, int a = 255) { return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+uint32_t rgb(int r, int g, int b, int a = 255) {
+  return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
 int red(uint32_t w) { return int(w >> 16 & 0xFF); }
 int green(uint32_t w) { return int(w >> 8 & 0xFF); }
 int blue(uint32_t w) { return int(w & 0xFF); }
@@ -144,10 +146,10 @@ TEST_F(ColorKernels, ValuesBetweenEntriesAreInterpolated) {
   const Case cases[] = {
       {rgb(0, 0, 0), rgb(0, 0, 0)},
       {rgb(255, 255, 255), rgb(33, 150, 75)},
-      {rgb(85, 170, 255), rgb(12, 100, 65)},      // on entries
-      {rgb(42, 127, 200), rgb(6, 75, 50)},        // 6.44, 74.71, 49.53
-      {rgb(128, 64, 10), rgb(16, 38, 10)},        // 15.81, 37.65, 9.88
-      {rgb(254, 1, 129), rgb(30, 1, 45)},         // 29.89, 0.59, 45.30
+      {rgb(85, 170, 255), rgb(12, 100, 65)},          // on entries
+      {rgb(42, 127, 200), rgb(6, 75, 50)},            // 6.44, 74.71, 49.53
+      {rgb(128, 64, 10), rgb(16, 38, 10)},            // 15.81, 37.65, 9.88
+      {rgb(254, 1, 129), rgb(30, 1, 45)},             // 29.89, 0.59, 45.30
       {rgb(100, 50, 25, 128), rgb(13, 30, 12, 128)},  // translucent: straight (199, 100, 50)
   };
   onEveryPath([&] {
@@ -197,12 +199,9 @@ TEST_F(ColorKernels, AStretchedMapBlendsByModeAndOpacity) {
     uint32_t out;
   };
   const Case cases[] = {
-      {BlendMode::Normal, 1, rgb(128, 128, 0)},
-      {BlendMode::Multiply, 1, rgb(100, 50, 0)},
-      {BlendMode::Screen, 1, rgb(228, 178, 30)},
-      {BlendMode::Overlay, 1, rgb(200, 100, 0)},
-      {BlendMode::SoftLight, 1, rgb(200, 100, 4)},
-      {BlendMode::Multiply, 0.5, rgb(150, 75, 15)},
+      {BlendMode::Normal, 1, rgb(128, 128, 0)},    {BlendMode::Multiply, 1, rgb(100, 50, 0)},
+      {BlendMode::Screen, 1, rgb(228, 178, 30)},   {BlendMode::Overlay, 1, rgb(200, 100, 0)},
+      {BlendMode::SoftLight, 1, rgb(200, 100, 4)}, {BlendMode::Multiply, 0.5, rgb(150, 75, 15)},
       {BlendMode::Multiply, 0, rgb(200, 100, 30)},
   };
   WordBitmap flat(3, 3, rgb(128, 128, 0));
@@ -230,7 +229,9 @@ TEST_F(ColorKernels, VectorAndPortablePathsAndOneThreadOrAllGiveTheSameBytes) {
   WordBitmap picture = randomPicture(1001, 333, 5);
   for (size_t i = 0; i < picture.words.size(); i += 97) picture.words[i] = rgb(50, 40, 30, int(i % 256) & 0xF0);
   for (auto& w : picture.words)
-    if ((w >> 24) < 255) w = rgb(std::min(red(w), int(w >> 24)), std::min(green(w), int(w >> 24)), std::min(blue(w), int(w >> 24)), int(w >> 24));
+    if ((w >> 24) < 255)
+      w = rgb(std::min(red(w), int(w >> 24)), std::min(green(w), int(w >> 24)), std::min(blue(w), int(w >> 24)),
+              int(w >> 24));
   std::mt19937 random(9);
   WordBitmap haldPixels = haldImage(8, [&](int r, int g, int b) {
     return rgb(std::min(255, r * 4 + int(random() % 9)), 255 - g * 4, std::min(255, b * 3 + 40));

@@ -153,7 +153,7 @@ TEST(DrawingContext, ShapesStrokesAndState) {
          c.setFillColor(Color::rgb(0, 0, 255));
          c.concatTransform(gfx::AffineTransform::translation(10, 0).scaled(2, 1));
          c.concatTransform({0, 0, 0, 0, 0, 0});  // singular: ignored
-         c.fillRect(Rect(0, 0, 4, 4));  // lands on (10, 0, 8, 4)
+         c.fillRect(Rect(0, 0, 4, 4));           // lands on (10, 0, 8, 4)
          EXPECT_EQ(c.currentTransform(), (gfx::AffineTransform{2, 0, 0, 1, 10, 0}));
        },
        {{{9, 1}, kClear}, {{11, 1}, kBlue}, {{17, 3}, kBlue}, {{18, 1}, kClear}, {{11, 5}, kClear}}},

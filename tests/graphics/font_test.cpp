@@ -25,12 +25,12 @@ TEST(Font, NamesResolveToInstalledFacesOrTheSystemFont) {
   const NameCase cases[] = {
       {"Noto Sans CJK SC", "Noto Sans CJK SC", 400, false, true},
       {"DejaVu Sans", "DejaVu Sans", 400, false, true},
-      {"dejavu serif", "DejaVu Serif", 400, false, true},          // family names ignore case
-      {"DejaVuSans-Bold", "DejaVu Sans", 700, false, true},        // PostScript name
+      {"dejavu serif", "DejaVu Serif", 400, false, true},             // family names ignore case
+      {"DejaVuSans-Bold", "DejaVu Sans", 700, false, true},           // PostScript name
       {"DejaVu Serif Bold Italic", "DejaVu Serif", 700, true, true},  // full name
-      {"FZQKBYSJW--GB1-0", "Noto Serif CJK SC", 400, false, true},  // the app's book face
-      {"FZLanTingHeiS-R-GB", "Noto Sans CJK SC", 400, false, true},  // the app's sans face
-      {"SentyTEA-Basic", "Noto Sans CJK SC", 400, false, false},     // not installed: system
+      {"FZQKBYSJW--GB1-0", "Noto Serif CJK SC", 400, false, true},    // the app's book face
+      {"FZLanTingHeiS-R-GB", "Noto Sans CJK SC", 400, false, true},   // the app's sans face
+      {"SentyTEA-Basic", "Noto Sans CJK SC", 400, false, false},      // not installed: system
       {"", "Noto Sans CJK SC", 400, false, false},
   };
   for (const auto& c : cases) {
@@ -50,7 +50,8 @@ TEST(Font, SystemFontsAndSizes) {
   EXPECT_TRUE(Font::boldSystemFont(15).isBold());
   EXPECT_EQ(Font::boldSystemFont(15).withSize(9), Font::boldSystemFont(9));
   // Sizes that cannot be drawn become the default size rather than an invalid font.
-  for (double bad : {0.0, -3.0, double(NAN), double(INFINITY)}) EXPECT_EQ(Font::systemFont(bad).pointSize(), Font::kDefaultSize);
+  for (double bad : {0.0, -3.0, double(NAN), double(INFINITY)})
+    EXPECT_EQ(Font::systemFont(bad).pointSize(), Font::kDefaultSize);
   // An absurd size (a template's "font_size": 2e82) is the largest size, and measures as it.
   for (double huge : {Font::kMaxSize + 1, 2.2e82}) {
     EXPECT_EQ(Font::named("DejaVu Sans", huge).pointSize(), Font::kMaxSize) << huge;

@@ -34,16 +34,17 @@ void expectNear(RGBA got, RGBA want, int tolerance) {
 // cameras write it.
 std::vector<uint8_t> withExifOrientation(std::vector<uint8_t> jpeg, int orientation, bool littleEndian) {
   std::vector<uint8_t> tiff = littleEndian
-                                  ? std::vector<uint8_t>{'I', 'I', 42, 0, 8, 0, 0, 0,  // header
-                                                         2, 0,                          // two entries
-                                                         0x0f, 0x01, 2, 0, 1, 0, 0, 0, 'X', 0, 0, 0,  // Make
-                                                         0x12, 0x01, 3, 0, 1, 0, 0, 0, uint8_t(orientation), 0, 0, 0,
-                                                         0, 0, 0, 0}
-                                  : std::vector<uint8_t>{'M', 'M', 0, 42, 0, 0, 0, 8,
-                                                         0, 2,
-                                                         0x01, 0x0f, 0, 2, 0, 0, 0, 1, 'X', 0, 0, 0,
-                                                         0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, uint8_t(orientation), 0, 0,
-                                                         0, 0, 0, 0};
+                                  ? std::vector<uint8_t>{'I',  'I',  42, 0, 8, 0, 0, 0,  // header
+                                                         2,    0,                        // two entries
+                                                         0x0f, 0x01, 2,  0, 1, 0, 0, 0, 'X',
+                                                         0,    0,    0,  // Make
+                                                         0x12, 0x01, 3,  0, 1, 0, 0, 0, uint8_t(orientation),
+                                                         0,    0,    0,  0, 0, 0, 0}
+                                  : std::vector<uint8_t>{'M', 'M', 0,    42,   0, 0, 0,    8,
+                                                         0,   2,   0x01, 0x0f, 0, 2, 0,    0,
+                                                         0,   1,   'X',  0,    0, 0, 0x01, 0x12,
+                                                         0,   3,   0,    0,    0, 1, 0,    uint8_t(orientation),
+                                                         0,   0,   0,    0,    0, 0};
   std::vector<uint8_t> payload{'E', 'x', 'i', 'f', 0, 0};
   payload.insert(payload.end(), tiff.begin(), tiff.end());
   const size_t length = payload.size() + 2;
@@ -63,10 +64,10 @@ ImagePtr gradient(int w, int h) {
 TEST(Image, PngRoundTripIsExact) {
   // Opaque, transparent and translucent pixels, scale 2.
   ImagePtr source = kvtest::pixelImage(4, 2, [](int x, int y) {
-    const RGBA row0[4] = {kRed, {0, 0, 0, 0}, {10, 200, 30, 128}, {255, 255, 0, 1}};
-    const RGBA row1[4] = {kWhite, {50, 60, 70, 255}, {250, 128, 0, 200}, {1, 2, 3, 64}};
-    return y == 0 ? row0[x] : row1[x];
-  })->withOrientation(ImageOrientation::Up, 2);
+                      const RGBA row0[4] = {kRed, {0, 0, 0, 0}, {10, 200, 30, 128}, {255, 255, 0, 1}};
+                      const RGBA row1[4] = {kWhite, {50, 60, 70, 255}, {250, 128, 0, 200}, {1, 2, 3, 64}};
+                      return y == 0 ? row0[x] : row1[x];
+                    })->withOrientation(ImageOrientation::Up, 2);
   auto png = source->pngData();
   ASSERT_TRUE(png.ok()) << png.error().message;
   auto decoded = Image::decode(bytes(*png), 2);
@@ -113,8 +114,8 @@ TEST(Image, FastPngDecodesToTheSamePixelsAsTheSmallOne) {
     ASSERT_EQ((*b)->pixelWidth(), (*a)->pixelWidth());
     ASSERT_EQ((*b)->pixelHeight(), (*a)->pixelHeight());
     const int stride = cairo_image_surface_get_stride((*a)->surface());
-    EXPECT_EQ(0, std::memcmp(cairo_image_surface_get_data((*a)->surface()), cairo_image_surface_get_data((*b)->surface()),
-                             size_t(stride) * (*a)->pixelHeight()));
+    EXPECT_EQ(0, std::memcmp(cairo_image_surface_get_data((*a)->surface()),
+                             cairo_image_surface_get_data((*b)->surface()), size_t(stride) * (*a)->pixelHeight()));
   }
 }
 
@@ -155,11 +156,16 @@ TEST(Image, JpegExifOrientationIsReadAndPixelsKeptAsStored) {
   const struct {
     int exif;
     ImageOrientation orientation;
-  } cases[] = {{1, ImageOrientation::Up},           {2, ImageOrientation::UpMirrored},
-               {3, ImageOrientation::Down},         {4, ImageOrientation::DownMirrored},
-               {5, ImageOrientation::LeftMirrored}, {6, ImageOrientation::Right},
-               {7, ImageOrientation::RightMirrored}, {8, ImageOrientation::Left},
-               {0, ImageOrientation::Up},           {9, ImageOrientation::Up}};
+  } cases[] = {{1, ImageOrientation::Up},
+               {2, ImageOrientation::UpMirrored},
+               {3, ImageOrientation::Down},
+               {4, ImageOrientation::DownMirrored},
+               {5, ImageOrientation::LeftMirrored},
+               {6, ImageOrientation::Right},
+               {7, ImageOrientation::RightMirrored},
+               {8, ImageOrientation::Left},
+               {0, ImageOrientation::Up},
+               {9, ImageOrientation::Up}};
   for (bool little : {true, false})
     for (const auto& c : cases) {
       SCOPED_TRACE("EXIF " + std::to_string(c.exif) + (little ? " II" : " MM"));
@@ -233,8 +239,9 @@ TEST(Image, OrientationIsAppliedWhenUprightOrDrawn) {
 }
 
 TEST(Image, CropTakesPixelsClampedToTheBitmap) {
-  ImagePtr source = kvtest::pixelImage(10, 8, [](int x, int y) { return RGBA{uint8_t(x * 20), uint8_t(y * 30), 0, 255}; })
-                        ->withOrientation(ImageOrientation::Right, 2);
+  ImagePtr source = kvtest::pixelImage(10, 8, [](int x, int y) {
+                      return RGBA{uint8_t(x * 20), uint8_t(y * 30), 0, 255};
+                    })->withOrientation(ImageOrientation::Right, 2);
   const struct {
     const char* name;
     gfx::Rect rect;
@@ -266,8 +273,9 @@ TEST(Image, CropTakesPixelsClampedToTheBitmap) {
 }
 
 TEST(Image, ScaledKeepsOrientationAndResamples) {
-  ImagePtr halves = kvtest::pixelImage(2, 1, [](int x, int) { return x == 0 ? kRed : kBlue; })
-                        ->withOrientation(ImageOrientation::Left, 2);
+  ImagePtr halves = kvtest::pixelImage(2, 1, [](int x, int) {
+                      return x == 0 ? kRed : kBlue;
+                    })->withOrientation(ImageOrientation::Left, 2);
   ImagePtr big = halves->scaled(20, 10, gfx::InterpolationQuality::None);
   ASSERT_TRUE(big);
   EXPECT_EQ(big->orientation(), ImageOrientation::Left);
@@ -332,10 +340,18 @@ TEST_F(NamedImageTest, PrefersTheDeviceScaleThenLargerThenSmaller) {
     const char* name;
     double scale;  // 0: none
   } cases[] = {
-      {2, "icon", 2}, {3, "icon", 3}, {1, "icon", 1}, {2, "icon.png", 2},
-      {2, "plain", 1}, {1, "large", 3}, {2, "icons/tab", 1},
+      {2, "icon", 2},
+      {3, "icon", 3},
+      {1, "icon", 1},
+      {2, "icon.png", 2},
+      {2, "plain", 1},
+      {1, "large", 3},
+      {2, "icons/tab", 1},
       {2, "broken", 1},  // an undecodable @2x file falls back to the next one
-      {2, "missing", 0}, {2, "", 0}, {2, "../bundle/images/icon", 0}, {2, "/etc/passwd", 0},
+      {2, "missing", 0},
+      {2, "", 0},
+      {2, "../bundle/images/icon", 0},
+      {2, "/etc/passwd", 0},
       {2, "icons/../icon", 0},
   };
   for (const auto& c : cases) {

@@ -96,8 +96,10 @@ class Sheet {
   template <class F>
   void forEach(const gfx::Rect& region, F f) const {
     int w = cairo_image_surface_get_width(surface_), h = cairo_image_surface_get_height(surface_);
-    int x0 = std::max(0, int(std::floor(region.minX() * kScale))), x1 = std::min(w, int(std::ceil(region.maxX() * kScale)));
-    int y0 = std::max(0, int(std::floor(region.minY() * kScale))), y1 = std::min(h, int(std::ceil(region.maxY() * kScale)));
+    int x0 = std::max(0, int(std::floor(region.minX() * kScale))),
+        x1 = std::min(w, int(std::ceil(region.maxX() * kScale)));
+    int y0 = std::max(0, int(std::floor(region.minY() * kScale))),
+        y1 = std::min(h, int(std::ceil(region.maxY() * kScale)));
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) f(x, y, at(x, y));
   }

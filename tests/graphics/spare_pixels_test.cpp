@@ -8,7 +8,9 @@
 namespace {
 
 uint8_t* pixels(cairo_surface_t* s) { return cairo_image_surface_get_data(s); }
-size_t bytes(cairo_surface_t* s) { return size_t(cairo_image_surface_get_stride(s)) * size_t(cairo_image_surface_get_height(s)); }
+size_t bytes(cairo_surface_t* s) {
+  return size_t(cairo_image_surface_get_stride(s)) * size_t(cairo_image_surface_get_height(s));
+}
 
 void paint(cairo_surface_t* s) {
   cairo_t* cr = cairo_create(s);

@@ -56,7 +56,8 @@ TEST(TextLayout, MeasurementsOfKnownTextsAtKnownWidths) {
       {"23 ideographs fill one line", styled(ideographs23, sys), 335, 0, 0, 1, 333.5, L, false},
       {"the 24th wraps", styled(ideographs23 + "品", sys), 335, 0, 0, 2, 333.5, 2 * L, false},
       {"spacing 3 between two lines", styled(repeat(ideographs23, 2), sys, 3), 335, 0, 0, 2, 333.5, 2 * L + 3, false},
-      {"spacing 3 between three lines", styled(repeat(ideographs23, 2) + "品", sys, 3), 335, 0, 0, 3, 333.5, 3 * L + 6, false},
+      {"spacing 3 between three lines", styled(repeat(ideographs23, 2) + "品", sys, 3), 335, 0, 0, 3, 333.5, 3 * L + 6,
+       false},
       // A full stop may not begin a line: the last ideograph moves down with it.
       {"full stop keeps its ideograph", styled(ideographs23 + "。", sys), 335, 0, 0, 2, 319, 2 * L, false},
       {"line break", styled("善物\n良品", sys), 335, 0, 0, 2, 29, 2 * L, false},
@@ -65,11 +66,14 @@ TEST(TextLayout, MeasurementsOfKnownTextsAtKnownWidths) {
       {"Latin on one line", styled("Hello world", sys), 0, 0, 0, 1, 77.9531, L, false},
       {"Latin word wrap", styled(fox, sys), 100, 0, 0, 4, 81.4189, 4 * L, false},
       {"Latin char wrap", styled(fox, sys, 0, LineBreakMode::CharWrap), 100, 0, 0, 4, 98.2812, 4 * L, false},
-      {"long word breaks inside", styled("Supercalifragilisticexpialidocious", sys), 60, 0, 0, 5, 58.8838, 5 * L, false},
-      {"mixed at 13 points", styled("Kavelin 善物良品 community 分享照片 hello world 好东西", Font::systemFont(13), 3), 120, 0, 0, 4, 113.1396, 4 * 18.82421875 + 9, false},
+      {"long word breaks inside", styled("Supercalifragilisticexpialidocious", sys), 60, 0, 0, 5, 58.8838, 5 * L,
+       false},
+      {"mixed at 13 points", styled("Kavelin 善物良品 community 分享照片 hello world 好东西", Font::systemFont(13), 3),
+       120, 0, 0, 4, 113.1396, 4 * 18.82421875 + 9, false},
       // Limits: the line count, or the height that holds whole lines.
       {"two lines of four", styled(fox, sys), 100, 0, 2, 2, 67.1650, 2 * L, true},  // "brown fox"
-      {"tail-truncated fills the width", styled(fox, sys, 0, LineBreakMode::TruncateTail), 100, 0, 2, 2, 100, 2 * L, true},
+      {"tail-truncated fills the width", styled(fox, sys, 0, LineBreakMode::TruncateTail), 100, 0, 2, 2, 100, 2 * L,
+       true},
       {"height holds two lines", styled(fox, sys, 0, LineBreakMode::TruncateTail), 100, 45, 0, 2, 100, 2 * L, true},
       {"height below one line shows one", styled(fox, sys), 100, 5, 0, 1, 65.9463, L, true},  // "The quick"
       {"limit above the lines changes nothing", styled(fox, sys), 100, 1e4, 9, 4, 81.4189, 4 * L, false},
@@ -250,7 +254,8 @@ TEST_F(MeasureCache, LeastRecentlyUsedGoFirstAndZeroCapacityTurnsItOff) {
 TEST_F(MeasureCache, ThreadsMeasureTheSameAsTheMainThread) {
   std::vector<AttributedString> texts;
   for (int i = 0; i < 40; ++i)
-    texts.push_back(styled(repeat("善物良品 Kavelin ", i % 7 + 1) + std::to_string(i), Font::systemFont(13 + i % 3), 3));
+    texts.push_back(
+        styled(repeat("善物良品 Kavelin ", i % 7 + 1) + std::to_string(i), Font::systemFont(13 + i % 3), 3));
   std::vector<TextMetrics> expected;
   gfx::TextMeasureCache::setCapacity(0);  // every thread lays out for itself
   for (const auto& t : texts) expected.push_back(gfx::measureText(t, {200, 0}));

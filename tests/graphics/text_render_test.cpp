@@ -56,7 +56,9 @@ TEST_F(TextRendering, SheetOfStylesStaysInItsRectsWithRangeColours) {
   sheet.draw(bold, r2b);
 
   // 3. A comment preview: two paragraphs, names coloured, line spacing 3, wrapping at 230.
-  AttributedString comments("小明：这个杯子真好看，在哪里买的？\n小红：@小明 楼下超市就有 Kavelin", attrs(Font::systemFont(13), body, ParagraphStyle{TextAlignment::Left, 3, LineBreakMode::WordWrap}));
+  AttributedString comments(
+      "小明：这个杯子真好看，在哪里买的？\n小红：@小明 楼下超市就有 Kavelin",
+      attrs(Font::systemFont(13), body, ParagraphStyle{TextAlignment::Left, 3, LineBreakMode::WordWrap}));
   for (auto mark : {std::string("小明："), std::string("小红："), std::string("@小明")}) {
     size_t at = comments.text().find(mark);
     comments.addAttributes({{}, name, {}, {}}, {at, mark.size()});
@@ -73,7 +75,8 @@ TEST_F(TextRendering, SheetOfStylesStaysInItsRectsWithRangeColours) {
 
   // 5. A tail-truncated Latin line.
   AttributedString latin("The quick brown fox jumps over the lazy dog",
-                         attrs(Font::systemFont(14.5), Color::black(), ParagraphStyle{TextAlignment::Left, 0, LineBreakMode::TruncateTail}));
+                         attrs(Font::systemFont(14.5), Color::black(),
+                               ParagraphStyle{TextAlignment::Left, 0, LineBreakMode::TruncateTail}));
   Rect r5(10, 290, 150, 25);
   sheet.draw(latin, r5, 1);
 
@@ -118,7 +121,9 @@ TEST_F(TextRendering, SheetOfStylesStaysInItsRectsWithRangeColours) {
 TEST_F(TextRendering, LineSpacingSeparatesLinesByItsPoints) {
   auto drawTwoLines = [](double spacing) {
     Sheet sheet(200, 100);
-    AttributedString text("第一行\n第二行", attrs(Font::systemFont(16), {}, ParagraphStyle{TextAlignment::Left, spacing, LineBreakMode::WordWrap}));
+    AttributedString text(
+        "第一行\n第二行",
+        attrs(Font::systemFont(16), {}, ParagraphStyle{TextAlignment::Left, spacing, LineBreakMode::WordWrap}));
     sheet.draw(text, Rect(10, 10, 180, 80));
     return sheet.inkBounds(Rect(0, 0, 200, 100)).value_or(Rect());
   };

@@ -50,15 +50,9 @@ class DocumentMaker {
     }
     if (out.empty()) return out;
     switch (pick(3)) {
-      case 0:
-        out[pick(out.size())] ^= static_cast<std::uint8_t>(1 + pick(255));
-        break;
-      case 1:
-        out.resize(pick(out.size()));
-        break;
-      default:
-        out.insert(out.begin() + pick(out.size()), out.begin(), out.begin() + pick(out.size()));
-        break;
+      case 0: out[pick(out.size())] ^= static_cast<std::uint8_t>(1 + pick(255)); break;
+      case 1: out.resize(pick(out.size())); break;
+      default: out.insert(out.begin() + pick(out.size()), out.begin(), out.begin() + pick(out.size())); break;
     }
     return out;
   }
@@ -69,18 +63,13 @@ class DocumentMaker {
  private:
   Value fitting(const kv::Field& f, int depth) {
     switch (f.kind) {
-      case kv::FieldKind::Text:
-        return chance(4) ? Value(integer()) : Value(word());
-      case kv::FieldKind::Integer:
-        return chance(4) ? Value(std::to_string(integer())) : Value(integer());
-      case kv::FieldKind::Boolean:
-        return chance(2) ? Value(chance(2)) : Value(static_cast<int>(pick(3)));
+      case kv::FieldKind::Text: return chance(4) ? Value(integer()) : Value(word());
+      case kv::FieldKind::Integer: return chance(4) ? Value(std::to_string(integer())) : Value(integer());
+      case kv::FieldKind::Boolean: return chance(2) ? Value(chance(2)) : Value(static_cast<int>(pick(3)));
       case kv::FieldKind::Number:
         return chance(4) ? Value(std::to_string(pick(1000) / 1000.0)) : Value(pick(1000) / 999.0);
-      case kv::FieldKind::Model:
-        return depth > 2 ? Value() : record(f.elementClass(), depth + 1);
-      case kv::FieldKind::Other:
-        return anyValue(depth);
+      case kv::FieldKind::Model: return depth > 2 ? Value() : record(f.elementClass(), depth + 1);
+      case kv::FieldKind::Other: return anyValue(depth);
       case kv::FieldKind::List: {
         Value list = Value::array();
         if (depth > 2) return list;
@@ -94,26 +83,16 @@ class DocumentMaker {
 
   Value anyValue(int depth) {
     switch (pick(depth > 3 ? 8 : 10)) {
-      case 0:
-        return nullptr;
-      case 1:
-        return chance(2);
-      case 2:
-        return integer();
-      case 3:
-        return std::numeric_limits<std::uint64_t>::max() - pick(3);
-      case 4:
-        return (static_cast<double>(integer()) + 0.5) * (chance(3) ? 1e18 : 1.0);
-      case 5:
-        return word();
-      case 6:
-        return std::to_string(integer());
-      case 7:
-        return Value::object();
-      case 8:
-        return Value::array({anyValue(depth + 1), anyValue(depth + 1)});
-      default:
-        return Value{{word(), anyValue(depth + 1)}};
+      case 0: return nullptr;
+      case 1: return chance(2);
+      case 2: return integer();
+      case 3: return std::numeric_limits<std::uint64_t>::max() - pick(3);
+      case 4: return (static_cast<double>(integer()) + 0.5) * (chance(3) ? 1e18 : 1.0);
+      case 5: return word();
+      case 6: return std::to_string(integer());
+      case 7: return Value::object();
+      case 8: return Value::array({anyValue(depth + 1), anyValue(depth + 1)});
+      default: return Value{{word(), anyValue(depth + 1)}};
     }
   }
 
@@ -137,14 +116,12 @@ class DocumentMaker {
 
   std::int64_t integer() {
     static const std::int64_t edges[] = {0, 1, -1, 2, 255, 1 << 30, INT64_MAX, INT64_MIN};
-    return chance(3) ? edges[pick(std::size(edges))]
-                     : static_cast<std::int64_t>(pick(100000)) - 500;
+    return chance(3) ? edges[pick(std::size(edges))] : static_cast<std::int64_t>(pick(100000)) - 500;
   }
 
   std::string word() {
-    static const char* words[] = {"",     " ",    "id", "like",   "data", "has_more",
-                                  "0",    "1",    "-7", "true",   "null", "12.5",
-                                  "想吃", "同城", "省", "\t42\n", "1e5",  "picid"};
+    static const char* words[] = {"",     " ",    "id",   "like", "data", "has_more", "0",      "1",   "-7",
+                                  "true", "null", "12.5", "想吃", "同城", "省",       "\t42\n", "1e5", "picid"};
     return words[pick(std::size(words))];
   }
 
@@ -160,8 +137,8 @@ TEST(ModelFuzz, GeneratedAndMutatedDocumentsKeepTheMappingPromises) {
   DocumentMaker maker(20150602);
   const auto classes = kv::ModelRegistry::allClasses();
   std::vector<Value> seeds;
-  for (const char* name : {"picture.json", "discover_array_data.json", "tag_list.json",
-                           "message_list.json", "picture_detail.json", "watermark_categories.json"})
+  for (const char* name : {"picture.json", "discover_array_data.json", "tag_list.json", "message_list.json",
+                           "picture_detail.json", "watermark_categories.json"})
     seeds.push_back(seedFixture(name));
 
   std::map<std::string, int> mappedOnce;

@@ -15,8 +15,7 @@ std::optional<std::string> checkRecord(const kv::ModelClass& cls, const kv::Mode
   fnd::Value json = model.toJSON();
   std::set<std::string> keys;
   for (const auto& f : cls.fields()) keys.insert(f.key);
-  if (!json.is_object() || json.size() != keys.size())
-    return who + "JSON keys differ from its table";
+  if (!json.is_object() || json.size() != keys.size()) return who + "JSON keys differ from its table";
   for (const auto& [key, value] : json.items())
     if (!keys.count(key)) return who + "JSON has a key outside its table: " + key;
 

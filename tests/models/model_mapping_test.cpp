@@ -165,11 +165,9 @@ TEST(ModelKeys, RenamedPropertiesReadAndWriteTheServerKey) {
     Value expected = c.input;
     if (expected.is_object()) expected = field->elementClass().fromJSON(expected).value()->toJSON();
     if (expected.is_array())
-      for (auto& element : expected)
-        element = field->elementClass().fromJSON(element).value()->toJSON();
+      for (auto& element : expected) element = field->elementClass().fromJSON(element).value()->toJSON();
     EXPECT_EQ(json[c.key], expected);
-    EXPECT_NE(json[c.key], cls.make()->toJSON()[c.key])
-        << "the sample must differ from the default";
+    EXPECT_NE(json[c.key], cls.make()->toJSON()[c.key]) << "the sample must differ from the default";
 
     // The property name itself is not a key of the record.
     auto byName = cls.fromJSON({{c.property, c.input}});
@@ -180,15 +178,13 @@ TEST(ModelKeys, RenamedPropertiesReadAndWriteTheServerKey) {
 
 // The members themselves, for the renames the features lean on most.
 TEST(ModelKeys, RenamedMembersHoldTheServerValues) {
-  auto picture =
-      mapped<kv::PictureModel>({{"like", 5}, {"comment", 4}, {"tag_count", 3}, {"can_pin", "1"}});
+  auto picture = mapped<kv::PictureModel>({{"like", 5}, {"comment", 4}, {"tag_count", 3}, {"can_pin", "1"}});
   EXPECT_EQ(picture->likeCount, 5);
   EXPECT_EQ(picture->commentCount, 4);
   EXPECT_EQ(picture->tagCount, 3);
   EXPECT_EQ(picture->canPin, 1);
 
-  auto tag =
-      mapped<kv::TagModel>({{"id", 3}, {"tag_name", "想吃"}, {"tag_type", "2"}, {"count", 9}});
+  auto tag = mapped<kv::TagModel>({{"id", 3}, {"tag_name", "想吃"}, {"tag_type", "2"}, {"count", 9}});
   EXPECT_EQ(tag->tid, "3");
   EXPECT_EQ(tag->name, "想吃");
   EXPECT_EQ(tag->type, 2);
@@ -203,9 +199,8 @@ TEST(ModelKeys, RenamedMembersHoldTheServerValues) {
                                                   {"other", 7},
                                                   {"official", 8},
                                                   {"game", 9}});
-  EXPECT_EQ(counts->commentCount + counts->messageCount + counts->likeCount + counts->pinCount +
-                counts->tagCount + counts->followCount + counts->otherCount +
-                counts->officialCount + counts->gameCount,
+  EXPECT_EQ(counts->commentCount + counts->messageCount + counts->likeCount + counts->pinCount + counts->tagCount +
+                counts->followCount + counts->otherCount + counts->officialCount + counts->gameCount,
             45);
   EXPECT_EQ(counts->gameCount, 9);
   EXPECT_EQ(mapped<kv::MessageNewCountModel>(Value::object())->likeCount, 0);
@@ -293,8 +288,7 @@ TEST(ModelNesting, PictureWithOwnerTopicCommentsLikersTagsAndGoods) {
 
   // Written back: the server's keys, nested records as objects, lists as arrays of objects.
   Value json = picture->toJSON();
-  for (const char* key : {"comment", "like", "tag_count", "can_pin"})
-    EXPECT_TRUE(json.contains(key)) << key;
+  for (const char* key : {"comment", "like", "tag_count", "can_pin"}) EXPECT_TRUE(json.contains(key)) << key;
   for (const char* name : {"commentCount", "likeCount", "tagCount", "canPin", "server_only_field"})
     EXPECT_FALSE(json.contains(name)) << name;
   EXPECT_EQ(json["owner"]["username"], "小麦");
@@ -318,8 +312,7 @@ TEST(ModelNesting, NullCountFailsTheRecordAndOnlyThatRecord) {
 
   // Inside a list the failed record is left out; inside a record it becomes none.
   auto timeline = mapped<kv::TimelineModel>(
-      {{"pictures", {{{"picid", "1"}, {"like", nullptr}}, {{"picid", "2"}, {"like", 1}}}},
-       {"has_more", true}});
+      {{"pictures", {{{"picid", "1"}, {"like", nullptr}}, {{"picid", "2"}, {"like", 1}}}}, {"has_more", true}});
   ASSERT_EQ(timeline->pictures.size(), 1u);
   EXPECT_EQ(timeline->pictures[0]->picid, "2");
   EXPECT_TRUE(timeline->has_more);
@@ -356,8 +349,7 @@ TEST(ModelNesting, HostileDepthIsCutOffWithoutCrashing) {
   }
   auto picture = mapped<kv::PictureModel>(json);
   int depth = 0;
-  for (auto p = picture; p && p->owner && !p->owner->pictures.empty(); p = p->owner->pictures[0])
-    ++depth;
+  for (auto p = picture; p && p->owner && !p->owner->pictures.empty(); p = p->owner->pictures[0]) ++depth;
   EXPECT_GT(depth, 10);
   EXPECT_LE(2 * depth, kv::kMaxModelNesting + 1);
 }
@@ -394,8 +386,7 @@ TEST(ListWrappers, FedFromArrayOrObjectShapedData) {
     std::vector<Value> inputs = {{{c.listKey, elements}, {"has_more", true}}};
     // Only lists fed from "data" take an array-shaped answer: the whole envelope maps.
     if (std::string(c.listKey) == "data")
-      inputs.push_back(
-          {{"status", true}, {"message", "ok"}, {"data", elements}, {"has_more", true}});
+      inputs.push_back({{"status", true}, {"message", "ok"}, {"data", elements}, {"has_more", true}});
     for (const Value& input : inputs) {
       auto model = cls.fromJSON(input);
       ASSERT_TRUE(model.ok()) << model.error().message;
@@ -417,8 +408,7 @@ TEST(ListWrappers, FedFromArrayOrObjectShapedData) {
   EXPECT_EQ(discover->data[0]->pictures.size(), 1u);
   EXPECT_EQ(discover->data[1]->distance, "350");
 
-  auto likers =
-      mapped<kv::LikeUsersDataModel>({{"like_user_list", {{{"username", "甲"}}}}, {"has_more", 1}});
+  auto likers = mapped<kv::LikeUsersDataModel>({{"like_user_list", {{{"username", "甲"}}}}, {"has_more", 1}});
   ASSERT_EQ(likers->data.size(), 1u);
   EXPECT_TRUE(likers->has_more);
 }
@@ -467,8 +457,7 @@ TEST(RecordModels, KeysAndShapesTheFeaturesRelyOn) {
   EXPECT_EQ(*kept.value(), *related);
   EXPECT_FALSE(mapped<kv::RecommendModel>({{"topics", {{{"id", "1"}}}}})->topics);
   EXPECT_FALSE(mapped<kv::RecommendModel>({{"users", "none"}})->users);
-  auto block = mapped<kv::RecommendModel>(
-      {{"type", "5"}, {"keyword", 3}, {"title", "想吃"}, {"tag_type", 1}});
+  auto block = mapped<kv::RecommendModel>({{"type", "5"}, {"keyword", 3}, {"title", "想吃"}, {"tag_type", 1}});
   EXPECT_EQ(block->type, 5);
   EXPECT_EQ(block->keyword, "3");
   EXPECT_EQ(block->tag_type, "1");
@@ -484,8 +473,7 @@ TEST(RecordModels, KeysAndShapesTheFeaturesRelyOn) {
 
   // Bound accounts keep the server's order.
   auto bind = mapped<kv::AccountBindModel>(
-      {{"accounts",
-        {{{"account_type", 2}, {"has_binded", true}}, {{"account_type", 0}, {"is_main", 1}}}}});
+      {{"accounts", {{{"account_type", 2}, {"has_binded", true}}, {{"account_type", 0}, {"is_main", 1}}}}});
   ASSERT_EQ(bind->accounts.size(), 2u);
   EXPECT_EQ(bind->accounts[0]->account_type, 2);
   EXPECT_TRUE(bind->accounts[1]->is_main);
@@ -493,18 +481,14 @@ TEST(RecordModels, KeysAndShapesTheFeaturesRelyOn) {
 
   // Location: address parts are texts even when the server sends numbers.
   auto location = mapped<kv::LocationModel>(
-      {{"cityCode", 289},
-       {"addressComponent", {{"province", "上海市"}, {"city", 310000}, {"street_number", 8}}}});
+      {{"cityCode", 289}, {"addressComponent", {{"province", "上海市"}, {"city", 310000}, {"street_number", 8}}}});
   EXPECT_EQ(location->cityCode, "289");
   ASSERT_TRUE(location->addressComponent);
   EXPECT_EQ(location->addressComponent->city, "310000");
   EXPECT_FALSE(location->addressComponent->district.has_value());
 
-  auto feature = mapped<kv::FeatureDetailModel>({{"article",
-                                                  {{"id", 12},
-                                                   {"type", 1},
-                                                   {"users", {{{"didudozed", "1"}}}},
-                                                   {"goods_list", {{{"id", "5"}}}}}}});
+  auto feature = mapped<kv::FeatureDetailModel>(
+      {{"article", {{"id", 12}, {"type", 1}, {"users", {{{"didudozed", "1"}}}}, {"goods_list", {{{"id", "5"}}}}}}});
   EXPECT_EQ(feature->article->articleId, "12");
   EXPECT_EQ(feature->article->goods_list[0]->gid, "5");
   EXPECT_EQ(mapped<kv::UploadTokenModel>({{"token", "abc:def"}})->token, "abc:def");
@@ -560,8 +544,7 @@ TEST(ModelArchive, RestoresAnEqualModelOfItsClass) {
     EXPECT_EQ(restored.value()->className(), c.cls);
     EXPECT_TRUE(*restored.value() == *model.value());
   }
-  auto picture =
-      kv::unarchiveModel(kv::archivedData(*mapped<kv::PictureModel>(fixture("picture.json"))));
+  auto picture = kv::unarchiveModel(kv::archivedData(*mapped<kv::PictureModel>(fixture("picture.json"))));
   auto typed = std::dynamic_pointer_cast<kv::PictureModel>(picture.value());
   ASSERT_TRUE(typed);
   EXPECT_EQ(typed->owner->username, "小麦");
@@ -577,12 +560,10 @@ TEST(ModelArchive, UnreadableArchivesAreErrors) {
   };
   const Case cases[] = {
       {"empty", fnd::Data(), code(ModelError::BadArchive)},
-      {"garbage", fnd::Data(std::vector<std::uint8_t>{0xff, 0x00, 0x13, 0x37}),
-       code(ModelError::BadArchive)},
+      {"garbage", fnd::Data(std::vector<std::uint8_t>{0xff, 0x00, 0x13, 0x37}), code(ModelError::BadArchive)},
       {"a number", bytes(42), code(ModelError::BadArchive)},
       {"no JSON", bytes({{"class", "PictureModel"}}), code(ModelError::BadArchive)},
-      {"unknown class", bytes({{"class", "NoSuchModel"}, {"json", Value::object()}}),
-       code(ModelError::UnknownClass)},
+      {"unknown class", bytes({{"class", "NoSuchModel"}, {"json", Value::object()}}), code(ModelError::UnknownClass)},
       {"record that fails", bytes({{"class", "PictureModel"}, {"json", {{"like", nullptr}}}}),
        code(ModelError::NullNumber)},
   };
@@ -656,8 +637,7 @@ TEST(ModelRegistry, NamesEveryServerModelClass) {
     EXPECT_NE(kv::ModelRegistry::classNamed(name), nullptr) << name;
 
   EXPECT_EQ(kv::ModelRegistry::classNamed("NoSuchModel"), nullptr);
-  EXPECT_EQ(errorCode(kv::modelFromJSON("NoSuchModel", Value::object())),
-            code(ModelError::UnknownClass));
+  EXPECT_EQ(errorCode(kv::modelFromJSON("NoSuchModel", Value::object())), code(ModelError::UnknownClass));
   auto byName = kv::modelFromJSON("TopicModel", {{"id", "31"}});
   ASSERT_TRUE(byName.ok());
   EXPECT_EQ(std::dynamic_pointer_cast<kv::TopicModel>(byName.value())->tid, "31");

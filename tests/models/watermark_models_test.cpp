@@ -31,16 +31,20 @@ TEST(WatermarkTemplateFormat, ValueFormsAreReadAndOthersLeaveTheFieldEmpty) {
   };
   const Case cases[] = {
       // points and sizes: numbers or numeric texts, at single precision
-      {R"({"position": {"x": "12.5", "y": "3"}})", [](auto& t) { return t.position == gfx::Point(12.5, 3); }, "text point"},
-      {R"({"position": {"x": 0.1, "y": -7}})", [](auto& t) { return t.position == gfx::Point(double(0.1f), -7); }, "single precision"},
+      {R"({"position": {"x": "12.5", "y": "3"}})", [](auto& t) { return t.position == gfx::Point(12.5, 3); },
+       "text point"},
+      {R"({"position": {"x": 0.1, "y": -7}})", [](auto& t) { return t.position == gfx::Point(double(0.1f), -7); },
+       "single precision"},
       {R"({"position": {"x": 4}})", [](auto& t) { return t.position == gfx::Point(4, 0); }, "a missing component is 0"},
-      {R"({"position": {"x": "left", "y": 3}})", [](auto& t) { return t.position == gfx::Point(); }, "bad component empties"},
+      {R"({"position": {"x": "left", "y": 3}})", [](auto& t) { return t.position == gfx::Point(); },
+       "bad component empties"},
       {R"({"position": [1, 2]})", [](auto& t) { return t.position == gfx::Point(); }, "not an object"},
       {R"({"position": {"x": 1e300, "y": 1}})", [](auto& t) { return t.position == gfx::Point(); }, "beyond a float"},
       {R"({"size": {"width": "20", "height": 8}})", [](auto& t) { return t.size == gfx::Size(20, 8); }, "size"},
       // colours: 0-255 as numbers or texts, alpha 1
       {R"({"color": {"red": 255, "green": 0, "blue": 0}})", [](auto& t) { return t.color == rgb(255, 0, 0); }, "red"},
-      {R"({"color": {"red": "128", "green": 64.5, "blue": 0}})", [](auto& t) { return t.color == rgb(128, 64.5, 0); }, "text colour"},
+      {R"({"color": {"red": "128", "green": 64.5, "blue": 0}})", [](auto& t) { return t.color == rgb(128, 64.5, 0); },
+       "text colour"},
       {R"({"color": {"red": 300, "green": 0, "blue": 0}})", [](auto& t) { return !t.color; }, "out of range"},
       {R"({"color": {"red": "dark", "green": 0, "blue": 0}})", [](auto& t) { return !t.color; }, "not a number"},
       {R"({})", [](auto& t) { return !t.color && !t.bgcolor; }, "no colour"},
@@ -52,17 +56,22 @@ TEST(WatermarkTemplateFormat, ValueFormsAreReadAndOthersLeaveTheFieldEmpty) {
       // numbers, integers and texts
       {R"({"font_size": "14.5", "text_line": "1", "type": 2.9, "textKern": 2})",
        [](auto& t) { return t.font_size == 14.5 && t.text_line == 1 && t.type == 2 && t.textKern == 2; }, "numbers"},
-      {R"({"font_size": "big", "text_line": true})", [](auto& t) { return t.font_size == 0 && t.text_line == 0; }, "bad numbers"},
-      {R"({"default_text": 12, "font_name": ["x"]})", [](auto& t) { return !t.default_text && !t.font_name; }, "texts only"},
+      {R"({"font_size": "big", "text_line": true})", [](auto& t) { return t.font_size == 0 && t.text_line == 0; },
+       "bad numbers"},
+      {R"({"default_text": 12, "font_name": ["x"]})", [](auto& t) { return !t.default_text && !t.font_name; },
+       "texts only"},
       {R"({"typeset": "y"})", [](auto& t) { return t.isVertical(); }, "vertical"},
       {R"({"typeset": "Y"})", [](auto& t) { return !t.isVertical(); }, "capital Y"},
       // the text's fixed keeps its form
-      {R"({"fixed": "true"})", [](auto& t) { return t.fixed == kv::WatermarkFixedValue(std::string("true")); }, "fixed text"},
+      {R"({"fixed": "true"})", [](auto& t) { return t.fixed == kv::WatermarkFixedValue(std::string("true")); },
+       "fixed text"},
       {R"({"fixed": 0})", [](auto& t) { return t.fixed == kv::WatermarkFixedValue(false); }, "fixed number"},
       {R"({"fixed": {}})", [](auto& t) { return std::holds_alternative<std::monostate>(t.fixed); }, "fixed object"},
       // nested records
       {R"({"shadow": {"position": {"x": 1, "y": 2}}, "official": {"type": 1, "text_align": "center"}})",
-       [](auto& t) { return t.shadow && t.shadow->position == gfx::Point(1, 2) && t.official && t.official->type == 1; },
+       [](auto& t) {
+         return t.shadow && t.shadow->position == gfx::Point(1, 2) && t.official && t.official->type == 1;
+       },
        "nested"},
       {R"({"shadow": "soft", "official": 3})", [](auto& t) { return !t.shadow && !t.official; }, "nested not objects"},
   };
@@ -74,9 +83,13 @@ TEST(WatermarkTemplateFormat, FlagsOfImagesAndContainers) {
     const char* json;
     bool fixed;
   };
-  for (const auto& c : std::vector<Case>{{R"({"fixed": "true"})", true}, {R"({"fixed": 1})", true},
-                                         {R"({"fixed": true})", true}, {R"({"fixed": "false"})", false},
-                                         {R"({"fixed": 0})", false}, {R"({})", false}, {R"({"fixed": "yes"})", false}}) {
+  for (const auto& c : std::vector<Case>{{R"({"fixed": "true"})", true},
+                                         {R"({"fixed": 1})", true},
+                                         {R"({"fixed": true})", true},
+                                         {R"({"fixed": "false"})", false},
+                                         {R"({"fixed": 0})", false},
+                                         {R"({})", false},
+                                         {R"({"fixed": "yes"})", false}}) {
     auto image = kv::ImgModel::fromJSON(Value::parse(c.json));
     ASSERT_TRUE(image.ok());
     EXPECT_EQ(image.value()->fixed, c.fixed) << c.json;
@@ -94,10 +107,18 @@ TEST(WatermarkTemplateFormat, FixedTextTruthValue) {
     kv::WatermarkFixedValue value;
     bool truth;
   };
-  const Case cases[] = {{std::string("true"), true},   {std::string("1"), true},     {std::string(" YES"), true},
-                        {std::string("+007"), true},   {std::string("false"), false}, {std::string("0"), false},
-                        {std::string("-00"), false},   {std::string(""), false},      {std::string("no"), false},
-                        {true, true},                  {false, false},                {std::monostate(), false}};
+  const Case cases[] = {{std::string("true"), true},
+                        {std::string("1"), true},
+                        {std::string(" YES"), true},
+                        {std::string("+007"), true},
+                        {std::string("false"), false},
+                        {std::string("0"), false},
+                        {std::string("-00"), false},
+                        {std::string(""), false},
+                        {std::string("no"), false},
+                        {true, true},
+                        {false, false},
+                        {std::monostate(), false}};
   for (const auto& c : cases) EXPECT_EQ(kv::watermarkFixedIsTrue(c.value), c.truth) << c.value.index();
 }
 
@@ -182,8 +203,9 @@ TEST(WatermarkTemplateFormat, AListOfTemplatesArchivesAndReadsBack) {
     EXPECT_EQ(*info, *list[i]);
   }
   // Bytes that are not a list of model archives do not read back.
-  for (const fnd::Data& bad : {fnd::Data(std::vector<std::uint8_t>{1, 2, 3}), fnd::Data(Value::to_cbor(Value{{"class", "x"}})),
-                               fnd::Data(Value::to_cbor(Value::array({Value{{"class", "NoSuchClass"}, {"json", Value::object()}}})))})
+  for (const fnd::Data& bad :
+       {fnd::Data(std::vector<std::uint8_t>{1, 2, 3}), fnd::Data(Value::to_cbor(Value{{"class", "x"}})),
+        fnd::Data(Value::to_cbor(Value::array({Value{{"class", "NoSuchClass"}, {"json", Value::object()}}})))})
     EXPECT_FALSE(kv::unarchiveModelList(bad).ok());
 }
 
@@ -212,10 +234,17 @@ TEST(WatermarkTemplateFormat, FileNamesStayInsideTheTemplateFolder) {
     kv::Text name;
     bool allowed;
   };
-  const Case cases[] = {{"frame@3x.png", true},       {"images/frame.png", true},  {"..frame.png", true},
-                        {std::nullopt, false},        {"", false},                 {"/etc/passwd", false},
-                        {"../frame.png", false},      {"a/../../b.png", false},    {"a/..", false},
-                        {"..\\frame.png", false},     {"a\\b.png", false}};
+  const Case cases[] = {{"frame@3x.png", true},
+                        {"images/frame.png", true},
+                        {"..frame.png", true},
+                        {std::nullopt, false},
+                        {"", false},
+                        {"/etc/passwd", false},
+                        {"../frame.png", false},
+                        {"a/../../b.png", false},
+                        {"a/..", false},
+                        {"..\\frame.png", false},
+                        {"a\\b.png", false}};
   for (const auto& c : cases) EXPECT_EQ(kv::isWatermarkFileName(c.name), c.allowed) << c.name.value_or("(none)");
   EXPECT_EQ(kv::watermarkFilePath("/packs/12", "frame@3x.png"), "/packs/12/frame@3x.png");
   EXPECT_FALSE(kv::watermarkFilePath(std::nullopt, "frame@3x.png"));

@@ -89,17 +89,23 @@ TEST_F(DownloadTaskTest, TheFileIsHandedOverOnceAndGoesUnlessMoved) {
   const auto kept = fnd::Sandbox::documents() / "kept.bin";
   std::optional<std::filesystem::path> dropped, moved;
   std::string contentSeen;
-  client->downloadTask(request("/sized"), [&](const DataTaskResult& r) {
-    ASSERT_FALSE(r.error) << r.error->message;
-    ASSERT_TRUE(r.location);
-    dropped = r.location;
-    contentSeen = *fnd::files::read(*r.location);
-  })->resume();
-  client->downloadTask(request("/sized"), [&](const DataTaskResult& r) {
-    ASSERT_TRUE(r.location);
-    moved = r.location;
-    ASSERT_TRUE(fnd::files::move(*r.location, kept));
-  })->resume();
+  client
+      ->downloadTask(request("/sized"),
+                     [&](const DataTaskResult& r) {
+                       ASSERT_FALSE(r.error) << r.error->message;
+                       ASSERT_TRUE(r.location);
+                       dropped = r.location;
+                       contentSeen = *fnd::files::read(*r.location);
+                     })
+      ->resume();
+  client
+      ->downloadTask(request("/sized"),
+                     [&](const DataTaskResult& r) {
+                       ASSERT_TRUE(r.location);
+                       moved = r.location;
+                       ASSERT_TRUE(fnd::files::move(*r.location, kept));
+                     })
+      ->resume();
   loop.runUntilIdle();
 
   ASSERT_TRUE(dropped && moved);

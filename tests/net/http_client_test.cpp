@@ -52,9 +52,7 @@ class HTTPClientTest : public kvtest::TestEnvironment {
       server.hold();
       res.set_content("{}", "application/json");
     });
-    routes.Get("/old", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("/api/echo?from=old");
-    });
+    routes.Get("/old", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/api/echo?from=old"); });
     // Everything else answers with what arrived.
     const auto echo = [](const httplib::Request& req, httplib::Response& res) {
       Value params = Value::object();
@@ -250,7 +248,8 @@ TEST_F(HTTPClientTest, MultipartUploadArrivesPartByPartWithProgress) {
   std::string fields, fileBytes, fileName, fileType;
   kvtest::TestServer storage;
   storage.routes().Post("/upload", [&](const httplib::Request& req, httplib::Response& res) {
-    for (const char* name : {"token", "key"}) fields += std::string(name) + "=" + req.get_file_value(name).content + ";";
+    for (const char* name : {"token", "key"})
+      fields += std::string(name) + "=" + req.get_file_value(name).content + ";";
     const auto file = req.get_file_value("file");
     fileBytes = file.content;
     fileName = file.filename;
@@ -271,11 +270,14 @@ TEST_F(HTTPClientTest, MultipartUploadArrivesPartByPartWithProgress) {
   std::int64_t total = 0;
   std::mutex mutex;
   Seen seen;
-  auto task = client->upload("upload", form, [&](std::int64_t n, std::int64_t of) {
-    std::lock_guard lock(mutex);
-    sent.push_back(n);
-    total = of;
-  }, record(seen));
+  auto task = client->upload(
+      "upload", form,
+      [&](std::int64_t n, std::int64_t of) {
+        std::lock_guard lock(mutex);
+        sent.push_back(n);
+        total = of;
+      },
+      record(seen));
   ASSERT_NE(task, nullptr);
   loop.runUntilIdle();
 

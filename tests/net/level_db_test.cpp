@@ -65,8 +65,7 @@ TEST_F(LevelDBTest, AnOwnerOnlyDatabaseKeepsItsFolderAndFilesToTheOwner) {
     ASSERT_TRUE(db->put("OAuthUserModel", Value{{"token", "t"}}).ok());
   }
   const auto folder = fnd::Sandbox::library() / "userInfo";
-  EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms(0700));
+  EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all, std::filesystem::perms(0700));
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     EXPECT_EQ(entry.status().permissions() & std::filesystem::perms::all, std::filesystem::perms(0600))

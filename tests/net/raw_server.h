@@ -48,9 +48,7 @@ class RawServer {
     for (auto& t : connections_) t.join();
   }
 
-  std::string url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
   // "POST /api/write" for each request read whole, in arrival order.
   std::vector<std::string> arrived() const {

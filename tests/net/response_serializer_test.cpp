@@ -57,8 +57,7 @@ TEST_F(ResponseSerializerTest, JSONCheckAcceptsStatusAndContentTypeAsDocumented)
   };
   const std::string url = net::kURLErrorDomain, json = net::kJSONErrorDomain;
   const std::vector<Case> cases = {
-      {200, "application/json", R"({"status":true,"data":[1,2]})",
-       Value{{"status", true}, {"data", {1, 2}}}, "", 0},
+      {200, "application/json", R"({"status":true,"data":[1,2]})", Value{{"status", true}, {"data", {1, 2}}}, "", 0},
       {201, "Text/JSON; charset=utf-8", "[1,\"二\"]", Value::array({1, "二"}), "", 0},
       {200, "text/javascript", "{}", Value::object(), "", 0},
       {404, "application/json", R"({"message":"gone"})", Value{{"message", "gone"}}, url,
@@ -103,8 +102,7 @@ struct Envelope {
 
 class EnvelopeSerializer : public net::JSONResponseSerializer {
  public:
-  net::SerializedResponse serialize(const net::HTTPResponse& response,
-                                    const fnd::Data& body) const override {
+  net::SerializedResponse serialize(const net::HTTPResponse& response, const fnd::Data& body) const override {
     net::SerializedResponse out = JSONResponseSerializer::serialize(response, body);
     const Value* json = out.object.json();
     if (!json || !json->is_object()) return out;

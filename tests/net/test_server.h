@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace kvtest {
@@ -33,9 +33,7 @@ class TestServer {
 
   httplib::Server& routes() { return server_; }
   int port() const { return port_; }
-  std::string url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
   // How long a hold or a wait for held requests lasts at most: a safety net against a hang,
   // generous because a loaded machine is slow (a passing test never waits this long).

@@ -1,9 +1,9 @@
 #include "network/KVHTTPRequest.h"
 
-#include <filesystem>
-#include <fstream>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "models/ServerModels.h"
@@ -30,8 +30,7 @@ class RequestTest : public kvtest::NetworkTestEnvironment {
     fs::create_directories(data / "api");
     fs::copy_file(kvtest::sourceDir() / "tests/fixtures/devserver/timeline.json", data / "api/timeline.json");
     write(data / "api/follow.json", {{"status", false}, {"code", 22}, {"message", "已关注"}});
-    write(data / "api/rs_action.json",
-          {{"status", true}, {"code", 0}, {"message", "ok"}, {"data", {{"point", 5}}}});
+    write(data / "api/rs_action.json", {{"status", true}, {"code", 0}, {"message", "ok"}, {"data", {{"point", 5}}}});
     write(data / "api/recommend.json",
           {{"status", true},
            {"has_more", true},
@@ -39,8 +38,7 @@ class RequestTest : public kvtest::NetworkTestEnvironment {
 
     auto keys = kv::signingKeys(fnd::Settings::shared());
     server = std::make_unique<devserver::DevServer>(devserver::Options{
-        .dataDir = data, .appId = keys.appId, .secret = keys.secret, .port = 0,
-        .log = [this](const std::string& line) {
+        .dataDir = data, .appId = keys.appId, .secret = keys.secret, .port = 0, .log = [this](const std::string& line) {
           std::lock_guard lock(logMutex);
           log.push_back(line);
           logged.notify_all();
@@ -86,8 +84,7 @@ TEST_F(RequestTest, SignedGetMapsIntoTheTableClassAndIsThenAnsweredFromTheCache)
   std::shared_ptr<kv::TimelineModel> page;
   std::optional<fnd::Error> failure;
   auto task = request->getRequest<kv::TimelineModel>(
-      "timeline", {{"page", 1}}, [&](const auto& model) { page = model; },
-      [&](const fnd::Error& e) { failure = e; });
+      "timeline", {{"page", 1}}, [&](const auto& model) { page = model; }, [&](const fnd::Error& e) { failure = e; });
   ASSERT_TRUE(task);
   EXPECT_EQ(task->originalRequest().timeoutInterval, 20);
   loop.runUntilIdle();
@@ -104,8 +101,8 @@ TEST_F(RequestTest, SignedGetMapsIntoTheTableClassAndIsThenAnsweredFromTheCache)
   // Within the window: answered inside the call, no task, nothing sent.
   loop.runFor(29);
   std::shared_ptr<kv::TimelineModel> cached;
-  EXPECT_EQ(request->getRequest<kv::TimelineModel>("timeline", {{"page", 1}},
-                                                   [&](const auto& model) { cached = model; }, nullptr),
+  EXPECT_EQ(request->getRequest<kv::TimelineModel>(
+                "timeline", {{"page", 1}}, [&](const auto& model) { cached = model; }, nullptr),
             nullptr);
   ASSERT_TRUE(cached);
   EXPECT_EQ(*cached, *page);
@@ -114,8 +111,10 @@ TEST_F(RequestTest, SignedGetMapsIntoTheTableClassAndIsThenAnsweredFromTheCache)
   request->getRequest("timeline", {{"page", 2}}, nullptr, nullptr);
   loop.runUntilIdle();
   int served = 0;
-  EXPECT_EQ(request->getRequest("timeline", {{"page", 2}}, [&](const AnswerObject& o) { served += o.is<kv::TimelineModel>(); }, nullptr),
-            nullptr);
+  EXPECT_EQ(
+      request->getRequest(
+          "timeline", {{"page", 2}}, [&](const AnswerObject& o) { served += o.is<kv::TimelineModel>(); }, nullptr),
+      nullptr);
   EXPECT_EQ(served, 1);
 
   // The stored answer of a request the cache answered (no task names it) can still be dropped:
@@ -128,17 +127,19 @@ TEST_F(RequestTest, SignedGetMapsIntoTheTableClassAndIsThenAnsweredFromTheCache)
 }
 
 TEST_F(RequestTest, AnArrayPayloadMapsIntoItsWrapperAndAMismatchIsAFailure) {
-  auto request = std::make_shared<KVHTTPRequest>(kv::ModelClassTable{{"recommend", &kv::DiscoverDataModel::classInfo()}});
+  auto request = std::make_shared<KVHTTPRequest>(
+      kv::ModelClassTable{{"recommend", &kv::DiscoverDataModel::classInfo()}});
   std::shared_ptr<kv::DiscoverDataModel> users;
-  request->getRequest<kv::DiscoverDataModel>("recommend", {{"page", 1}},
-                                             [&](const auto& model) { users = model; }, nullptr);
+  request->getRequest<kv::DiscoverDataModel>(
+      "recommend", {{"page", 1}}, [&](const auto& model) { users = model; }, nullptr);
   // A path without a class gives raw JSON: it reaches a plain caller as JSON and a caller that
   // requires a model as a failure.
   AnswerObject raw;
   std::optional<fnd::Error> mismatch;
-  request->getRequest("timeline", {{"page", 1}}, [&](const AnswerObject& o) { raw = o; }, nullptr);
-  request->getRequest<kv::TimelineModel>("timeline", {{"page", 1}}, [](const auto&) { FAIL(); },
-                                         [&](const fnd::Error& e) { mismatch = e; });
+  request->getRequest(
+      "timeline", {{"page", 1}}, [&](const AnswerObject& o) { raw = o; }, nullptr);
+  request->getRequest<kv::TimelineModel>(
+      "timeline", {{"page", 1}}, [](const auto&) { FAIL(); }, [&](const fnd::Error& e) { mismatch = e; });
   loop.runUntilIdle();
 
   ASSERT_TRUE(users);
@@ -157,17 +158,18 @@ TEST_F(RequestTest, PostsReachSuccessWithTheEnvelopeOrTheRawDictionary) {
   // A refusal in the envelope is a successful POST.
   auto request = std::make_shared<KVHTTPRequest>(kv::ModelClassTable{{"follow", &kv::UserModel::classInfo()}});
   std::shared_ptr<kv::KVResponse> refusal;
-  request->postRequest<kv::KVResponse>("follow", {{"to_user", "20002"}},
-                                       [&](const auto& envelope) { refusal = envelope; },
-                                       [](const fnd::Error& e) { FAIL() << e.message; });
+  request->postRequest<kv::KVResponse>(
+      "follow", {{"to_user", "20002"}}, [&](const auto& envelope) { refusal = envelope; },
+      [](const fnd::Error& e) { FAIL() << e.message; });
 
   // Made with `manager` and not kept: the request still runs and hands over the dictionary.
   AnswerObject dictionary;
   std::optional<fnd::Error> notAnEnvelope;
-  KVHTTPRequest::manager()->postRequest("rs_action", {{"type", 1}}, [&](const AnswerObject& o) { dictionary = o; },
-                                        [](const fnd::Error& e) { FAIL() << e.message; });
-  KVHTTPRequest::manager()->postRequest<kv::KVResponse>("rs_action", {{"type", 1}}, [](const auto&) { FAIL(); },
-                                                        [&](const fnd::Error& e) { notAnEnvelope = e; });
+  KVHTTPRequest::manager()->postRequest(
+      "rs_action", {{"type", 1}}, [&](const AnswerObject& o) { dictionary = o; },
+      [](const fnd::Error& e) { FAIL() << e.message; });
+  KVHTTPRequest::manager()->postRequest<kv::KVResponse>(
+      "rs_action", {{"type", 1}}, [](const auto&) { FAIL(); }, [&](const fnd::Error& e) { notAnEnvelope = e; });
   loop.runUntilIdle();
 
   ASSERT_TRUE(refusal);
@@ -206,7 +208,8 @@ TEST_F(RequestTest, EndpointsResolveAgainstTheServerTakenAtCreation) {
   }
   EXPECT_EQ(production->baseURL()->absoluteString(), root + "/api/");
   EXPECT_EQ(test->baseURL()->absoluteString(), "http://test.127.0.0.1:" + std::to_string(server->port()) + "/api/");
-  EXPECT_EQ(KVHTTPRequest::classBaseURL()->absoluteString(), "http://test.127.0.0.1:" + std::to_string(server->port()) + "/api");
+  EXPECT_EQ(KVHTTPRequest::classBaseURL()->absoluteString(),
+            "http://test.127.0.0.1:" + std::to_string(server->port()) + "/api");
 }
 
 }  // namespace

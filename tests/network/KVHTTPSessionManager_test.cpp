@@ -91,7 +91,8 @@ class SessionManagerTest : public kvtest::NetworkTestEnvironment {
 // is not none, an empty list not none, a nested record at its defaults not none.
 TEST(AnswerArchive, LeavesOutOnlyWhatIsAtItsDefaults) {
   std::vector<kv::ModelPtr> models;
-  for (const auto& [cls, file] : {std::pair{"PictureModel", "picture.json"}, {"PictureDetailModel", "picture_detail.json"},
+  for (const auto& [cls, file] : {std::pair{"PictureModel", "picture.json"},
+                                  {"PictureDetailModel", "picture_detail.json"},
                                   {"MessageDataModel", "message_list.json"}}) {
     std::ifstream in(kvtest::sourceDir() / "tests/fixtures/models" / file);
     auto model = kv::modelFromJSON(cls, Value::parse(in));
@@ -281,7 +282,7 @@ TEST_F(SessionManagerTest, FailedGetsFallBackToTheStoredAnswerOfAnyAge) {
     server->setEnvelope("/api/user", userEnvelope("林小满"));
     manager->setTimeoutInterval(30);
     ASSERT_FALSE(get("user", {{"page", 1}}).error);  // stored for page 1, not for page 2
-    loop.runFor(3600);  // any age, and no window, still fall back
+    loop.runFor(3600);                               // any age, and no window, still fall back
 
     Seen bare = failingGet(c.failure, 2);
     ASSERT_EQ(bare.calls, 1);

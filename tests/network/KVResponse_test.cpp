@@ -75,8 +75,7 @@ TEST(KVResponse, DataMapsIntoTheClassOrStaysRaw) {
     Value data;
     const kv::ModelClass* cls;
   };
-  for (const Raw& c : {Raw{"no class", record, nullptr}, Raw{"a string", "OK", user},
-                       Raw{"a number", 3, user}}) {
+  for (const Raw& c : {Raw{"no class", record, nullptr}, Raw{"a string", "OK", user}, Raw{"a number", 3, user}}) {
     SCOPED_TRACE(c.name);
     auto e = envelopeOf({{"status", true}, {"data", c.data}}, c.cls);
     ASSERT_TRUE(e->data.isJSON());
@@ -93,8 +92,8 @@ TEST(KVResponse, ArchivesAndWritesBackLikeEveryModel) {
   http.statusCode = 200;
   http.url = *fnd::URL::parse("http://127.0.0.1:8080/api/timeline?page=1");
   http.headers = {{"Content-Type", "application/json"}, {"X-Trace", "a1"}};
-  const Value json = {{"status", true}, {"code", "3"}, {"message", "ok"},
-                      {"data", {{"list", {1, "二"}}, {"n", nullptr}}}};
+  const Value json = {
+      {"status", true}, {"code", "3"}, {"message", "ok"}, {"data", {{"list", {1, "二"}}, {"n", nullptr}}}};
   auto envelope = KVResponse::responseWithHTTPResponse(http, &json, nullptr);
 
   auto restored = kv::unarchiveModel(kv::archivedData(*envelope));
@@ -131,10 +130,9 @@ class SerializerTest : public ::testing::Test {
     return std::dynamic_pointer_cast<KVResponse>(r.object.object<kv::Model>());
   }
 
-  std::shared_ptr<kv::KVModelResponseSerializer> serializer =
-      kv::KVModelResponseSerializer::serializerWithURLMatcher(
-          std::make_shared<kv::KVURLMatcher>("/api", kv::ModelClassTable{{"user", &kv::UserModel::classInfo()}}),
-          KVResponse::classInfo());
+  std::shared_ptr<kv::KVModelResponseSerializer> serializer = kv::KVModelResponseSerializer::serializerWithURLMatcher(
+      std::make_shared<kv::KVURLMatcher>("/api", kv::ModelClassTable{{"user", &kv::UserModel::classInfo()}}),
+      KVResponse::classInfo());
 };
 
 TEST_F(SerializerTest, EnvelopesForEveryAnswerThatIsJSON) {

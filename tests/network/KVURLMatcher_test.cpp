@@ -36,29 +36,29 @@ TEST(KVURLMatcher, PathsFindTheirClassThroughLiteralsAndWildcards) {
                                       {"topic/#", kTimeline},
                                       {"topic/new", kPicture}});
   expectMatches(matcher, {
-      {"http://h/api/timeline?page=2#top", kTimeline},  // query and fragment take no part
-      {"http://h/api/timeline/", kTimeline},            // "/" trimmed at both ends
-      {"http://h/api/Timeline", nullptr},               // literals are case-sensitive
-      {"http://h/api/timeline/more", nullptr},
-      {"http://h/api/collect/picture", kPicture},       // "*" takes any segment
-      {"http://h/api/collect", nullptr},                // a node on the way has no class
-      {"http://h/api/collect/", nullptr},
-      {"http://h/api/user/12345/info", kUser},          // "#" takes digits only ...
-      {"http://h/api/user/12a45/info", nullptr},
-      {"http://h/api/user//info", kUser},               // ... and the empty segment
-      {"http://h/api/topic/77", kTimeline},
-      {"http://h/api/topic/new", kPicture},             // "#" refuses "new", its sibling takes it
-      {"http://h/api", nullptr},                        // only the base: the root has no class
-  });
+                             {"http://h/api/timeline?page=2#top", kTimeline},  // query and fragment take no part
+                             {"http://h/api/timeline/", kTimeline},            // "/" trimmed at both ends
+                             {"http://h/api/Timeline", nullptr},               // literals are case-sensitive
+                             {"http://h/api/timeline/more", nullptr},
+                             {"http://h/api/collect/picture", kPicture},  // "*" takes any segment
+                             {"http://h/api/collect", nullptr},           // a node on the way has no class
+                             {"http://h/api/collect/", nullptr},
+                             {"http://h/api/user/12345/info", kUser},  // "#" takes digits only ...
+                             {"http://h/api/user/12a45/info", nullptr},
+                             {"http://h/api/user//info", kUser},  // ... and the empty segment
+                             {"http://h/api/topic/77", kTimeline},
+                             {"http://h/api/topic/new", kPicture},  // "#" refuses "new", its sibling takes it
+                             {"http://h/api", nullptr},             // only the base: the root has no class
+                         });
 }
 
 TEST(KVURLMatcher, FirstAcceptingChildWinsWithoutBacktracking) {
   KVURLMatcher matcher("/api", {{"a/#/x", kUser}, {"a/*/y", kPicture}});
   expectMatches(matcher, {
-      {"http://h/api/a/1/x", kUser},
-      {"http://h/api/a/b/y", kPicture},  // "#" refuses b, "*" takes it
-      {"http://h/api/a/1/y", nullptr},   // "#" took 1 and has no y; "*" is not tried again
-  });
+                             {"http://h/api/a/1/x", kUser},
+                             {"http://h/api/a/b/y", kPicture},  // "#" refuses b, "*" takes it
+                             {"http://h/api/a/1/y", nullptr},   // "#" took 1 and has no y; "*" is not tried again
+                         });
 
   // A later entry for the same path replaces the class; an empty path sets the root's.
   matcher.addModelClass(kTimeline, "/a/#/x");
@@ -73,9 +73,9 @@ TEST(KVURLMatcher, FirstAcceptingChildWinsWithoutBacktracking) {
 TEST(KVURLMatcher, BasePathIsAPlainTextPrefix) {
   const KVURLMatcher matcher("/api", {{"timeline", kTimeline}, {"ary/list", kPicture}});
   expectMatches(matcher, {
-      {"http://h/timeline", kTimeline},   // no base prefix: the whole path is matched
-      {"http://h/apiary/list", kPicture},  // "/api" is removed from "/apiary" as text
-  });
+                             {"http://h/timeline", kTimeline},    // no base prefix: the whole path is matched
+                             {"http://h/apiary/list", kPicture},  // "/api" is removed from "/apiary" as text
+                         });
   const std::string description = matcher.description();
   for (const char* part : {"basePath=\"/api\"", "text=\"timeline\"", "TimelineModel", "PictureModel"})
     EXPECT_NE(description.find(part), std::string::npos) << part << "\n" << description;

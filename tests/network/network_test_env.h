@@ -82,9 +82,7 @@ class AnswerServer {
     replies_[path] = std::move(reply);
   }
   // A 200 answer with `envelope` as its JSON body.
-  void setEnvelope(const std::string& path, const fnd::Value& envelope) {
-    set(path, Reply::json(envelope.dump()));
-  }
+  void setEnvelope(const std::string& path, const fnd::Value& envelope) { set(path, Reply::json(envelope.dump())); }
   // How many requests for `path` arrived so far.
   int count(const std::string& path) {
     std::lock_guard lock(mutex_);

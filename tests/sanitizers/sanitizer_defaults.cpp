@@ -15,5 +15,4 @@ const char* __lsan_default_options() { return "suppressions=" KV_LSAN_SUPPRESSIO
 // unloaded early leaves its allocations with no module to name, so a leak it kept could be
 // neither told apart from ours nor forgiven by the file's list of system libraries.
 int dlclose(void*) { return 0; }
-
 }

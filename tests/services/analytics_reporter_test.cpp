@@ -80,9 +80,9 @@ TEST_F(AnalyticsReporterTest, OnlineParametersAndTheUpdateCheckComeFromTheSettin
   ASSERT_TRUE(reporter->lastError());
 
   // The bundle is version 1.0.0.
-  const std::vector<std::pair<std::string, bool>> versions = {
-      {"1.0.1", true}, {"1.1", true}, {"2", true}, {"1.0.0", false}, {"1.0", false},
-      {"0.9.12", false}, {"1.0.x", false}, {"", false}};
+  const std::vector<std::pair<std::string, bool>> versions = {{"1.0.1", true},  {"1.1", true},  {"2", true},
+                                                              {"1.0.0", false}, {"1.0", false}, {"0.9.12", false},
+                                                              {"1.0.x", false}, {"", false}};
   for (const auto& [latest, newer] : versions) {
     useSettings({{"analytics", {{"latestVersion", latest}}}});
     auto checker = std::make_shared<StandInAnalyticsReporter>();

@@ -3,7 +3,6 @@
 // live views refreshing on their timer, and a given picture with a tint.
 #include <gtest/gtest.h>
 
-
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/bitmap_context.h"
 #include "services/blur_view/blur_view.h"

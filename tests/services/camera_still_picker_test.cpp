@@ -257,7 +257,9 @@ TEST_F(CameraStillPickerTest, OnTheSmallestScreenTheButtonsKeepTheirBarAndARefus
   auto shot = kvtest::snapshot(*window, scratch("shots"), "camera_picker_refused.png");
   ASSERT_TRUE(shot);
   // The refusal in the middle of the picture area, nothing else in it.
-  auto ink = [&](const gfx::Rect& area) { return kvtest::countPixels(*shot, area, [](gfx::RGBA p) { return p.r > 150; }); };
+  auto ink = [&](const gfx::Rect& area) {
+    return kvtest::countPixels(*shot, area, [](gfx::RGBA p) { return p.r > 150; });
+  };
   EXPECT_GT(ink({70, 192, 180, 40}), 200);
   EXPECT_EQ(ink({0, 40, 320, 150}), 0);
   EXPECT_EQ(ink({0, 234, 320, 150}), 0);

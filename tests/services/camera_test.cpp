@@ -40,7 +40,8 @@ TEST_F(CameraTest, TheSettingsDescribeTheCamerasAndThePermission) {
   auto cameras = svc::CameraService::shared();
   ASSERT_EQ(cameras->devices().size(), 2u);
   auto back = cameras->device(CaptureDevicePosition::Back), front = cameras->device(CaptureDevicePosition::Front);
-  EXPECT_TRUE(back->hasFlash() && back->isFocusPointOfInterestSupported() && back->isExposurePointOfInterestSupported());
+  EXPECT_TRUE(back->hasFlash() && back->isFocusPointOfInterestSupported() &&
+              back->isExposurePointOfInterestSupported());
   EXPECT_FALSE(front->hasFlash() || front->isFocusPointOfInterestSupported());
   EXPECT_TRUE(front->isExposurePointOfInterestSupported());
   EXPECT_EQ(cameras->framesPerSecond(), 30);

@@ -29,7 +29,7 @@ class CrashReporterTest : public kvtest::TestEnvironment {
 int crashChild(int signal) {
   pid_t child = fork();
   if (child == 0) {
-    const struct rlimit noCore {0, 0};
+    const struct rlimit noCore { 0, 0 };
     setrlimit(RLIMIT_CORE, &noCore);  // the crash is on purpose: no core file
     if (signal == SIGSEGV) {
       volatile int* nowhere = nullptr;

@@ -4,9 +4,9 @@
 
 #include "platform/foundation/run_loop.h"
 #include "platform/render/view_tree_dump.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/navigation_bar.h"
-#include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/core/window.h"
 #include "services/feedback/feedback_view_controller.h"
 #include "tests/support/test_env.h"

@@ -42,18 +42,16 @@ class FileDownloaderTest : public kvtest::TestEnvironment {
     TestEnvironment::SetUp();
     body = pattern(256 * 1024);
     auto& routes = server.routes();
-    routes.Get("/files/pack.zip", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content(body, "application/zip");
-    });
+    routes.Get("/files/pack.zip",
+               [this](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/zip"); });
     // Sends the first half, then waits for the test before the rest.
     routes.Get("/files/stalls.zip", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content_provider(body.size(), "application/zip",
-                               [this](size_t offset, size_t, httplib::DataSink& sink) {
-                                 const size_t half = body.size() / 2;
-                                 if (offset < half) return sink.write(body.data(), half);
-                                 server.hold();
-                                 return sink.write(body.data() + half, body.size() - half);
-                               });
+      res.set_content_provider(body.size(), "application/zip", [this](size_t offset, size_t, httplib::DataSink& sink) {
+        const size_t half = body.size() / 2;
+        if (offset < half) return sink.write(body.data(), half);
+        server.hold();
+        return sink.write(body.data() + half, body.size() - half);
+      });
     });
   }
 
@@ -157,8 +155,7 @@ TEST_F(FileDownloaderTest, FailuresReportTheErrorAndLeaveNoFile) {
   };
   const Case cases[] = {
       {"missing", server.url("/files/missing.zip"), net::urlerror::kBadServerResponse},
-      {"nobody listening",
-       "http://127.0.0.1:" + std::to_string(kvtest::TestServer::closedPort()) + "/files/pack.zip",
+      {"nobody listening", "http://127.0.0.1:" + std::to_string(kvtest::TestServer::closedPort()) + "/files/pack.zip",
        net::urlerror::kCannotConnectToHost},
   };
   for (const Case& c : cases) {

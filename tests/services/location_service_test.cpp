@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "platform/foundation/environment.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/value.h"
@@ -70,15 +69,19 @@ TEST_F(LocationServiceTest, WhatTheDeviceRefusesComesBackAsAnError) {
     long code;
   };
   const Case cases[] = {
-      {"services off", {{"enabled", false}, {"permission", "granted"}, {"latitude", 30}, {"longitude", 120}},
+      {"services off",
+       {{"enabled", false}, {"permission", "granted"}, {"latitude", 30}, {"longitude", 120}},
        svc::kLocationErrorServicesDisabled},
       {"refused", {{"permission", "denied"}, {"latitude", 30}, {"longitude", 120}}, svc::kLocationErrorDenied},
       {"no position", {{"permission", "granted"}}, svc::kLocationErrorLocationUnknown},
-      {"latitude past the pole", {{"permission", "granted"}, {"latitude", 91}, {"longitude", 120}},
+      {"latitude past the pole",
+       {{"permission", "granted"}, {"latitude", 91}, {"longitude", 120}},
        svc::kLocationErrorLocationUnknown},
-      {"longitude out of range", {{"permission", "granted"}, {"latitude", 30}, {"longitude", -180.5}},
+      {"longitude out of range",
+       {{"permission", "granted"}, {"latitude", 30}, {"longitude", -180.5}},
        svc::kLocationErrorLocationUnknown},
-      {"position as text", {{"permission", "granted"}, {"latitude", "30"}, {"longitude", "120"}},
+      {"position as text",
+       {{"permission", "granted"}, {"latitude", "30"}, {"longitude", "120"}},
        svc::kLocationErrorLocationUnknown},
   };
   for (const auto& c : cases) {

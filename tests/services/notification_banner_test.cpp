@@ -78,10 +78,11 @@ TEST_F(NotificationBannerTest, SlidesInUnderTheStatusBarAndLeavesAfterItsAutomat
   EXPECT_EQ(dump["type"], "success");
   EXPECT_EQ(dump["children"][0]["text"], "创建话题成功");
   EXPECT_EQ(dump["children"][1]["text"], "你的话题已经进入审核状态");
-  EXPECT_GE(dump["children"][0]["frame"][1].get<double>(), ui::Window::kStatusBarHeight + NotificationBannerView::kPadding);
+  EXPECT_GE(dump["children"][0]["frame"][1].get<double>(),
+            ui::Window::kStatusBarHeight + NotificationBannerView::kPadding);
   EXPECT_EQ(banner->frame().size.width, 375);
-  const double automatic =
-      NotificationBannerView::kAutomaticBaseSeconds + NotificationBannerView::kAutomaticSecondsPerPoint * height;
+  const double automatic = NotificationBannerView::kAutomaticBaseSeconds +
+                           NotificationBannerView::kAutomaticSecondsPerPoint * height;
   EXPECT_DOUBLE_EQ(banner->duration(), automatic);
 
   // It comes down from above the screen and rests at the top.
@@ -185,7 +186,9 @@ TEST_F(NotificationBannerTest, UnderANavigationBarItComesOutFromBehindTheBar) {
   EXPECT_LT(std::find(subs.begin(), subs.end(), banner), std::find(subs.begin(), subs.end(), nav->navigationBar()))
       << "behind the bar";
   const double height = banner->frame().size.height;
-  EXPECT_EQ(height, NotificationBannerView("下载出错", "连接超时", NotificationBannerType::Error, 1.5, 375, 0).frame().size.height)
+  EXPECT_EQ(
+      height,
+      NotificationBannerView("下载出错", "连接超时", NotificationBannerType::Error, 1.5, 375, 0).frame().size.height)
       << "no room for the status bar";
   EXPECT_DOUBLE_EQ(banner->layer().presentation().position.y, barBottom - height / 2);
   wait(kSlide);
@@ -229,7 +232,9 @@ TEST_F(NotificationBannerTest, Snapshot) {
     // Text and icon show in the text colour.
     const auto fg = NotificationBannerView::textColorForType(banner->type());
     EXPECT_GT(kvtest::countPixels(*image, {f.minX(), f.minY() + 20 * (f.minY() == 0), 200, 30},
-                                  [&fg](gfx::RGBA p) { return std::abs(p.r - fg.red * 255) < 30 && std::abs(p.b - fg.blue * 255) < 30; }),
+                                  [&fg](gfx::RGBA p) {
+                                    return std::abs(p.r - fg.red * 255) < 30 && std::abs(p.b - fg.blue * 255) < 30;
+                                  }),
               50);
   }
   // The long subtitle wraps onto more lines, so its banner is taller.

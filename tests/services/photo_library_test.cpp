@@ -127,7 +127,8 @@ TEST_F(PhotoLibraryTest, TheAlbumListsTheFolderOldestFirstLeavingOutWhatIsNoPhot
   put("notes.txt", text("a photo of a cup"), 5);
   // A PNG whose header claims 9000 x 9000 pixels: left out without being unpacked.
   fnd::Data huge = png({0, 0, 0, 255}, 4, 4);
-  huge[16] = 0, huge[17] = 0, huge[18] = 0x23, huge[19] = 0x28, huge[20] = 0, huge[21] = 0, huge[22] = 0x23, huge[23] = 0x28;
+  huge[16] = 0, huge[17] = 0, huge[18] = 0x23, huge[19] = 0x28, huge[20] = 0, huge[21] = 0, huge[22] = 0x23,
+  huge[23] = 0x28;
   put("huge.png", huge, 1);
 
   auto library = svc::PhotoLibrary::shared();

@@ -18,7 +18,8 @@ inline gfx::ImagePtr solidImage(gfx::RGBA c, int w = 8, int h = 8) {
 // still came out is plain from it).
 inline gfx::ImagePtr bandsImage() {
   auto bitmap = gfx::BitmapContext::create({300, 400}, 1, true);
-  const gfx::Color colours[] = {gfx::Color::rgb(220, 30, 30), gfx::Color::rgb(30, 200, 30), gfx::Color::rgb(30, 30, 220)};
+  const gfx::Color colours[] = {gfx::Color::rgb(220, 30, 30), gfx::Color::rgb(30, 200, 30),
+                                gfx::Color::rgb(30, 30, 220)};
   for (int i = 0; i < 3; ++i) {
     bitmap->context().setFillColor(colours[i]);
     bitmap->context().fillRect({0, 400.0 * i / 3, 300, 400.0 / 3 + 1});

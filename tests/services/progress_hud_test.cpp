@@ -127,7 +127,8 @@ TEST_F(ProgressHUDTest, TakesTheTouchesOfWhatLiesUnderIt) {
   auto button = std::make_shared<ui::Button>(gfx::Rect(20, 500, 120, 44));
   button->addAction(this, ui::ControlEvent::TouchUpInside, [&pressed](ui::Control&) { ++pressed; });
   window->addSubview(button);
-  window->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([&windowTaps](ui::GestureRecognizer&) { ++windowTaps; }));
+  window->addGestureRecognizer(
+      std::make_shared<ui::TapGestureRecognizer>([&windowTaps](ui::GestureRecognizer&) { ++windowTaps; }));
   const gfx::Point onButton{60, 520}, blank{300, 100};
 
   // Blocked from the first frame of the fade-in, and for as long as it is up.

@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/graphics/bitmap_context.h"
 #include "platform/render/window_renderer.h"
+#include "platform/ui/controls/label.h"
 #include "platform/ui/core/screen.h"
 #include "platform/ui/lists/table_view.h"
+#include "services/blur_view/blur_view.h"
 #include "services/refresh/refresh_footer.h"
 #include "services/refresh/refresh_header.h"
-#include "platform/graphics/bitmap_context.h"
-#include "platform/ui/controls/label.h"
-#include "services/blur_view/blur_view.h"
 #include "services/segmented_control/segmented_control.h"
 #include "tests/ui/touch_fixture.h"
 

@@ -48,8 +48,8 @@ TEST_F(ServiceCallLogTest, TheSharedStandInsRecordTheLaunchInOrderWithoutSecrets
             (std::vector<std::string>{"crash.start", "analytics.start", "analytics.updateOnlineConfig",
                                       "analytics.checkUpdate", "social.setAppKey", "social.setWeiboRedirectURL",
                                       "social.setWechat", "wechat.registerApp", "social.setQQ",
-                                      "social.setQQSupportWebView", "feedback.setAppKey", "push.setApplicationId", "crash.installHandlers",
-                                      "social.applicationDidBecomeActive"}));
+                                      "social.setQQSupportWebView", "feedback.setAppKey", "push.setApplicationId",
+                                      "crash.installHandlers", "social.applicationDidBecomeActive"}));
 
   // Each stand-in keeps what it was given, and its own list of calls.
   auto socialStandIn = std::dynamic_pointer_cast<svc::StandInSocialService>(social);
@@ -73,12 +73,15 @@ TEST_F(ServiceCallLogTest, TheSharedStandInsRecordTheLaunchInOrderWithoutSecrets
                                       "applicationDidBecomeActive"}));
 
   std::vector<std::string> everything = svc::ServiceCallLog::shared()->entries();
-  auto add = [&](const std::vector<std::string>& calls) { everything.insert(everything.end(), calls.begin(), calls.end()); };
+  auto add = [&](const std::vector<std::string>& calls) {
+    everything.insert(everything.end(), calls.begin(), calls.end());
+  };
   add(socialStandIn->calls());
   add(std::dynamic_pointer_cast<svc::StandInCrashReporter>(svc::CrashReporter::shared())->calls());
   add(std::dynamic_pointer_cast<svc::StandInAnalyticsReporter>(svc::AnalyticsReporter::shared())->calls());
   add(std::dynamic_pointer_cast<svc::StandInFeedbackService>(svc::FeedbackService::shared())->calls());
-  add(std::dynamic_pointer_cast<svc::StandInPushInstallationRegistry>(svc::PushInstallationRegistry::shared())->calls());
+  add(std::dynamic_pointer_cast<svc::StandInPushInstallationRegistry>(svc::PushInstallationRegistry::shared())
+          ->calls());
   for (const auto& call : everything)
     for (const auto& secret : kSecrets) EXPECT_EQ(call.find(secret), std::string::npos) << call;
 

@@ -185,7 +185,9 @@ TEST_F(StandInServiceTest, RevokingDropsTheGrantAndSucceedsWhenNoneIsHeld) {
 TEST_F(StandInServiceTest, StateSurvivesANewServiceOwnerOnlyAndWithTheSameToken) {
   authorize("sina");
   auto before = answerOf([&](auto done) { service->requestProfile("sina", done); });
-  EXPECT_EQ(answerOf([&](auto done) { service->follow("sina", {"1001", "1002", "1001"}, done); }).code,
+  EXPECT_EQ(answerOf([&](auto done) {
+              service->follow("sina", {"1001", "1002", "1001"}, done);
+            }).code,
             svc::kSocialSuccess);
 
   auto again = makeService();

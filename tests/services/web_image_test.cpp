@@ -66,21 +66,19 @@ TEST_F(WebImageTest, ReusedViewShowsOnlyTheNewestPicture) {
   Outcome oldLoad;
 
   // Past the caches at once, so the old load is a live part of the running transfer.
-  svc::setImageWithURL(view, images.url(slow), placeholder, svc::WebImageOption::RefreshCached, {},
-                            record(oldLoad));
+  svc::setImageWithURL(view, images.url(slow), placeholder, svc::WebImageOption::RefreshCached, {}, record(oldLoad));
   auto keeper = manager()->downloadImageWithURL(
       images.url(slow), svc::WebImageOption::RefreshCached, {},
-      [&](const gfx::ImagePtr& image, const std::optional<fnd::Error>&, ImageCacheType, const std::optional<fnd::URL>&) {
-        events.push_back(image ? "slow" : "slow failed");
-      });
+      [&](const gfx::ImagePtr& image, const std::optional<fnd::Error>&, ImageCacheType,
+          const std::optional<fnd::URL>&) { events.push_back(image ? "slow" : "slow failed"); });
   EXPECT_EQ(view->image(), placeholder);
 
   svc::setImageWithURL(view, images.url(fast), placeholder, svc::WebImageOption::None, {},
-                            [&](const gfx::ImagePtr& image, const std::optional<fnd::Error>&, ImageCacheType,
-                                const std::optional<fnd::URL>&) {
-                              events.push_back(image ? "fast" : "fast failed");
-                              images.release();  // only now may the old picture arrive
-                            });
+                       [&](const gfx::ImagePtr& image, const std::optional<fnd::Error>&, ImageCacheType,
+                           const std::optional<fnd::URL>&) {
+                         events.push_back(image ? "fast" : "fast failed");
+                         images.release();  // only now may the old picture arrive
+                       });
   loop.runUntilIdle();
 
   EXPECT_EQ(events, (std::vector<std::string>{"fast", "slow"}));
@@ -103,8 +101,7 @@ TEST_F(WebImageTest, ViewsAskingForOneURLShareOneRequest) {
   Outcome outGone;
   svc::setImageWithURL(imageView(), images.url(shared), nullptr, 0, {}, record(outGone));
   // Started after both joined (the cache look-ups answer in order): its end frees the first.
-  manager()->downloadImageWithURL(images.url(other), 0, {},
-                                  [&](auto&&...) { images.release(); });
+  manager()->downloadImageWithURL(images.url(other), 0, {}, [&](auto&&...) { images.release(); });
   loop.runUntilIdle();
 
   EXPECT_EQ(images.hits(shared), 1);
@@ -200,9 +197,8 @@ TEST_F(WebImageTest, FailedURLsWaitForTheRetryOptionAndRefreshDownloadsAgain) {
 
 TEST_F(WebImageTest, BadInputEndsInAnErrorAndKeepsThePlaceholder) {
   const auto notAPicture = "/text";
-  images.server().routes().Get(notAPicture, [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("hello", "image/png");
-  });
+  images.server().routes().Get(
+      notAPicture, [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "image/png"); });
   struct Case {
     const char* name;
     std::optional<fnd::URL> url;
@@ -243,7 +239,7 @@ TEST_F(WebImageTest, ButtonsTakePicturesPerStateAndKind) {
   Outcome imageDone, backgroundDone;
   svc::setImageWithURL(button, images.url(face), ui::ControlStates::Normal, placeholder, 0, record(imageDone));
   svc::setBackgroundImageWithURL(button, images.url(back), ui::ControlStates::Selected, nullptr, 0,
-                                      record(backgroundDone));
+                                 record(backgroundDone));
   EXPECT_EQ(button->imageForState(ui::ControlStates::Normal), placeholder);
   loop.runUntilIdle();
 
@@ -254,8 +250,7 @@ TEST_F(WebImageTest, ButtonsTakePicturesPerStateAndKind) {
   ASSERT_TRUE(button->backgroundImageForState(ui::ControlStates::Selected));
   EXPECT_EQ(button->backgroundImageForState(ui::ControlStates::Selected)->pixel(0, 0), kBlue);
   EXPECT_FALSE(button->backgroundImageForState(ui::ControlStates::Normal));
-  EXPECT_EQ(svc::imageURL(*button, ui::ControlStates::Normal)->absoluteString(),
-            images.url(face).absoluteString());
+  EXPECT_EQ(svc::imageURL(*button, ui::ControlStates::Normal)->absoluteString(), images.url(face).absoluteString());
   EXPECT_FALSE(svc::imageURL(*button, ui::ControlStates::Selected));
 }
 
@@ -266,13 +261,14 @@ TEST_F(WebImageTest, ProgressReportsTheBytesOffTheMainThread) {
   std::vector<std::pair<std::int64_t, std::int64_t>> reports;
   bool offMain = true;
   Outcome done;
-  manager()->downloadImageWithURL(images.url(big), 0,
-                                  [&](std::int64_t received, std::int64_t expected) {
-                                    std::lock_guard lock(mutex);
-                                    reports.emplace_back(received, expected);
-                                    offMain = offMain && !RunLoop::isMainThread();
-                                  },
-                                  record(done));
+  manager()->downloadImageWithURL(
+      images.url(big), 0,
+      [&](std::int64_t received, std::int64_t expected) {
+        std::lock_guard lock(mutex);
+        reports.emplace_back(received, expected);
+        offMain = offMain && !RunLoop::isMainThread();
+      },
+      record(done));
   loop.runUntilIdle();
 
   ASSERT_FALSE(done.error);

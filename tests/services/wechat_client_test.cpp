@@ -10,8 +10,8 @@
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/run_loop.h"
-#include "platform/ui/core/application.h"
 #include "platform/ui/controls/button.h"
+#include "platform/ui/core/application.h"
 #include "platform/ui/core/window.h"
 #include "services/installed_apps/installed_apps.h"
 #include "services/wechat/wechat_share_view_controller.h"
@@ -71,8 +71,8 @@ class WechatClientTest : public kvtest::TestEnvironment {
   static svc::WechatSendMessageRequest image() {
     svc::WechatSendMessageRequest request;
     request.message.title = "卡片";
-    request.message.mediaObject =
-        svc::WechatImageObject{*kvtest::solidImage({20, 120, 200, 255}, 40, 40)->jpegData(0.8), "https://x/a.jpg"};
+    request.message.mediaObject = svc::WechatImageObject{
+        *kvtest::solidImage({20, 120, 200, 255}, 40, 40)->jpegData(0.8), "https://x/a.jpg"};
     return request;
   }
   std::shared_ptr<svc::WechatShareViewController> screen() {
@@ -193,10 +193,10 @@ TEST_F(WechatClientTest, URLsThatAreNotAnAnswerOfItsOwnAreLeftAlone) {
   loop.runFor(1);
   const std::string id = client->messages().at(0).id;
   // The user has not answered yet: nothing waits to be delivered, whatever the URL says.
-  for (const std::string& url : {"wxa7465044c083efdb://sendmessage?id=" + id + "&errCode=0",
-                                 std::string("wxa7465044c083efdb://sendmessage?id=0123&errCode=0"),
-                                 std::string("wx1234://sendmessage?id=") + id,
-                                 std::string("kavelin://picid/1"), std::string("not a url")}) {
+  for (const std::string& url :
+       {"wxa7465044c083efdb://sendmessage?id=" + id + "&errCode=0",
+        std::string("wxa7465044c083efdb://sendmessage?id=0123&errCode=0"), std::string("wx1234://sendmessage?id=") + id,
+        std::string("kavelin://picid/1"), std::string("not a url")}) {
     SCOPED_TRACE(url);
     EXPECT_FALSE(client->handleOpenURL(url, *app));
   }

@@ -27,10 +27,11 @@ using gfx::Rect;
 using gfx::RGBA;
 using svc::SegmentedControl;
 
-const Color kDark = Color::rgb(22, 18, 17), kBoxFill = Color::rgb(59, 49, 47),
-            kLight = Color::rgb(180, 170, 163);
+const Color kDark = Color::rgb(22, 18, 17), kBoxFill = Color::rgb(59, 49, 47), kLight = Color::rgb(180, 170, 163);
 
-RGBA rgba(Color c) { return {uint8_t(c.red * 255 + 0.5), uint8_t(c.green * 255 + 0.5), uint8_t(c.blue * 255 + 0.5), 255}; }
+RGBA rgba(Color c) {
+  return {uint8_t(c.red * 255 + 0.5), uint8_t(c.green * 255 + 0.5), uint8_t(c.blue * 255 + 0.5), 255};
+}
 
 // A photo of a breakfast table: sky, a brown table, a yellow sun, a white plate, a dark mug.
 gfx::ImagePtr photo() {
@@ -134,9 +135,9 @@ TEST_F(WidgetsSceneTest, SegmentedControlsOverABlurredPhoto) {
   blur->addSubview(camera);
 
   // The list / grid switch of a goods page header, grid selected.
-  auto style = std::make_shared<SegmentedControl>(
-      std::vector<gfx::ImagePtr>{icon(false, kLight), icon(true, kLight)},
-      std::vector<gfx::ImagePtr>{icon(false, kAccent), icon(true, kAccent)}, Rect(275, 230, 90, 44));
+  auto style = std::make_shared<SegmentedControl>(std::vector<gfx::ImagePtr>{icon(false, kLight), icon(true, kLight)},
+                                                  std::vector<gfx::ImagePtr>{icon(false, kAccent), icon(true, kAccent)},
+                                                  Rect(275, 230, 90, 44));
   style->setBackgroundColor(Color::whiteColor());
   style->setSelectionIndicatorHeight(3);
   style->setSelectionIndicatorColor(kAccent);
@@ -177,7 +178,8 @@ TEST_F(WidgetsSceneTest, SegmentedControlsOverABlurredPhoto) {
   EXPECT_NEAR(table.r, 75, 3);
   EXPECT_NEAR(table.b, 35, 3);
   int steps = 0;
-  for (double y = 300; y < 360; y += 0.5) steps += std::abs(pixelAt(image, {40, y}).b - pixelAt(image, {40, y + 0.5}).b) > 6;
+  for (double y = 300; y < 360; y += 0.5)
+    steps += std::abs(pixelAt(image, {40, y}).b - pixelAt(image, {40, y + 0.5}).b) > 6;
   EXPECT_EQ(steps, 0) << "the horizon is blurred";
   const RGBA horizon = pixelAt(image, {40, 330});
   EXPECT_GT(horizon.b, 45);

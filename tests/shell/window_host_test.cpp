@@ -16,13 +16,13 @@
 #include <string>
 
 #include "platform/foundation/run_loop.h"
-#include "platform/ui/core/application.h"
 #include "platform/ui/controls/button.h"
-#include "platform/ui/core/screen.h"
 #include "platform/ui/controls/text_field.h"
+#include "platform/ui/core/application.h"
+#include "platform/ui/core/screen.h"
 #include "platform/ui/core/view_animation.h"
-#include "platform/web/web_view.h"
 #include "platform/ui/core/window.h"
+#include "platform/web/web_view.h"
 #include "platform/web/wpe_web_engine.h"
 #include "tests/support/test_env.h"
 

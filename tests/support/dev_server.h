@@ -18,13 +18,17 @@ inline std::filesystem::path devServerPacks() { return KV_DEVSERVER_PACKS_DIR; }
 
 // The server, started; its request lines go nowhere. Fails the test (and returns the server not
 // running) when it cannot start.
-inline std::unique_ptr<devserver::DevServer> startDevServer(
-    const std::filesystem::path& data = sourceDir() / "tools/devserver/data",
-    const std::filesystem::path& packs = devServerPacks()) {
+inline std::unique_ptr<devserver::DevServer> startDevServer(const std::filesystem::path& data = sourceDir() /
+                                                                                                "tools/devserver/data",
+                                                            const std::filesystem::path& packs = devServerPacks()) {
   auto keys = kv::signingKeys(fnd::Settings::shared());
-  auto server = std::make_unique<devserver::DevServer>(devserver::Options{
-      .dataDir = data, .appId = keys.appId, .secret = keys.secret, .port = 0,
-      .log = [](const std::string&) {}, .imagesDir = devServerImages(), .packsDir = packs});
+  auto server = std::make_unique<devserver::DevServer>(devserver::Options{.dataDir = data,
+                                                                          .appId = keys.appId,
+                                                                          .secret = keys.secret,
+                                                                          .port = 0,
+                                                                          .log = [](const std::string&) {},
+                                                                          .imagesDir = devServerImages(),
+                                                                          .packsDir = packs});
   auto started = server->start();
   EXPECT_TRUE(started.ok()) << started.error().message;
   return server;

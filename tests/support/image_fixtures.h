@@ -59,8 +59,8 @@ inline const std::array<OrientationCase, 8>& orientationCases() {
       {O::UpMirrored, "UpMirrored", {kGreen, kRed, kWhite, kBlue}},
       {O::Down, "Down", {kWhite, kBlue, kGreen, kRed}},
       {O::DownMirrored, "DownMirrored", {kBlue, kWhite, kRed, kGreen}},
-      {O::Left, "Left", {kGreen, kWhite, kRed, kBlue}},            // turned anticlockwise
-      {O::Right, "Right", {kBlue, kRed, kWhite, kGreen}},          // turned clockwise
+      {O::Left, "Left", {kGreen, kWhite, kRed, kBlue}},                    // turned anticlockwise
+      {O::Right, "Right", {kBlue, kRed, kWhite, kGreen}},                  // turned clockwise
       {O::LeftMirrored, "LeftMirrored", {kRed, kBlue, kGreen, kWhite}},    // transposed
       {O::RightMirrored, "RightMirrored", {kWhite, kGreen, kBlue, kRed}},  // transversed
   }};
@@ -83,8 +83,8 @@ inline int colouredPixels(const gfx::Image& image, const gfx::Rect& region) {
 }
 
 inline std::string describe(gfx::RGBA p) {
-  return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," +
-         std::to_string(p.a) + ")";
+  return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," + std::to_string(p.a) +
+         ")";
 }
 
 }  // namespace kvtest

@@ -56,18 +56,17 @@ inline void writeZip(const std::filesystem::path& path, const std::vector<ZipEnt
                                                   : S_IFREG | 0644;
     info.external_fa = static_cast<uLong>(mode) << 16 | (e.kind == ZipEntry::kFolder ? 0x10 : 0);
     const bool raw = e.declaredSize || e.declaredCrc;
-    ASSERT_EQ(zipOpenNewFileInZip4(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                   e.method, Z_DEFAULT_COMPRESSION, raw, -MAX_WBITS, DEF_MEM_LEVEL,
-                                   Z_DEFAULT_STRATEGY, nullptr, 0, 3 << 8 | 20,
-                                   e.utf8 ? 1 << 11 : 0),
+    ASSERT_EQ(zipOpenNewFileInZip4(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, e.method,
+                                   Z_DEFAULT_COMPRESSION, raw, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr,
+                                   0, 3 << 8 | 20, e.utf8 ? 1 << 11 : 0),
               ZIP_OK)
         << e.name;
     const std::string stored = raw && e.method == Z_DEFLATED ? rawDeflate(e.data) : e.data;
     ASSERT_EQ(zipWriteInFileInZip(zip, stored.data(), static_cast<unsigned>(stored.size())), ZIP_OK);
     if (raw) {
-      ASSERT_EQ(zipCloseFileInZipRaw64(zip, e.declaredSize.value_or(e.data.size()),
-                                       e.declaredCrc.value_or(crcOf(e.data))),
-                ZIP_OK);
+      ASSERT_EQ(
+          zipCloseFileInZipRaw64(zip, e.declaredSize.value_or(e.data.size()), e.declaredCrc.value_or(crcOf(e.data))),
+          ZIP_OK);
     } else {
       ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
     }

@@ -102,7 +102,8 @@ inline gfx::Rect inkBox(const gfx::Image& image, const std::function<bool(gfx::R
   int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
   for (int y = 0; y < image.pixelHeight(); ++y)
     for (int x = 0; x < image.pixelWidth(); ++x)
-      if (match(image.pixel(x, y))) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      if (match(image.pixel(x, y)))
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
   if (x1 < 0) return {};
   const double s = image.scale();
   return {x0 / s, y0 / s, (x1 + 1 - x0) / s, (y1 + 1 - y0) / s};

@@ -17,7 +17,9 @@ using ScreenJournal = std::vector<std::string>;
 // Notes will/did appear/disappear as "name.willAppear(1)" (1 animated, 0 not).
 class JournalScreen : public ui::ViewController {
  public:
-  JournalScreen(std::string name, ScreenJournal& journal) : name_(std::move(name)), journal_(journal) { setTitle(name_); }
+  JournalScreen(std::string name, ScreenJournal& journal) : name_(std::move(name)), journal_(journal) {
+    setTitle(name_);
+  }
   std::string className() const override { return "JournalScreen"; }
   void viewWillAppear(bool animated) override { note("willAppear", animated); }
   void viewDidAppear(bool animated) override { note("didAppear", animated); }
@@ -49,7 +51,8 @@ inline void drag(ui::Window& window, gfx::Point from, gfx::Point to, double rest
   for (int i = 1; i <= 10; ++i) {
     fnd::RunLoop::main().runFor(0.016);
     const double f = i / 10.0;
-    ASSERT_TRUE(window.sendTouch(ui::Touch::Phase::Moved, {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f}).ok());
+    ASSERT_TRUE(
+        window.sendTouch(ui::Touch::Phase::Moved, {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f}).ok());
   }
   if (rest > 0) fnd::RunLoop::main().runFor(rest);
   ASSERT_TRUE(window.sendTouch(ui::Touch::Phase::Ended, to).ok());

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/core/keyboard.h"
 #include "platform/ui/controls/text_field.h"
 #include "platform/ui/controls/text_view.h"
+#include "platform/ui/core/keyboard.h"
 
 namespace kvtest {
 
@@ -35,11 +35,11 @@ class KeyboardWatcher {
     };
     auto center = fnd::NotificationCenter::defaultCenter();
     for (const auto& [name, shortName] : names)
-      tokens_.push_back(center->addObserver(name, [this, &journal, shortName = std::string(shortName)](
-                                                      const fnd::Notification& n) {
-        journal.add("keyboard " + shortName);
-        userInfo[shortName] = n.userInfo;
-      }));
+      tokens_.push_back(
+          center->addObserver(name, [this, &journal, shortName = std::string(shortName)](const fnd::Notification& n) {
+            journal.add("keyboard " + shortName);
+            userInfo[shortName] = n.userInfo;
+          }));
   }
   std::map<std::string, fnd::Value> userInfo;
 

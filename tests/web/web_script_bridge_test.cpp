@@ -129,7 +129,8 @@ TEST_F(WebScriptBridgeTest, BadMessagesFromThePageAreReportedAndReachNoHandler) 
        ui::webbridgeerror::kMalformedMessage},
       {"nested too deep", std::string(5000, '[') + std::string(5000, ']'), ui::webbridgeerror::kMalformedMessage},
       {"unknown handler", R"({"handlerName": "deleteEverything", "data": 1})", ui::webbridgeerror::kUnknownHandler},
-      {"reply to no call", R"({"responseId": "native_cb_42", "responseData": 1})", ui::webbridgeerror::kUnknownResponse},
+      {"reply to no call", R"({"responseId": "native_cb_42", "responseData": 1})",
+       ui::webbridgeerror::kUnknownResponse},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

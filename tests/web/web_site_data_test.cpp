@@ -13,9 +13,9 @@
 
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/sandbox.h"
+#include "platform/ui/core/window.h"
 #include "platform/web/web_cache.h"
 #include "platform/web/web_engine.h"
-#include "platform/ui/core/window.h"
 #include "platform/web/wpe_web_engine.h"
 #include "tests/support/test_env.h"
 #include "tests/web/web_test_support.h"
@@ -35,12 +35,9 @@ TEST_F(SiteDataTest, TheTextEngineDropsTheCachedAnswersOfTheHostAndTheHostsUnder
     bool removed;
   };
   const std::vector<Case> cases = {
-      {"http://example.com/auth?t=1", true},
-      {"https://WWW.Example.com/page", true},
-      {"http://a.b.example.com:8080/x", true},
-      {"http://badexample.com/page", false},
-      {"http://example.com.other.net/page", false},
-      {"http://other.net/page", false},
+      {"http://example.com/auth?t=1", true},        {"https://WWW.Example.com/page", true},
+      {"http://a.b.example.com:8080/x", true},      {"http://badexample.com/page", false},
+      {"http://example.com.other.net/page", false}, {"http://other.net/page", false},
   };
   auto cache = ui::WebCache::shared();
   for (const auto& c : cases) cache->store(*fnd::URL::parse(c.url), {*fnd::URL::parse(c.url), "text/html", "body"});
@@ -54,8 +51,7 @@ TEST_F(SiteDataTest, TheTextEngineDropsTheCachedAnswersOfTheHostAndTheHostsUnder
   loop.runUntilIdle();
   ASSERT_TRUE(outcome);
   EXPECT_TRUE(outcome->ok());
-  for (const auto& c : cases)
-    EXPECT_EQ(cache->cachedAnswer(*fnd::URL::parse(c.url)).has_value(), !c.removed) << c.url;
+  for (const auto& c : cases) EXPECT_EQ(cache->cachedAnswer(*fnd::URL::parse(c.url)).has_value(), !c.removed) << c.url;
   EXPECT_FALSE(cache->cachedAnswer(redirected));
   EXPECT_EQ(cache->currentSize(), 3 * std::string("body").size());
 }
@@ -129,7 +125,8 @@ class WpeSiteDataTest : public kvtest::TestEnvironment {
 
 TEST_F(WpeSiteDataTest, RemovingASitesDataTakesItsCookiesAndCacheAndLeavesOtherSitesAlone) {
   const fs::path store = fnd::Sandbox::caches() / "WebKit";
-  const std::map<std::string, std::string> tokens = {{"127.0.0.1", "tok-numeric-5e1f"}, {"localhost", "tok-named-9a2c"}};
+  const std::map<std::string, std::string> tokens = {{"127.0.0.1", "tok-numeric-5e1f"},
+                                                     {"localhost", "tok-named-9a2c"}};
   for (const auto& [host, token] : tokens) {
     load(address(host, "/signin?token=" + token));
     EXPECT_EQ(cookieOf(host), "sid=" + token);

@@ -11,9 +11,9 @@
 #include "platform/foundation/environment.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/url_error.h"
+#include "platform/ui/core/window.h"
 #include "platform/web/basic_web_engine.h"
 #include "platform/web/web_cache.h"
-#include "platform/ui/core/window.h"
 #include "tests/support/test_env.h"
 #include "tests/web/web_test_support.h"
 
@@ -185,8 +185,8 @@ TEST_F(WebViewTest, ALoadReplacedOrStoppedReportsNothingMore) {
   ASSERT_TRUE(site.server.waitForHeld(1));
   webView->loadHTMLString("<title>Instead</title>");
   loop.runUntilIdle();
-  EXPECT_EQ(journal->lines, (Lines{"should other " + site.url("/hold"), "should other about:blank", "start",
-                                   "finish about:blank"}));
+  EXPECT_EQ(journal->lines,
+            (Lines{"should other " + site.url("/hold"), "should other about:blank", "start", "finish about:blank"}));
   EXPECT_EQ(webView->title(), "Instead");
 
   journal->lines.clear();
@@ -245,8 +245,9 @@ class WebViewFileTest : public WebViewTest {
     namespace fs = std::filesystem;
     bundle = scratch("bundle");
     fs::create_directories(bundle / "GameWeb.bundle");
-    write(bundle / "GameWeb.bundle" / "index.html",
-          "<title>Quiz</title><p>Question 1</p><a href='result.html?score=80'>Submit</a><a href='#/score/80'>Score</a>");
+    write(
+        bundle / "GameWeb.bundle" / "index.html",
+        "<title>Quiz</title><p>Question 1</p><a href='result.html?score=80'>Submit</a><a href='#/score/80'>Score</a>");
     write(bundle / "GameWeb.bundle" / "result.html", "<title>Result</title><p>80 points</p>");
     write(home() / "tmp" / "secret.html", "<title>Secret</title>");
     fs::create_symlink(home() / "tmp" / "secret.html", bundle / "link.html");

@@ -68,8 +68,7 @@ void dropConnection(const httplib::Request& req, int serverPort) {
       continue;
     char address[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
-    if (ntohs(local.sin_port) == serverPort && ntohs(peer.sin_port) == req.remote_port &&
-        req.remote_addr == address) {
+    if (ntohs(local.sin_port) == serverPort && ntohs(peer.sin_port) == req.remote_port && req.remote_addr == address) {
       shutdown(fd, SHUT_RDWR);
       break;
     }
@@ -263,7 +262,7 @@ fnd::Status DevServer::start() {
         aside += ".unreadable";
         std::filesystem::rename(options_.stateFile, aside, ec);
         state->log(options_, "state file " + options_.stateFile.string() + " is unreadable (" + loaded.error().message +
-               "); kept as " + aside.string() + ", starting from the sample data");
+                                 "); kept as " + aside.string() + ", starting from the sample data");
       }
     }
     if (!state->store && !std::filesystem::exists(options_.dataDir / "store", ec)) {
@@ -343,12 +342,14 @@ fnd::Status DevServer::start() {
     std::lock_guard lock(state->storeMutex);
     Store& store = *state->store;
     auto id = req.params.find("didudozed"), token = req.params.find("token");
-    const User* signer = id == req.params.end() || token == req.params.end() ? nullptr : store.signer(id->second, token->second);
+    const User* signer = id == req.params.end() || token == req.params.end() ? nullptr
+                                                                             : store.signer(id->second, token->second);
     if (handled->needsSigner && !signer) return sendEnvelope(res, 200, failureEnvelope("请先登录"));
     Call call{req.params, isPost, signer, origin(), std::floor(options_.clock())};
     Answer answer = handled->handler(store, call);
     if (store.revision() != state->savedRevision && !options_.stateFile.empty()) {
-      auto saved = writeAtomically(options_.stateFile, store.document().dump(1, ' ', false, fnd::Value::error_handler_t::replace));
+      auto saved = writeAtomically(options_.stateFile,
+                                   store.document().dump(1, ' ', false, fnd::Value::error_handler_t::replace));
       if (!saved) state->log(options_, saved.error().message);
     }
     state->savedRevision = store.revision();
@@ -383,7 +384,8 @@ fnd::Status DevServer::start() {
       res.status = 403;
       return res.set_content("path not allowed\n", "text/plain; charset=utf-8");
     }
-    auto file = relative.empty() ? std::nullopt : fileInside(options_.dataDir / "site", std::string(relative) + ".html");
+    auto file = relative.empty() ? std::nullopt
+                                 : fileInside(options_.dataDir / "site", std::string(relative) + ".html");
     auto html = file ? readFile(*file) : std::nullopt;
     if (!html) {
       res.status = 404;
@@ -448,7 +450,7 @@ fnd::Status DevServer::start() {
     res.set_content(std::move(*bytes), contentTypeFor(key));
   };
   auto route = [this, api, served, wechat, site, phoneLogin, storageUpload, bucketFile](const httplib::Request& req,
-                                                                                      httplib::Response& res) {
+                                                                                        httplib::Response& res) {
     if (options_.observe) options_.observe(observed(req));
     std::string_view path = req.path;
     if (auto bucket = bucketOfHost(req.get_header_value("Host"))) {
@@ -473,17 +475,17 @@ fnd::Status DevServer::start() {
   server.Get(".*", route);
   // POST bodies are read here rather than by the library, whose own limit on a form is 8 KB
   // (fixed when it was built) and refused without an envelope: a long comment is a real use.
-  server.Post(".*", [this, route](const httplib::Request& req, httplib::Response& res,
-                                  const httplib::ContentReader& content) {
-    httplib::Request whole = req;
-    const bool read = readBody(content, whole);
-    postParameters = whole.params;
-    if (!read) {
-      if (options_.observe) options_.observe(observed(req));
-      return sendEnvelope(res, 413, failureEnvelope("提交的内容太长"));
-    }
-    route(whole, res);
-  });
+  server.Post(
+      ".*", [this, route](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& content) {
+        httplib::Request whole = req;
+        const bool read = readBody(content, whole);
+        postParameters = whole.params;
+        if (!read) {
+          if (options_.observe) options_.observe(observed(req));
+          return sendEnvelope(res, 413, failureEnvelope("提交的内容太长"));
+        }
+        route(whole, res);
+      });
 
   server.set_pre_routing_handler([state](const httplib::Request&, httplib::Response& res) {
     requestStart = std::chrono::steady_clock::now();
@@ -501,16 +503,14 @@ fnd::Status DevServer::start() {
     postParameters.reset();
     std::string duration = "-";
     if (requestStart) {
-      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                            *requestStart).count();
+      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *requestStart).count();
       char buf[32];
       std::snprintf(buf, sizeof buf, "%.1f ms", ms);
       duration = buf;
     }
     requestStart.reset();
-    state->log(options_, printable(req.method) + " " + printable(req.path) +
-                             (names.empty() ? "" : " (" + names + ")") + " " +
-                             std::to_string(res.status) + " " + duration);
+    state->log(options_, printable(req.method) + " " + printable(req.path) + (names.empty() ? "" : " (" + names + ")") +
+                             " " + std::to_string(res.status) + " " + duration);
   });
   // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would let a second
   // server share a port that is in use instead of failing.
@@ -532,8 +532,7 @@ fnd::Status DevServer::start() {
   int port = options_.port == 0 ? server.bind_to_any_port(kHost)
                                 : (server.bind_to_port(kHost, options_.port) ? options_.port : -1);
   if (port <= 0)
-    return fnd::Error{"devserver", 3,
-                      "cannot listen on " + std::string(kHost) + ":" + std::to_string(options_.port)};
+    return fnd::Error{"devserver", 3, "cannot listen on " + std::string(kHost) + ":" + std::to_string(options_.port)};
   port_ = port;
   const bool background = options_.loadInBackground;
   // Connections made meanwhile wait in the listening socket's queue until the loop accepts them.

@@ -87,7 +87,7 @@ Answer collectPicture(Store&, const Call&);
 Answer hidePicture(Store&, const Call&);
 // "like_user_list": page "page" of the picture "picid"'s likers, the latest first.
 Answer likeUserList(Store&, const Call&);
-}
+}  // namespace pictures
 namespace users {
 Answer userData(Store&, const Call&);
 // "user_timeline" and "user_pin_list": a profile's pictures and collected goods, as "user_data"
@@ -115,7 +115,7 @@ Answer accountAction(Store&, const Call&);
 // token the store issues for that user as the page is made; and one link whose answer is not
 // JSON.
 std::string phoneLoginPage(Store& store, const std::string& origin);
-}
+}  // namespace users
 namespace topics {
 Answer topicAction(Store&, const Call&);
 // The home screen's topic groups, "type" 0 all three, 1 featured, 2 the signer's followed
@@ -134,7 +134,7 @@ constexpr size_t kTopicGroupPageSize = 6;
 // topics, newest first, kPageSize a page, as {"theme_list", "has_more"}; each topic with up to
 // "pic_count" of its pictures, newest first.
 Answer latestTopics(Store&, const Call&);
-}
+}  // namespace topics
 namespace messages {
 Answer newCounts(Store&, const Call&);
 // "user_event_list": the signer's messages, newest first, paged as the time-ordered feeds are,
@@ -143,7 +143,7 @@ Answer eventList(Store&, const Call&);
 // "check_pin": the signer's verdict ("type" 1 right, 0 wrong) on the waiting guess "pin_id" at
 // one of their photos; any other guess is refused.
 Answer checkPin(Store&, const Call&);
-}
+}  // namespace messages
 namespace tags {
 Answer catalogue(Store&, const Call&);
 // The codes of an accepted "tag/picture": the tags were given, or giving them would pass the
@@ -154,12 +154,12 @@ constexpr int kTooManyTags = 22;
 // tag the signer gave it before counts once. Unknown tags, none, or a picture that is not
 // there are refused.
 Answer tagPicture(Store&, const Call&);
-}
+}  // namespace tags
 namespace search {
 Answer search(Store&, const Call&);
 Answer recommend(Store&, const Call&);
 Answer goods(Store&, const Call&);
-}
+}  // namespace search
 namespace activity {
 Answer friendEvents(Store&, const Call&);
 }
@@ -167,7 +167,7 @@ namespace goodspage {
 // "goods_detail": the first goods item pinned in the picture "picid" ("goods") and page "page"
 // of the pictures that pin it ("pictures", newest first, with "has_more").
 Answer detail(Store&, const Call&);
-}
+}  // namespace goodspage
 namespace articles {
 Answer detail(Store&, const Call&);
 // The feature articles newest first, kArticlePageSize a page, as {"articles", "has_more"}; each
@@ -176,7 +176,7 @@ Answer detail(Store&, const Call&);
 Answer list(Store&, const Call&);
 // Articles per page of "article_list" (few articles: the sample still pages).
 constexpr size_t kArticlePageSize = 4;
-}
+}  // namespace articles
 // Up to how many pictures a list row brings for "pic_count": that number, 0 to kMostRowPictures
 // (0 when absent or not a number).
 constexpr long kMostRowPictures = 20;
@@ -196,7 +196,7 @@ constexpr int kLeastUses = 2;
 constexpr size_t kPicturesPerPage = 8;
 constexpr size_t kTopicsPerPage = 2;
 constexpr size_t kUsersPerPage = 3;
-}
+}  // namespace related
 namespace invites {
 // A fresh key for the signer's invitation link of "type" ("0" WeChat chat, "1" WeChat moments,
 // "2" Weibo): data {"i_key"}.
@@ -204,7 +204,7 @@ Answer invitationKey(Store&, const Call&);
 // The signer's invitation of "type" went out: its points (10, 30 or 20), once for each key the
 // signer was given for that type; without such a key, refused.
 Answer confirmAction(Store&, const Call&);
-}
+}  // namespace invites
 namespace watermarks {
 // The codes of a successful "mark_event": the pack is the signer's (data: its archive's
 // address), or the signer has too few points for it.
@@ -218,7 +218,7 @@ Answer library(Store&, const Call&);
 // before: the address again, nothing charged. Too few points: code kTooFewPoints. A pack that is
 // no longer on sale, an unknown pack or another type: refused.
 Answer obtain(Store&, const Call&);
-}
+}  // namespace watermarks
 namespace publishing {
 // The codes of "upload_pic" for a photo that creates a topic: created, too few points (the
 // topic costs kTopicCost), a topic created too short a time before.
@@ -240,7 +240,7 @@ Answer uploadPicture(Store&, const Call&);
 // records the signer's guess, waiting for the owner, and puts the picture under review; a
 // picture not open for guesses is refused.
 Answer addGoods(Store&, const Call&);
-}
+}  // namespace publishing
 namespace game {
 // The code of an answer that kept the quiz's answers.
 constexpr int kGameAnswerKept = 1003;
@@ -255,6 +255,6 @@ Answer submitAnswers(Store&, const Call&);
 // "questions" and "options" (JSON arrays when they were sent as such, else the text sent) and
 // "play_time". No such play, or a picture that is not there, is refused.
 Answer result(Store&, const Call&);
-}
+}  // namespace game
 
 }  // namespace devserver

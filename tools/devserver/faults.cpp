@@ -67,8 +67,8 @@ fnd::Result<FaultPlan> FaultPlan::fromJSON(const fnd::Value& list) {
       return bad(i, "\"endpoint\" is missing");
     Fault fault;
     static const std::pair<const char*, Fault::Kind> kinds[] = {
-        {"refuse", Fault::Kind::Refuse}, {"error", Fault::Kind::Error}, {"cut", Fault::Kind::CutShort},
-        {"delay", Fault::Kind::Delay},   {"drop", Fault::Kind::Drop},         {"answer", Fault::Kind::Answer},
+        {"refuse", Fault::Kind::Refuse},  {"error", Fault::Kind::Error}, {"cut", Fault::Kind::CutShort},
+        {"delay", Fault::Kind::Delay},    {"drop", Fault::Kind::Drop},   {"answer", Fault::Kind::Answer},
         {"lost", Fault::Kind::AnswerLost}};
     std::string kind = entry.value("fault", "");
     bool known = false;

@@ -17,13 +17,13 @@ namespace devserver {
 
 struct Fault {
   enum class Kind {
-    Refuse,     // status false with `message`, HTTP 200
-    Error,      // HTTP 500 with a status-false envelope
-    CutShort,   // headers promise a body that stops half-way, then the connection closes
-    Delay,      // the normal answer after `seconds`
-    Drop,       // the connection closes before any answer
-    Answer,     // `envelope` as the answer, whatever it holds (HTTP 200)
-    AnswerLost, // carried out, then the connection closes before the answer
+    Refuse,      // status false with `message`, HTTP 200
+    Error,       // HTTP 500 with a status-false envelope
+    CutShort,    // headers promise a body that stops half-way, then the connection closes
+    Delay,       // the normal answer after `seconds`
+    Drop,        // the connection closes before any answer
+    Answer,      // `envelope` as the answer, whatever it holds (HTTP 200)
+    AnswerLost,  // carried out, then the connection closes before the answer
   };
   Kind kind = Kind::Error;
   // How many requests it applies to; negative: every request from now on.

@@ -87,8 +87,13 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  devserver::Options options{.dataDir = data, .appId = keys->appId, .secret = keys->secret, .port = port,
-                             .imagesDir = images, .packsDir = packs, .stateFile = stateFile};
+  devserver::Options options{.dataDir = data,
+                             .appId = keys->appId,
+                             .secret = keys->secret,
+                             .port = port,
+                             .imagesDir = images,
+                             .packsDir = packs,
+                             .stateFile = stateFile};
   if (!faultsFile.empty()) {
     auto plan = devserver::FaultPlan::load(faultsFile);
     if (!plan) {

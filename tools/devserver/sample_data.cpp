@@ -34,8 +34,7 @@ void replaceServer(fnd::Value& value, const std::string& origin) {
   static const std::string kToken = "{server}";
   if (value.is_string()) {
     std::string& text = value.get_ref<std::string&>();
-    for (size_t at = text.find(kToken); at != std::string::npos;
-         at = text.find(kToken, at + origin.size()))
+    for (size_t at = text.find(kToken); at != std::string::npos; at = text.find(kToken, at + origin.size()))
       text.replace(at, kToken.size(), origin);
   } else if (value.is_structured()) {
     for (auto& child : value) replaceServer(child, origin);
@@ -52,9 +51,7 @@ bool isWithin(const std::filesystem::path& root, const std::filesystem::path& fi
 
 }  // namespace
 
-fnd::Value failureEnvelope(const std::string& message) {
-  return {{"status", false}, {"message", message}};
-}
+fnd::Value failureEnvelope(const std::string& message) { return {{"status", false}, {"message", message}}; }
 
 bool isEndpointName(std::string_view endpoint) {
   for (std::string_view segment : splitSegments(endpoint)) {
@@ -65,26 +62,24 @@ bool isEndpointName(std::string_view endpoint) {
   return true;
 }
 
-Answer sampleAnswer(const std::filesystem::path& apiDir, std::string_view endpoint,
-                    const Parameters& parameters, const std::string& origin) {
+Answer sampleAnswer(const std::filesystem::path& apiDir, std::string_view endpoint, const Parameters& parameters,
+                    const std::string& origin) {
   const std::string name(endpoint);
   if (!isEndpointName(endpoint)) return {404, failureEnvelope("unknown endpoint")};
   const auto file = apiDir / (name + ".json");
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec))
-    return {404, failureEnvelope("unknown endpoint: " + name)};
+  if (!std::filesystem::is_regular_file(file, ec)) return {404, failureEnvelope("unknown endpoint: " + name)};
 
   auto root = readJSON(file);
-  if (!root || !root->is_object())
-    return {500, failureEnvelope("sample answer for " + name + " is not a JSON object")};
+  if (!root || !root->is_object()) return {500, failureEnvelope("sample answer for " + name + " is not a JSON object")};
 
   fnd::Value envelope;
   if (root->contains("variants")) {
     const fnd::Value& variants = (*root)["variants"];
     const fnd::Value by = root->value("by", fnd::Value());
     if (!variants.is_object() || !by.is_string())
-      return {500, failureEnvelope("sample answer for " + name +
-                                   " needs \"by\" (a text) and \"variants\" (an object)")};
+      return {500,
+              failureEnvelope("sample answer for " + name + " needs \"by\" (a text) and \"variants\" (an object)")};
     auto given = parameters.find(by.get<std::string>());
     auto chosen = given == parameters.end() ? variants.end() : variants.find(given->second);
     if (chosen != variants.end()) envelope = *chosen;
@@ -108,15 +103,13 @@ bool isUnsafeRelativePath(std::string_view relative) {
   return false;
 }
 
-std::optional<std::filesystem::path> fileInside(const std::filesystem::path& root,
-                                                std::string_view relative) {
+std::optional<std::filesystem::path> fileInside(const std::filesystem::path& root, std::string_view relative) {
   if (isUnsafeRelativePath(relative)) return std::nullopt;
   std::error_code ec;
   const auto realRoot = std::filesystem::canonical(root, ec);
   if (ec) return std::nullopt;
   const auto real = std::filesystem::canonical(realRoot / std::string(relative), ec);
-  if (ec || !isWithin(realRoot, real) || !std::filesystem::is_regular_file(real, ec))
-    return std::nullopt;
+  if (ec || !isWithin(realRoot, real) || !std::filesystem::is_regular_file(real, ec)) return std::nullopt;
   return real;
 }
 

@@ -34,15 +34,14 @@ bool isEndpointName(std::string_view endpoint);
 // where "otherwise" (optional) answers when the parameter is absent or names no variant.
 // Every text "{server}" in the chosen envelope becomes `origin`. An unknown endpoint or a
 // missing variant answers 404, a malformed file 500, each with a failure envelope.
-Answer sampleAnswer(const std::filesystem::path& apiDir, std::string_view endpoint,
-                    const Parameters& parameters, const std::string& origin);
+Answer sampleAnswer(const std::filesystem::path& apiDir, std::string_view endpoint, const Parameters& parameters,
+                    const std::string& origin);
 
 // The file under `root` that the decoded URL path `relative` names, or none when the path
 // could leave the folder or names no regular file inside it. Refused: empty, "." and ".."
 // segments, "%" (a second layer of escaping), "\" and control characters, and any file whose
 // real location (after symbolic links) lies outside `root`.
-std::optional<std::filesystem::path> fileInside(const std::filesystem::path& root,
-                                                std::string_view relative);
+std::optional<std::filesystem::path> fileInside(const std::filesystem::path& root, std::string_view relative);
 
 // Whether `relative` is refused by `fileInside` for its shape alone (before any file is looked
 // at): such a request is an escape attempt rather than a missing file.

@@ -21,10 +21,9 @@ using fnd::Value;
 
 // What an event may be. Messages and friends' activity are made from these (wire.cpp).
 const std::set<std::string> kEventKinds = {
-    "like",          "share",        "comment",     "follow",     "featured",
-    "topic-share",   "topic-passed", "topic-refused", "topic-waiting", "tag",
-    "guess",         "verdict",      "game",        "post",       "topic-follow",
-    "topic-create",  "user-tags",    "official",   "topic-join"};
+    "like",          "share",         "comment",   "follow",   "featured",  "topic-share", "topic-passed",
+    "topic-refused", "topic-waiting", "tag",       "guess",    "verdict",   "game",        "post",
+    "topic-follow",  "topic-create",  "user-tags", "official", "topic-join"};
 
 // Reads records field by field and keeps the first problem, with where it was found.
 class Reader {
@@ -234,8 +233,7 @@ std::optional<Value> readJSONFile(const fs::path& file, std::string& error) {
 std::vector<Event> impliedEvents(const Store& store) {
   std::vector<Event> out;
   for (const User& u : store.users()) {
-    for (const Mark& f : u.follows)
-      out.push_back({.kind = "follow", .actor = u.id, .target = f.user, .at = f.at});
+    for (const Mark& f : u.follows) out.push_back({.kind = "follow", .actor = u.id, .target = f.user, .at = f.at});
     if (!u.tags.empty()) out.push_back({.kind = "user-tags", .actor = u.id, .tags = u.tags, .at = u.joined});
   }
   for (const Topic& t : store.topics()) {
@@ -244,13 +242,21 @@ std::vector<Event> impliedEvents(const Store& store) {
       out.push_back({.kind = "topic-follow", .actor = f.user, .topic = t.id, .at = f.at});
   }
   for (const Picture& p : store.pictures()) {
-    out.push_back({.kind = "post", .actor = p.owner, .picture = p.id, .topic = p.topic,
-                   .goods = p.pins.empty() ? "" : p.pins.front().goods, .at = p.posted});
+    out.push_back({.kind = "post",
+                   .actor = p.owner,
+                   .picture = p.id,
+                   .topic = p.topic,
+                   .goods = p.pins.empty() ? "" : p.pins.front().goods,
+                   .at = p.posted});
     for (const Mark& l : p.likes)
       out.push_back({.kind = "like", .actor = l.user, .target = p.owner, .picture = p.id, .at = l.at});
     for (const Comment& c : p.comments)
-      out.push_back({.kind = "comment", .actor = c.user, .target = c.toUser.empty() ? p.owner : c.toUser,
-                     .picture = p.id, .text = c.text, .at = c.at});
+      out.push_back({.kind = "comment",
+                     .actor = c.user,
+                     .target = c.toUser.empty() ? p.owner : c.toUser,
+                     .picture = p.id,
+                     .text = c.text,
+                     .at = c.at});
     // One event per person who tagged, as the tags were given in one go.
     std::map<std::string, Event> tagging;
     for (const TagMark& t : p.tags) {
@@ -261,11 +267,21 @@ std::vector<Event> impliedEvents(const Store& store) {
     }
     for (auto& [user, e] : tagging) out.push_back(std::move(e));
     for (const Guess& g : p.guesses) {
-      out.push_back({.kind = "guess", .actor = g.user, .target = p.owner, .picture = p.id,
-                     .goods = g.goods, .guess = g.id, .at = g.at});
+      out.push_back({.kind = "guess",
+                     .actor = g.user,
+                     .target = p.owner,
+                     .picture = p.id,
+                     .goods = g.goods,
+                     .guess = g.id,
+                     .at = g.at});
       if (g.verdict != "waiting")
-        out.push_back({.kind = "verdict", .actor = p.owner, .target = g.user, .picture = p.id,
-                       .goods = g.goods, .guess = g.id, .at = g.decided});
+        out.push_back({.kind = "verdict",
+                       .actor = p.owner,
+                       .target = g.user,
+                       .picture = p.id,
+                       .goods = g.goods,
+                       .guess = g.id,
+                       .at = g.decided});
     }
   }
   return out;
@@ -362,15 +378,15 @@ fnd::Result<Store> Store::fromDocument(const Value& document, Time now) {
     p.posted = r.time(v, "posted");
     p.likes = r.marks(v, "likes");
     for (const Value& c : r.list(v, "comments"))
-      p.comments.push_back({r.text(c, "id", true), r.text(c, "user", true), r.text(c, "to"),
-                            r.text(c, "text", true), r.time(c, "at")});
+      p.comments.push_back(
+          {r.text(c, "id", true), r.text(c, "user", true), r.text(c, "to"), r.text(c, "text", true), r.time(c, "at")});
     for (const Value& t : r.list(v, "tags"))
       p.tags.push_back({r.text(t, "tag", true), r.text(t, "user", true), r.time(t, "at")});
     for (const Value& pin : r.list(v, "pins"))
       p.pins.push_back({r.text(pin, "goods", true), r.number(pin, "x", 0.5), r.number(pin, "y", 0.5)});
     for (const Value& g : r.list(v, "guesses")) {
-      Guess guess{r.text(g, "id", true), r.text(g, "user", true), r.text(g, "goods", true),
-                  r.number(g, "x", 0.5), r.number(g, "y", 0.5), r.text(g, "verdict"), r.time(g, "at"), 0};
+      Guess guess{r.text(g, "id", true), r.text(g, "user", true), r.text(g, "goods", true), r.number(g, "x", 0.5),
+                  r.number(g, "y", 0.5), r.text(g, "verdict"),    r.time(g, "at"),          0};
       if (guess.verdict.empty()) guess.verdict = "waiting";
       guess.decided = guess.verdict == "waiting" ? 0 : r.time(g, "decided");
       p.guesses.push_back(std::move(guess));
@@ -395,15 +411,14 @@ fnd::Result<Store> Store::fromDocument(const Value& document, Time now) {
     store.topics_.push_back(std::move(t));
   });
   each("goods", [&](const Value& v) {
-    store.goods_.push_back({r.text(v, "id", true), r.text(v, "title", true), r.text(v, "kind"),
-                            r.text(v, "source"), r.text(v, "buy"), r.text(v, "text"), r.text(v, "photo"),
-                            r.position(v, "position"), r.time(v, "added")});
+    store.goods_.push_back({r.text(v, "id", true), r.text(v, "title", true), r.text(v, "kind"), r.text(v, "source"),
+                            r.text(v, "buy"), r.text(v, "text"), r.text(v, "photo"), r.position(v, "position"),
+                            r.time(v, "added")});
   });
   each("articles", [&](const Value& v) {
-    store.articles_.push_back({r.text(v, "id", true), r.text(v, "title", true), r.text(v, "text"),
-                               r.integer(v, "kind"), r.text(v, "cover"), r.time(v, "published"),
-                               r.texts(v, "users"), r.texts(v, "pictures"), r.texts(v, "goods"),
-                               r.text(v, "time_form")});
+    store.articles_.push_back({r.text(v, "id", true), r.text(v, "title", true), r.text(v, "text"), r.integer(v, "kind"),
+                               r.text(v, "cover"), r.time(v, "published"), r.texts(v, "users"), r.texts(v, "pictures"),
+                               r.texts(v, "goods"), r.text(v, "time_form")});
   });
   each("packs", [&](const Value& v) {
     store.packs_.push_back({r.text(v, "id", true), r.text(v, "title", true), r.text(v, "author"), r.text(v, "text"),
@@ -411,10 +426,9 @@ fnd::Result<Store> Store::fromDocument(const Value& document, Time now) {
                             r.flag(v, "on_sale", true), r.time(v, "added"), r.marks(v, "buyers")});
   });
   each("events", [&](const Value& v) {
-    store.events_.push_back({r.text(v, "id"), r.text(v, "kind", true), r.text(v, "actor"),
-                             r.text(v, "target"), r.text(v, "picture"), r.text(v, "topic"),
-                             r.text(v, "goods"), r.text(v, "guess"), r.text(v, "text"),
-                             r.texts(v, "tags"), r.time(v, "at")});
+    store.events_.push_back({r.text(v, "id"), r.text(v, "kind", true), r.text(v, "actor"), r.text(v, "target"),
+                             r.text(v, "picture"), r.text(v, "topic"), r.text(v, "goods"), r.text(v, "guess"),
+                             r.text(v, "text"), r.texts(v, "tags"), r.time(v, "at")});
   });
   each("invitations", [&](const Value& v) {
     store.invitations_.push_back({r.text(v, "key", true), r.text(v, "user", true), r.text(v, "type", true),
@@ -451,7 +465,8 @@ fnd::Result<Store> Store::fromDocument(const Value& document, Time now) {
   };
   auto unique = [&](const auto& records, const char* file) {
     std::set<std::string> seen;
-    for (const auto& rec : records) check(seen.insert(rec.id).second, std::string(file) + ": id " + rec.id + " is used twice");
+    for (const auto& rec : records)
+      check(seen.insert(rec.id).second, std::string(file) + ": id " + rec.id + " is used twice");
   };
   unique(store.users_, "users.json");
   unique(store.pictures_, "pictures.json");
@@ -462,19 +477,23 @@ fnd::Result<Store> Store::fromDocument(const Value& document, Time now) {
   auto isUser = [&](const std::string& id) { return store.user(id) != nullptr; };
   auto isTag = [&](const std::string& id) { return store.tag(id) != nullptr; };
   for (const User& u : store.users_) {
-    for (const Mark& f : u.follows) check(isUser(f.user) && f.user != u.id, "users.json: " + u.id + " follows " + f.user + ", who is no other user");
+    for (const Mark& f : u.follows)
+      check(isUser(f.user) && f.user != u.id, "users.json: " + u.id + " follows " + f.user + ", who is no other user");
     for (const auto& t : u.tags) check(isTag(t), "users.json: " + u.id + " has the unknown tag " + t);
   }
   for (const Picture& p : store.pictures_) {
     std::string at = "pictures.json: " + p.id;
     check(isUser(p.owner), at + " belongs to the unknown user " + p.owner);
     check(p.topic.empty() || store.topic(p.topic), at + " is in the unknown topic " + p.topic);
-    check(p.guessing == "open" || p.guessing == "review" || p.guessing == "closed", at + ": \"guessing\" is " + p.guessing);
+    check(p.guessing == "open" || p.guessing == "review" || p.guessing == "closed",
+          at + ": \"guessing\" is " + p.guessing);
     for (const Mark& l : p.likes) check(isUser(l.user), at + " is liked by the unknown user " + l.user);
     for (const Mark& c : p.collectors) check(isUser(c.user), at + " is kept by the unknown user " + c.user);
     for (const Comment& c : p.comments)
-      check(isUser(c.user) && (c.toUser.empty() || isUser(c.toUser)), at + ": comment " + c.id + " names an unknown user");
-    for (const TagMark& t : p.tags) check(isTag(t.tag) && isUser(t.user), at + ": tag " + t.tag + " or its user is unknown");
+      check(isUser(c.user) && (c.toUser.empty() || isUser(c.toUser)),
+            at + ": comment " + c.id + " names an unknown user");
+    for (const TagMark& t : p.tags)
+      check(isTag(t.tag) && isUser(t.user), at + ": tag " + t.tag + " or its user is unknown");
     for (const Pin& pin : p.pins) {
       check(store.goods(pin.goods), at + " pins the unknown goods " + pin.goods);
       check(pin.x >= 0 && pin.x <= 1 && pin.y >= 0 && pin.y <= 1, at + ": a pin lies outside the photo");
@@ -486,11 +505,13 @@ fnd::Result<Store> Store::fromDocument(const Value& document, Time now) {
   }
   for (const Topic& t : store.topics_) {
     check(t.owner.empty() || isUser(t.owner), "topics.json: " + t.id + " belongs to the unknown user " + t.owner);
-    for (const Mark& f : t.followers) check(isUser(f.user), "topics.json: " + t.id + " is followed by the unknown user " + f.user);
+    for (const Mark& f : t.followers)
+      check(isUser(f.user), "topics.json: " + t.id + " is followed by the unknown user " + f.user);
   }
   for (const Article& a : store.articles_) {
     for (const auto& u : a.users) check(isUser(u), "articles.json: " + a.id + " names the unknown user " + u);
-    for (const auto& p : a.pictures) check(store.picture(p), "articles.json: " + a.id + " names the unknown picture " + p);
+    for (const auto& p : a.pictures)
+      check(store.picture(p), "articles.json: " + a.id + " names the unknown picture " + p);
     for (const auto& g : a.goods) check(store.goods(g), "articles.json: " + a.id + " names the unknown goods " + g);
   }
   for (const Event& e : store.events_) {
@@ -502,9 +523,11 @@ fnd::Result<Store> Store::fromDocument(const Value& document, Time now) {
   }
   for (const Pack& p : store.packs_) {
     check(p.price >= 0, "packs.json: " + p.id + " has a negative price");
-    for (const Mark& b : p.buyers) check(isUser(b.user), "packs.json: " + p.id + " is obtained by the unknown user " + b.user);
+    for (const Mark& b : p.buyers)
+      check(isUser(b.user), "packs.json: " + p.id + " is obtained by the unknown user " + b.user);
   }
-  for (const Invitation& i : store.invitations_) check(isUser(i.user), "invitations: " + i.key + " names an unknown user");
+  for (const Invitation& i : store.invitations_)
+    check(isUser(i.user), "invitations: " + i.key + " names an unknown user");
   for (const GameAnswer& a : store.gameAnswers_) {
     check(isUser(a.user), "game_answers: " + a.hash + " names an unknown user");
     check(a.picture.empty() || store.picture(a.picture), "game_answers: " + a.hash + " names an unknown picture");
@@ -549,11 +572,22 @@ Value Store::document() const {
   for (const User& u : users_) {
     Value accounts = Value::object();
     for (const auto& [platform, id] : u.accounts) accounts[platform] = id;
-    users.push_back({{"id", u.id}, {"name", u.name}, {"gender", u.gender}, {"city", u.city},
-                     {"bio", u.bio}, {"avatar", u.avatar}, {"cover", u.cover}, {"device", u.device},
-                     {"points", u.points}, {"accounts", accounts}, {"main_account", u.mainAccount},
-                     {"tokens", u.tokens}, {"joined", u.joined}, {"follows", marksValue(u.follows)},
-                     {"tags", u.tags}, {"position", positionValue(u.position)},
+    users.push_back({{"id", u.id},
+                     {"name", u.name},
+                     {"gender", u.gender},
+                     {"city", u.city},
+                     {"bio", u.bio},
+                     {"avatar", u.avatar},
+                     {"cover", u.cover},
+                     {"device", u.device},
+                     {"points", u.points},
+                     {"accounts", accounts},
+                     {"main_account", u.mainAccount},
+                     {"tokens", u.tokens},
+                     {"joined", u.joined},
+                     {"follows", marksValue(u.follows)},
+                     {"tags", u.tags},
+                     {"position", positionValue(u.position)},
                      {"messages_read_at", u.messagesReadAt}});
   }
   Value& pictures = doc["pictures"] = Value::array();
@@ -564,52 +598,112 @@ Value Store::document() const {
     for (const TagMark& t : p.tags) tags.push_back({{"tag", t.tag}, {"user", t.user}, {"at", t.at}});
     for (const Pin& pin : p.pins) pins.push_back({{"goods", pin.goods}, {"x", pin.x}, {"y", pin.y}});
     for (const Guess& g : p.guesses)
-      guesses.push_back({{"id", g.id}, {"user", g.user}, {"goods", g.goods}, {"x", g.x}, {"y", g.y},
-                         {"verdict", g.verdict}, {"at", g.at}, {"decided", g.decided}});
-    pictures.push_back({{"id", p.id}, {"owner", p.owner}, {"photo", p.photo}, {"title", p.title},
-                        {"text", p.text ? Value(*p.text) : Value(nullptr)}, {"topic", p.topic},
-                        {"kind", p.kind}, {"place", p.place}, {"position", positionValue(p.position)},
-                        {"buy", p.buy}, {"views", p.views}, {"guessing", p.guessing},
-                        {"editor_title", p.editorTitle}, {"editor_text", p.editorText},
-                        {"hidden", p.hidden}, {"posted", p.posted}, {"likes", marksValue(p.likes)},
-                        {"comments", comments}, {"tags", tags}, {"pins", pins}, {"guesses", guesses},
+      guesses.push_back({{"id", g.id},
+                         {"user", g.user},
+                         {"goods", g.goods},
+                         {"x", g.x},
+                         {"y", g.y},
+                         {"verdict", g.verdict},
+                         {"at", g.at},
+                         {"decided", g.decided}});
+    pictures.push_back({{"id", p.id},
+                        {"owner", p.owner},
+                        {"photo", p.photo},
+                        {"title", p.title},
+                        {"text", p.text ? Value(*p.text) : Value(nullptr)},
+                        {"topic", p.topic},
+                        {"kind", p.kind},
+                        {"place", p.place},
+                        {"position", positionValue(p.position)},
+                        {"buy", p.buy},
+                        {"views", p.views},
+                        {"guessing", p.guessing},
+                        {"editor_title", p.editorTitle},
+                        {"editor_text", p.editorText},
+                        {"hidden", p.hidden},
+                        {"posted", p.posted},
+                        {"likes", marksValue(p.likes)},
+                        {"comments", comments},
+                        {"tags", tags},
+                        {"pins", pins},
+                        {"guesses", guesses},
                         {"collectors", marksValue(p.collectors)}});
   }
   Value& topics = doc["topics"] = Value::array();
   for (const Topic& t : topics_)
-    topics.push_back({{"id", t.id}, {"name", t.name}, {"cover", t.cover},
+    topics.push_back({{"id", t.id},
+                      {"name", t.name},
+                      {"cover", t.cover},
                       {"text", t.text ? Value(*t.text) : Value(nullptr)},
-                      {"owner", t.owner}, {"official", t.official}, {"open", t.open},
-                      {"group", t.group}, {"review", t.review}, {"created", t.created},
+                      {"owner", t.owner},
+                      {"official", t.official},
+                      {"open", t.open},
+                      {"group", t.group},
+                      {"review", t.review},
+                      {"created", t.created},
                       {"followers", marksValue(t.followers)}});
   Value& goods = doc["goods"] = Value::array();
   for (const Goods& g : goods_)
-    goods.push_back({{"id", g.id}, {"title", g.title}, {"kind", g.kind}, {"source", g.source},
-                     {"buy", g.buy}, {"text", g.text}, {"photo", g.photo},
-                     {"position", positionValue(g.position)}, {"added", g.added}});
+    goods.push_back({{"id", g.id},
+                     {"title", g.title},
+                     {"kind", g.kind},
+                     {"source", g.source},
+                     {"buy", g.buy},
+                     {"text", g.text},
+                     {"photo", g.photo},
+                     {"position", positionValue(g.position)},
+                     {"added", g.added}});
   doc["tags"] = {{"picture", tagGroupsValue(pictureTags_)}, {"user", tagGroupsValue(userTags_)}};
   Value& articles = doc["articles"] = Value::array();
   for (const Article& a : articles_)
-    articles.push_back({{"id", a.id}, {"title", a.title}, {"text", a.text}, {"kind", a.kind},
-                        {"cover", a.cover}, {"published", a.published}, {"users", a.users},
-                        {"pictures", a.pictures}, {"goods", a.goods}, {"time_form", a.timeForm}});
+    articles.push_back({{"id", a.id},
+                        {"title", a.title},
+                        {"text", a.text},
+                        {"kind", a.kind},
+                        {"cover", a.cover},
+                        {"published", a.published},
+                        {"users", a.users},
+                        {"pictures", a.pictures},
+                        {"goods", a.goods},
+                        {"time_form", a.timeForm}});
   Value& packs = doc["packs"] = Value::array();
   for (const Pack& p : packs_)
-    packs.push_back({{"id", p.id}, {"title", p.title}, {"author", p.author}, {"text", p.text}, {"price", p.price},
-                     {"icon", p.icon}, {"previews", p.previews}, {"archive", p.archive}, {"on_sale", p.onSale},
-                     {"added", p.added}, {"buyers", marksValue(p.buyers)}});
+    packs.push_back({{"id", p.id},
+                     {"title", p.title},
+                     {"author", p.author},
+                     {"text", p.text},
+                     {"price", p.price},
+                     {"icon", p.icon},
+                     {"previews", p.previews},
+                     {"archive", p.archive},
+                     {"on_sale", p.onSale},
+                     {"added", p.added},
+                     {"buyers", marksValue(p.buyers)}});
   Value& events = doc["events"] = Value::array();
   for (const Event& e : events_)
-    events.push_back({{"id", e.id}, {"kind", e.kind}, {"actor", e.actor}, {"target", e.target},
-                      {"picture", e.picture}, {"topic", e.topic}, {"goods", e.goods},
-                      {"guess", e.guess}, {"text", e.text}, {"tags", e.tags}, {"at", e.at}});
+    events.push_back({{"id", e.id},
+                      {"kind", e.kind},
+                      {"actor", e.actor},
+                      {"target", e.target},
+                      {"picture", e.picture},
+                      {"topic", e.topic},
+                      {"goods", e.goods},
+                      {"guess", e.guess},
+                      {"text", e.text},
+                      {"tags", e.tags},
+                      {"at", e.at}});
   Value& invitations = doc["invitations"] = Value::array();
   for (const Invitation& i : invitations_)
-    invitations.push_back({{"key", i.key}, {"user", i.user}, {"type", i.type}, {"at", i.at}, {"confirmed", i.confirmed}});
+    invitations.push_back(
+        {{"key", i.key}, {"user", i.user}, {"type", i.type}, {"at", i.at}, {"confirmed", i.confirmed}});
   Value& answers = doc["game_answers"] = Value::array();
   for (const GameAnswer& a : gameAnswers_)
-    answers.push_back({{"hash", a.hash}, {"user", a.user}, {"picture", a.picture}, {"questions", a.questions},
-                       {"options", a.options}, {"at", a.at}});
+    answers.push_back({{"hash", a.hash},
+                       {"user", a.user},
+                       {"picture", a.picture},
+                       {"questions", a.questions},
+                       {"options", a.options},
+                       {"at", a.at}});
   doc["ids"] = lastIds_;
   return doc;
 }
@@ -727,8 +821,7 @@ std::string hmacHex(const std::string& key, const std::string& text) {
 
 // A token is the policy's JSON in hex, ":", and the policy's signature.
 std::string Store::issueUploadToken(const UploadGrant& grant) const {
-  const std::string policy =
-      Value{{"bucket", grant.bucket}, {"key", grant.key}, {"deadline", grant.expires}}.dump();
+  const std::string policy = Value{{"bucket", grant.bucket}, {"key", grant.key}, {"deadline", grant.expires}}.dump();
   return hexOf(policy) + ":" + hmacHex(uploadTokenKey_, policy);
 }
 
@@ -739,8 +832,7 @@ std::optional<Store::UploadGrant> Store::uploadGrant(const std::string& token) c
   if (!policy) return std::nullopt;
   const std::string expected = hmacHex(uploadTokenKey_, *policy);
   const std::string_view given = std::string_view(token).substr(colon + 1);
-  if (given.size() != expected.size() ||
-      CRYPTO_memcmp(given.data(), expected.data(), expected.size()) != 0)
+  if (given.size() != expected.size() || CRYPTO_memcmp(given.data(), expected.data(), expected.size()) != 0)
     return std::nullopt;
   Value json = Value::parse(*policy, nullptr, false);
   if (!json.is_object() || !json["bucket"].is_string() || !json["key"].is_string() || !json["deadline"].is_number())

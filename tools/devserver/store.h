@@ -104,7 +104,7 @@ struct Picture {
   std::string buy;  // where to buy, a link, or empty
   std::int64_t views = 0;
   std::string guessing = "closed";  // "open", "review" (a guess waits for the owner) or "closed"
-  std::string editorTitle;         // set on pictures the editors featured
+  std::string editorTitle;          // set on pictures the editors featured
   std::string editorText;
   bool hidden = false;  // removed by its owner
   Time posted = 0;
@@ -119,12 +119,12 @@ struct Picture {
 struct Topic {
   std::string id;
   std::string name;
-  std::string cover;  // image file name
+  std::string cover;                // image file name
   std::optional<std::string> text;  // the description; none when the topic has none
-  std::string owner;  // user id, empty for the editors' topics
+  std::string owner;                // user id, empty for the editors' topics
   bool official = false;
-  bool open = true;              // pictures may be posted into it
-  std::string group;             // "featured", "recommended" or empty
+  bool open = true;               // pictures may be posted into it
+  std::string group;              // "featured", "recommended" or empty
   std::string review = "passed";  // "passed", "waiting" or "refused"
   Time created = 0;
   std::vector<Mark> followers;

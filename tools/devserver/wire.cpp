@@ -37,7 +37,8 @@ bool isBucket(const std::string& name) {
 bool isPlainFileName(const std::string& key) {
   if (key.empty() || key.size() > 128 || key.front() == '.') return false;
   return std::all_of(key.begin(), key.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+           c == '-';
   });
 }
 
@@ -175,7 +176,9 @@ Value picture(const View& view, const Picture& p, PictureShape shape) {
                {"view", std::to_string(p.views)},
                {"like", static_cast<std::int64_t>(p.likes.size())},
                {"comment", static_cast<std::int64_t>(p.comments.size())},
-               {"can_pin", p.guessing == "open" ? 2 : p.guessing == "review" ? 1 : 0},
+               {"can_pin", p.guessing == "open"     ? 2
+                           : p.guessing == "review" ? 1
+                                                    : 0},
                {"buy_src", p.buy},
                {"location", p.place}};
   if (p.text) out["desc"] = *p.text;
@@ -188,11 +191,13 @@ Value picture(const View& view, const Picture& p, PictureShape shape) {
 
   const std::string viewerId = view.viewer ? view.viewer->id : "";
   auto by = [&](const auto& marks) {
-    return !viewerId.empty() && std::any_of(marks.begin(), marks.end(), [&](const auto& m) { return m.user == viewerId; });
+    return !viewerId.empty() &&
+           std::any_of(marks.begin(), marks.end(), [&](const auto& m) { return m.user == viewerId; });
   };
   out["has_liked"] = by(p.likes);
   out["has_collected"] = by(p.collectors);
-  auto givenByViewer = std::count_if(p.tags.begin(), p.tags.end(), [&](const TagMark& t) { return t.user == viewerId; });
+  auto givenByViewer = std::count_if(p.tags.begin(), p.tags.end(),
+                                     [&](const TagMark& t) { return t.user == viewerId; });
   out["can_tag_count"] = std::max<std::int64_t>(0, kTagsPerPerson - (viewerId.empty() ? 0 : givenByViewer));
 
   if (const User* owner = store.user(p.owner)) out["owner"] = userBrief(view, *owner);

@@ -540,10 +540,8 @@ void drawBannerScore(cairo_t* cr) {
   for (int i = 0; i < 10; ++i) {
     const double r = i % 2 == 0 ? outer : inner;
     const double a = -kPi / 2 + i * kPi / 5;
-    if (i == 0)
-      cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-    else
-      cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+    if (i == 0) cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+    else cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
   }
   cairo_close_path(cr);
   clearFill(cr);
@@ -866,9 +864,7 @@ void drawDefaultCover(cairo_t* cr) {
 // liked); the share button three dots, 22 x 16.
 constexpr double kToolIcon = 16;
 
-void drawToolMark(cairo_t* cr, void (*mark)(cairo_t*), RGB color) {
-  markIn(cr, mark, color, 0, 0, kToolIcon / 18);
-}
+void drawToolMark(cairo_t* cr, void (*mark)(cairo_t*), RGB color) { markIn(cr, mark, color, 0, 0, kToolIcon / 18); }
 
 void drawToolMore(cairo_t* cr) {
   for (double x : {4.0, 11.0, 18.0}) circle(cr, x, 8.0, 2.0);
@@ -971,10 +967,8 @@ void drawStarMark(cairo_t* cr) {
   for (int i = 0; i < 10; ++i) {
     const double r = i % 2 == 0 ? outer : inner;
     const double a = -kPi / 2 + i * kPi / 5;
-    if (i == 0)
-      cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-    else
-      cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+    if (i == 0) cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+    else cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
   }
   cairo_close_path(cr);
   setColor(cr, kWhite);
@@ -1168,10 +1162,8 @@ void drawPushLogo(cairo_t* cr, bool game) {
   cairo_save(cr);
   cairo_translate(cr, 47 - box * scale / 2, 47 - box * scale / 2);
   cairo_scale(cr, scale, scale);
-  if (game)
-    drawStarMark(cr);
-  else
-    drawBannerSystem(cr);
+  if (game) drawStarMark(cr);
+  else drawBannerSystem(cr);
   cairo_restore(cr);
 }
 
@@ -1263,7 +1255,6 @@ void drawLaunchImage(cairo_t* cr) {
   cairo_rectangle(cr, 199, 370, 10, 12);
   cairo_fill(cr);
 }
-
 
 // --- feature articles ---
 
@@ -1537,7 +1528,6 @@ void drawScorePlace(cairo_t* cr, int place) {
   setColor(cr, kWhite);
   drawTextAt(cr, number, "DejaVu Sans Bold", 10, 11 - w / 2, 16.5 - h / 2);
 }
-
 
 // --- camera ---
 
@@ -1905,11 +1895,11 @@ const std::vector<Icon>& icons() {
       const char* name;
       void (*draw)(cairo_t*);
     };
-    for (const BannerIcon& icon : {BannerIcon{"like", drawBannerLike}, BannerIcon{"comment", drawBannerComment},
-                                   BannerIcon{"tag", drawBannerTag}, BannerIcon{"follow", drawBannerFollow},
-                                   BannerIcon{"pin", drawBannerPin}, BannerIcon{"game", drawBannerGame},
-                                   BannerIcon{"system", drawBannerSystem}, BannerIcon{"score", drawBannerScore},
-                                   BannerIcon{"warning", drawBannerWarning}})
+    for (const BannerIcon& icon :
+         {BannerIcon{"like", drawBannerLike}, BannerIcon{"comment", drawBannerComment},
+          BannerIcon{"tag", drawBannerTag}, BannerIcon{"follow", drawBannerFollow}, BannerIcon{"pin", drawBannerPin},
+          BannerIcon{"game", drawBannerGame}, BannerIcon{"system", drawBannerSystem},
+          BannerIcon{"score", drawBannerScore}, BannerIcon{"warning", drawBannerWarning}})
       v.push_back({std::string("message_icon_") + icon.name, kBannerIcon, kBannerIcon, icon.draw});
     v.push_back({"image_placeholder70", kRowPlaceholder, kRowPlaceholder, drawRowImagePlaceholder});
     v.push_back({"picture_detail_toolbar_pinned", 16, 16, drawPinned});
@@ -1943,14 +1933,12 @@ const std::vector<Icon>& icons() {
       RGB color;
       void (*mark)(cairo_t*);
     };
-    for (const ShareItem& item : {ShareItem{"weibo", kWeiboRed, drawLoginMarkSina},
-                                  ShareItem{"wechat_timeline", kWechatGreen, drawMomentsMark},
-                                  ShareItem{"wechat_session", kWechatGreen, drawLoginMarkWechat},
-                                  ShareItem{"qzone", kQzoneYellow, drawStarMark},
-                                  ShareItem{"save", kAccent, drawSaveMark},
-                                  ShareItem{"collect", kAccent, drawCollectMark},
-                                  ShareItem{"report", kSecondary, drawReportMark},
-                                  ShareItem{"delete", kSecondary, drawDeleteMark}})
+    for (const ShareItem& item :
+         {ShareItem{"weibo", kWeiboRed, drawLoginMarkSina}, ShareItem{"wechat_timeline", kWechatGreen, drawMomentsMark},
+          ShareItem{"wechat_session", kWechatGreen, drawLoginMarkWechat},
+          ShareItem{"qzone", kQzoneYellow, drawStarMark}, ShareItem{"save", kAccent, drawSaveMark},
+          ShareItem{"collect", kAccent, drawCollectMark}, ShareItem{"report", kSecondary, drawReportMark},
+          ShareItem{"delete", kSecondary, drawDeleteMark}})
       v.push_back({std::string("share_sheet_") + item.name, kShareItem, kShareItem,
                    [item](cairo_t* cr) { shareBadge(cr, item.color, item.mark); }});
     struct EdgeButton {
@@ -1968,10 +1956,14 @@ const std::vector<Icon>& icons() {
       v.push_back({std::string("timeline_button_") + b.selectedName, kEdgeButton, kEdgeButton,
                    [b](cairo_t* cr) { drawEdgeButton(cr, b.selectedMark, b.color, true); }});
     }
-    v.push_back({"timeline_tool_like", kToolIcon, kToolIcon, [](cairo_t* cr) { drawToolMark(cr, drawBannerLike, kSecondary); }});
-    v.push_back({"timeline_tool_liked", kToolIcon, kToolIcon, [](cairo_t* cr) { drawToolMark(cr, drawBannerLike, kAccent); }});
-    v.push_back({"timeline_tool_comment", kToolIcon, kToolIcon, [](cairo_t* cr) { drawToolMark(cr, drawBannerComment, kSecondary); }});
-    v.push_back({"timeline_tool_tag", kToolIcon, kToolIcon, [](cairo_t* cr) { drawToolMark(cr, drawBannerTag, kSecondary); }});
+    v.push_back({"timeline_tool_like", kToolIcon, kToolIcon,
+                 [](cairo_t* cr) { drawToolMark(cr, drawBannerLike, kSecondary); }});
+    v.push_back(
+        {"timeline_tool_liked", kToolIcon, kToolIcon, [](cairo_t* cr) { drawToolMark(cr, drawBannerLike, kAccent); }});
+    v.push_back({"timeline_tool_comment", kToolIcon, kToolIcon,
+                 [](cairo_t* cr) { drawToolMark(cr, drawBannerComment, kSecondary); }});
+    v.push_back(
+        {"timeline_tool_tag", kToolIcon, kToolIcon, [](cairo_t* cr) { drawToolMark(cr, drawBannerTag, kSecondary); }});
     v.push_back({"timeline_tool_more", 22, kToolIcon, drawToolMore});
     // The picture page's tool bar: comment, tags and like in the secondary colour (like in the
     // accent once liked); the guess mark on a base line while the picture is open for guesses.
@@ -2027,8 +2019,8 @@ const std::vector<Icon>& icons() {
     // The points ranking's rows.
     v.push_back({"scorecharts_cell_icon", 14, 14, drawScoreCellIcon});
     for (int place = 1; place <= 3; ++place)
-      v.push_back({"scorecharts_number" + std::to_string(place), 22, 26,
-                   [place](cairo_t* cr) { drawScorePlace(cr, place); }});
+      v.push_back(
+          {"scorecharts_number" + std::to_string(place), 22, 26, [place](cairo_t* cr) { drawScorePlace(cr, place); }});
     v.push_back({"profile_header_edit_normal", kEdgeButton, kEdgeButton,
                  [](cairo_t* cr) { drawEdgeButton(cr, drawPencilMark, kAccent, false); }});
     v.push_back({"profile_header_edit_pressed", kEdgeButton, kEdgeButton,
@@ -2037,15 +2029,16 @@ const std::vector<Icon>& icons() {
                  [](cairo_t* cr) { drawEdgeButton(cr, drawShareMark, kSecondary, false); }});
     v.push_back({"profile_header_share_pressed", kEdgeButton, kEdgeButton,
                  [](cairo_t* cr) { drawEdgeButton(cr, drawShareMark, kSecondary, true); }});
-    v.push_back({"profile_header_score", 16, 16, [](cairo_t* cr) { markIn(cr, drawBannerScore, kAccent, 1.5, 1.5, 13.0 / 18); }});
+    v.push_back({"profile_header_score", 16, 16,
+                 [](cairo_t* cr) { markIn(cr, drawBannerScore, kAccent, 1.5, 1.5, 13.0 / 18); }});
     v.push_back({"profile_header_finduser", 30, 30, [](cairo_t* cr) { drawCoverButton(cr, drawBannerFollow); }});
     v.push_back({"profile_header_setting", 30, 30, [](cairo_t* cr) { drawCoverButton(cr, drawCogMark); }});
     struct SegmentIcon {
       const char* name;
       void (*mark)(cairo_t*);
     };
-    for (const SegmentIcon& icon : {SegmentIcon{"list", drawListMark}, SegmentIcon{"grid", drawGridMark},
-                                    SegmentIcon{"pin", drawBannerPin}}) {
+    for (const SegmentIcon& icon :
+         {SegmentIcon{"list", drawListMark}, SegmentIcon{"grid", drawGridMark}, SegmentIcon{"pin", drawBannerPin}}) {
       v.push_back({std::string("profile_header_") + icon.name + "_normal", 20, 20,
                    [icon](cairo_t* cr) { markIn(cr, icon.mark, kSecondary, 1, 1, 1); }});
       v.push_back({std::string("profile_header_") + icon.name + "_selected", 20, 20,
@@ -2063,8 +2056,8 @@ const std::vector<Icon>& icons() {
       void (*mark)(cairo_t*);
       RGB color;
     };
-    for (const SendToggle& t : {SendToggle{"weibo", drawLoginMarkSina, kWeiboRed},
-                                SendToggle{"qzone", drawStarMark, kQzoneYellow}}) {
+    for (const SendToggle& t :
+         {SendToggle{"weibo", drawLoginMarkSina, kWeiboRed}, SendToggle{"qzone", drawStarMark, kQzoneYellow}}) {
       const double scale = kSendToggle / kLoginMark;
       v.push_back({std::string("send_photo_") + t.name, kSendToggle, kSendToggle,
                    [t, scale](cairo_t* cr) { markIn(cr, t.mark, kLightBorder, 0, 0, scale); }});
@@ -2073,7 +2066,8 @@ const std::vector<Icon>& icons() {
     }
     // The camera screen: shutter halves and grid (320-point design), tool strip, shutter.
     v.push_back({"camera_overlay_up", kOverlayWidth, kOverlayHeight, [](cairo_t* cr) { drawShutterHalf(cr, true); }});
-    v.push_back({"camera_overlay_down", kOverlayWidth, kOverlayHeight, [](cairo_t* cr) { drawShutterHalf(cr, false); }});
+    v.push_back(
+        {"camera_overlay_down", kOverlayWidth, kOverlayHeight, [](cairo_t* cr) { drawShutterHalf(cr, false); }});
     v.push_back({"camera_grid_line", kOverlayWidth, kOverlayWidth, drawGridLines});
     v.push_back({"camera_grid_off", 24, 24, [](cairo_t* cr) { drawGridButton(cr, false); }});
     v.push_back({"camera_grid_on", 24, 24, [](cairo_t* cr) { drawGridButton(cr, true); }});

@@ -10,8 +10,8 @@
 namespace kvtools {
 
 struct Icon {
-  std::string name;     // the name the app loads it by (file "<name>@2x.png")
-  double width;         // size in points
+  std::string name;  // the name the app loads it by (file "<name>@2x.png")
+  double width;      // size in points
   double height;
   std::function<void(cairo_t*)> draw;  // draws in points, origin top left
 };

@@ -14,8 +14,8 @@ std::string writeAppIntroBundle(const std::string& bundle) {
   std::filesystem::create_directories(folder, ec);
   if (ec) return folder.string() + ": " + ec.message();
 
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(kWidth * kScale), int(kHeight * kScale));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(kWidth * kScale),
+                                                        int(kHeight * kScale));
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     std::string error = cairo_status_to_string(cairo_surface_status(surface));
     cairo_surface_destroy(surface);

@@ -555,10 +555,8 @@ void priceSticker(cairo_t* cr, double w, double h) {
     for (int i = 0; i <= n * 2; ++i) {
       const double a = i * kPi / n;
       const double rr = i % 2 ? r * 0.9 : r;
-      if (i == 0)
-        cairo_move_to(c, cx + std::cos(a) * rr, cy + std::sin(a) * rr);
-      else
-        cairo_line_to(c, cx + std::cos(a) * rr, cy + std::sin(a) * rr);
+      if (i == 0) cairo_move_to(c, cx + std::cos(a) * rr, cy + std::sin(a) * rr);
+      else cairo_line_to(c, cx + std::cos(a) * rr, cy + std::sin(a) * rr);
     }
     cairo_close_path(c);
   };
@@ -626,10 +624,8 @@ void starPath(cairo_t* cr, double cx, double cy, double outer, double inner) {
   for (int i = 0; i < 10; ++i) {
     const double a = -kPi / 2 + i * kPi / 5;
     const double r = i % 2 ? inner : outer;
-    if (i == 0)
-      cairo_move_to(cr, cx + std::cos(a) * r, cy + std::sin(a) * r);
-    else
-      cairo_line_to(cr, cx + std::cos(a) * r, cy + std::sin(a) * r);
+    if (i == 0) cairo_move_to(cr, cx + std::cos(a) * r, cy + std::sin(a) * r);
+    else cairo_line_to(cr, cx + std::cos(a) * r, cy + std::sin(a) * r);
   }
   cairo_close_path(cr);
 }
@@ -801,7 +797,10 @@ const std::map<std::string, Drawing>& drawings() {
   static const std::map<std::string, Drawing> table = {
       {"tag_badge", tagBadge},
       {"bubble", bubble},
-      {"seal_red", [](cairo_t* cr, double w, double h) { seal(cr, w, h, {"好", "物"}); }},
+      {"seal_red",
+       [](cairo_t* cr, double w, double h) {
+         seal(cr, w, h, {"好", "物"});
+       }},
       {"snowflake", snowflake},
       {"plum_branch", plumBranch},
       {"kite", kite},
@@ -816,7 +815,10 @@ const std::map<std::string, Drawing>& drawings() {
       {"snow_frame", snowFrame},
       {"film_frame", filmFrame},
       {"instant_band", instantBand},
-      {"seal_small", [](cairo_t* cr, double w, double h) { seal(cr, w, h, {"清", "欢"}); }},
+      {"seal_small",
+       [](cairo_t* cr, double w, double h) {
+         seal(cr, w, h, {"清", "欢"});
+       }},
       {"label_tag", labelTag},
       {"corner_brackets", cornerBrackets},
       {"price_sticker", priceSticker},

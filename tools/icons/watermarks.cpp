@@ -229,10 +229,8 @@ class TemplateRenderer {
       const bool onCanvas = flag(*official, "fixed");
       const int align = alignment(*official, "text_align");
       const double ox = align == 1 ? (container_.width - ow) / 2 : align == 2 && onCanvas ? side_ - o.x - ow : o.x;
-      if (onCanvas)
-        canvasLabels_.push_back({{*official, sub}, ox, o.y});
-      else
-        drawLine(*official, sub, container_.x + ox, container_.y + o.y);
+      if (onCanvas) canvasLabels_.push_back({{*official, sub}, ox, o.y});
+      else drawLine(*official, sub, container_.x + ox, container_.y + o.y);
     }
   }
 
@@ -382,10 +380,8 @@ std::string writeIcon(const json& pack, const fs::path& file) {
   // White on a dark tile, the app's body text on a light one.
   const json c = pack.value("color", json::object());
   const double light = (0.3 * number(c, "red") + 0.59 * number(c, "green") + 0.11 * number(c, "blue")) / 255;
-  if (light > 0.6)
-    cairo_set_source_rgb(cr, 91 / 255.0, 77 / 255.0, 74 / 255.0);
-  else
-    cairo_set_source_rgb(cr, 1, 1, 1);
+  if (light > 0.6) cairo_set_source_rgb(cr, 91 / 255.0, 77 / 255.0, 74 / 255.0);
+  else cairo_set_source_rgb(cr, 1, 1, 1);
   drawTextAt(cr, title, "Noto Sans CJK SC", 19, (kIconSide - w) / 2, kIconSide - 20 - h);
   cairo_destroy(cr);
   if (!drawn) return "packs.json: icon " + stem + " has no drawing";
@@ -405,8 +401,8 @@ std::string writePreview(int scene, const Template& shown, const fs::path& image
 }  // namespace
 
 std::string writeWatermarkBundles(const std::string& bundle, const std::string& sources) {
-  for (const auto& [folder, name] : {std::pair{"default", "watermark_default.bundle"},
-                                     std::pair{"classic", "watermark_classic.bundle"}}) {
+  for (const auto& [folder, name] :
+       {std::pair{"default", "watermark_default.bundle"}, std::pair{"classic", "watermark_classic.bundle"}}) {
     if (auto error = writeTemplateFolder(fs::path(sources) / folder, fs::path(bundle) / name, nullptr); !error.empty())
       return error;
   }
@@ -426,7 +422,8 @@ std::string writeWatermarkPacks(const std::string& folder, const std::string& so
   json manifest = json::array();
   for (const auto& pack : packs) {
     const std::string id = pack.contains("id") ? pack["id"].dump() : "";
-    if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) return "packs.json: a pack without a numeric id";
+    if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos)
+      return "packs.json: a pack without a numeric id";
     // The pack's files are made in a staging folder, zipped from there and dropped.
     const fs::path staging = out / (".pack-" + id);
     fs::remove_all(staging, ec);

@@ -36,7 +36,8 @@ struct Fields {
     if (!object.contains(key)) return true;
     const json& v = object[key];
     if (!v.is_number() || v.get<double>() < lo || v.get<double>() > hi)
-      return fail(std::string("\"") + key + "\" must be a number from " + std::to_string(lo) + " to " + std::to_string(hi));
+      return fail(std::string("\"") + key + "\" must be a number from " + std::to_string(lo) + " to " +
+                  std::to_string(hi));
     out = v.get<double>();
     return true;
   }
@@ -59,7 +60,8 @@ struct Fields {
   bool tint(const char* key, Tint& out) const {
     if (!object.contains(key)) return true;
     const json& v = object[key];
-    if (!v.is_object() || !v.contains("colour")) return fail(std::string("\"") + key + "\" must be {\"colour\", \"amount\"}");
+    if (!v.is_object() || !v.contains("colour"))
+      return fail(std::string("\"") + key + "\" must be {\"colour\", \"amount\"}");
     Fields inner{v, where + "." + key, error};
     return colour(v["colour"], out.colour, std::string(key) + ".colour") && inner.number("amount", out.amount, 0, 1);
   }
@@ -88,8 +90,7 @@ struct Fields {
 Curve::Curve(std::vector<Point> points) : points_(std::move(points)) {
   const size_t n = points_.size();
   std::vector<double> secants(n - 1);
-  for (size_t i = 0; i + 1 < n; ++i)
-    secants[i] = (points_[i + 1].y - points_[i].y) / (points_[i + 1].x - points_[i].x);
+  for (size_t i = 0; i + 1 < n; ++i) secants[i] = (points_[i + 1].y - points_[i].y) / (points_[i + 1].x - points_[i].x);
   slopes_.assign(n, 0);
   slopes_[0] = secants[0];
   slopes_[n - 1] = secants[n - 2];
@@ -128,8 +129,8 @@ double Curve::operator()(double v) const {
 // --- Look ---
 
 bool Look::changesColours() const {
-  return contrast != 1 || saturation != 1 || !master.identity() || !red.identity() ||
-         !green.identity() || !blue.identity() || shadows.amount > 0 || highlights.amount > 0;
+  return contrast != 1 || saturation != 1 || !master.identity() || !red.identity() || !green.identity() ||
+         !blue.identity() || shadows.amount > 0 || highlights.amount > 0;
 }
 
 Colour Look::apply(Colour c) const {
@@ -175,7 +176,8 @@ LookResult readLook(const std::filesystem::path& file) {
   look.type = int(type);
   f.text("name", look.name, true) && f.text("title", look.title, true) && f.text("thumbnail", look.thumbnail, true) &&
       f.text("character", look.character, false);
-  if (look.name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos ||
+  if (look.name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") !=
+          std::string::npos ||
       look.thumbnail.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
     f.fail("\"name\" and \"thumbnail\" are made of letters, digits and \"_\"");
   f.number("contrast", look.contrast, 0.25, 4) && f.number("saturation", look.saturation, 0, 3);
@@ -185,7 +187,8 @@ LookResult readLook(const std::filesystem::path& file) {
     Fields c{curves, where + ".curves", &error};
     for (const auto& [key, value] : curves.items())
       if (key != "rgb" && key != "red" && key != "green" && key != "blue") c.fail("unknown curve \"" + key + "\"");
-    c.curve("rgb", look.master) && c.curve("red", look.red) && c.curve("green", look.green) && c.curve("blue", look.blue);
+    c.curve("rgb", look.master) && c.curve("red", look.red) && c.curve("green", look.green) &&
+        c.curve("blue", look.blue);
   }
   f.tint("shadows", look.shadows) && f.tint("highlights", look.highlights);
   if (root.contains("vignette")) {
@@ -201,9 +204,8 @@ LookResult readLook(const std::filesystem::path& file) {
       if (vignette.amount > 0) look.vignette = vignette;
     }
   }
-  static const std::set<std::string> kKnown = {"type",     "name",      "title",    "thumbnail", "character",
-                                               "contrast", "saturation", "curves",    "shadows",
-                                               "highlights", "vignette"};
+  static const std::set<std::string> kKnown = {"type",       "name",   "title",   "thumbnail",  "character", "contrast",
+                                               "saturation", "curves", "shadows", "highlights", "vignette"};
   for (const auto& [key, value] : root.items())
     if (!kKnown.count(key)) f.fail("unknown field \"" + key + "\"");
   if (!error.empty()) {
@@ -242,7 +244,8 @@ LooksResult readLooks(const std::filesystem::path& folder) {
   int expected = 0;
   for (auto& [type, look] : byType) {
     if (type != expected++) {
-      result.error = "the looks' types must be 0, 1, 2, ... without gaps (" + std::to_string(expected - 1) + " is missing)";
+      result.error = "the looks' types must be 0, 1, 2, ... without gaps (" + std::to_string(expected - 1) +
+                     " is missing)";
       return result;
     }
     result.looks.push_back(std::move(look));

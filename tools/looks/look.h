@@ -37,9 +37,9 @@ struct Tint {
 };
 
 struct Vignette {
-  double amount = 0;     // how dark the corners get, 0..1
-  double radius = 0.6;   // where darkening starts, as a fraction of the half diagonal
-  double softness = 0.4; // over what further fraction it reaches its full amount
+  double amount = 0;       // how dark the corners get, 0..1
+  double radius = 0.6;     // where darkening starts, as a fraction of the half diagonal
+  double softness = 0.4;   // over what further fraction it reaches its full amount
   Colour colour{0, 0, 0};  // what the edges turn towards (black: plain darkening)
 };
 

@@ -201,7 +201,8 @@ std::string writeContactSheet(const std::vector<Look>& looks, const fs::path& fi
   cairo_set_source_rgb(cr, 22 / 255.0, 18 / 255.0, 17 / 255.0);
   cairo_paint(cr);
   for (size_t i = 0; i < looks.size(); ++i) {
-    const double x = kGap + double(i % kColumns) * (cell + kGap), y = kGap + double(i / kColumns) * (cell + kTitle + kGap);
+    const double x = kGap + double(i % kColumns) * (cell + kGap),
+                 y = kGap + double(i / kColumns) * (cell + kTitle + kGap);
     for (size_t s = 0; s < scenes.size(); ++s) {
       Surface picture = scaled(scenes[s].get(), kScene);
       if (auto e = filter(made[i], picture.get()); !e.empty()) {

@@ -17,8 +17,8 @@ constexpr int kSize = 160;
 
 // Disc colours that sit well with the app's warm greys, all dark enough for a white initial.
 constexpr std::array<RGB, 8> kDiscColours = {
-    kAccent,           rgb(126, 150, 92),  kText,             rgb(110, 132, 156),
-    rgb(190, 140, 72), rgb(142, 98, 118),  rgb(86, 140, 132), rgb(128, 116, 108),
+    kAccent,           rgb(126, 150, 92),  kText, rgb(110, 132, 156), rgb(190, 140, 72), rgb(142, 98, 118),
+    rgb(86, 140, 132), rgb(128, 116, 108),
 };
 
 bool isSafeId(const std::string& id) {

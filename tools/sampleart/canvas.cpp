@@ -235,7 +235,8 @@ void woodSurface(cairo_t* cr, Rng& rng, double x, double y, double w, double h, 
       const double amp = rng.range(0.3, 2.2) * ph / plank, wave = rng.range(80, 260);
       const double phase = rng.range(0, 2 * kPi);
       cairo_move_to(cr, x, gy);
-      for (double gx = x; gx <= x + w + 10; gx += 10) cairo_line_to(cr, gx, gy + amp * std::sin(gx / wave * 2 * kPi + phase));
+      for (double gx = x; gx <= x + w + 10; gx += 10)
+        cairo_line_to(cr, gx, gy + amp * std::sin(gx / wave * 2 * kPi + phase));
       const double a = rng.range(0.04, 0.16);
       setColor(cr, darker(tone, 0.45), a);
       cairo_set_line_width(cr, rng.range(0.5, 1.6) * std::max(0.5, ph / plank));
@@ -301,8 +302,7 @@ void clothSurface(cairo_t* cr, Rng& rng, double x, double y, double w, double h,
   cairo_restore(cr);
 }
 
-void tiledWall(cairo_t* cr, Rng& rng, double x, double y, double w, double h, RGB base, double tileW,
-               double tileH) {
+void tiledWall(cairo_t* cr, Rng& rng, double x, double y, double w, double h, RGB base, double tileW, double tileH) {
   cairo_save(cr);
   cairo_rectangle(cr, x, y, w, h);
   cairo_clip(cr);

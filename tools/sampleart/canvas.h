@@ -52,7 +52,7 @@ class Rng {
  public:
   explicit Rng(uint64_t seed) : state_(seed) {}
   uint64_t next();
-  double uniform();                                  // [0, 1)
+  double uniform();  // [0, 1)
   double range(double lo, double hi) { return lo + (hi - lo) * uniform(); }
   int below(int n) { return static_cast<int>(uniform() * n); }
 
@@ -88,8 +88,7 @@ void plasterWall(cairo_t* cr, Rng& rng, double x, double y, double w, double h, 
 void woodSurface(cairo_t* cr, Rng& rng, double x, double y, double w, double h, RGB base, double plank,
                  bool perspective, bool vertical = false);
 void clothSurface(cairo_t* cr, Rng& rng, double x, double y, double w, double h, RGB base, double thread);
-void tiledWall(cairo_t* cr, Rng& rng, double x, double y, double w, double h, RGB base, double tileW,
-               double tileH);
+void tiledWall(cairo_t* cr, Rng& rng, double x, double y, double w, double h, RGB base, double tileW, double tileH);
 // The front edge of a table top or shelf: a lit lip and a shadowed face.
 void boardEdge(cairo_t* cr, double x, double y, double w, double h, RGB base);
 // Warm light falling through a window onto a wall: a soft slanted patch.

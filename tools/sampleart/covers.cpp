@@ -199,10 +199,10 @@ void breakfastTable(cairo_t* cr, Rng& rng) {
 
 const std::vector<Picture>& covers() {
   static const std::vector<Picture> list = {
-      {"cover-01.jpg", 750, 500, shelvesOfGoods}, {"cover-02.jpg", 750, 500, tableFromAbove},
+      {"cover-01.jpg", 750, 500, shelvesOfGoods},   {"cover-02.jpg", 750, 500, tableFromAbove},
       {"cover-03.jpg", 750, 500, windowWithPlants}, {"cover-04.jpg", 750, 500, bookcase},
-      {"cover-05.jpg", 750, 500, kitchenCounter}, {"cover-06.jpg", 750, 500, picnicCloth},
-      {"cover-07.jpg", 750, 500, entryway},       {"cover-08.jpg", 750, 500, breakfastTable},
+      {"cover-05.jpg", 750, 500, kitchenCounter},   {"cover-06.jpg", 750, 500, picnicCloth},
+      {"cover-07.jpg", 750, 500, entryway},         {"cover-08.jpg", 750, 500, breakfastTable},
   };
   return list;
 }

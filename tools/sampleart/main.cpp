@@ -30,7 +30,8 @@ std::string writeAndRelease(cairo_surface_t* surface, const std::filesystem::pat
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     error = file.string() + ": " + cairo_status_to_string(cairo_surface_status(surface));
   } else {
-    error = png ? sampleart::writePng(surface, file.string()) : sampleart::writeJpeg(surface, file.string(), kJpegQuality);
+    error = png ? sampleart::writePng(surface, file.string())
+                : sampleart::writeJpeg(surface, file.string(), kJpegQuality);
   }
   cairo_surface_destroy(surface);
   return error;

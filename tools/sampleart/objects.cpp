@@ -147,9 +147,8 @@ void glassRevolved(cairo_t* cr, const std::vector<Pt>& p, double tilt, RGB tint,
 }
 
 void groundShadow(cairo_t* cr, double x, double y, double w, double strength) {
-  softShadow(cr, w * 0.07, 0.28 * strength, 0, 0, [&](cairo_t* c) {
-    ellipsePath(c, x + w * 0.32, y - w * 0.03, w * 0.62, w * 0.12);
-  });
+  softShadow(cr, w * 0.07, 0.28 * strength, 0, 0,
+             [&](cairo_t* c) { ellipsePath(c, x + w * 0.32, y - w * 0.03, w * 0.62, w * 0.12); });
   contactShadow(cr, x + w * 0.05, y + 1, w * 0.56, w * 0.11, 0.5 * strength);
 }
 
@@ -280,7 +279,8 @@ void wineBottle(cairo_t* cr, double x, double y, double s, RGB tint) {
   begin(cr, x, y, s);
   const double tilt = 0.28;
   groundShadow(cr, 0, 0, 84, 0.8);
-  const auto profile = smoothProfile({{0, 33}, {2, 35}, {118, 35}, {140, 30}, {160, 16}, {172, 11.5}, {210, 11}, {214, 13}, {220, 13}});
+  const auto profile = smoothProfile(
+      {{0, 33}, {2, 35}, {118, 35}, {140, 30}, {160, 16}, {172, 11.5}, {210, 11}, {214, 13}, {220, 13}});
   glassRevolved(cr, profile, tilt, tint, 0.85);
   wrapLabel(cr, 35, tilt, 38, 96, kCream, kAccent);
   // The foil over the cork.
@@ -302,7 +302,8 @@ void milkBottle(cairo_t* cr, double x, double y, double s, RGB tint) {
   begin(cr, x, y, s);
   const double tilt = 0.3;
   groundShadow(cr, 0, 0, 70, 0.6);
-  const auto profile = smoothProfile({{0, 28}, {4, 30}, {70, 30}, {92, 24}, {112, 17}, {128, 16}, {131, 18}, {136, 18}});
+  const auto profile = smoothProfile(
+      {{0, 28}, {4, 30}, {70, 30}, {92, 24}, {112, 17}, {128, 16}, {131, 18}, {136, 18}});
   // Water inside, to two thirds.
   shadeRevolved(cr, smoothProfile({{3, 26}, {6, 28}, {60, 28}}), tilt, mix(tint, kWhite, 0.25), 0.3);
   glassRevolved(cr, profile, tilt, tint, 0.35);
@@ -679,7 +680,6 @@ void roundGlasses(cairo_t* cr, double x, double y, double s, double angle) {
   cairo_restore(cr);
 }
 
-
 void teapot(cairo_t* cr, double x, double y, double s, RGB clay) {
   begin(cr, x, y, s);
   const double tilt = 0.3;
@@ -710,7 +710,8 @@ void teapot(cairo_t* cr, double x, double y, double s, RGB clay) {
   const auto body = smoothProfile({{0, 50}, {4, 58}, {22, 76}, {54, 84}, {86, 74}, {108, 50}, {112, 44}});
   shadeRevolved(cr, body, tilt, clay, 0.4);
   // The lid and its knob.
-  shadeRevolved(cr, smoothProfile({{108, 46}, {114, 44}, {122, 34}, {127, 22}, {129, 10}}), tilt, lighter(clay, 0.04), 0.45);
+  shadeRevolved(cr, smoothProfile({{108, 46}, {114, 44}, {122, 34}, {127, 22}, {129, 10}}), tilt, lighter(clay, 0.04),
+                0.45);
   shadeRevolved(cr, smoothProfile({{128, 7}, {134, 11}, {142, 12}, {148, 6}}), tilt, darker(clay, 0.05), 0.45);
   cairo_new_path(cr);
   frontArc(cr, 0, -110, 45, 45 * tilt, true);
@@ -750,7 +751,9 @@ void window(cairo_t* cr, Rng& rng, double x, double y, double w, double h, RGB f
   blurredLayer(cr, 14, 0.9, [&](cairo_t* c) {
     cairo_rectangle(c, x, y, w, h);
     cairo_clip(c);
-    for (int i = 0; i < 4; ++i) fillEllipse(c, x + rng.range(0, w), y + rng.range(0.1, 0.35) * h, rng.range(40, 90), rng.range(10, 18), kWhite, 0.6);
+    for (int i = 0; i < 4; ++i)
+      fillEllipse(c, x + rng.range(0, w), y + rng.range(0.1, 0.35) * h, rng.range(40, 90), rng.range(10, 18), kWhite,
+                  0.6);
     cairo_move_to(c, x, y + h * 0.72);
     cairo_curve_to(c, x + w * 0.3, y + h * 0.6, x + w * 0.6, y + h * 0.74, x + w, y + h * 0.64);
     cairo_line_to(c, x + w, y + h);
@@ -759,8 +762,8 @@ void window(cairo_t* cr, Rng& rng, double x, double y, double w, double h, RGB f
     setColor(c, mix(kSky, kLeaf, 0.35));
     cairo_fill(c);
     for (int i = 0; i < 14; ++i) {
-      fillEllipse(c, x + rng.range(-0.05, 1.05) * w, y + h * rng.range(0.78, 0.98), rng.range(30, 70), rng.range(30, 60),
-                  mix(kLeaf, kGreen, rng.uniform()), 0.9);
+      fillEllipse(c, x + rng.range(-0.05, 1.05) * w, y + h * rng.range(0.78, 0.98), rng.range(30, 70),
+                  rng.range(30, 60), mix(kLeaf, kGreen, rng.uniform()), 0.9);
     }
   });
   cairo_restore(cr);
@@ -888,9 +891,7 @@ void baseboard(cairo_t* cr, double y, double w, double h) {
 
 void headphones(cairo_t* cr, double x, double y, double s, RGB colour) {
   begin(cr, x, y, s);
-  softShadow(cr, 14, 0.4, 16, -4, [&](cairo_t* c) {
-    roundedRect(c, -160, -60, 320, 60, 30);
-  });
+  softShadow(cr, 14, 0.4, 16, -4, [&](cairo_t* c) { roundedRect(c, -160, -60, 320, 60, 30); });
   contactShadow(cr, -118, 2, 70, 12, 0.55);
   contactShadow(cr, 122, 2, 70, 12, 0.55);
   // The headband: a padded arc with metal sliders.
@@ -1106,8 +1107,8 @@ void sneaker(cairo_t* cr, double x, double y, double s, RGB upper, RGB stripe) {
   softShadow(cr, 10, 0.45, 10, 2, [&](cairo_t* c) { roundedRect(c, 0, -14, 300, 20, 10); });
   auto upperPath = [&](cairo_t* c) {
     cairo_move_to(c, 6, -26);
-    cairo_curve_to(c, 0, -64, 4, -98, 16, -116);     // the heel
-    cairo_curve_to(c, 40, -106, 70, -92, 96, -100);  // the collar dips round the ankle
+    cairo_curve_to(c, 0, -64, 4, -98, 16, -116);         // the heel
+    cairo_curve_to(c, 40, -106, 70, -92, 96, -100);      // the collar dips round the ankle
     cairo_curve_to(c, 104, -120, 112, -142, 126, -142);  // the tongue
     cairo_curve_to(c, 136, -142, 142, -132, 144, -124);
     cairo_curve_to(c, 180, -100, 220, -80, 250, -68);  // down the laces to the toe
@@ -1337,7 +1338,8 @@ void camera(cairo_t* cr, double x, double y, double s) {
   // The lens: barrel, focus ring, glass with coloured reflections.
   const double lx = 0, ly = top + 108;
   softShadow(cr, 10, 0.5, 6, 8, [&](cairo_t* c) { ellipsePath(c, lx, ly, 92, 92); });
-  for (auto [r, c] : {std::pair{92.0, rgb(46, 44, 46)}, std::pair{78.0, rgb(70, 68, 70)}, std::pair{64.0, rgb(34, 34, 38)}}) {
+  for (auto [r, c] :
+       {std::pair{92.0, rgb(46, 44, 46)}, std::pair{78.0, rgb(70, 68, 70)}, std::pair{64.0, rgb(34, 34, 38)}}) {
     ellipsePath(cr, lx, ly, r, r);
     sphereSource(cr, lx, ly, r, c);
     cairo_fill(cr);
@@ -1504,7 +1506,10 @@ void keyRing(cairo_t* cr, Rng& rng, double x, double y, double s) {
   begin(cr, x, y, s);
   // Keys hang from the ring at different angles; each is drawn from its bow.
   const double ringR = 34;
-  struct KeySpec { double angle, length; RGB metal; };
+  struct KeySpec {
+    double angle, length;
+    RGB metal;
+  };
   const KeySpec keys[] = {{0.35, 150, kBrass}, {1.2, 128, kSteel}, {-0.5, 118, lighter(kSteel, 0.1)}};
   for (const auto& k : keys) {
     cairo_save(cr);

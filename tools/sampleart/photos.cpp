@@ -166,9 +166,15 @@ void lampOverDesk(cairo_t* cr, Rng& rng) {
 void booksAndMug(cairo_t* cr, Rng& rng) {
   wallAndTable(cr, rng, W, H, 310, kBackground, kOak);
   windowLight(cr, 60, 0, 180, 300, 120, 0.3);
-  struct Book { double dx, w, t; RGB c; };
-  const Book stack[] = {{0, 340, 52, kText}, {14, 300, 40, kGreen}, {-10, 320, 58, kAccent},
-                        {20, 270, 36, kMustard}, {0, 290, 44, kDenim}};
+  struct Book {
+    double dx, w, t;
+    RGB c;
+  };
+  const Book stack[] = {{0, 340, 52, kText},
+                        {14, 300, 40, kGreen},
+                        {-10, 320, 58, kAccent},
+                        {20, 270, 36, kMustard},
+                        {0, 290, 44, kDenim}};
   const double cx = 270;
   double y = 560;
   softShadow(cr, 16, 0.45, 30, -4, [&](cairo_t* c) { cairo_rectangle(c, cx - 170, 330, 350, 230); });
@@ -224,8 +230,8 @@ void thermosOnTable(cairo_t* cr, Rng& rng) {
 
 void spiceShelf(cairo_t* cr, Rng& rng) {
   tiledWall(cr, rng, 0, 0, W, H, kCream, 80, 40);
-  const RGB spices[] = {rgb(200, 84, 56), rgb(222, 170, 58), rgb(112, 142, 74), rgb(74, 64, 60),
-                        rgb(164, 104, 64), rgb(238, 234, 226), rgb(184, 62, 44), rgb(176, 136, 84)};
+  const RGB spices[] = {rgb(200, 84, 56),  rgb(222, 170, 58),  rgb(112, 142, 74), rgb(74, 64, 60),
+                        rgb(164, 104, 64), rgb(238, 234, 226), rgb(184, 62, 44),  rgb(176, 136, 84)};
   const RGB lids[] = {kSteel, kPine, kText, kAccent};
   for (int shelf = 0; shelf < 2; ++shelf) {
     const double y = 290 + shelf * 270;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/foundation/run_loop.h"
-#include "platform/ui/core/screen.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
+#include "platform/ui/core/screen.h"
 
 namespace ui {
 
@@ -187,7 +187,7 @@ std::vector<ViewControllerPtr> NavigationController::popToRootViewController(boo
 }
 
 std::vector<ViewControllerPtr> NavigationController::popToViewController(const ViewControllerPtr& controller,
-                                                                          bool animated) {
+                                                                         bool animated) {
   finishTransitionNow();
   auto it = std::find(stack_.begin(), stack_.end(), controller);
   if (it == stack_.end() || *it == stack_.back()) return {};
@@ -237,10 +237,8 @@ void NavigationController::startTransition(ViewControllerPtr from, ViewControlle
     toView->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
     const gfx::Rect toFinal = contentFrame(*to);
     toView->setFrame(toFinal);
-    if (push || !fromShown)
-      container_->addSubview(toView);
-    else
-      container_->insertSubviewBelow(toView, fromView.get());
+    if (push || !fromShown) container_->addSubview(toView);
+    else container_->insertSubviewBelow(toView, fromView.get());
     if (animated) {
       const double width = container_->bounds().width();
       const gfx::Rect fromStart = fromView->frame();
@@ -314,21 +312,15 @@ void NavigationController::popGestureChanged(GestureRecognizer& recognizer) {
   const double width = root ? root->bounds().width() : 0;
   const double fraction = width > 0 ? pan.translationInView(root).x / width : 0;
   switch (recognizer.state()) {
-    case GestureRecognizer::State::Began:
-      beginInteractivePop();
-      break;
-    case GestureRecognizer::State::Changed:
-      updateInteractivePop(fraction);
-      break;
+    case GestureRecognizer::State::Began: beginInteractivePop(); break;
+    case GestureRecognizer::State::Changed: updateInteractivePop(fraction); break;
     case GestureRecognizer::State::Ended: {
       // A flick decides by its direction; a slow release by how far it got.
       const double speed = pan.velocityInView(root).x;
       endInteractivePop(speed > kFlickSpeed || (fraction > 0.5 && speed > -kFlickSpeed));
       break;
     }
-    default:
-      endInteractivePop(false);
-      break;
+    default: endInteractivePop(false); break;
   }
 }
 
@@ -522,7 +514,8 @@ gfx::Rect NavigationController::contentFrame(ViewController& controller) const {
 
 void NavigationController::layoutTopView() {
   if (transition_ || !isViewLoaded()) return;
-  if (auto top = topViewController(); top && top->viewIfLoaded() && top->viewIfLoaded()->superview() == container_.get())
+  if (auto top = topViewController();
+      top && top->viewIfLoaded() && top->viewIfLoaded()->superview() == container_.get())
     top->viewIfLoaded()->setFrame(contentFrame(*top));
 }
 

@@ -21,10 +21,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/controls/navigation_bar.h"
-#include "platform/ui/gestures/screen_edge_pan_gesture_recognizer.h"
-#include "platform/ui/controls/toolbar.h"
 #include "platform/ui/controllers/view_controller.h"
+#include "platform/ui/controls/navigation_bar.h"
+#include "platform/ui/controls/toolbar.h"
+#include "platform/ui/gestures/screen_edge_pan_gesture_recognizer.h"
 
 namespace ui {
 
@@ -127,9 +127,7 @@ class NavigationController : public ViewController {
   // the finger: it begins only with two or more screens, no other transition running and the
   // controller on screen (and when its delegate, if any, agrees); let go past half the width
   // or with a flick to the right, the pop completes, otherwise it is given up.
-  const std::shared_ptr<ScreenEdgePanGestureRecognizer>& interactivePopGestureRecognizer() const {
-    return popGesture_;
-  }
+  const std::shared_ptr<ScreenEdgePanGestureRecognizer>& interactivePopGestureRecognizer() const { return popGesture_; }
   // Whether a back swipe could begin now (see above; the delegate not asked).
   bool canBeginInteractivePop() const;
 
@@ -158,8 +156,8 @@ class NavigationController : public ViewController {
     std::vector<ViewControllerPtr> leaving;  // leave the stack when the transition ends
     bool appearance = false;                 // appearance transitions were begun
     bool animated = false;
-    bool interactive = false;                // a back swipe under the finger
-    bool cancelled = false;                  // a back swipe given up
+    bool interactive = false;  // a back swipe under the finger
+    bool cancelled = false;    // a back swipe given up
     double fraction = 0;
   };
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/lists/scroll_view.h"
 #include "platform/ui/controllers/view_controller.h"
+#include "platform/ui/lists/scroll_view.h"
 
 namespace ui {
 
@@ -98,7 +98,7 @@ class PageViewController : public ViewController {
   std::shared_ptr<ScrollView> scrollView_;
   std::shared_ptr<Pager> pager_;
   bool recentring_ = false;
-  bool swiping_ = false;    // a drag showed the neighbours and has not come to rest
+  bool swiping_ = false;         // a drag showed the neighbours and has not come to rest
   ViewControllerPtr announced_;  // the page willTransition named
   // An animated setViewControllers in flight.
   ViewControllerPtr incoming_;

@@ -76,7 +76,8 @@ void TabBarController::setViewControllers(std::vector<ViewControllerPtr> control
   controllers_ = std::move(next);
 
   auto it = std::find(controllers_.begin(), controllers_.end(), previous);
-  const size_t index = it != controllers_.end() ? size_t(it - controllers_.begin()) : (controllers_.empty() ? kNoSelection : 0);
+  const size_t index = it != controllers_.end() ? size_t(it - controllers_.begin())
+                                                : (controllers_.empty() ? kNoSelection : 0);
   selected_ = kNoSelection;
   syncTabBarItems();
   // The old selection leaves the screen (when it left the tabs) before the new one comes.

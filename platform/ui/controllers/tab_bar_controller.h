@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/controls/tab_bar.h"
 #include "platform/ui/controllers/view_controller.h"
+#include "platform/ui/controls/tab_bar.h"
 
 namespace ui {
 

@@ -46,7 +46,8 @@ void controllerDidLayoutSubviews(ViewController& controller) { controller.viewDi
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
   if (controller == rootViewController_) return;
   std::shared_ptr<ViewController> old = std::exchange(rootViewController_, controller);
-  if (old && old->viewIfLoaded() && old->viewIfLoaded()->superview() == this) old->viewIfLoaded()->removeFromSuperview();
+  if (old && old->viewIfLoaded() && old->viewIfLoaded()->superview() == this)
+    old->viewIfLoaded()->removeFromSuperview();
   if (!controller) return;
   const ViewPtr view = controller->view();
   if (!view) return;
@@ -232,17 +233,13 @@ const ViewController* ViewController::presentationRoot() const {
   return const_cast<ViewController*>(this)->presentationRoot();
 }
 
-ViewControllerPtr ViewController::presentingViewController() const {
-  return presentationRoot()->presenting_.lock();
-}
+ViewControllerPtr ViewController::presentingViewController() const { return presentationRoot()->presenting_.lock(); }
 
 ViewControllerPtr ViewController::presentedViewController() const { return presentationRoot()->presented_; }
 
 void ViewController::afterTransition(bool animated, fnd::RunLoop::Task task) {
-  if (animated)
-    fnd::RunLoop::main().postDelayed(kTransitionDuration, std::move(task));
-  else
-    fnd::RunLoop::main().post(std::move(task));
+  if (animated) fnd::RunLoop::main().postDelayed(kTransitionDuration, std::move(task));
+  else fnd::RunLoop::main().post(std::move(task));
 }
 
 bool ViewController::presentViewController(const ViewControllerPtr& controller, bool animated,
@@ -311,10 +308,8 @@ bool ViewController::dismissViewController(bool animated, std::function<void()> 
   }
   // The presenting view comes back where it was, under the leaving one.
   if (const ViewPtr& back = target->view_; back && !back->superview()) {
-    if (auto superview = target->coveredSuperview_.lock())
-      superview->insertSubview(back, target->coveredIndex_);
-    else if (window)
-      window->insertSubviewBelow(back, top->view_.get());
+    if (auto superview = target->coveredSuperview_.lock()) superview->insertSubview(back, target->coveredIndex_);
+    else if (window) window->insertSubviewBelow(back, top->view_.get());
   }
 
   afterTransition(animated, [target, chain, completion = std::move(completion)] {
@@ -351,8 +346,7 @@ void ViewController::dismissWhenPossible(const ViewControllerPtr& controller, st
           if (*done) (*done)();
         }))
       return;
-    if (auto again = weakAttempt.lock())
-      fnd::RunLoop::main().postDelayed(kTransitionDuration, [again] { (*again)(); });
+    if (auto again = weakAttempt.lock()) fnd::RunLoop::main().postDelayed(kTransitionDuration, [again] { (*again)(); });
   };
   fnd::RunLoop::main().post([attempt] { (*attempt)(); });
 }

@@ -22,9 +22,9 @@
 
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/controls/navigation_item.h"
+#include "platform/ui/controls/tab_bar_item.h"
 #include "platform/ui/core/controller_hooks.h"
 #include "platform/ui/core/rect_edge.h"
-#include "platform/ui/controls/tab_bar_item.h"
 #include "platform/ui/core/view.h"
 #include "platform/ui/core/window.h"
 
@@ -34,7 +34,6 @@ class ViewController;
 using ViewControllerPtr = std::shared_ptr<ViewController>;
 class NavigationController;
 class TabBarController;
-
 
 enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };
 
@@ -147,8 +146,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // hidden. False, with nothing done and no completion, when: `controller` is null, this
   // controller or one of its ancestors, a child, already presented or on screen; the presenting
   // controller already presents one, is in a transition, or its view is not in a window.
-  bool presentViewController(const ViewControllerPtr& controller, bool animated,
-                             std::function<void()> completion = {});
+  bool presentViewController(const ViewControllerPtr& controller, bool animated, std::function<void()> completion = {});
   // Dismisses the controller presented by this one's presenting side (this one's top-most
   // ancestor), with every controller presented on top of it; or, when that side presents
   // nothing but was itself presented, dismisses it. The presenting view is put back in its place

@@ -72,7 +72,8 @@ std::shared_ptr<Button> ActionSheet::buttonAtIndex(int index) const {
 
 double ActionSheet::titleHeight(double width) const {
   if (!title_) return 0;
-  return std::max(44.0, std::ceil(titleLabel_->sizeThatFits({width - 2 * kTitlePadding, 0}).height) + 2 * kTitlePadding);
+  return std::max(44.0,
+                  std::ceil(titleLabel_->sizeThatFits({width - 2 * kTitlePadding, 0}).height) + 2 * kTitlePadding);
 }
 
 double ActionSheet::groupHeight(double width) const {

@@ -15,8 +15,7 @@ class ActivityIndicatorView : public View {
  public:
   // A stopped indicator at the frame's origin, of the style's size; hidden, since it hides
   // when stopped.
-  explicit ActivityIndicatorView(ActivityIndicatorStyle style = ActivityIndicatorStyle::White,
-                                 gfx::Point origin = {});
+  explicit ActivityIndicatorView(ActivityIndicatorStyle style = ActivityIndicatorStyle::White, gfx::Point origin = {});
 
   std::string className() const override { return "ActivityIndicatorView"; }
 

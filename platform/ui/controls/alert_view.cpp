@@ -7,9 +7,9 @@
 namespace ui {
 
 namespace {
-constexpr double kPadding = 20;      // around the texts
-constexpr double kTextSpacing = 4;   // between the title and the message
-constexpr double kSideInset = 16;    // left and right of the texts
+constexpr double kPadding = 20;     // around the texts
+constexpr double kTextSpacing = 4;  // between the title and the message
+constexpr double kSideInset = 16;   // left and right of the texts
 constexpr gfx::Color kAlertButtonColor = gfx::Color::rgb(0, 122, 255);
 constexpr gfx::Color kAlertSeparator = gfx::Color{0, 0, 0, 0.2};
 }  // namespace
@@ -150,10 +150,8 @@ void AlertView::layoutSubviews() {
   for (size_t k = 0; k < order.size(); ++k) {
     const auto& button = buttons_.size() > size_t(order[k]) ? buttons_[size_t(order[k])] : nullptr;
     if (!button) continue;
-    if (order.size() == 2)
-      button->setFrame({full / 2 * double(k), top, full / 2, kButtonHeight});
-    else
-      button->setFrame({0, top + kButtonHeight * double(k), full, kButtonHeight});
+    if (order.size() == 2) button->setFrame({full / 2 * double(k), top, full / 2, kButtonHeight});
+    else button->setFrame({0, top + kButtonHeight * double(k), full, kButtonHeight});
   }
 }
 

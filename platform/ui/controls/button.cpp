@@ -156,10 +156,8 @@ void Button::updateContent() {
   imageView_->setImage(adjusted(image, ownImage));
   placeSubview(imageView_, image != nullptr, 0);
 
-  if (auto attributed = currentAttributedTitle())
-    titleLabel_->setAttributedText(std::move(attributed));
-  else
-    titleLabel_->setText(currentTitle().value_or(""));
+  if (auto attributed = currentAttributedTitle()) titleLabel_->setAttributedText(std::move(attributed));
+  else titleLabel_->setText(currentTitle().value_or(""));
   titleLabel_->setTextColor(currentTitleColor());
   placeSubview(titleLabel_, !titleLabel_->text().empty(), imageView_->superview() == this ? 1 : 0);
 

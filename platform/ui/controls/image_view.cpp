@@ -43,17 +43,18 @@ class ImageLayer : public Layer {
     // The device pixels of the layer's own drawing start at the whole pixel its extent starts in.
     const gfx::Rect area = gfx::AffineTransform{scale, 0, 0, scale, 0, 0}.apply(contentExtent());
     const double x0 = std::floor(area.minX()), y0 = std::floor(area.minY());
-    fnd::DispatchQueue::global().async([image = image_, r, matrix = cairo_matrix_t{scale, 0, 0, scale, 0 - x0, 0 - y0}] {
-      cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-      cairo_t* cr = cairo_create(scratch);
-      cairo_set_matrix(cr, &matrix);
-      {
-        gfx::DrawingContext context(cr);
-        context.drawImage(*image, r);
-      }
-      cairo_destroy(cr);
-      cairo_surface_destroy(scratch);
-    });
+    fnd::DispatchQueue::global().async(
+        [image = image_, r, matrix = cairo_matrix_t{scale, 0, 0, scale, 0 - x0, 0 - y0}] {
+          cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+          cairo_t* cr = cairo_create(scratch);
+          cairo_set_matrix(cr, &matrix);
+          {
+            gfx::DrawingContext context(cr);
+            context.drawImage(*image, r);
+          }
+          cairo_destroy(cr);
+          cairo_surface_destroy(scratch);
+        });
   }
 
   bool drawsContent() override { return image_ != nullptr; }
@@ -65,9 +66,7 @@ class ImageLayer : public Layer {
     context.drawImage(*image_, r);
   }
 
-  gfx::Rect contentExtent() const override {
-    return image_ ? bounds().unionWith(imageRect()) : bounds();
-  }
+  gfx::Rect contentExtent() const override { return image_ ? bounds().unionWith(imageRect()) : bounds(); }
 
  private:
   gfx::Rect imageRect() const { return contentModeRect(mode_, image_->size(), bounds()); }

@@ -28,9 +28,11 @@ void ModalBackdrop::fadeOutAndRemove(bool animated) {
     return;
   }
   std::weak_ptr<View> weak = weak_from_this();
-  View::animate(kFadeDuration, [this] { setAlpha(0); }, [weak](bool) {
-    if (auto self = weak.lock()) self->removeFromSuperview();
-  });
+  View::animate(
+      kFadeDuration, [this] { setAlpha(0); },
+      [weak](bool) {
+        if (auto self = weak.lock()) self->removeFromSuperview();
+      });
 }
 
 namespace detail {

@@ -56,9 +56,7 @@ NavigationBarAppearance& NavigationBar::appearance() {
 }
 
 NavigationBar::NavigationBar(const gfx::Rect& frame)
-    : View(frame),
-      background_(std::make_shared<detail::BarBackgroundView>()),
-      titleLabel_(std::make_shared<Label>()) {
+    : View(frame), background_(std::make_shared<detail::BarBackgroundView>()), titleLabel_(std::make_shared<Label>()) {
   titleLabel_->setTextAlignment(gfx::TextAlignment::Center);
   addSubview(background_);
 }
@@ -93,7 +91,9 @@ void NavigationBar::itemsChanged() {
 
 // --- Look ----------------------------------------------------------------------------------------
 
-std::optional<gfx::Color> NavigationBar::barTintColor() const { return barTint_ ? barTint_ : appearance().barTintColor; }
+std::optional<gfx::Color> NavigationBar::barTintColor() const {
+  return barTint_ ? barTint_ : appearance().barTintColor;
+}
 
 void NavigationBar::setBarTintColor(std::optional<gfx::Color> color) {
   barTint_ = color;

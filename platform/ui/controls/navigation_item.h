@@ -34,14 +34,26 @@ class BarButtonItem {
   static BarButtonItemPtr withImage(gfx::ImagePtr image, Action action = {});
 
   const ViewPtr& customView() const { return customView_; }
-  void setCustomView(ViewPtr view) { customView_ = std::move(view); changed(); }
+  void setCustomView(ViewPtr view) {
+    customView_ = std::move(view);
+    changed();
+  }
   const std::string& title() const { return title_; }
-  void setTitle(std::string title) { title_ = std::move(title); changed(); }
+  void setTitle(std::string title) {
+    title_ = std::move(title);
+    changed();
+  }
   const gfx::ImagePtr& image() const { return image_; }
-  void setImage(gfx::ImagePtr image) { image_ = std::move(image); changed(); }
+  void setImage(gfx::ImagePtr image) {
+    image_ = std::move(image);
+    changed();
+  }
   // A disabled item is drawn dimmed and sends no action. Enabled by default.
   bool isEnabled() const { return enabled_; }
-  void setEnabled(bool enabled) { enabled_ = enabled; changed(); }
+  void setEnabled(bool enabled) {
+    enabled_ = enabled;
+    changed();
+  }
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
 
@@ -86,22 +98,40 @@ class NavigationItem {
 
   // Shown centred in the bar when there is no title view; empty shows nothing.
   const std::string& title() const { return title_; }
-  void setTitle(std::string title) { title_ = std::move(title); changed(); }
+  void setTitle(std::string title) {
+    title_ = std::move(title);
+    changed();
+  }
   // Shown centred in the bar instead of the title; null for none.
   const ViewPtr& titleView() const { return titleView_; }
-  void setTitleView(ViewPtr view) { titleView_ = std::move(view); changed(); }
+  void setTitleView(ViewPtr view) {
+    titleView_ = std::move(view);
+    changed();
+  }
   // The item at the left; while there is one it replaces the back button.
   const BarButtonItemPtr& leftBarButtonItem() const { return left_; }
-  void setLeftBarButtonItem(BarButtonItemPtr item) { left_ = std::move(item); changed(); }
+  void setLeftBarButtonItem(BarButtonItemPtr item) {
+    left_ = std::move(item);
+    changed();
+  }
   const BarButtonItemPtr& rightBarButtonItem() const { return right_; }
-  void setRightBarButtonItem(BarButtonItemPtr item) { right_ = std::move(item); changed(); }
+  void setRightBarButtonItem(BarButtonItemPtr item) {
+    right_ = std::move(item);
+    changed();
+  }
   // Whether the bar leaves out its back button for this screen. False by default.
   bool hidesBackButton() const { return hidesBackButton_; }
-  void setHidesBackButton(bool hides) { hidesBackButton_ = hides; changed(); }
+  void setHidesBackButton(bool hides) {
+    hidesBackButton_ = hides;
+    changed();
+  }
   // What the back button shows while the next screen is on top: its title (else this item's
   // title) and image (drawn after the back arrow instead of the title). Null: this item's title.
   const BarButtonItemPtr& backBarButtonItem() const { return back_; }
-  void setBackBarButtonItem(BarButtonItemPtr item) { back_ = std::move(item); changed(); }
+  void setBackBarButtonItem(BarButtonItemPtr item) {
+    back_ = std::move(item);
+    changed();
+  }
 
   // --- For the bar showing the item: called after each change of what it shows. One handler;
   // null for none. ---

@@ -89,7 +89,8 @@ void TabBarButton::layoutSubviews() {
     if (badge_->superview() != this) addSubview(badge_);
     badge_->setText(*badge);
     gfx::Rect anchor = imageView_->frame();
-    if (!image) anchor = {bounds().width() / 2 - kImageAreaHeight / 2, kImageAreaTop, kImageAreaHeight, kImageAreaHeight};
+    if (!image)
+      anchor = {bounds().width() / 2 - kImageAreaHeight / 2, kImageAreaTop, kImageAreaHeight, kImageAreaHeight};
     badge_->setFrame({anchor.maxX() - 8, anchor.minY() - 2, badge_->frame().width(), TabBarBadgeView::kHeight});
   } else if (badge_ && badge_->superview() == this) {
     badge_->removeFromSuperview();
@@ -99,7 +100,9 @@ void TabBarButton::layoutSubviews() {
 // --- The bar ------------------------------------------------------------------------------------------------
 
 TabBar::TabBar(const gfx::Rect& frame)
-    : View(frame), background_(std::make_shared<detail::BarBackgroundView>()), indicator_(std::make_shared<ImageView>()) {
+    : View(frame),
+      background_(std::make_shared<detail::BarBackgroundView>()),
+      indicator_(std::make_shared<ImageView>()) {
   addSubview(background_);
   addSubview(indicator_);
   indicator_->setHidden(true);
@@ -204,8 +207,8 @@ void TabBar::layoutSubviews() {
   if (!indicator_->isHidden()) {
     const gfx::Size size = indicatorImage_->size();
     indicator_->setImage(indicatorImage_);
-    indicator_->setFrame({b.x() + slot * double(selected_) + (slot - size.width) / 2, b.maxY() - size.height,
-                          size.width, size.height});
+    indicator_->setFrame(
+        {b.x() + slot * double(selected_) + (slot - size.width) / 2, b.maxY() - size.height, size.width, size.height});
   }
 }
 

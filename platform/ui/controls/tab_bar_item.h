@@ -27,22 +27,40 @@ class TabBarItem {
 
   // Shown under the image; empty shows none.
   const std::string& title() const { return title_; }
-  void setTitle(std::string title) { title_ = std::move(title); changed(); }
+  void setTitle(std::string title) {
+    title_ = std::move(title);
+    changed();
+  }
   // The image while the tab is not selected.
   const gfx::ImagePtr& image() const { return image_; }
-  void setImage(gfx::ImagePtr image) { image_ = std::move(image); changed(); }
+  void setImage(gfx::ImagePtr image) {
+    image_ = std::move(image);
+    changed();
+  }
   // The image while the tab is selected; null: the bar shows `image()`.
   const gfx::ImagePtr& selectedImage() const { return selectedImage_; }
-  void setSelectedImage(gfx::ImagePtr image) { selectedImage_ = std::move(image); changed(); }
+  void setSelectedImage(gfx::ImagePtr image) {
+    selectedImage_ = std::move(image);
+    changed();
+  }
   // The text of the badge at the image's top right; none shows no badge (an empty text shows
   // an empty badge).
   const std::optional<std::string>& badgeValue() const { return badgeValue_; }
-  void setBadgeValue(std::optional<std::string> value) { badgeValue_ = std::move(value); changed(); }
+  void setBadgeValue(std::optional<std::string> value) {
+    badgeValue_ = std::move(value);
+    changed();
+  }
   const TitleOffset& titlePositionAdjustment() const { return titleOffset_; }
-  void setTitlePositionAdjustment(TitleOffset offset) { titleOffset_ = offset; changed(); }
+  void setTitlePositionAdjustment(TitleOffset offset) {
+    titleOffset_ = offset;
+    changed();
+  }
   // Moves the image's edges inside its slot (positive top and negative bottom move it down).
   const gfx::EdgeInsets& imageInsets() const { return imageInsets_; }
-  void setImageInsets(const gfx::EdgeInsets& insets) { imageInsets_ = insets; changed(); }
+  void setImageInsets(const gfx::EdgeInsets& insets) {
+    imageInsets_ = insets;
+    changed();
+  }
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
 

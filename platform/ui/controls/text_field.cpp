@@ -176,9 +176,7 @@ void TextField::drawRect(gfx::DrawingContext& context, const gfx::Rect&) {
   context.restore();
 }
 
-ViewPtr TextField::hitTest(gfx::Point point) {
-  return Control::hitTest(point) ? weak_from_this().lock() : nullptr;
-}
+ViewPtr TextField::hitTest(gfx::Point point) { return Control::hitTest(point) ? weak_from_this().lock() : nullptr; }
 
 void TextField::addDumpFields(nlohmann::json& node) const {
   Control::addDumpFields(node);
@@ -246,8 +244,7 @@ void TextField::edit(size_t from, const std::string& replacement) {
     }
     // Typed text takes the attributes of the character before it.
     if (!replacement.empty() && bytes->location > 0)
-      next.addAttributes(spanAttributesAt(*attributed_, bytes->location - 1),
-                         {bytes->location, replacement.size()});
+      next.addAttributes(spanAttributesAt(*attributed_, bytes->location - 1), {bytes->location, replacement.size()});
     attributed_ = std::move(next);
   }
   text_ = std::move(*changed);

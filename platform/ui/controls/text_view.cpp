@@ -49,14 +49,11 @@ gfx::AttributedString TextView::displayedText() const { return wrapped(text_, fo
 
 gfx::Rect TextView::textRect() const {
   const double width = textWidth();
-  const double height =
-      text_.empty() ? font_.lineHeight() : gfx::measureText(displayedText(), {width, 0}).size.height;
+  const double height = text_.empty() ? font_.lineHeight() : gfx::measureText(displayedText(), {width, 0}).size.height;
   return {inset_.left + kLineFragmentPadding, inset_.top, width, height};
 }
 
-gfx::Size TextView::contentSize() const {
-  return {bounds().width(), inset_.top + textRect().height() + inset_.bottom};
-}
+gfx::Size TextView::contentSize() const { return {bounds().width(), inset_.top + textRect().height() + inset_.bottom}; }
 
 void TextView::setContentOffset(gfx::Point offset) {
   const gfx::Rect b = bounds();

@@ -72,8 +72,8 @@ void Toolbar::layoutSubviews() {
     const ViewPtr& view = views_[i];
     if (view->superview() != this) addSubview(view);
     const gfx::Size s = view->frame().size;
-    view->setFrame({b.x() + slot * double(i) + (slot - s.width) / 2, b.y() + (b.height() - s.height) / 2, s.width,
-                    s.height});
+    view->setFrame(
+        {b.x() + slot * double(i) + (slot - s.width) / 2, b.y() + (b.height() - s.height) / 2, s.width, s.height});
   }
 }
 

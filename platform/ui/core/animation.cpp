@@ -109,9 +109,7 @@ AnimationValue addValues(const AnimationValue& a, const AnimationValue& by) {
 
 // --- Timing ----------------------------------------------------------------------------------
 
-double Animation::passDuration() const {
-  return std::isfinite(duration) && duration > 0 ? duration : kDefaultDuration;
-}
+double Animation::passDuration() const { return std::isfinite(duration) && duration > 0 ? duration : kDefaultDuration; }
 
 double Animation::activeDuration() const {
   const double passes = repeatCount > 0 ? repeatCount : 1;  // NaN: once
@@ -219,9 +217,8 @@ AnimationGroup& AnimationGroup::operator=(const AnimationGroup& other) {
 gfx::AffineTransform LayerPresentation::transformToSuperlayer() const {
   const double ax = bounds.x() + anchorPoint.x * bounds.width();
   const double ay = bounds.y() + anchorPoint.y * bounds.height();
-  return gfx::AffineTransform::translation(-ax, -ay)
-      .concat(transform)
-      .concat(gfx::AffineTransform::translation(position.x, position.y));
+  return gfx::AffineTransform::translation(-ax, -ay).concat(transform).concat(
+      gfx::AffineTransform::translation(position.x, position.y));
 }
 
 gfx::Rect LayerPresentation::frame() const { return transformToSuperlayer().apply(bounds); }

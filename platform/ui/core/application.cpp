@@ -48,8 +48,8 @@ std::string plainMessage(const std::exception& e) {
 
 fnd::Result<fnd::Value> parseRemoteNotificationPayload(std::string_view text) {
   if (nestsDeeperThan(text, kMaxRemoteNotificationPayloadDepth))
-    return payloadError(2, "the payload is nested deeper than " + std::to_string(kMaxRemoteNotificationPayloadDepth) +
-                               " levels");
+    return payloadError(
+        2, "the payload is nested deeper than " + std::to_string(kMaxRemoteNotificationPayloadDepth) + " levels");
   fnd::Value payload;
   try {
     payload = fnd::Value::parse(text);
@@ -172,7 +172,8 @@ void Application::registerUserNotificationSettings(UserNotificationSettings sett
     auto self = weak.lock();
     if (!self) return;
     self->requestedTypes_ = asked;
-    if (self->delegate_) self->delegate_->didRegisterUserNotificationSettings(*self, self->currentUserNotificationSettings());
+    if (self->delegate_)
+      self->delegate_->didRegisterUserNotificationSettings(*self, self->currentUserNotificationSettings());
   });
 }
 
@@ -191,7 +192,8 @@ void Application::registerForRemoteNotifications() {
       self->delegate_->didRegisterForRemoteNotificationsWithDeviceToken(*self, self->deviceToken());
     else
       self->delegate_->didFailToRegisterForRemoteNotificationsWithError(
-          *self, {"ui.Application", remoteNotificationsNotAllowed, "remote notifications are not allowed on this device"});
+          *self,
+          {"ui.Application", remoteNotificationsNotAllowed, "remote notifications are not allowed on this device"});
   });
 }
 

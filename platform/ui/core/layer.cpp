@@ -42,10 +42,8 @@ void Layer::setFrame(const gfx::Rect& frame) {
   gfx::Size size{std::abs(frame.width()), std::abs(frame.height())};
   const auto& t = transform_;
   if (!t.isIdentity()) {
-    if (t.b == 0 && t.c == 0 && t.a != 0 && t.d != 0)
-      size = {size.width / std::abs(t.a), size.height / std::abs(t.d)};
-    else
-      size = bounds_.size;
+    if (t.b == 0 && t.c == 0 && t.a != 0 && t.d != 0) size = {size.width / std::abs(t.a), size.height / std::abs(t.d)};
+    else size = bounds_.size;
   }
   setBounds(gfx::Rect(bounds_.origin, size));
   // Place the frame's origin where asked: the frame the current position gives, moved.

@@ -15,7 +15,22 @@ namespace ui {
 namespace {
 
 // Which part of a property a key path names.
-enum class Part { Whole, X, Y, Origin, Size, Width, Height, Scale, ScaleX, ScaleY, Rotation, Translation, TranslationX, TranslationY };
+enum class Part {
+  Whole,
+  X,
+  Y,
+  Origin,
+  Size,
+  Width,
+  Height,
+  Scale,
+  ScaleX,
+  ScaleY,
+  Rotation,
+  Translation,
+  TranslationX,
+  TranslationY
+};
 
 struct KeyPath {
   LayerProperty property;
@@ -97,12 +112,16 @@ AnimationValue partOf(const AnimationValue& whole, Part part) {
 AnimationValue withPart(const AnimationValue& whole, Part part, const AnimationValue& value) {
   if (part == Part::Whole) return value;
   switch (part) {
-    case Part::X: case Part::Y: {
+    case Part::X:
+    case Part::Y: {
       gfx::Point p = std::get<gfx::Point>(whole);
       (part == Part::X ? p.x : p.y) = std::get<double>(value);
       return p;
     }
-    case Part::Origin: case Part::Size: case Part::Width: case Part::Height: {
+    case Part::Origin:
+    case Part::Size:
+    case Part::Width:
+    case Part::Height: {
       gfx::Rect r = std::get<gfx::Rect>(whole);
       if (part == Part::Origin) r.origin = std::get<gfx::Point>(value);
       else if (part == Part::Size) r.size = std::get<gfx::Size>(value);
@@ -330,7 +349,8 @@ AnimationValue LayerAnimations::present(LayerProperty property, double now) cons
 }
 
 bool LayerAnimations::blocksInteraction() const {
-  return std::any_of(entries_.begin(), entries_.end(), [](const EntryPtr& e) { return e->blocksInteraction && !e->stopped; });
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [](const EntryPtr& e) { return e->blocksInteraction && !e->stopped; });
 }
 
 bool LayerAnimations::running() const {
@@ -359,7 +379,9 @@ std::shared_ptr<const Animation> Layer::animationForKey(const std::string& key) 
   return animations_ ? animations_->find(key) : nullptr;
 }
 
-std::vector<std::string> Layer::animationKeys() const { return animations_ ? animations_->keys() : std::vector<std::string>{}; }
+std::vector<std::string> Layer::animationKeys() const {
+  return animations_ ? animations_->keys() : std::vector<std::string>{};
+}
 
 void Layer::removeAnimationForKey(const std::string& key) {
   if (animations_) animations_->remove(key);

@@ -91,7 +91,8 @@ std::vector<int> boxesForGauss(double sigma, int passes) {
   int lower = int(std::floor(ideal));
   if (lower % 2 == 0) --lower;
   const int upper = lower + 2;
-  const double mIdeal = (12 * sigma * sigma - passes * lower * lower - 4 * passes * lower - 3 * passes) / (-4.0 * lower - 4);
+  const double mIdeal = (12 * sigma * sigma - passes * lower * lower - 4 * passes * lower - 3 * passes) /
+                        (-4.0 * lower - 4);
   const int m = int(std::lround(mIdeal));
   std::vector<int> sizes;
   for (int i = 0; i < passes; ++i) sizes.push_back(i < m ? lower : upper);
@@ -116,7 +117,8 @@ struct WindowMean {
 
 // One box pass along each of the rows y0..y1 of `w` values, from `src` to `dst`; outside is
 // transparent. A row equal to the one above it (most of a card's shape) gives the same result.
-void boxRows(const uint8_t* src, uint8_t* dst, size_t stride, int w, int y0, int y1, int radius, const WindowMean& mean) {
+void boxRows(const uint8_t* src, uint8_t* dst, size_t stride, int w, int y0, int y1, int radius,
+             const WindowMean& mean) {
   for (int y = y0; y < y1; ++y) {
     const uint8_t* in = src + size_t(y) * stride;
     uint8_t* out = dst + size_t(y) * stride;
@@ -318,7 +320,6 @@ class ShadowMasks {
   size_t bytes_ = 0;
 };
 
-
 // --- What is kept per layer ------------------------------------------------------------------
 
 // A layer's own content in device pixels: valid while the layer's content version, bounds and
@@ -349,7 +350,8 @@ struct BodyShadowKey {
 };
 
 size_t surfaceBytes(cairo_surface_t* surface) {
-  return surface ? size_t(cairo_image_surface_get_stride(surface)) * size_t(cairo_image_surface_get_height(surface)) : 0;
+  return surface ? size_t(cairo_image_surface_get_stride(surface)) * size_t(cairo_image_surface_get_height(surface))
+                 : 0;
 }
 
 struct Kept {
@@ -435,7 +437,8 @@ class KeptContents {
     while (bytes_ + more > kKeptContentBudget) {
       auto oldest = entries_.end();
       for (auto it = entries_.begin(); it != entries_.end(); ++it)
-        if (it->first != layer && it->second.bytes() > 0 && (oldest == entries_.end() || it->second.lastUse < oldest->second.lastUse))
+        if (it->first != layer && it->second.bytes() > 0 &&
+            (oldest == entries_.end() || it->second.lastUse < oldest->second.lastUse))
           oldest = it;
       if (oldest == entries_.end()) break;
       bytes_ -= oldest->second.bytes();
@@ -594,12 +597,13 @@ class Renderer {
     for (double v : {ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0, ctm.y0})
       if (!std::isfinite(v)) return ahead_ ? void() : drawContentDirectly(layer);
     const double wholeX = std::floor(ctm.x0), wholeY = std::floor(ctm.y0);
-    const ContentKey key{layer.contentVersion(), layer.bounds(), layer.contentExtent(), ctm.xx, ctm.yx, ctm.xy,
-                         ctm.yy, ctm.x0 - wholeX, ctm.y0 - wholeY};
+    const ContentKey key{layer.contentVersion(), layer.bounds(), layer.contentExtent(), ctm.xx, ctm.yx, ctm.xy, ctm.yy,
+                         ctm.x0 - wholeX,        ctm.y0 - wholeY};
     // The device pixels the content may cover, from the whole-pixel origin of the layer's space.
-    const gfx::Rect area =
-        gfx::AffineTransform{key.xx, key.yx, key.xy, key.yy, key.phaseX, key.phaseY}.apply(key.extent);
-    if (!std::isfinite(area.width()) || !std::isfinite(area.height())) return ahead_ ? void() : drawContentDirectly(layer);
+    const gfx::Rect area = gfx::AffineTransform{key.xx, key.yx, key.xy, key.yy, key.phaseX, key.phaseY}.apply(
+        key.extent);
+    if (!std::isfinite(area.width()) || !std::isfinite(area.height()))
+      return ahead_ ? void() : drawContentDirectly(layer);
     const double x0 = std::floor(area.minX()), y0 = std::floor(area.minY());
     const double w = std::ceil(area.maxX()) - x0, h = std::ceil(area.maxY()) - y0;
     if (!(w > 0 && h > 0)) return;
@@ -707,21 +711,43 @@ class Renderer {
       const int w = int(std::ceil(extent.maxX())) - x0, h = int(std::ceil(extent.maxY())) - y0;
       if (w > 0 && h > 0 && int64_t(w) * h <= int64_t(4096) * 4096) {
         if (layer.shadowPath()) {
-          ShadowKey key{*layer.shadowPath(), look.shadowOffset.width, look.shadowOffset.height, look.shadowRadius,
-                        ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0 - x0, ctm.y0 - y0, w, h};
+          ShadowKey key{*layer.shadowPath(),
+                        look.shadowOffset.width,
+                        look.shadowOffset.height,
+                        look.shadowRadius,
+                        ctm.xx,
+                        ctm.yx,
+                        ctm.xy,
+                        ctm.yy,
+                        ctm.x0 - x0,
+                        ctm.y0 - y0,
+                        w,
+                        h};
           cairo_surface_t* mask = ShadowMasks::shared().find(key);
-          if (!mask && (mask = shadowMask(layer, look, ctm, x0, y0, w, h, sigma))) ShadowMasks::shared().keep(std::move(key), mask);
+          if (!mask && (mask = shadowMask(layer, look, ctm, x0, y0, w, h, sigma)))
+            ShadowMasks::shared().keep(std::move(key), mask);
           if (mask) paintShadow(look, mask, x0, y0);
           return;
         }
         // Without a path the shape is the layer's body: its blurred shape is kept with the
         // layer while nothing it is drawn from changes.
-        BodyShadowKey key{{}, look.shadowOffset.width, look.shadowOffset.height, look.shadowRadius,
-                          ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0 - x0, ctm.y0 - y0, w, h};
+        BodyShadowKey key{{},
+                          look.shadowOffset.width,
+                          look.shadowOffset.height,
+                          look.shadowRadius,
+                          ctm.xx,
+                          ctm.yx,
+                          ctm.xy,
+                          ctm.yy,
+                          ctm.x0 - x0,
+                          ctm.y0 - y0,
+                          w,
+                          h};
         int room = kMaxSignedLayers;
         if (size_t(w) * size_t(h) <= kKeptContentBudget / 4 && sign(layer, look, key.body, true, room)) {
           Kept* kept = KeptContents::shared().find(&layer);
-          cairo_surface_t* mask = kept && kept->shadow && kept->shadowKey == key ? cairo_surface_reference(kept->shadow) : nullptr;
+          cairo_surface_t* mask = kept && kept->shadow && kept->shadowKey == key ? cairo_surface_reference(kept->shadow)
+                                                                                 : nullptr;
           if (!mask && (mask = shadowMask(layer, look, ctm, x0, y0, w, h, sigma)))
             KeptContents::shared().keepShadow(&layer, std::move(key), mask);
           if (mask) paintShadow(look, mask, x0, y0);
@@ -741,7 +767,8 @@ class Renderer {
 
   // The shape moved by the offset and blurred, as an A8 mask of the w x h device pixels from
   // (x0, y0); null when it cannot be made. The caller releases it.
-  cairo_surface_t* shadowMask(Layer& layer, const LayerPresentation& look, const cairo_matrix_t& ctm, int x0, int y0, int w, int h, double sigma) {
+  cairo_surface_t* shadowMask(Layer& layer, const LayerPresentation& look, const cairo_matrix_t& ctm, int x0, int y0,
+                              int w, int h, double sigma) {
     cairo_surface_t* shape = gfx::takeSparePixels(CAIRO_FORMAT_A8, w, h);
     if (!shape) return nullptr;
     if (const auto& path = layer.shadowPath(); path && ctm.xy == 0 && ctm.yx == 0) {

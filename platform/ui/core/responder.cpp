@@ -47,10 +47,8 @@ struct FocusTracker {
   // The keyboard is up exactly while a text input is first responder.
   static void updateKeyboard() {
     auto current = focus().focused.lock();
-    if (current && takesTyping(current.get()))
-      Keyboard::main().show();
-    else
-      Keyboard::main().hide();
+    if (current && takesTyping(current.get())) Keyboard::main().show();
+    else Keyboard::main().hide();
   }
 
   // Takes the focus from `view` without asking it; the keyboard stays when `keepKeyboard`

@@ -10,8 +10,8 @@ namespace ui {
 void drawStatusBar(gfx::DrawingContext& c, const Window& window) {
   if (window.isHidden() || window.isStatusBarHidden()) return;
   const gfx::Rect bar = window.statusBarFrame();
-  const gfx::Color ink =
-      window.statusBarStyle() == StatusBarStyle::LightContent ? gfx::Color::whiteColor() : gfx::Color::black();
+  const gfx::Color ink = window.statusBarStyle() == StatusBarStyle::LightContent ? gfx::Color::whiteColor()
+                                                                                 : gfx::Color::black();
 
   c.save();
   c.concatTransform(window.layer().transformToSuperlayer());

@@ -48,7 +48,8 @@ double solveForX(const Cubic& cx, double x) {
   double lo = 0, hi = 1;
   t = x;
   for (int i = 0; i < 100 && hi - lo > 1e-14; ++i) {
-    if (cx.at(t) < x) lo = t; else hi = t;
+    if (cx.at(t) < x) lo = t;
+    else hi = t;
     t = (lo + hi) / 2;
   }
   return t;
@@ -87,8 +88,7 @@ double TimingFunction::evaluate(double fraction) const {
   if (!(fraction > 0)) return 0;  // NaN too
   if (fraction >= 1) return 1;
   switch (kind_) {
-    case Kind::Linear:
-      return fraction;
+    case Kind::Linear: return fraction;
     case Kind::Bezier: {
       const double t = solveForX(Cubic(p1_, p3_), fraction);
       return Cubic(p2_, p4_).at(t);

@@ -111,12 +111,9 @@ void View::place(const ViewPtr& view, size_t index) {
   keep->superview_ = this;
 
   // The layers keep the same order as the views; standalone sublayers stay where they are.
-  if (index == 0 && subviews_.size() > 1)
-    layer_->insertSublayerBelow(keep->layer_, subviews_[1]->layer_.get());
-  else if (index + 1 < subviews_.size())
-    layer_->insertSublayerBelow(keep->layer_, subviews_[index + 1]->layer_.get());
-  else
-    layer_->addSublayer(keep->layer_);
+  if (index == 0 && subviews_.size() > 1) layer_->insertSublayerBelow(keep->layer_, subviews_[1]->layer_.get());
+  else if (index + 1 < subviews_.size()) layer_->insertSublayerBelow(keep->layer_, subviews_[index + 1]->layer_.get());
+  else layer_->addSublayer(keep->layer_);
 
   if (oldSuperview == this) return;
   if (keep->window() != oldWindow) {

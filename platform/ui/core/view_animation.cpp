@@ -57,7 +57,8 @@ struct ViewAnimationRecorder {
       if (change.property == property && !change.store.owner_before(weak) && !weak.owner_before(change.store))
         return;  // the first value before the block is the one to start from
     const bool fromScreen = context.options & AnimationOption::BeginFromCurrentState;
-    AnimationValue from = fromScreen ? store.present(property, fnd::RunLoop::main().now()) : modelValue(layer, property);
+    AnimationValue from = fromScreen ? store.present(property, fnd::RunLoop::main().now())
+                                     : modelValue(layer, property);
     context.changes.push_back({weak, property, std::move(from)});
   }
 
@@ -116,8 +117,8 @@ void View::animate(double duration, AnimationsBlock animations, AnimationComplet
   animate(duration, 0, AnimationOption::None, std::move(animations), std::move(completion));
 }
 
-void View::animate(double duration, double delay, double dampingRatio, double initialVelocity,
-                   AnimationOptions options, AnimationsBlock animations, AnimationCompletion completion) {
+void View::animate(double duration, double delay, double dampingRatio, double initialVelocity, AnimationOptions options,
+                   AnimationsBlock animations, AnimationCompletion completion) {
   // The spring's velocity counts in whole changes per pass; the caller's per second.
   const double perPass = std::isfinite(duration) && duration > 0 ? initialVelocity * duration : 0;
   ViewAnimationRecorder::run(duration, delay, options, TimingFunction::spring(dampingRatio, perPass), animations,

@@ -30,9 +30,7 @@ Window::Window(const gfx::Rect& frame) : View(frame) { View::setHidden(true); }
 
 std::shared_ptr<Window> Window::keyWindow() { return keyWindowSlot().lock(); }
 
-void Window::makeKeyWindow() {
-  keyWindowSlot() = std::static_pointer_cast<Window>(shared_from_this());
-}
+void Window::makeKeyWindow() { keyWindowSlot() = std::static_pointer_cast<Window>(shared_from_this()); }
 
 void Window::makeKeyAndVisible() {
   makeKeyWindow();

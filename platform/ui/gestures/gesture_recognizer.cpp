@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/ui/gestures/touch_dispatcher.h"
 #include "platform/ui/core/view.h"
+#include "platform/ui/gestures/touch_dispatcher.h"
 
 namespace ui {
 
@@ -20,10 +20,8 @@ void GestureRecognizer::setEnabled(bool enabled) {
   enabled_ = enabled;
   if (enabled) return;
   auto dispatcher = dispatcher_.lock();
-  if (state_ == State::Began || state_ == State::Changed)
-    enter(State::Cancelled);
-  else if (state_ == State::Possible)
-    setState(State::Failed);
+  if (state_ == State::Began || state_ == State::Changed) enter(State::Cancelled);
+  else if (state_ == State::Possible) setState(State::Failed);
   if (dispatcher) dispatcher->settle();
 }
 
@@ -58,8 +56,7 @@ void GestureRecognizer::setState(State state) {
   if (isFinal()) return;  // decided; only a reset starts it again
   const bool active = state_ == State::Began || state_ == State::Changed;
   switch (state) {
-    case State::Possible:
-      return;
+    case State::Possible: return;
     case State::Failed:
       if (active) {
         enter(State::Cancelled);
@@ -71,10 +68,8 @@ void GestureRecognizer::setState(State state) {
       stopTimer();
       return;
     case State::Cancelled:
-      if (active)
-        enter(State::Cancelled);
-      else
-        setState(State::Failed);
+      if (active) enter(State::Cancelled);
+      else setState(State::Failed);
       return;
     case State::Began:
       if (!active && !requested_) requested_ = State::Began;
@@ -83,12 +78,9 @@ void GestureRecognizer::setState(State state) {
       if (active) enter(State::Changed);  // while Began still waits, Began will carry it
       return;
     case State::Ended:
-      if (active)
-        enter(State::Ended);
-      else if (requested_ == State::Began)
-        endAfterBegan_ = true;
-      else if (!requested_)
-        requested_ = State::Ended;
+      if (active) enter(State::Ended);
+      else if (requested_ == State::Began) endAfterBegan_ = true;
+      else if (!requested_) requested_ = State::Ended;
       return;
   }
 }
@@ -142,7 +134,8 @@ void GestureRecognizer::receive(Touch::Phase phase, const TouchSet& touches, con
     }
   }
   if (phase == Touch::Phase::Ended || phase == Touch::Phase::Cancelled) {
-    std::erase_if(touches_, [&](const auto& t) { return std::find(touches.begin(), touches.end(), t) != touches.end(); });
+    std::erase_if(touches_,
+                  [&](const auto& t) { return std::find(touches.begin(), touches.end(), t) != touches.end(); });
   }
 }
 
@@ -179,10 +172,8 @@ void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
   auto keep = *it;
   recognizers_.erase(it);
   keep->view_.reset();
-  if (auto dispatcher = keep->dispatcher_.lock())
-    dispatcher->forget(*keep);
-  else
-    keep->resetAll();
+  if (auto dispatcher = keep->dispatcher_.lock()) dispatcher->forget(*keep);
+  else keep->resetAll();
 }
 
 }  // namespace ui

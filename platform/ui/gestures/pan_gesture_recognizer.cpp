@@ -45,9 +45,7 @@ void PanGestureRecognizer::setTranslation(gfx::Point translation, const View* vi
   origin_ = minus(current_, vectorFromView(translation, view));
 }
 
-gfx::Point PanGestureRecognizer::velocityInView(const View* view) const {
-  return vectorToView(windowVelocity(), view);
-}
+gfx::Point PanGestureRecognizer::velocityInView(const View* view) const { return vectorToView(windowVelocity(), view); }
 
 void PanGestureRecognizer::touchesBegan(const TouchSet& touches, const Event& event) {
   const TouchSet& tracked = trackedTouches();

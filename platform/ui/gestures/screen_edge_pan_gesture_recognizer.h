@@ -1,8 +1,8 @@
 #pragma once
 // A pan that starts at an edge of the screen and moves away from it: the swipe from the left
 // edge that goes back a screen.
-#include "platform/ui/gestures/pan_gesture_recognizer.h"
 #include "platform/ui/core/rect_edge.h"
+#include "platform/ui/gestures/pan_gesture_recognizer.h"
 
 namespace ui {
 

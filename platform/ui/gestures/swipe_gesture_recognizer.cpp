@@ -8,7 +8,7 @@ void SwipeGestureRecognizer::touchesBegan(const TouchSet& touches, const Event&)
   const int down = int(trackedTouches().size());
   if (down > touchesRequired_) return setState(State::Failed);
   if (down == int(touches.size())) startTimer(kMaximumDuration);  // the first fingers
-  start_ = centroid();  // from where all the fingers are
+  start_ = centroid();                                            // from where all the fingers are
 }
 
 void SwipeGestureRecognizer::touchesMoved(const TouchSet&, const Event&) { judge(false); }

@@ -43,10 +43,8 @@ void TapGestureRecognizer::touchesEnded(const TouchSet& touches, const Event& ev
   ++tapsDone_;
   mostDown_ = 0;
   starts_.clear();
-  if (tapsDone_ == taps_)
-    setState(State::Recognized);
-  else
-    startTimer(kMultiTapInterval);
+  if (tapsDone_ == taps_) setState(State::Recognized);
+  else startTimer(kMultiTapInterval);
 }
 
 void TapGestureRecognizer::touchesCancelled(const TouchSet&, const Event&) { setState(State::Failed); }

@@ -138,10 +138,8 @@ fnd::Status TouchDispatcher::dispatch(const std::vector<Window::TouchInput>& inp
     if (!std::isfinite(in.location.x) || !std::isfinite(in.location.y))
       return touchError("finger " + std::to_string(in.finger) + " has no finite location");
     const bool down = findDown(in.finger) != nullptr;
-    if (in.phase == Phase::Began && down)
-      return touchError("finger " + std::to_string(in.finger) + " is already down");
-    if (in.phase != Phase::Began && !down)
-      return touchError("finger " + std::to_string(in.finger) + " is not down");
+    if (in.phase == Phase::Began && down) return touchError("finger " + std::to_string(in.finger) + " is already down");
+    if (in.phase != Phase::Began && !down) return touchError("finger " + std::to_string(in.finger) + " is not down");
   }
 
   auto self = shared_from_this();
@@ -167,7 +165,8 @@ fnd::Status TouchDispatcher::dispatch(const std::vector<Window::TouchInput>& inp
       touch->phase = Phase::Began;
       touch->locationInWindow = touch->previousLocationInWindow = in.location;
       touch->timestamp = now;
-      if (lastTap_ && now - lastTap_->time <= kMultiTapInterval && pointDistance(lastTap_->location, in.location) <= kMultiTapDistance)
+      if (lastTap_ && now - lastTap_->time <= kMultiTapInterval &&
+          pointDistance(lastTap_->location, in.location) <= kMultiTapDistance)
         touch->tapCount = lastTap_->count + 1;
       auto hit = window_.hitTest(in.location);
       if (hit && excludedByExclusiveTouch(*hit)) hit = nullptr;
@@ -190,10 +189,8 @@ fnd::Status TouchDispatcher::dispatch(const std::vector<Window::TouchInput>& inp
     if (pointDistance(rec->start, in.location) > kTapSlop) rec->moved = true;
     if (in.phase == Phase::Ended || in.phase == Phase::Cancelled) {
       rec->down = false;
-      if (in.phase == Phase::Ended && !rec->moved)
-        lastTap_ = LastTap{in.location, now, touch.tapCount};
-      else
-        lastTap_.reset();
+      if (in.phase == Phase::Ended && !rec->moved) lastTap_ = LastTap{in.location, now, touch.tapCount};
+      else lastTap_.reset();
     }
     changed.push_back(rec);
   }
@@ -258,8 +255,7 @@ fnd::Status TouchDispatcher::dispatch(const std::vector<Window::TouchInput>& inp
           rec->viewDone = true;
           if (rec->viewBegan) now.push_back(rec);
           break;
-        case Phase::Stationary:
-          break;
+        case Phase::Stationary: break;
       }
     }
     deliverToView(phase, now);
@@ -407,8 +403,7 @@ void TouchDispatcher::resetFinished() {
 
 void TouchDispatcher::forget(GestureRecognizer& recognizer) {
   std::erase_if(participants_, [&](const auto& r) { return r.get() == &recognizer; });
-  for (auto& rec : records_)
-    std::erase_if(rec.recognizers, [&](const auto& r) { return r.get() == &recognizer; });
+  for (auto& rec : records_) std::erase_if(rec.recognizers, [&](const auto& r) { return r.get() == &recognizer; });
   recognizer.resetAll();
   settle();
 }
@@ -432,8 +427,7 @@ void TouchDispatcher::settle() {
     for (const auto& r : list) {
       if (!participates(*r) || r->state_ != State::Possible || !r->requested_) continue;
       switch (arbitrate(*r)) {
-        case Verdict::Wait:
-          break;
+        case Verdict::Wait: break;
         case Verdict::Fail:
           r->setState(State::Failed);
           settleAgain_ = true;

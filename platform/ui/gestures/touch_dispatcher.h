@@ -46,9 +46,9 @@ class TouchDispatcher : public std::enable_shared_from_this<TouchDispatcher> {
     std::shared_ptr<Touch> touch;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers;  // those that were given it
     gfx::Point start;
-    bool moved = false;         // further than the tap slop
-    bool viewBegan = false;     // the view got touchesBegan
-    bool viewDone = false;      // the view got its end or cancel, or will get nothing more
+    bool moved = false;              // further than the tap slop
+    bool viewBegan = false;          // the view got touchesBegan
+    bool viewDone = false;           // the view got its end or cancel, or will get nothing more
     std::vector<Touch::Phase> held;  // deliveries waiting for recognisers to decide
   };
 

@@ -223,10 +223,8 @@ void CollectionView::placeViews(Transition* transition) {
       ++it;
       continue;
     }
-    if (transition)
-      transition->leaving.emplace_back(it->second, it->first.kind);
-    else
-      enqueue(it->second, it->first.kind);
+    if (transition) transition->leaving.emplace_back(it->second, it->first.kind);
+    else enqueue(it->second, it->first.kind);
     it = visible_.erase(it);
   }
 
@@ -234,10 +232,8 @@ void CollectionView::placeViews(Transition* transition) {
     const Key key{a.kind, a.indexPath};
     if (auto it = visible_.find(key); it != visible_.end()) {
       if (it->second->frame() != a.frame) {
-        if (transition)
-          transition->moved.emplace_back(it->second, a.frame);
-        else
-          it->second->setFrame(a.frame);
+        if (transition) transition->moved.emplace_back(it->second, a.frame);
+        else it->second->setFrame(a.frame);
       }
       continue;
     }
@@ -265,10 +261,8 @@ void CollectionView::placeViews(Transition* transition) {
     insertElementView(view);
     if (transition) transition->appeared.push_back(view);
   }
-  if (transition)
-    dropPrepared();
-  else
-    prepareAhead();
+  if (transition) dropPrepared();
+  else prepareAhead();
 }
 
 void CollectionView::dropPrepared() {
@@ -280,8 +274,9 @@ void CollectionView::prepareAhead() {
   const gfx::Rect area = bounds();
   const gfx::Point from = std::exchange(preparedFrom_, area.origin);
   const double dx = area.minX() - from.x, dy = area.minY() - from.y;
-  if (dx != 0 || dy != 0) preparedTowards_ = std::abs(dy) >= std::abs(dx) ? gfx::Point{0, dy > 0 ? 1.0 : -1.0}
-                                                                        : gfx::Point{dx > 0 ? 1.0 : -1.0, 0};
+  if (dx != 0 || dy != 0)
+    preparedTowards_ = std::abs(dy) >= std::abs(dx) ? gfx::Point{0, dy > 0 ? 1.0 : -1.0}
+                                                    : gfx::Point{dx > 0 ? 1.0 : -1.0, 0};
   // Half a screen beyond the edge the content last came in from; none before the first scroll.
   gfx::Rect ahead;
   if (preparedTowards_.y != 0)
@@ -503,10 +498,8 @@ fnd::Status CollectionView::apply(Batch b) {
     } else if (key.indexPath.section < oldSections && !freshOld(key.indexPath.section)) {
       to = Key{key.kind, IndexPath{sectionMap[size_t(key.indexPath.section)], 0}};
     }
-    if (to)
-      moved[*to] = view;
-    else
-      transition.leaving.emplace_back(view, key.kind);
+    if (to) moved[*to] = view;
+    else transition.leaving.emplace_back(view, key.kind);
   }
   visible_ = std::move(moved);
   std::set<IndexPath> selected;
@@ -656,26 +649,17 @@ std::optional<gfx::Point> CollectionView::offsetForItem(const IndexPath& indexPa
   const gfx::Size b = bounds().size;
   gfx::Point o = contentOffset();
   switch (position) {
-    case CollectionViewScrollPosition::Top:
-      o.y = f.minY() - in.top;
-      break;
+    case CollectionViewScrollPosition::Top: o.y = f.minY() - in.top; break;
     case CollectionViewScrollPosition::CenteredVertically:
       o.y = f.midY() - in.top - (b.height - in.top - in.bottom) / 2;
       break;
-    case CollectionViewScrollPosition::Bottom:
-      o.y = f.maxY() - b.height + in.bottom;
-      break;
-    case CollectionViewScrollPosition::Left:
-      o.x = f.minX() - in.left;
-      break;
+    case CollectionViewScrollPosition::Bottom: o.y = f.maxY() - b.height + in.bottom; break;
+    case CollectionViewScrollPosition::Left: o.x = f.minX() - in.left; break;
     case CollectionViewScrollPosition::CenteredHorizontally:
       o.x = f.midX() - in.left - (b.width - in.left - in.right) / 2;
       break;
-    case CollectionViewScrollPosition::Right:
-      o.x = f.maxX() - b.width + in.right;
-      break;
-    case CollectionViewScrollPosition::None:
-      break;
+    case CollectionViewScrollPosition::Right: o.x = f.maxX() - b.width + in.right; break;
+    case CollectionViewScrollPosition::None: break;
   }
   const gfx::Point min = minimumContentOffset(), max = maximumContentOffset();
   return gfx::Point{std::clamp(o.x, min.x, max.x), std::clamp(o.y, min.y, max.y)};

@@ -317,7 +317,7 @@ class CollectionView : public ScrollView, private FlowLayoutContent {
   std::map<Key, std::shared_ptr<CollectionReusableView>> visible_;
   std::map<IndexPath, std::shared_ptr<CollectionViewCell>> prepared_;
   bool drawAheadPosted_ = false;
-  gfx::Point preparedFrom_;  // the offset of the last pass, for the direction of scrolling
+  gfx::Point preparedFrom_;     // the offset of the last pass, for the direction of scrolling
   gfx::Point preparedTowards_;  // the direction last scrolled (a unit step on one axis), if any
   std::set<IndexPath> selected_;
   bool needsReload_ = true;

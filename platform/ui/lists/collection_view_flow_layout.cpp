@@ -221,10 +221,8 @@ std::optional<CollectionViewLayoutAttributes> CollectionViewFlowLayout::layoutAt
   if (indexPath.section < 0 || indexPath.section >= numberOfSections()) return std::nullopt;
   const Section& s = sections_[size_t(indexPath.section)];
   const std::optional<gfx::Rect>* frame = nullptr;
-  if (kind == CollectionElementKindSectionHeader)
-    frame = &s.header;
-  else if (kind == CollectionElementKindSectionFooter)
-    frame = &s.footer;
+  if (kind == CollectionElementKindSectionHeader) frame = &s.header;
+  else if (kind == CollectionElementKindSectionFooter) frame = &s.footer;
   if (!frame || !frame->has_value()) return std::nullopt;
   return CollectionViewLayoutAttributes{CollectionViewLayoutAttributes::Category::SupplementaryView, std::string(kind),
                                         IndexPath{indexPath.section, 0}, **frame};

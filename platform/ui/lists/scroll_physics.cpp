@@ -135,10 +135,8 @@ AxisState AxisMotion::at(double elapsed) const {
       if (elapsed < hitTime_) return decayAt(elapsed);
       if (!bounces_) return {edge_, 0, true};
       return springAt(elapsed - hitTime_, 0, hitSpeed_, edge_);
-    case Phase::Spring:
-      return springAt(elapsed, start_ - target_, velocity_, target_);
-    case Phase::Fixed:
-      break;
+    case Phase::Spring: return springAt(elapsed, start_ - target_, velocity_, target_);
+    case Phase::Fixed: break;
   }
   return {rest_, 0, true};
 }

@@ -63,13 +63,13 @@ class AxisMotion {
 
   Phase phase_ = Phase::Fixed;
   double start_ = 0, velocity_ = 0;
-  double lambda_ = 0;   // decay constant per second
+  double lambda_ = 0;  // decay constant per second
   double minimum_ = 0, maximum_ = 0;
   bool bounces_ = false;
   double hitTime_ = std::numeric_limits<double>::infinity();  // when the decay reaches an edge
-  double edge_ = 0;      // that edge
-  double hitSpeed_ = 0;  // the velocity there
-  double target_ = 0;    // the spring's target
+  double edge_ = 0;                                           // that edge
+  double hitSpeed_ = 0;                                       // the velocity there
+  double target_ = 0;                                         // the spring's target
   double rest_ = 0;
   double duration_ = 0;
 };

@@ -221,9 +221,8 @@ void ScrollView::scrollRectToVisible(const gfx::Rect& rect, bool animated) {
     if (start + length > visStart + visLength) return start + length - visLength;
     return visStart;
   };
-  const gfx::Point target =
-      clampOffset({axis(rect.minX(), rect.width(), visible.x(), visible.width()) - in.left,
-                   axis(rect.minY(), rect.height(), visible.y(), visible.height()) - in.top});
+  const gfx::Point target = clampOffset({axis(rect.minX(), rect.width(), visible.x(), visible.width()) - in.left,
+                                         axis(rect.minY(), rect.height(), visible.y(), visible.height()) - in.top});
   if (target != contentOffset()) setContentOffset(target, animated);
 }
 
@@ -300,9 +299,7 @@ void ScrollView::settleIfNeeded() {
 void ScrollView::handlePan(PanGestureRecognizer& pan) {
   using State = GestureRecognizer::State;
   switch (pan.state()) {
-    case State::Began:
-      beginDrag();
-      [[fallthrough]];
+    case State::Began: beginDrag(); [[fallthrough]];
     case State::Changed: {
       if (!dragging_ || zooming_) break;
       const gfx::Point t = pan.translationInView(this);
@@ -319,11 +316,8 @@ void ScrollView::handlePan(PanGestureRecognizer& pan) {
       endDrag({-v.x, -v.y});
       break;
     }
-    case State::Cancelled:
-      endDrag({});
-      break;
-    default:
-      break;
+    case State::Cancelled: endDrag({}); break;
+    default: break;
   }
 }
 
@@ -333,10 +327,8 @@ void ScrollView::beginDrag() {
   dragY_ = scrollsVertically();
   if (directionalLock_ && dragX_ && dragY_) {
     const gfx::Point lead = pan_->translationInView(this);
-    if (std::abs(lead.x) > std::abs(lead.y))
-      dragY_ = false;
-    else
-      dragX_ = false;
+    if (std::abs(lead.x) > std::abs(lead.y)) dragY_ = false;
+    else dragX_ = false;
   }
   const gfx::Point o = contentOffset();
   const gfx::Point min = minimumContentOffset(), max = maximumContentOffset();
@@ -346,7 +338,9 @@ void ScrollView::beginDrag() {
   // long move is not swallowed.
   const gfx::Point t = pan_->translationInView(this);
   const double moved = std::hypot(t.x, t.y);
-  const double keepShare = moved > PanGestureRecognizer::kMinimumDistance ? (moved - PanGestureRecognizer::kMinimumDistance) / moved : 0;
+  const double keepShare = moved > PanGestureRecognizer::kMinimumDistance
+                               ? (moved - PanGestureRecognizer::kMinimumDistance) / moved
+                               : 0;
   pan_->setTranslation({t.x * keepShare, t.y * keepShare}, this);
   auto keep = weak_from_this().lock();
   setDragging(true);
@@ -370,7 +364,7 @@ gfx::Point ScrollView::pageTarget(gfx::Point o, gfx::Point velocity) const {
   auto axis = [&](double at, double v, double start, double page, double lo, double hi) {
     if (!(page > 0)) return std::clamp(at, lo, hi);
     const double here = at / page;
-    double target = v > kPageFlickSpeed ? std::floor(here + kEpsilon) + 1
+    double target = v > kPageFlickSpeed    ? std::floor(here + kEpsilon) + 1
                     : v < -kPageFlickSpeed ? std::ceil(here - kEpsilon) - 1
                                            : std::round(here);
     const double from = std::round(start / page);
@@ -513,14 +507,11 @@ void ScrollView::tick() {
         if (auto d = delegate()) d->scrollViewDidZoom(*this);
       break;
     }
-    case MotionKind::None:
-      break;
+    case MotionKind::None: break;
   }
   if (generation != motionGeneration_) return;  // a delegate started or stopped another motion
-  if (over)
-    finishMotion(kind);
-  else
-    scheduleTick();
+  if (over) finishMotion(kind);
+  else scheduleTick();
 }
 
 void ScrollView::finishMotion(MotionKind kind) {
@@ -544,8 +535,7 @@ void ScrollView::finishMotion(MotionKind kind) {
       if (d) d->scrollViewDidEndZooming(*this, zoomingView().get(), zoomScale_);
       if (d) d->scrollViewDidEndScrollingAnimation(*this);
       break;
-    case MotionKind::None:
-      break;
+    case MotionKind::None: break;
   }
 }
 
@@ -656,7 +646,8 @@ void ScrollView::handlePinch(PinchGestureRecognizer& pinch) {
       }
       const double target = std::clamp(zoomScale_, minZoom_, std::max(minZoom_, maxZoom_));
       if (target != zoomScale_) {
-        gfx::Point to{v->frame().x() + zoomAnchor_.x * target - inView.x, v->frame().y() + zoomAnchor_.y * target - inView.y};
+        gfx::Point to{v->frame().x() + zoomAnchor_.x * target - inView.x,
+                      v->frame().y() + zoomAnchor_.y * target - inView.y};
         const double from = zoomScale_;
         const gfx::Size b = bounds().size;
         const gfx::Point min = minimumContentOffset();
@@ -671,8 +662,7 @@ void ScrollView::handlePinch(PinchGestureRecognizer& pinch) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

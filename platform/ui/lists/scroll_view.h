@@ -15,11 +15,11 @@
 
 #include "platform/foundation/observable_property.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/ui/core/timing_function.h"
+#include "platform/ui/core/view.h"
 #include "platform/ui/gestures/pan_gesture_recognizer.h"
 #include "platform/ui/gestures/pinch_gesture_recognizer.h"
 #include "platform/ui/lists/scroll_physics.h"
-#include "platform/ui/core/timing_function.h"
-#include "platform/ui/core/view.h"
 
 namespace ui {
 
@@ -39,8 +39,8 @@ class ScrollViewDelegate {
   // The finger lifted with `velocity` (content points per second, positive when the offset
   // grows); `targetContentOffset` holds where the content will come to rest and may be changed
   // (the motion then springs onto the new target, kept inside the content).
-  virtual void scrollViewWillEndDragging(ScrollView& scrollView, gfx::Point velocity,
-                                         gfx::Point& targetContentOffset) {}
+  virtual void scrollViewWillEndDragging(ScrollView& scrollView, gfx::Point velocity, gfx::Point& targetContentOffset) {
+  }
   // The drag is over; `decelerate` says whether the content moves on by itself.
   virtual void scrollViewDidEndDragging(ScrollView& scrollView, bool decelerate) {}
   virtual void scrollViewWillBeginDecelerating(ScrollView& scrollView) {}

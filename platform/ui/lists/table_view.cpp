@@ -109,10 +109,8 @@ void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
 // --- Cells and reuse ---------------------------------------------------------------------------
 
 void TableView::registerCellFactory(const std::string& identifier, CellFactory factory) {
-  if (factory)
-    factories_[identifier] = std::move(factory);
-  else
-    factories_.erase(identifier);
+  if (factory) factories_[identifier] = std::move(factory);
+  else factories_.erase(identifier);
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
@@ -329,10 +327,8 @@ std::pair<int, int> TableView::visibleRowRange(const Section& sec, const gfx::Re
   int lo = 0, hi = n;
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
-    if (sec.rowTops[size_t(mid)] + sec.heights[size_t(mid)] > area.minY())
-      hi = mid;
-    else
-      lo = mid + 1;
+    if (sec.rowTops[size_t(mid)] + sec.heights[size_t(mid)] > area.minY()) hi = mid;
+    else lo = mid + 1;
   }
   int last = lo;
   while (last < n && sec.rowTops[size_t(last)] < area.maxY()) ++last;
@@ -447,17 +443,13 @@ void TableView::layoutVisibleContent(bool animated) {
       cell->setSelected(selected_ == path, false);
       if (auto d = tableDelegate()) d->willDisplayCell(*this, *cell, path);
       if (cell->superview() != this) {
-        if (backgroundView_ && backgroundView_->superview() == this)
-          insertSubviewAbove(cell, backgroundView_.get());
-        else
-          insertSubview(cell, 0);
+        if (backgroundView_ && backgroundView_->superview() == this) insertSubviewAbove(cell, backgroundView_.get());
+        else insertSubview(cell, 0);
       }
       if (animated) cell->setAlpha(0);
     } else if (cell->frame() != rect) {
-      if (animated)
-        moving.push_back({cell, rect});
-      else
-        cell->setFrame(rect);
+      if (animated) moving.push_back({cell, rect});
+      else cell->setFrame(rect);
     }
   }
   if (animated) {
@@ -467,10 +459,8 @@ void TableView::layoutVisibleContent(bool animated) {
     });
   }
   placeHeadersAndFooters();
-  if (animated)
-    dropPrepared();
-  else
-    prepareAhead();
+  if (animated) dropPrepared();
+  else prepareAhead();
 }
 
 void TableView::dropPrepared() {
@@ -578,7 +568,8 @@ void TableView::placeHeadersAndFooters() {
       }
       auto it = views.find(int(s));
       if (it == views.end()) {
-        ViewPtr view = dl ? (header ? dl->viewForHeaderInSection(*this, int(s)) : dl->viewForFooterInSection(*this, int(s)))
+        ViewPtr view = dl ? (header ? dl->viewForHeaderInSection(*this, int(s))
+                                    : dl->viewForFooterInSection(*this, int(s)))
                           : nullptr;
         const auto& title = header ? sec.headerTitle : sec.footerTitle;
         if (!view && title) view = std::make_shared<TableViewHeaderFooterView>(style_, *title, header);
@@ -716,10 +707,8 @@ ViewPtr TableView::footerViewForSection(int section) {
 
 void TableView::reloadData() {
   needsReload_ = true;
-  if (laying_)
-    setNeedsLayout();
-  else
-    reloadNow();
+  if (laying_) setNeedsLayout();
+  else reloadNow();
 }
 
 void TableView::reloadNow() {
@@ -841,7 +830,8 @@ fnd::Status TableView::applyBatch(Batch batch) {
     for (const IndexPath& p : batch.deleteRows)
       if (p.section == s) {
         if (p.row < 0 || p.row >= oldRows[size_t(s)])
-          return fail("deleting row " + std::to_string(p.row) + " of section " + std::to_string(s) + " that does not exist");
+          return fail("deleting row " + std::to_string(p.row) + " of section " + std::to_string(s) +
+                      " that does not exist");
         deleted.insert(p.row);
       }
     for (const IndexPath& p : batch.insertRows)
@@ -871,10 +861,8 @@ fnd::Status TableView::applyBatch(Batch batch) {
   std::vector<std::shared_ptr<TableViewCell>> gone;
   for (auto& [path, cell] : visible_) {
     auto to = rowMap.find(path);
-    if (to != rowMap.end())
-      moved[to->second] = cell;
-    else
-      gone.push_back(cell);
+    if (to != rowMap.end()) moved[to->second] = cell;
+    else gone.push_back(cell);
   }
   visible_ = std::move(moved);
   if (selected_) {
@@ -953,10 +941,8 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScro
     case TableViewScrollPosition::Middle: y = row.midY() - in.top - room / 2; break;
     case TableViewScrollPosition::Bottom: y = row.maxY() - in.top - room; break;
     case TableViewScrollPosition::None:
-      if (row.minY() < top)
-        y = row.minY() - in.top;
-      else if (row.maxY() > top + room)
-        y = row.maxY() - in.top - room;
+      if (row.minY() < top) y = row.minY() - in.top;
+      else if (row.maxY() > top + room) y = row.maxY() - in.top - room;
       break;
   }
   const gfx::Point min = minimumContentOffset(), max = maximumContentOffset();
@@ -1050,19 +1036,23 @@ void TableView::handleSwipe(SwipeGestureRecognizer& swipe) {
   if (it == visible_.end()) return;
   endSwipe(false);
   auto d = tableDelegate();
-  std::optional<std::string> title = d ? d->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, *path) : std::nullopt;
+  std::optional<std::string> title = d ? d->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, *path)
+                                       : std::nullopt;
   auto cell = it->second;
   std::weak_ptr<View> weakTable = weak_from_this();
   std::weak_ptr<TableViewCell> weakCell = cell;
-  cell->showDeleteConfirmation(title.value_or("Delete"), [weakTable, weakCell] {
-    auto table = std::static_pointer_cast<TableView>(weakTable.lock());
-    auto cell = weakCell.lock();
-    if (!table || !cell) return;
-    const auto row = cell->indexPath();
-    table->endSwipe(false);
-    if (!row) return;
-    if (auto ds = table->dataSource()) ds->commitEditingStyle(*table, TableViewCellEditingStyle::Delete, *row);
-  }, true);
+  cell->showDeleteConfirmation(
+      title.value_or("Delete"),
+      [weakTable, weakCell] {
+        auto table = std::static_pointer_cast<TableView>(weakTable.lock());
+        auto cell = weakCell.lock();
+        if (!table || !cell) return;
+        const auto row = cell->indexPath();
+        table->endSwipe(false);
+        if (!row) return;
+        if (auto ds = table->dataSource()) ds->commitEditingStyle(*table, TableViewCellEditingStyle::Delete, *row);
+      },
+      true);
   swiped_ = cell;
 }
 

@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "platform/foundation/result.h"
+#include "platform/ui/gestures/swipe_gesture_recognizer.h"
 #include "platform/ui/lists/index_path.h"
 #include "platform/ui/lists/scroll_view.h"
-#include "platform/ui/gestures/swipe_gesture_recognizer.h"
 #include "platform/ui/lists/table_view_cell.h"
 
 namespace ui {
@@ -142,9 +142,8 @@ class TableView : public ScrollView {
   // Registers a cell class: made as Cell(TableViewCellStyle::Default, identifier).
   template <class Cell>
   void registerClass(const std::string& identifier) {
-    registerCellFactory(identifier, [](const std::string& id) {
-      return std::make_shared<Cell>(TableViewCellStyle::Default, id);
-    });
+    registerCellFactory(identifier,
+                        [](const std::string& id) { return std::make_shared<Cell>(TableViewCellStyle::Default, id); });
   }
   // A cell of `identifier` waiting for reuse (prepared by prepareForReuse), or a new one from
   // the registered factory; null when there is neither.
@@ -270,9 +269,9 @@ class TableView : public ScrollView {
   struct Section {
     double top = 0;  // where the header starts
     double headerHeight = 0, footerHeight = 0;
-    std::vector<double> heights;    // per row
-    std::vector<char> measured;     // whether the height is the real one (not an estimate)
-    std::vector<double> rowTops;    // per row, from the content's top
+    std::vector<double> heights;  // per row
+    std::vector<char> measured;   // whether the height is the real one (not an estimate)
+    std::vector<double> rowTops;  // per row, from the content's top
     double rowsTop = 0, rowsBottom = 0;
     double bottom() const { return rowsBottom + footerHeight; }
     std::optional<std::string> headerTitle, footerTitle;
@@ -346,7 +345,7 @@ class TableView : public ScrollView {
   std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
   std::map<IndexPath, std::shared_ptr<TableViewCell>> prepared_;
   bool drawAheadPosted_ = false;
-  double preparedFrom_ = 0;  // the offset of the last pass, for the direction of scrolling
+  double preparedFrom_ = 0;           // the offset of the last pass, for the direction of scrolling
   std::optional<bool> preparedDown_;  // the direction last scrolled, if any
   std::map<int, ViewPtr> headers_, footers_;
   std::vector<std::shared_ptr<TableViewCell>> leaving_;  // fading out after an update

@@ -35,9 +35,7 @@ class AccessoryGlyph : public View {
   void drawRect(gfx::DrawingContext& c, const gfx::Rect&) override {
     c.setLineWidth(2);
     switch (type_) {
-      case TableViewCellAccessoryType::DisclosureIndicator:
-        chevron(c, 0);
-        break;
+      case TableViewCellAccessoryType::DisclosureIndicator: chevron(c, 0); break;
       case TableViewCellAccessoryType::Checkmark: {
         gfx::Path p;
         p.moveTo({1, 6});
@@ -47,15 +45,12 @@ class AccessoryGlyph : public View {
         c.stroke(p);
         break;
       }
-      case TableViewCellAccessoryType::DetailButton:
-        info(c);
-        break;
+      case TableViewCellAccessoryType::DetailButton: info(c); break;
       case TableViewCellAccessoryType::DetailDisclosureButton:
         info(c);
         chevron(c, 32);
         break;
-      case TableViewCellAccessoryType::None:
-        break;
+      case TableViewCellAccessoryType::None: break;
     }
   }
 
@@ -138,12 +133,8 @@ std::shared_ptr<Label> TableViewCell::detailTextLabel() {
         detailTextLabel_->setTextColor(kDetailGrey);
         detailTextLabel_->setTextAlignment(gfx::TextAlignment::Right);
         break;
-      case TableViewCellStyle::Value2:
-        detailTextLabel_->setFont(gfx::Font::systemFont(15));
-        break;
-      default:
-        detailTextLabel_->setFont(gfx::Font::systemFont(12));
-        break;
+      case TableViewCellStyle::Value2: detailTextLabel_->setFont(gfx::Font::systemFont(15)); break;
+      default: detailTextLabel_->setFont(gfx::Font::systemFont(12)); break;
     }
     contentView_->addSubview(detailTextLabel_);
     setNeedsLayout();
@@ -217,10 +208,8 @@ void TableViewCell::updateSelectedLook(bool animated) {
   if (!look) return;
   if (on) {
     if (look->superview() != this) {
-      if (backgroundView_ && backgroundView_->superview() == this)
-        insertSubviewAbove(look, backgroundView_.get());
-      else
-        insertSubview(look, 0);
+      if (backgroundView_ && backgroundView_->superview() == this) insertSubviewAbove(look, backgroundView_.get());
+      else insertSubview(look, 0);
     }
     look->setFrame(bounds());
     look->setAlpha(1);
@@ -240,7 +229,8 @@ void TableViewCell::updateSelectedLook(bool animated) {
         auto look = weakLook.lock();
         if (!look) return;
         // Selected again meanwhile: the look stays.
-        if (self && (self->selected_ || self->highlighted_) && self->selectionStyle_ != TableViewCellSelectionStyle::None)
+        if (self && (self->selected_ || self->highlighted_) &&
+            self->selectionStyle_ != TableViewCellSelectionStyle::None)
           return;
         if (self && look->superview() == self.get()) look->removeFromSuperview();
         look->setAlpha(1);
@@ -331,10 +321,8 @@ void TableViewCell::showDeleteConfirmation(const std::string& title, std::functi
   button->setFrame({b.maxX(), 0, width, b.height()});
   addSubview(button);
   deleteButton_ = button;
-  if (animated)
-    View::animate(kSwipeDuration, [&] { layoutSubviews(); });
-  else
-    layoutSubviews();
+  if (animated) View::animate(kSwipeDuration, [&] { layoutSubviews(); });
+  else layoutSubviews();
 }
 
 void TableViewCell::hideDeleteConfirmation(bool animated) {
@@ -392,15 +380,14 @@ void TableViewCell::layoutLabels(const gfx::Rect& content) {
   double x = layoutMargins_.left;
   if (imageView_ && imageView_->superview() == contentView_.get() && imageView_->image()) {
     gfx::Size s = imageView_->sizeThatFits({});
-    if (s.height > content.height() && s.height > 0)
-      s = {s.width * content.height() / s.height, content.height()};
+    if (s.height > content.height() && s.height > 0) s = {s.width * content.height() / s.height, content.height()};
     imageView_->setFrame({x, std::round((content.height() - s.height) / 2), s.width, s.height});
     x += s.width + kImageGap;
   }
   const double room = std::max(0.0, right - x);
   Label* text = textLabel_ && textLabel_->superview() == contentView_.get() ? textLabel_.get() : nullptr;
-  Label* detail =
-      detailTextLabel_ && detailTextLabel_->superview() == contentView_.get() ? detailTextLabel_.get() : nullptr;
+  Label* detail = detailTextLabel_ && detailTextLabel_->superview() == contentView_.get() ? detailTextLabel_.get()
+                                                                                          : nullptr;
   switch (style_) {
     case TableViewCellStyle::Default:
       if (text) text->setFrame({x, 0, room, content.height()});

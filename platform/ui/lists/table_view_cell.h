@@ -12,9 +12,9 @@
 
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
-#include "platform/ui/lists/index_path.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/core/view.h"
+#include "platform/ui/lists/index_path.h"
 
 namespace ui {
 
@@ -125,9 +125,9 @@ class TableViewCell : public View {
 
   // Set by the table for each row it shows.
   struct SeparatorLook {
-    bool bottom = true;             // a line along the bottom edge
-    bool bottomFullWidth = false;   // ... from edge to edge instead of inset
-    bool top = false;               // a full-width line along the top edge
+    bool bottom = true;            // a line along the bottom edge
+    bool bottomFullWidth = false;  // ... from edge to edge instead of inset
+    bool top = false;              // a full-width line along the top edge
     gfx::Color color = gfx::Color::rgb(200, 199, 204);
   };
   void setSeparatorLook(const SeparatorLook& look);

@@ -6,9 +6,9 @@
 #include "base/AttributedTextMetrics.h"
 #include "base/DateText.h"
 #include "base/ImageAddress.h"
-#include "base/Style.h"
-#include "base/ScreenSize.h"
 #include "base/RoundedCorners.h"
+#include "base/ScreenSize.h"
+#include "base/Style.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/image.h"
@@ -28,9 +28,7 @@ constexpr double kGoodsLineHeight = 16;
 // The thumbnail is asked for at this many pixels a side.
 constexpr int kThumbnailPixels = 80;
 
-bool hasThumbnailPlace(std::int64_t kind) {
-  return kind != kActivityTopicFollowed && kind != kActivityUserTagsAdded;
-}
+bool hasThumbnailPlace(std::int64_t kind) { return kind != kActivityTopicFollowed && kind != kActivityUserTagsAdded; }
 bool showsChips(std::int64_t kind) { return kind == kActivityTagGiven || kind == kActivityUserTagsAdded; }
 bool showsStrip(const ActivityModel& activity) {
   return activity.event_type == kActivityTopicFollowed && !activity.pictures.empty();
@@ -73,8 +71,8 @@ gfx::AttributedString ActivityDescriptionAttributedText(const ActivityModel& act
   const std::string action = actionWords(activity.event_type);
   const bool topicKind = activity.event_type == kActivityTopicJoined || activity.event_type == kActivityTopicFollowed ||
                          activity.event_type == kActivityTopicCreated;
-  const std::string topic =
-      topicKind && activity.theme ? "\n#" + activity.theme->theme_name.value_or("") : std::string();
+  const std::string topic = topicKind && activity.theme ? "\n#" + activity.theme->theme_name.value_or("")
+                                                        : std::string();
 
   gfx::TextAttributes whole;
   whole.font = gfx::Font::systemFont(style::kCardTextSize);
@@ -149,9 +147,8 @@ HomeActivityViewCell::HomeActivityViewCell(ui::TableViewCellStyle style, std::st
                         fnd::weakBind(anchor_, this, &HomeActivityViewCell::activityPinButtonPressed));
   pinButton_->setHitTestEdgeInsets({-10, -10, -10, -10});
 
-  for (const ui::ViewPtr& view : std::initializer_list<ui::ViewPtr>{avatarButton_, contentLabel_, timeLabel_,
-                                                                    rightImageButton_, pictureView_, tagDispalyView_,
-                                                                    pinButton_})
+  for (const ui::ViewPtr& view : std::initializer_list<ui::ViewPtr>{
+           avatarButton_, contentLabel_, timeLabel_, rightImageButton_, pictureView_, tagDispalyView_, pinButton_})
     contentView()->addSubview(view);
 }
 
@@ -201,8 +198,7 @@ void HomeActivityViewCell::layoutSubviews() {
   timeLabel_->setFrame({{kContentX, contentLabel_->frame().maxY() + kGap}, timeLabel_->frame().size});
 
   const double extrasY = timeLabel_->frame().maxY() + kGap;
-  if (!tagDispalyView_->isHidden())
-    tagDispalyView_->setFrame({{kContentX, extrasY}, tagDispalyView_->frame().size});
+  if (!tagDispalyView_->isHidden()) tagDispalyView_->setFrame({{kContentX, extrasY}, tagDispalyView_->frame().size});
   if (kind == kActivityGoodsRecorded) pinButton_->setFrame({{kContentX, extrasY}, pinButton_->frame().size});
   if (activity_ && showsStrip(*activity_))
     pictureView_->setFrame({kContentX, extrasY, pictureView_->frame().size.width, stripItemSide()});
@@ -216,13 +212,14 @@ void HomeActivityViewCell::activityPinButtonPressed() {
   if (!activity_) return;
   // Without a picture there is no goods page to open: the push refuses a none id.
   Text pictureId = !activity_->pictures.empty() && activity_->pictures.front() ? activity_->pictures.front()->picid
-                                                                                : Text();
+                                                                               : Text();
   GlobalManager::sharedManager()->pushGoodsDetailViewWithPictureId(pictureId, activity_->goods);
 }
 
 void HomeActivityViewCell::tagItemPressed(const std::shared_ptr<TagModel>& tag) {
   if (!tag) return;
-  if (auto recommend = RecommendModelWithTag(*tag)) GlobalManager::sharedManager()->pushRecommendViewWithRecommendModel(recommend);
+  if (auto recommend = RecommendModelWithTag(*tag))
+    GlobalManager::sharedManager()->pushRecommendViewWithRecommendModel(recommend);
 }
 
 }  // namespace kv

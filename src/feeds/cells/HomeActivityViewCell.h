@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "models/ListModels.h"
 #include "feeds/cells/PictureHorizontalView.h"
+#include "models/ListModels.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/attributed_string.h"
 #include "platform/ui/controls/button.h"

@@ -4,11 +4,11 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
-#include "base/MessageBannerView.h"
 #include "base/ImageAddress.h"
 #include "base/ImageLoadProgress.h"
-#include "base/TextHelpers.h"
+#include "base/MessageBannerView.h"
 #include "base/ScreenSize.h"
+#include "base/TextHelpers.h"
 #include "platform/foundation/string_transform.h"
 #include "platform/graphics/drawing_context.h"
 #include "platform/graphics/image.h"
@@ -137,7 +137,8 @@ std::shared_ptr<MessageBannerView> likeScoreBanner() {
   return MessageBannerView::bannerWithImage(gfx::Image::named("message_icon_score"), kLikeScoreText, kLikeScoreDelay);
 }
 
-void loadCardPhoto(const std::shared_ptr<ui::ImageView>& photo, const Text& src, std::function<void(bool loaded)> done) {
+void loadCardPhoto(const std::shared_ptr<ui::ImageView>& photo, const Text& src,
+                   std::function<void(bool loaded)> done) {
   const int side = 2 * static_cast<int>(screenWidth());
   setImageProgressWithURL(photo, imageURLWithAddress(src, side, side),
                           [done = std::move(done)](const gfx::ImagePtr& image, const std::optional<fnd::Error>&,
@@ -163,12 +164,13 @@ void placePinCard(PinCardView& pinCard, gfx::Size photo, const GoodsModel& goods
     if (c + half > side) c = side - half - kInset;
     return c;
   };
-  pinCard.setCenter({centre(photo.width, goods.position_x, card.width), centre(photo.height, goods.position_y, card.height)});
+  pinCard.setCenter(
+      {centre(photo.width, goods.position_x, card.width), centre(photo.height, goods.position_y, card.height)});
   pinCard.showAnimation();
 }
 
 std::shared_ptr<ui::GestureRecognizer> addDoubleTap(ui::View& photo,
-                                                   std::function<void(ui::GestureRecognizer&)> handler) {
+                                                    std::function<void(ui::GestureRecognizer&)> handler) {
   photo.setUserInteractionEnabled(true);
   auto doubleTap = std::make_shared<ui::TapGestureRecognizer>(std::move(handler));
   doubleTap->setNumberOfTapsRequired(2);

@@ -6,17 +6,17 @@
 #include <memory>
 #include <string>
 
-#include "base/Style.h"
 #include "base/ScreenSize.h"
+#include "base/Style.h"
 #include "feeds/cells/PinCardView.h"
 #include "models/CoreModels.h"
 #include "platform/graphics/attributed_string.h"
 #include "platform/graphics/color.h"
 #include "platform/ui/controls/button.h"
-#include "platform/ui/gestures/gesture_recognizer.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/core/view.h"
+#include "platform/ui/gestures/gesture_recognizer.h"
 
 namespace kv {
 class MessageBannerView;
@@ -120,6 +120,6 @@ void placePinCard(PinCardView& pinCard, gfx::Size photo, const GoodsModel& goods
 // Makes `photo` take touches and gives it a recogniser of two taps of one finger, holding touches
 // back until it fails, that calls `handler`. Returns the recogniser.
 std::shared_ptr<ui::GestureRecognizer> addDoubleTap(ui::View& photo,
-                                                   std::function<void(ui::GestureRecognizer&)> handler);
+                                                    std::function<void(ui::GestureRecognizer&)> handler);
 
 }  // namespace kv::timeline

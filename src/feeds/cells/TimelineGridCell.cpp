@@ -63,8 +63,8 @@ void TimelineGridCell::setPictureModel(std::shared_ptr<PictureModel> pictureMode
   attributes.font = gfx::Font::systemFont(style::kSmallTextSize);
   attributes.foregroundColor = style::kText;
   // The paragraph style governs the label's text: it carries the label's truncation too.
-  attributes.paragraphStyle =
-      gfx::ParagraphStyle{.lineSpacing = kDescriptionLineSpacing, .lineBreakMode = gfx::LineBreakMode::TruncateTail};
+  attributes.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = kDescriptionLineSpacing,
+                                                  .lineBreakMode = gfx::LineBreakMode::TruncateTail};
   descLabel_->setAttributedText(gfx::AttributedString(timeline::descriptionText(p, false), attributes));
 
   nameLabel_->setText(p.owner ? p.owner->username.value_or("") : "");

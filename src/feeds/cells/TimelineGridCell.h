@@ -7,9 +7,9 @@
 #include <string>
 
 #include "models/CoreModels.h"
-#include "platform/ui/lists/collection_view_cell.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/lists/collection_view_cell.h"
 
 namespace kv {
 

@@ -67,6 +67,8 @@ void TimelineToolView::layoutSubviews() {
   placeCentred(*moreButton_, w - kSpacing - moreButton_->sizeThatFits({}).width, h, 0);
 }
 
-void TimelineToolView::timelineMoreButtonPressed() { ShareManager::sharedManager()->showShareSheetWithPicture(pictureModel_); }
+void TimelineToolView::timelineMoreButtonPressed() {
+  ShareManager::sharedManager()->showShareSheetWithPicture(pictureModel_);
+}
 
 }  // namespace kv

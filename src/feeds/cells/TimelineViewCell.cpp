@@ -4,13 +4,13 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
-#include "base/MessageBannerView.h"
 #include "base/AttributedTextMetrics.h"
 #include "base/DateText.h"
-#include "base/TextHelpers.h"
 #include "base/ImageAddress.h"
-#include "base/Style.h"
+#include "base/MessageBannerView.h"
 #include "base/RoundedCorners.h"
+#include "base/Style.h"
+#include "base/TextHelpers.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "platform/foundation/string_transform.h"
 #include "platform/foundation/weak_bind.h"
@@ -59,7 +59,8 @@ gfx::AttributedString bodyText(std::string text, double fontSize, gfx::LineBreak
   gfx::AttributedString out(std::move(text), attributes);
   const int lines = lineCountWithLimitedToWidth(out, textWidth());
   gfx::TextAttributes paragraph;
-  paragraph.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = lines >= 2 ? kLineSpacing : 0, .lineBreakMode = lineBreakMode};
+  paragraph.paragraphStyle = gfx::ParagraphStyle{.lineSpacing = lines >= 2 ? kLineSpacing : 0,
+                                                 .lineBreakMode = lineBreakMode};
   out.addAttributes(paragraph);
   return out;
 }
@@ -242,7 +243,8 @@ void TimelineViewCell::setPicture(std::shared_ptr<PictureModel> picture) {
   const bool more = comments && static_cast<std::int64_t>(p.comment_list.size()) < p.commentCount;
   allCommentButton_->setHidden(!more);
   if (comments) commentLabel_->setAttributedText(TimelineCommentsAttributedText(p.comment_list));
-  if (more) allCommentButton_->setTitle("查看全部" + std::to_string(p.commentCount) + "条评论", ui::ControlStates::Normal);
+  if (more)
+    allCommentButton_->setTitle("查看全部" + std::to_string(p.commentCount) + "条评论", ui::ControlStates::Normal);
 
   const auto account = AccountManager::sharedManager();
   const auto& me = account->userModel();
@@ -262,7 +264,8 @@ void TimelineViewCell::photoDidLoad(const std::shared_ptr<PictureModel>& picture
   // A reused card ignores the photo of the picture it showed before, and so its goods.
   if (!showsPicture(picture) || !loaded || picture->goods_list.empty()) return;
   const auto& goods = picture->goods_list.front();
-  timeline::showPinOnPhoto(*pinButton_, *pinCardView_, timeline::firstCharacterUppercased(goods ? goods->title.value_or("") : ""));
+  timeline::showPinOnPhoto(*pinButton_, *pinCardView_,
+                           timeline::firstCharacterUppercased(goods ? goods->title.value_or("") : ""));
 }
 
 void TimelineViewCell::layoutSubviews() {
@@ -299,7 +302,8 @@ void TimelineViewCell::layoutSubviews() {
   // the parts below.
   if (contentLabel_->frame().height() > kDescriptionMostHeight) {
     const gfx::Rect fitted = contentLabel_->frame();
-    const double shown = heightWithConstraints(contentLabel_->displayedText(), {fitted.width(), kDescriptionMostHeight});
+    const double shown = heightWithConstraints(contentLabel_->displayedText(),
+                                               {fitted.width(), kDescriptionMostHeight});
     contentLabel_->setFrame({fitted.origin, {fitted.width(), shown}});
   }
   const gfx::Rect content = contentLabel_->frame();
@@ -315,14 +319,14 @@ void TimelineViewCell::layoutSubviews() {
   commentLabel_->setFrame({avatar.minX(), comment.minY(), w - 20, comment.height()});
   commentLabel_->sizeToFit();
   const gfx::Size fitted = commentLabel_->frame().size;
-  commentLabel_->setFrame({avatar.minX(), h - TimelineToolView::kHeight - kCommentsGap - fitted.height, fitted.width,
-                           fitted.height});
+  commentLabel_->setFrame(
+      {avatar.minX(), h - TimelineToolView::kHeight - kCommentsGap - fitted.height, fitted.width, fitted.height});
   double separatorY = commentLabel_->frame().minY() - kCommentsGap;
   if (!allCommentButton_->isHidden()) {
     allCommentButton_->sizeToFit();
     const gfx::Size size = allCommentButton_->frame().size;
-    allCommentButton_->setFrame({kEdge, commentLabel_->frame().minY() - 20 - size.height / 2,
-                                 std::min(size.width, w - 20), size.height});
+    allCommentButton_->setFrame(
+        {kEdge, commentLabel_->frame().minY() - 20 - size.height / 2, std::min(size.width, w - 20), size.height});
     separatorY = commentLabel_->frame().minY() - kAllCommentsGap;
   }
   centerLineView_->setFrame({kEdge, separatorY, w - 20, centerLineView_->frame().height()});
@@ -382,14 +386,15 @@ void TimelineViewCell::timelineFollowPressed() {
 
 void TimelineViewCell::timelineLikeButtonPressed() {
   const auto picture = picture_;
-  timeline::likeFromCard(
-      liking_, likeButton_, picture,
-      fnd::weakBind(this, [picture](TimelineViewCell& self) {
-        // Taken back: the picture may be liked again.
-        if (!picture->has_liked && self.liking_.lock() == picture) self.liking_.reset();
-        if (self.showsPicture(picture)) self.setPicture(picture);
-      }),
-      [] { timeline::likeScoreBanner()->show(); });
+  timeline::likeFromCard(liking_, likeButton_, picture,
+                         fnd::weakBind(this,
+                                       [picture](TimelineViewCell& self) {
+                                         // Taken back: the picture may be liked again.
+                                         if (!picture->has_liked && self.liking_.lock() == picture)
+                                           self.liking_.reset();
+                                         if (self.showsPicture(picture)) self.setPicture(picture);
+                                       }),
+                         [] { timeline::likeScoreBanner()->show(); });
 }
 
 }  // namespace kv

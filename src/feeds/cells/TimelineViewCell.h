@@ -23,10 +23,10 @@
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/attributed_string.h"
 #include "platform/ui/controls/button.h"
-#include "platform/ui/lists/collection_view_cell.h"
-#include "platform/ui/gestures/gesture_recognizer.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/gestures/gesture_recognizer.h"
+#include "platform/ui/lists/collection_view_cell.h"
 
 namespace kv {
 

@@ -85,12 +85,10 @@ void DiscoverContentView::build() {
   searchSegmentedControl_->setHidden(true);
 
   auto center = fnd::NotificationCenter::defaultCenter();
-  observers_.push_back(
-      center->addObserver(notificationLoginSuccess,
-                          fnd::weakBind(this, &DiscoverContentView::loginSuccessNotification)));
-  observers_.push_back(
-      center->addObserver(notificationLogoutSuccess,
-                          fnd::weakBind(this, &DiscoverContentView::logoutSuccessNotification)));
+  observers_.push_back(center->addObserver(notificationLoginSuccess,
+                                           fnd::weakBind(this, &DiscoverContentView::loginSuccessNotification)));
+  observers_.push_back(center->addObserver(notificationLogoutSuccess,
+                                           fnd::weakBind(this, &DiscoverContentView::logoutSuccessNotification)));
 }
 
 // --- Pages -----------------------------------------------------------------------------------

@@ -15,8 +15,8 @@
 #include "base/Style.h"
 #include "feeds/discover/DiscoverListView.h"
 #include "platform/foundation/notification_center.h"
-#include "platform/ui/lists/scroll_view.h"
 #include "platform/ui/controls/toolbar.h"
+#include "platform/ui/lists/scroll_view.h"
 #include "search/DiscoverSearchResultView.h"
 #include "services/segmented_control/segmented_control.h"
 
@@ -39,7 +39,7 @@ class DiscoverContentView : public ui::View, public ui::ScrollViewDelegate, publ
   // A segmented control in the common style: text segments over a 2-point full-width stripe
   // below the titles, the first segment selected.
   static std::shared_ptr<svc::SegmentedControl> createSegmentedControlWithFrame(const gfx::Rect& frame,
-                                                                               std::vector<std::string> titles);
+                                                                                std::vector<std::string> titles);
 
   // --- Pages ---
   void segmentedControlPressed();

@@ -28,7 +28,8 @@ void setupWhiteLabel(ui::Label& label, double fontSize, bool bold, bool centred)
 
 DiscoverFeatureHeaderView::DiscoverFeatureHeaderView(const gfx::Rect& frame) : ui::CollectionReusableView(frame) {
   const double w = frame.width(), h = frame.height();
-  cardView_ = std::make_shared<ui::Control>(gfx::Rect{kHeaderMargin, kHeaderMargin, w - 2 * kHeaderMargin, h - kHeaderMargin});
+  cardView_ = std::make_shared<ui::Control>(
+      gfx::Rect{kHeaderMargin, kHeaderMargin, w - 2 * kHeaderMargin, h - kHeaderMargin});
   cardView_->setBackgroundColor(gfx::Color::whiteColor());
   timeline::applyCardShadow(*cardView_);
   cardView_->addAction(this, ui::ControlEvent::TouchUpInside,

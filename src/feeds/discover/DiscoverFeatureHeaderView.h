@@ -10,10 +10,10 @@
 #include "models/RecordModels.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/weak_bind.h"
-#include "platform/ui/lists/collection_view_cell.h"
 #include "platform/ui/controls/control.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/lists/collection_view_cell.h"
 
 namespace kv {
 

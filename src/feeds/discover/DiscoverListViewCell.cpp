@@ -4,10 +4,10 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
-#include "base/ImageAddress.h"
 #include "base/ButtonStyles.h"
-#include "base/ScreenSize.h"
+#include "base/ImageAddress.h"
 #include "base/RoundedCorners.h"
+#include "base/ScreenSize.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/font.h"
@@ -131,8 +131,8 @@ void DiscoverListViewCell::layoutSubviews() {
   ui::CollectionViewCell::layoutSubviews();
   const double W = bounds().width(), H = bounds().height();
   const double side = stripSide();
-  followButton_->setFrame({W - kCellMargin - kFollowButtonSize.width, kFollowTop, kFollowButtonSize.width,
-                           kFollowButtonSize.height});
+  followButton_->setFrame(
+      {W - kCellMargin - kFollowButtonSize.width, kFollowTop, kFollowButtonSize.width, kFollowButtonSize.height});
   pictureView_->setFrame({kCellMargin, H - kCellMargin - side, W - 2 * kCellMargin, side});
   const double followX = followButton_->frame().x();
 

@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "base/Style.h"
-#include "models/RecordModels.h"
 #include "feeds/cells/PictureHorizontalView.h"
+#include "models/RecordModels.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/ui/controls/button.h"
-#include "platform/ui/lists/collection_view_cell.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/lists/collection_view_cell.h"
 
 namespace kv {
 

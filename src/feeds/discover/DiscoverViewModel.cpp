@@ -10,8 +10,8 @@
 #include "feeds/discover/DiscoverFeatureHeaderView.h"
 #include "feeds/discover/DiscoverListViewCell.h"
 #include "models/ListModels.h"
-#include "platform/ui/lists/collection_view_flow_layout.h"
 #include "platform/ui/core/screen.h"
+#include "platform/ui/lists/collection_view_flow_layout.h"
 
 namespace kv {
 
@@ -148,7 +148,7 @@ int DiscoverViewModel::numberOfItemsInSection(ui::CollectionView&, int) {
 }
 
 std::shared_ptr<ui::CollectionViewCell> DiscoverViewModel::cellForItemAtIndexPath(ui::CollectionView& collectionView,
-                                                                                 const ui::IndexPath& indexPath) {
+                                                                                  const ui::IndexPath& indexPath) {
   auto cell = collectionView.dequeueReusableCellWithReuseIdentifier<DiscoverListViewCell>(
       DiscoverListViewCell::kReuseIdentifier, indexPath);
   if (!cell) return cell;

@@ -93,9 +93,8 @@ std::shared_ptr<ui::View> FeatureDetailsView::createFooterView() {
   const double width = bounds().width();
   auto footer = std::make_shared<ui::View>(gfx::Rect{0, 0, width, kFooterHeight});
 
-  auto button = std::make_shared<ui::Button>(gfx::Rect{(width - kPinButtonSize.width) / 2,
-                                                       kFooterHeight - 85 - 80, kPinButtonSize.width,
-                                                       kPinButtonSize.height});
+  auto button = std::make_shared<ui::Button>(gfx::Rect{(width - kPinButtonSize.width) / 2, kFooterHeight - 85 - 80,
+                                                       kPinButtonSize.width, kPinButtonSize.height});
   button->setImage(gfx::Image::named("feature_pin_logo"), ui::ControlStates::Normal);
   button->setImage(gfx::Image::named("feature_pin_logo_pressed"), ui::ControlStates::Highlighted);
   button->setAccessibilityIdentifier(kGoodsButtonIdentifier);
@@ -139,7 +138,8 @@ std::optional<double> FeatureDetailsView::heightForRowAtIndexPath(ui::TableView&
 
 void FeatureDetailsView::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
   tableView.deselectRowAtIndexPath(indexPath, true);
-  GlobalManager::sharedManager()->pushPictureDetailViewWithPictureModel(dataSource_.at(static_cast<size_t>(indexPath.row)));
+  GlobalManager::sharedManager()->pushPictureDetailViewWithPictureModel(
+      dataSource_.at(static_cast<size_t>(indexPath.row)));
 }
 
 }  // namespace kv

@@ -15,8 +15,8 @@
 #include "models/RecordModels.h"
 #include "network/KVHTTPRequest.h"
 #include "platform/ui/controls/button.h"
-#include "platform/ui/lists/table_view.h"
 #include "platform/ui/core/view.h"
+#include "platform/ui/lists/table_view.h"
 
 namespace kv {
 

@@ -4,11 +4,11 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
-#include "base/ImageAddress.h"
-#include "base/Style.h"
 #include "base/ButtonStyles.h"
-#include "base/ScreenSize.h"
+#include "base/ImageAddress.h"
 #include "base/RoundedCorners.h"
+#include "base/ScreenSize.h"
+#include "base/Style.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "feeds/feature/FeatureUsersViewController.h"
 #include "platform/foundation/weak_bind.h"
@@ -201,7 +201,8 @@ void FeatureHeaderView::layoutSubviews() {
   const double w = bounds().width(), b = cardHeight();
 
   const gfx::Rect title = titleView_->frame();
-  titleView_->setFrame({title.x(), kBandTop * b + (kBandHeight * b - title.height()) / 2, title.width(), title.height()});
+  titleView_->setFrame(
+      {title.x(), kBandTop * b + (kBandHeight * b - title.height()) / 2, title.width(), title.height()});
 
   introLabel_->sizeToFit();
   const gfx::Size intro = introLabel_->frame().size;
@@ -226,7 +227,8 @@ void FeatureHeaderView::layoutSubviews() {
   const gfx::Rect strip = usersView_->frame();
   usersView_->setFrame({0, 0, strip.width(), kAvatarSide});
   const gfx::Rect more = moreUsersButton_->frame();
-  moreUsersButton_->setFrame({usersView_->frame().maxX() + kGap, usersView_->frame().minY(), more.width(), more.height()});
+  moreUsersButton_->setFrame(
+      {usersView_->frame().maxX() + kGap, usersView_->frame().minY(), more.width(), more.height()});
 }
 
 void FeatureHeaderView::avatarButtonPressed() {
@@ -243,7 +245,8 @@ void FeatureHeaderView::followButtonPressed() {
 
 void FeatureHeaderView::moreUsersButtonPressed() {
   if (!article_) return;
-  GlobalManager::sharedManager()->pushOnCurrentNavigation(std::make_shared<FeatureUsersViewController>(article_->users));
+  GlobalManager::sharedManager()->pushOnCurrentNavigation(
+      std::make_shared<FeatureUsersViewController>(article_->users));
 }
 
 }  // namespace kv

@@ -11,9 +11,9 @@
 // B + 63 high. Main thread only.
 #include <memory>
 
+#include "feeds/cells/PictureHorizontalView.h"
 #include "feeds/feature/FeatureTitleView.h"
 #include "models/RecordModels.h"
-#include "feeds/cells/PictureHorizontalView.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"

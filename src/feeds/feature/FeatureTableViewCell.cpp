@@ -1,12 +1,12 @@
 #include "feeds/feature/FeatureTableViewCell.h"
 
 #include "Managers/GlobalManager.h"
-#include "base/MessageBannerView.h"
 #include "base/AttributedTextMetrics.h"
 #include "base/ImageAddress.h"
-#include "base/Style.h"
-#include "base/ScreenSize.h"
+#include "base/MessageBannerView.h"
 #include "base/RoundedCorners.h"
+#include "base/ScreenSize.h"
+#include "base/Style.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "platform/foundation/string_transform.h"
 #include "platform/foundation/weak_bind.h"
@@ -47,7 +47,8 @@ double FeatureTableViewCell::heightForCellWithPicture(const PictureModel& pictur
   double height = card.height + 15;
   if (hasText(picture.editor_title)) height += kTitleHeight;
   if (hasText(picture.editor_desc))
-    height += heightWithConstraints(FeatureDescriptionAttributedText(*picture.editor_desc), {card.width, kUnlimitedHeight}) +
+    height += heightWithConstraints(FeatureDescriptionAttributedText(*picture.editor_desc),
+                                    {card.width, kUnlimitedHeight}) +
               kDescriptionRoom;
   return height;
 }
@@ -67,8 +68,8 @@ FeatureTableViewCell::FeatureTableViewCell(ui::TableViewCellStyle style, std::st
 
   pictureView_ = std::make_shared<ui::ImageView>(gfx::Rect{kEdge, kEdge, side, side});
   pictureView_->setBackgroundColor(style::kPhotoLoading);
-  doubleTapRecognizer_ = timeline::addDoubleTap(*pictureView_,
-      fnd::weakBind(anchor_, this, &FeatureTableViewCell::pictureGestureHandle));
+  doubleTapRecognizer_ = timeline::addDoubleTap(
+      *pictureView_, fnd::weakBind(anchor_, this, &FeatureTableViewCell::pictureGestureHandle));
   cardView_->addSubview(pictureView_);
 
   titleLabel_ = std::make_shared<ui::Label>();
@@ -169,9 +170,10 @@ void FeatureTableViewCell::layoutSubviews() {
   const gfx::Size desc = descLabel_->frame().size;
   descLabel_->setFrame({cardFrame.minX(), titleLabel_->frame().maxY() + 10, desc.width, desc.height});
 
-  likeButton_->setFrame({card.width - kEdge - kButtonSide, card.height - kEdge - kButtonSide, kButtonSide, kButtonSide});
-  pinButton_->setFrame({likeButton_->frame().minX() - 7 - kButtonSide, card.height - kEdge - kButtonSide, kButtonSide,
-                        kButtonSide});
+  likeButton_->setFrame(
+      {card.width - kEdge - kButtonSide, card.height - kEdge - kButtonSide, kButtonSide, kButtonSide});
+  pinButton_->setFrame(
+      {likeButton_->frame().minX() - 7 - kButtonSide, card.height - kEdge - kButtonSide, kButtonSide, kButtonSide});
 
   if (picture_ && !picture_->goods_list.empty() && picture_->goods_list.front())
     timeline::placePinCard(*pinCardView_, photo.size, *picture_->goods_list.front());
@@ -186,17 +188,17 @@ void FeatureTableViewCell::pictureGestureHandle(ui::GestureRecognizer& recognize
 
 void FeatureTableViewCell::featureLikeButtonPressed() {
   const auto picture = picture_;
-  timeline::likeFromCard(
-      liking_, likeButton_, picture,
-      // Rows are reused while the table scrolls: only a row still showing the picture.
-      fnd::weakBind(this,
-                    [picture](FeatureTableViewCell& self) {
-                      // Taken back: the picture may be liked again.
-                      if (!picture->has_liked && self.liking_.lock() == picture) self.liking_.reset();
-                      if (self.showsPicture(picture)) self.setPicture(picture);
-                    }),
-      // The article screen has no bottom bar: the banner rests on the screen's bottom edge.
-      [] { timeline::likeScoreBanner()->showWithHasTabbar(false); });
+  timeline::likeFromCard(liking_, likeButton_, picture,
+                         // Rows are reused while the table scrolls: only a row still showing the picture.
+                         fnd::weakBind(this,
+                                       [picture](FeatureTableViewCell& self) {
+                                         // Taken back: the picture may be liked again.
+                                         if (!picture->has_liked && self.liking_.lock() == picture)
+                                           self.liking_.reset();
+                                         if (self.showsPicture(picture)) self.setPicture(picture);
+                                       }),
+                         // The article screen has no bottom bar: the banner rests on the screen's bottom edge.
+                         [] { timeline::likeScoreBanner()->showWithHasTabbar(false); });
 }
 
 void FeatureTableViewCell::featurePinButtonPressed() {

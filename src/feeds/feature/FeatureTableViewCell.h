@@ -16,9 +16,9 @@
 #include "platform/foundation/weak_bind.h"
 #include "platform/graphics/attributed_string.h"
 #include "platform/ui/controls/button.h"
-#include "platform/ui/gestures/gesture_recognizer.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/gestures/gesture_recognizer.h"
 #include "platform/ui/lists/table_view_cell.h"
 
 namespace kv {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "base/BaseViewController.h"
-#include "base/TextHelpers.h"
 #include "base/ImageAddress.h"
 #include "base/Style.h"
+#include "base/TextHelpers.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
 #include "services/web_image/web_image_views.h"

@@ -1,10 +1,10 @@
 #include "feeds/feature/FeaturesGoodsView.h"
 
 #include "Managers/GlobalManager.h"
-#include "web/KVWebViewController.h"
 #include "base/EmptyState.h"
 #include "feeds/feature/FeatureListTable.h"
 #include "feeds/feature/FeaturesGoodsCell.h"
+#include "web/KVWebViewController.h"
 
 namespace kv {
 

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "models/CoreModels.h"
-#include "platform/ui/lists/table_view.h"
 #include "platform/ui/core/view.h"
+#include "platform/ui/lists/table_view.h"
 
 namespace kv {
 

@@ -22,12 +22,15 @@ HomeFollowView::HomeFollowView(const gfx::Rect& frame) {
   addRefreshWithType(2, true);
   // The token goes with this view, so the observer never outlives it.
   deleteObserver_ = fnd::NotificationCenter::defaultCenter()->addObserver(
-      NotificationDeletePicture, [this](const fnd::Notification& notification) { deletePictureNotification(notification); });
+      NotificationDeletePicture,
+      [this](const fnd::Notification& notification) { deletePictureNotification(notification); });
 }
 
 void HomeFollowView::requestData() { reloadPictureList(*this); }
 
-void HomeFollowView::insertNewPictureModel(const std::shared_ptr<PictureModel>& picture) { insertPictureFirst(*this, picture); }
+void HomeFollowView::insertNewPictureModel(const std::shared_ptr<PictureModel>& picture) {
+  insertPictureFirst(*this, picture);
+}
 
 void HomeFollowView::deletePictureNotification(const fnd::Notification& notification) {
   removeDeletedPicture(*this, notification);

@@ -52,7 +52,7 @@ int HomeFollowViewModel::numberOfItemsInSection(ui::CollectionView&, int) {
 }
 
 std::shared_ptr<ui::CollectionViewCell> HomeFollowViewModel::cellForItemAtIndexPath(ui::CollectionView& collectionView,
-                                                                                   const ui::IndexPath& indexPath) {
+                                                                                    const ui::IndexPath& indexPath) {
   auto cell = collectionView.dequeueReusableCellWithReuseIdentifier<TimelineViewCell>(kCellIdentifier, indexPath);
   if (cell) cell->setPicture(pictureAt(indexPath.item()));
   return cell;

@@ -1,7 +1,7 @@
 #include "feeds/home/HomeTopicSectionView.h"
 
-#include "base/Style.h"
 #include "base/RoundedCorners.h"
+#include "base/Style.h"
 
 namespace kv {
 

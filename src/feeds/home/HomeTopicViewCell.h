@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "models/CoreModels.h"
-#include "platform/ui/lists/collection_view_cell.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/lists/collection_view_cell.h"
 
 namespace kv {
 

@@ -4,8 +4,8 @@
 #include "feeds/home/HomeTopicSectionView.h"
 #include "feeds/home/HomeTopicViewCell.h"
 #include "models/ListModels.h"
-#include "platform/ui/lists/collection_view_flow_layout.h"
 #include "platform/ui/core/screen.h"
+#include "platform/ui/lists/collection_view_flow_layout.h"
 
 namespace kv {
 
@@ -81,7 +81,9 @@ void HomeTopicViewModel::requestData() {
           self->report(kListReload);
           return;
         }
-        const auto& group = type == kFeatured ? answer->featured : type == kFollowed ? answer->followed : answer->recommend;
+        const auto& group = type == kFeatured   ? answer->featured
+                            : type == kFollowed ? answer->followed
+                                                : answer->recommend;
         const bool hasMore = group && group->has_more;
         self->hasMoreOfType(type) = hasMore;
         const ModelList<TopicModel>& topics = topicsOf(group);
@@ -119,7 +121,7 @@ int HomeTopicViewModel::numberOfItemsInSection(ui::CollectionView&, int section)
 }
 
 std::shared_ptr<ui::CollectionViewCell> HomeTopicViewModel::cellForItemAtIndexPath(ui::CollectionView& collectionView,
-                                                                                  const ui::IndexPath& indexPath) {
+                                                                                   const ui::IndexPath& indexPath) {
   auto cell = collectionView.dequeueReusableCellWithReuseIdentifier<HomeTopicViewCell>(
       HomeTopicViewCell::kReuseIdentifier, indexPath);
   const auto& topics = topicsInSection(indexPath.section);

@@ -52,9 +52,8 @@ class HomeTopicViewModel : public BaseViewModel,
   int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
   std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& collectionView,
                                                                  const ui::IndexPath& indexPath) override;
-  std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(ui::CollectionView& collectionView,
-                                                                                std::string_view kind,
-                                                                                const ui::IndexPath& indexPath) override;
+  std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(
+      ui::CollectionView& collectionView, std::string_view kind, const ui::IndexPath& indexPath) override;
   // Clears the tapped topic's unread mark (its tile shows the plain card at once), then tells
   // didSelectItemAtIndexPathAction the index path and the section's topics.
   void didSelectItemAtIndexPath(ui::CollectionView& collectionView, const ui::IndexPath& indexPath) override;

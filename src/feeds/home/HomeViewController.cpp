@@ -6,9 +6,9 @@
 #include "onboarding/AppIntroGameView.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/weak_bind.h"
-#include "platform/ui/gestures/gesture_recognizer.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/core/screen.h"
+#include "platform/ui/gestures/gesture_recognizer.h"
 #include "publish/PhotoUploadFollowing.h"
 #include "services/analytics/analytics_reporter.h"
 
@@ -44,8 +44,8 @@ HomeViewController::HomeViewController() {
   // The tokens go with this screen, so no observer outlives it.
   auto center = fnd::NotificationCenter::defaultCenter();
   auto observe = [&](const char* name, void (HomeViewController::*handler)(const fnd::Notification&)) {
-    observers_.push_back(
-        center->addObserver(name, [this, handler](const fnd::Notification& notification) { (this->*handler)(notification); }));
+    observers_.push_back(center->addObserver(
+        name, [this, handler](const fnd::Notification& notification) { (this->*handler)(notification); }));
   };
   observe(notificationPhotoUpload, &HomeViewController::photoUploadNotification);
   observe(NotificationHomeFollowSelected, &HomeViewController::homeFollowSelectedNotification);
@@ -73,8 +73,8 @@ void HomeViewController::viewDidLoad() {
   homeContentView_->setContentSize({2 * w, h});
   homeContentView_->setDelegate(std::static_pointer_cast<HomeViewController>(shared_from_this()));
   view()->addSubview(homeContentView_);
-  homeContentView_->addGestureRecognizer(std::make_shared<PagerLiftWatcher>(
-      fnd::weakBind(this, &HomeViewController::pagerTouchLifted)));
+  homeContentView_->addGestureRecognizer(
+      std::make_shared<PagerLiftWatcher>(fnd::weakBind(this, &HomeViewController::pagerTouchLifted)));
 
   topicView_ = std::make_shared<HomeTopicView>(gfx::Rect{0, 0, w, h});
   followView_ = std::make_shared<HomeFollowView>(gfx::Rect{w, 0, w, h});
@@ -220,10 +220,9 @@ void HomeViewController::followUpload(gfx::ImagePtr photo) {
 
   // One banner at a time: a new publish takes the place of the one followed before.
   auto self = std::static_pointer_cast<HomeViewController>(shared_from_this());
-  uploadBanner_ = PhotoUploadFollowing::follow(followView_, std::move(photo), uploadBanner(),
-                                               [self](const std::shared_ptr<PictureModel>& picture) {
-                                                 self->followView_->insertNewPictureModel(picture);
-                                               });
+  uploadBanner_ = PhotoUploadFollowing::follow(
+      followView_, std::move(photo), uploadBanner(),
+      [self](const std::shared_ptr<PictureModel>& picture) { self->followView_->insertNewPictureModel(picture); });
 }
 
 }  // namespace kv

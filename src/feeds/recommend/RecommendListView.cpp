@@ -26,7 +26,8 @@ RecommendListView::RecommendListView(const gfx::Rect& frame, std::shared_ptr<Rec
   showRequsetLoadingAnimating();
   // The token goes with this view, so the observer never outlives it.
   deleteToken_ = fnd::NotificationCenter::defaultCenter()->addObserver(
-      NotificationDeletePicture, [this](const fnd::Notification& notification) { deletePictureNotification(notification); });
+      NotificationDeletePicture,
+      [this](const fnd::Notification& notification) { deletePictureNotification(notification); });
 }
 
 std::shared_ptr<RecommendListView> RecommendListView::create(const gfx::Rect& frame,
@@ -40,7 +41,8 @@ void RecommendListView::deletePictureNotification(const fnd::Notification& notif
   auto deleted = notification.objectAs<PictureModel>();
   if (!deleted || !deleted->picid) return;
   if (auto row = recommendViewModel()->removeFirstPictureWithId(deleted->picid))
-    (void)collectionView()->deleteItemsAtIndexPaths({ui::IndexPath::forItem(*row, RecommendViewModel::kPictureSection)});
+    (void)collectionView()->deleteItemsAtIndexPaths(
+        {ui::IndexPath::forItem(*row, RecommendViewModel::kPictureSection)});
 }
 
 }  // namespace kv

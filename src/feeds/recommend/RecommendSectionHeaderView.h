@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/lists/collection_view_cell.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/lists/collection_view_cell.h"
 
 namespace kv {
 

@@ -6,8 +6,8 @@
 #include "feeds/cells/TimelineGridCell.h"
 #include "feeds/recommend/RecommendSectionHeaderView.h"
 #include "feeds/recommend/RecommendSectionViewCell.h"
-#include "platform/ui/lists/collection_view_flow_layout.h"
 #include "platform/ui/core/screen.h"
+#include "platform/ui/lists/collection_view_flow_layout.h"
 
 namespace kv {
 
@@ -107,7 +107,7 @@ gfx::Size RecommendViewModel::headerSize(int section) const {
 }
 
 std::optional<gfx::EdgeInsets> RecommendViewModel::insetForSectionAtIndex(ui::CollectionView&,
-                                                                         ui::CollectionViewFlowLayout&, int section) {
+                                                                          ui::CollectionViewFlowLayout&, int section) {
   return section == kPictureSection ? gfx::EdgeInsets{10, 10, 10, 10} : gfx::EdgeInsets{0, 0, 0, 0};
 }
 
@@ -118,7 +118,7 @@ int RecommendViewModel::numberOfItemsInSection(ui::CollectionView&, int section)
 }
 
 std::shared_ptr<ui::CollectionViewCell> RecommendViewModel::cellForItemAtIndexPath(ui::CollectionView& collectionView,
-                                                                                  const ui::IndexPath& indexPath) {
+                                                                                   const ui::IndexPath& indexPath) {
   const int section = indexPath.section, row = indexPath.item();
   if (section == kPictureSection) {
     auto tile = collectionView.dequeueReusableCellWithReuseIdentifier<TimelineGridCell>(kGridCellIdentifier, indexPath);
@@ -149,12 +149,8 @@ void RecommendViewModel::didSelectItemAtIndexPath(ui::CollectionView&, const ui:
   auto global = GlobalManager::sharedManager();
   const int row = indexPath.item();
   switch (indexPath.section) {
-    case kTopicSection:
-      global->pushTopicDetailViewWithTopicModel(at(topicData_, row));
-      break;
-    case kUserSection:
-      global->pushProfileViewWithUserModel(at(userData_, row));
-      break;
+    case kTopicSection: global->pushTopicDetailViewWithTopicModel(at(topicData_, row)); break;
+    case kUserSection: global->pushProfileViewWithUserModel(at(userData_, row)); break;
     default:
       if (row >= 0 && static_cast<size_t>(row) < dataSource().size())
         global->pushPictureDetailViewWithDataSource(pictures(), row);

@@ -53,9 +53,8 @@ class RecommendViewModel : public BaseViewModel,
   int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
   std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& collectionView,
                                                                  const ui::IndexPath& indexPath) override;
-  std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(ui::CollectionView& collectionView,
-                                                                                std::string_view kind,
-                                                                                const ui::IndexPath& indexPath) override;
+  std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(
+      ui::CollectionView& collectionView, std::string_view kind, const ui::IndexPath& indexPath) override;
   void didSelectItemAtIndexPath(ui::CollectionView& collectionView, const ui::IndexPath& indexPath) override;
   std::optional<gfx::Size> sizeForItemAtIndexPath(ui::CollectionView&, ui::CollectionViewFlowLayout&,
                                                   const ui::IndexPath& indexPath) override {

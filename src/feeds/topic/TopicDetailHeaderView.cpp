@@ -6,10 +6,10 @@
 #include "Managers/GlobalManager.h"
 #include "Managers/ShareManager.h"
 #include "base/AttributedTextMetrics.h"
-#include "base/TextHelpers.h"
 #include "base/ImageAddress.h"
-#include "base/Style.h"
 #include "base/RoundedCorners.h"
+#include "base/Style.h"
+#include "base/TextHelpers.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/core/screen.h"
 #include "services/web_image/web_image_views.h"
@@ -77,7 +77,8 @@ TopicDetailHeaderView::TopicDetailHeaderView(const gfx::Rect& frame) : ui::Colle
   shareButton_->setImage(gfx::Image::named("topic_header_button_share"), ui::ControlStates::Normal);
 
   segmentedControl_ = std::make_shared<svc::SegmentedControl>(
-      std::vector<gfx::ImagePtr>{gfx::Image::named("topic_detail_list_normal"), gfx::Image::named("topic_detail_grid_normal")},
+      std::vector<gfx::ImagePtr>{gfx::Image::named("topic_detail_list_normal"),
+                                 gfx::Image::named("topic_detail_grid_normal")},
       std::vector<gfx::ImagePtr>{gfx::Image::named("topic_detail_list_selected"),
                                  gfx::Image::named("topic_detail_grid_selected")},
       gfx::Rect{{0, 0}, kSegmentSize});
@@ -87,9 +88,9 @@ TopicDetailHeaderView::TopicDetailHeaderView(const gfx::Rect& frame) : ui::Colle
   segmentedControl_->setSelectionIndicatorColor(style::kAccent);
   segmentedControl_->setSelectedSegmentIndex(0);
 
-  for (const auto& view : std::initializer_list<ui::ViewPtr>{titleLabel_, descLabel_, avatarButton_, nameLabel_,
-                                                             creatorLabel_, followButton_, lineView_, shareButton_,
-                                                             segmentedControl_})
+  for (const auto& view :
+       std::initializer_list<ui::ViewPtr>{titleLabel_, descLabel_, avatarButton_, nameLabel_, creatorLabel_,
+                                          followButton_, lineView_, shareButton_, segmentedControl_})
     addSubview(view);
 
   // The controls are this view's own, so their actions never outlive it.
@@ -135,8 +136,8 @@ void TopicDetailHeaderView::layoutSubviews() {
   const gfx::Size title = fittedSize(*titleLabel_, textWidth);
   titleLabel_->setFrame({kMargin, kMargin, title.width, title.height});
   const gfx::Size desc = fittedSize(*descLabel_, textWidth);
-  descLabel_->setFrame({kMargin, title.height > 0 ? titleLabel_->frame().maxY() + kTitleGap : kMargin, desc.width,
-                        desc.height});
+  descLabel_->setFrame(
+      {kMargin, title.height > 0 ? titleLabel_->frame().maxY() + kTitleGap : kMargin, desc.width, desc.height});
 
   const double creatorBottom = height - kBottomBarHeight - kMargin;
   avatarButton_->setFrame({kMargin, creatorBottom - kAvatarSide, kAvatarSide, kAvatarSide});
@@ -147,8 +148,8 @@ void TopicDetailHeaderView::layoutSubviews() {
   const double avatarMid = avatarButton_->frame().midY();
   const gfx::Size name = nameLabel_->sizeThatFits({0, 0});
   const double nameX = avatarRight + 5;
-  nameLabel_->setFrame({nameX, avatarMid - name.height, std::min(name.width, followButton_->frame().minX() - nameX - 5),
-                        name.height});
+  nameLabel_->setFrame(
+      {nameX, avatarMid - name.height, std::min(name.width, followButton_->frame().minX() - nameX - 5), name.height});
   const gfx::Size creator = creatorLabel_->sizeThatFits({0, 0});
   creatorLabel_->setFrame({avatarRight + 5, avatarMid + 3, creator.width, creator.height});
 
@@ -156,12 +157,13 @@ void TopicDetailHeaderView::layoutSubviews() {
   lineView_->setFrame({kMargin, height - 44.5, textWidth, lineHeight});
   const gfx::Size share = shareButton_->sizeThatFits({0, 0});
   shareButton_->setFrame({kMargin, height - kBottomBarHeight / 2 - share.height / 2, share.width, share.height});
-  segmentedControl_->setFrame({width - kMargin - kSegmentSize.width, height - kBottomBarHeight, kSegmentSize.width,
-                               kSegmentSize.height});
+  segmentedControl_->setFrame(
+      {width - kMargin - kSegmentSize.width, height - kBottomBarHeight, kSegmentSize.width, kSegmentSize.height});
 }
 
 void TopicDetailHeaderView::avatarButtonPressed() {
-  if (topicModel_ && topicModel_->owner) GlobalManager::sharedManager()->pushProfileViewWithUserModel(topicModel_->owner);
+  if (topicModel_ && topicModel_->owner)
+    GlobalManager::sharedManager()->pushProfileViewWithUserModel(topicModel_->owner);
 }
 
 void TopicDetailHeaderView::topicHeaderShareButtonPressed() {

@@ -41,7 +41,8 @@ void TopicDetailSortView::commonInit() {
   auto separator = std::make_shared<ui::View>(gfx::Rect{0, kRowHeight, width, 0.5});
   separator->setBackgroundColor(style::kHairline);
   sortView_->addSubview(separator);
-  hotButton_ = buttonWithFrame({0, kRowHeight + 0.5, width, kRowHeight}, kHotTitle, gfx::Image::named("topic_sort_hot"));
+  hotButton_ = buttonWithFrame({0, kRowHeight + 0.5, width, kRowHeight}, kHotTitle,
+                               gfx::Image::named("topic_sort_hot"));
   hotButton_->addAction(this, ui::ControlEvent::TouchUpInside, [this](ui::Control&) { hotButtonPressed(); });
   sortView_->addSubview(hotButton_);
 
@@ -64,7 +65,8 @@ std::shared_ptr<ui::Button> TopicDetailSortView::buttonWithFrame(const gfx::Rect
   auto mark = std::make_shared<ui::ImageView>(gfx::Image::named("message_guess_yes"));
   mark->setTag(kCheckMarkTag);
   const gfx::Size size = mark->image() ? mark->image()->size() : gfx::Size{};
-  mark->setFrame({frame.width() - kMarkRight - size.width, (frame.height() - size.height) / 2, size.width, size.height});
+  mark->setFrame(
+      {frame.width() - kMarkRight - size.width, (frame.height() - size.height) / 2, size.width, size.height});
   button->addSubview(mark);
   return button;
 }
@@ -81,22 +83,22 @@ void TopicDetailSortView::show() {
   moveTo(*sortView_, -kPanelHeight);
   sortView_->setHidden(false);
   ui::View::animate(kDuration, fnd::weakBind(this, [](TopicDetailSortView& self) {
-    moveTo(*self.sortView_, 0);
-    self.setBackgroundColor(gfx::Color::black().withAlpha(0.5));
-  }));
+                      moveTo(*self.sortView_, 0);
+                      self.setBackgroundColor(gfx::Color::black().withAlpha(0.5));
+                    }));
 }
 
 void TopicDetailSortView::hide() {
-  ui::View::animate(
-      kDuration,
-      fnd::weakBind(this, [](TopicDetailSortView& self) {
-        moveTo(*self.sortView_, -kPanelHeight);
-        self.setBackgroundColor(gfx::Color::clear());
-      }),
-      fnd::weakBind(this, [](TopicDetailSortView& self, bool) {
-        self.sortView_->setHidden(true);
-        self.setHidden(true);
-      }));
+  ui::View::animate(kDuration,
+                    fnd::weakBind(this,
+                                  [](TopicDetailSortView& self) {
+                                    moveTo(*self.sortView_, -kPanelHeight);
+                                    self.setBackgroundColor(gfx::Color::clear());
+                                  }),
+                    fnd::weakBind(this, [](TopicDetailSortView& self, bool) {
+                      self.sortView_->setHidden(true);
+                      self.setHidden(true);
+                    }));
 }
 
 void TopicDetailSortView::choose(unsigned long sortType) {

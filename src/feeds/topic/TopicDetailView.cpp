@@ -1,8 +1,8 @@
 #include "feeds/topic/TopicDetailView.h"
 
 #include "Managers/AppConstants.h"
-#include "feeds/cells/TimelineGridCell.h"
 #include "feeds/cells/PictureListRows.h"
+#include "feeds/cells/TimelineGridCell.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "feeds/topic/TopicDetailHeaderView.h"
 
@@ -33,12 +33,15 @@ TopicDetailView::TopicDetailView(const gfx::Rect& frame, std::shared_ptr<TopicDe
   addRefreshWithType(2, true);
   // The token goes with this view, so the observer never outlives it.
   deleteObserver_ = fnd::NotificationCenter::defaultCenter()->addObserver(
-      NotificationDeletePicture, [this](const fnd::Notification& notification) { deletePictureNotification(notification); });
+      NotificationDeletePicture,
+      [this](const fnd::Notification& notification) { deletePictureNotification(notification); });
 }
 
 void TopicDetailView::requestWithSortType(unsigned long sortType) { topicViewModel()->requestWithSortType(sortType); }
 
-void TopicDetailView::insertNewPictureModel(const std::shared_ptr<PictureModel>& picture) { insertPictureFirst(*this, picture); }
+void TopicDetailView::insertNewPictureModel(const std::shared_ptr<PictureModel>& picture) {
+  insertPictureFirst(*this, picture);
+}
 
 void TopicDetailView::deletePictureNotification(const fnd::Notification& notification) {
   removeDeletedPicture(*this, notification);

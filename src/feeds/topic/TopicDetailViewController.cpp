@@ -37,8 +37,8 @@ void TopicDetailViewController::viewDidLoad() {
   // The tokens go with this screen, so no observer outlives it.
   auto center = fnd::NotificationCenter::defaultCenter();
   auto observe = [&](const char* name, void (TopicDetailViewController::*handler)(const fnd::Notification&)) {
-    observers_.push_back(
-        center->addObserver(name, [this, handler](const fnd::Notification& notification) { (this->*handler)(notification); }));
+    observers_.push_back(center->addObserver(
+        name, [this, handler](const fnd::Notification& notification) { (this->*handler)(notification); }));
   };
   observe(notificationPhotoUploadInTopic, &TopicDetailViewController::photoUploadNotification);
   observe(TopicDetailRequestFinished, &TopicDetailViewController::requestFinishedNotification);
@@ -220,10 +220,9 @@ std::shared_ptr<PhotoUploadProgressView> TopicDetailViewController::uploadBanner
 
 void TopicDetailViewController::photoUploadNotification(const fnd::Notification& notification) {
   auto self = std::static_pointer_cast<TopicDetailViewController>(shared_from_this());
-  uploadBanner_ = PhotoUploadFollowing::follow(view(), PhotoUploadFollowing::photoOf(notification), uploadBanner(),
-                                               [self](const std::shared_ptr<PictureModel>& picture) {
-                                                 self->detailView_->insertNewPictureModel(picture);
-                                               });
+  uploadBanner_ = PhotoUploadFollowing::follow(
+      view(), PhotoUploadFollowing::photoOf(notification), uploadBanner(),
+      [self](const std::shared_ptr<PictureModel>& picture) { self->detailView_->insertNewPictureModel(picture); });
 }
 
 }  // namespace kv

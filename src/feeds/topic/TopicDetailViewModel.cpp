@@ -93,14 +93,15 @@ int TopicDetailViewModel::numberOfItemsInSection(ui::CollectionView&, int) {
 }
 
 std::shared_ptr<ui::CollectionViewCell> TopicDetailViewModel::cellForItemAtIndexPath(ui::CollectionView& collectionView,
-                                                                                    const ui::IndexPath& indexPath) {
+                                                                                     const ui::IndexPath& indexPath) {
   auto picture = pictureAt(indexPath.item());
   if (styleType_ == kStyleGrid) {
     auto tile = collectionView.dequeueReusableCellWithReuseIdentifier<TimelineGridCell>(kGridCellIdentifier, indexPath);
     if (tile) tile->setPictureModel(picture);
     return tile;
   }
-  auto card = collectionView.dequeueReusableCellWithReuseIdentifier<TimelineViewCell>(kTimelineCellIdentifier, indexPath);
+  auto card = collectionView.dequeueReusableCellWithReuseIdentifier<TimelineViewCell>(kTimelineCellIdentifier,
+                                                                                      indexPath);
   if (card) card->setPicture(picture);
   return card;
 }
@@ -108,8 +109,8 @@ std::shared_ptr<ui::CollectionViewCell> TopicDetailViewModel::cellForItemAtIndex
 std::shared_ptr<ui::CollectionReusableView> TopicDetailViewModel::viewForSupplementaryElementOfKind(
     ui::CollectionView& collectionView, std::string_view kind, const ui::IndexPath& indexPath) {
   if (dataSource().empty() || kind != ui::CollectionElementKindSectionHeader) return nullptr;
-  auto header =
-      collectionView.dequeueReusableSupplementaryViewOfKind<TopicDetailHeaderView>(kind, kHeaderIdentifier, indexPath);
+  auto header = collectionView.dequeueReusableSupplementaryViewOfKind<TopicDetailHeaderView>(kind, kHeaderIdentifier,
+                                                                                             indexPath);
   if (!header) return nullptr;
   header->setTopicModel(topicModel_);
   std::weak_ptr<TopicDetailViewModel> weak = weak_from_this();
@@ -123,7 +124,8 @@ void TopicDetailViewModel::didSelectItemAtIndexPath(ui::CollectionView&, const u
   if (auto action = didSelectItemAtIndexPathAction()) action(indexPath, dataSource());
 }
 
-std::optional<gfx::Size> TopicDetailViewModel::sizeForItemAtIndexPath(ui::CollectionView&, ui::CollectionViewFlowLayout&,
+std::optional<gfx::Size> TopicDetailViewModel::sizeForItemAtIndexPath(ui::CollectionView&,
+                                                                      ui::CollectionViewFlowLayout&,
                                                                       const ui::IndexPath& indexPath) {
   if (styleType_ == kStyleGrid) return TimelineGridCell::itemSize();
   auto picture = pictureAt(indexPath.item());
@@ -142,7 +144,7 @@ std::optional<double> TopicDetailViewModel::minimumLineSpacingForSectionAtIndex(
 }
 
 std::optional<gfx::Size> TopicDetailViewModel::referenceSizeForHeaderInSection(ui::CollectionView&,
-                                                                              ui::CollectionViewFlowLayout&, int) {
+                                                                               ui::CollectionViewFlowLayout&, int) {
   if (dataSource().empty()) return gfx::Size{0, 0};
   return gfx::Size{ui::Screen::main().bounds().width(),
                    TopicDetailHeaderView::HeightForHeaderWithTopicModel(topicModel_.get())};

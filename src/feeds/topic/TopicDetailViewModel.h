@@ -62,9 +62,8 @@ class TopicDetailViewModel : public BaseViewModel,
   int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
   std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& collectionView,
                                                                  const ui::IndexPath& indexPath) override;
-  std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(ui::CollectionView& collectionView,
-                                                                                std::string_view kind,
-                                                                                const ui::IndexPath& indexPath) override;
+  std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(
+      ui::CollectionView& collectionView, std::string_view kind, const ui::IndexPath& indexPath) override;
   void didSelectItemAtIndexPath(ui::CollectionView& collectionView, const ui::IndexPath& indexPath) override;
   std::optional<gfx::Size> sizeForItemAtIndexPath(ui::CollectionView& collectionView,
                                                   ui::CollectionViewFlowLayout& layout,

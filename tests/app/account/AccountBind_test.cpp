@@ -58,16 +58,20 @@ class AccountBindTest : public kvtest::AccountTestEnvironment {
     // Weibo is the main account, QQ is free, WeChat is bound; a fourth kind the app has no
     // platform for.
     server.on("/api/account_status",
-              RecordingServer::json({{"status", true},
-                                     {"data", {{"accounts", {{{"account_id", "2810375501"}, {"account_type", 0}, {"is_main", true}, {"has_binded", true}},
-                                                             {{"account_id", ""}, {"account_type", 1}, {"is_main", false}, {"has_binded", false}},
-                                                             {{"account_id", "UNION-1"}, {"account_type", 2}, {"is_main", false}, {"has_binded", true}},
-                                                             {{"account_id", "x"}, {"account_type", 7}, {"is_main", false}, {"has_binded", false}}}}}}}));
+              RecordingServer::json(
+                  {{"status", true},
+                   {"data",
+                    {{"accounts",
+                      {{{"account_id", "2810375501"}, {"account_type", 0}, {"is_main", true}, {"has_binded", true}},
+                       {{"account_id", ""}, {"account_type", 1}, {"is_main", false}, {"has_binded", false}},
+                       {{"account_id", "UNION-1"}, {"account_type", 2}, {"is_main", false}, {"has_binded", true}},
+                       {{"account_id", "x"}, {"account_type", 7}, {"is_main", false}, {"has_binded", false}}}}}}}));
     signIn("sina");
   }
 
   std::shared_ptr<AccountBindViewController> openScreen() { return openBindScreen(*window); }
-  static std::shared_ptr<kv::SettingSwitchViewCell> row(const std::shared_ptr<AccountBindViewController>& screen, int index) {
+  static std::shared_ptr<kv::SettingSwitchViewCell> row(const std::shared_ptr<AccountBindViewController>& screen,
+                                                        int index) {
     return std::dynamic_pointer_cast<kv::SettingSwitchViewCell>(screen->tableView()->cellForRowAtIndexPath({0, index}));
   }
   // The text of the overlay on the window, "" when none shows.
@@ -80,8 +84,11 @@ class AccountBindTest : public kvtest::AccountTestEnvironment {
 };
 
 TEST_F(AccountBindTest, EachOutcomeOfABindOrUnbindWithItsRequestOverlayHandlerAndSwitch) {
-  const Value storedWechat = {{"username", "微信测试用户"}, {"gender", "m"}, {"account_type", "2"},
-                              {"bind_wechat_unionid", "UNION-1"}, {"bind_wechat_openid", "oKv3x0wTestOpenId0001"},
+  const Value storedWechat = {{"username", "微信测试用户"},
+                              {"gender", "m"},
+                              {"account_type", "2"},
+                              {"bind_wechat_unionid", "UNION-1"},
+                              {"bind_wechat_openid", "oKv3x0wTestOpenId0001"},
                               {"bind_wechat_token", "wechat-token"}};
   auto code = [](const char* c) { return RecordingServer::json({{"status", true}, {"code", c}, {"message", "m"}}); };
   const RecordingServer::Reply broken{500, "oops", "text/plain"};
@@ -96,17 +103,24 @@ TEST_F(AccountBindTest, EachOutcomeOfABindOrUnbindWithItsRequestOverlayHandlerAn
     bool switchOn;
   };
   const Case cases[] = {
-      {"bind 030", Bind, [&] { server.on("/api/account_action", code("030")); }, true, "账号绑定成功", true, false, true},
+      {"bind 030", Bind, [&] { server.on("/api/account_action", code("030")); }, true, "账号绑定成功", true, false,
+       true},
       {"bind, another code", Bind, [&] { server.on("/api/account_action", code("031")); }, true,
        "绑定失败，已经绑定了其他Kavelin账号", false, false, false},
-      {"bind, no answer", Bind, [&] { server.on("/api/account_action", broken); }, true, "绑定失败，请稍后再试", false, true, false},
-      {"unbind, revocation refused", Unbind, [&] { refusing->refuse = true; }, false, "解绑失败，取消授权失败", false, false, true},
-      {"unbind 032", Unbind, [&] { server.on("/api/account_action", code("032")); }, true, "账号解除绑定成功", true, false, false},
-      {"unbind 033", Unbind, [&] { server.on("/api/account_action", code("033")); }, true, "解绑失败，不能解绑主账号", false, false, true},
-      {"unbind, another code", Unbind, [&] { server.on("/api/account_action", code("099")); }, true, "解绑失败，请稍后再试", false, false, true},
+      {"bind, no answer", Bind, [&] { server.on("/api/account_action", broken); }, true, "绑定失败，请稍后再试", false,
+       true, false},
+      {"unbind, revocation refused", Unbind, [&] { refusing->refuse = true; }, false, "解绑失败，取消授权失败", false,
+       false, true},
+      {"unbind 032", Unbind, [&] { server.on("/api/account_action", code("032")); }, true, "账号解除绑定成功", true,
+       false, false},
+      {"unbind 033", Unbind, [&] { server.on("/api/account_action", code("033")); }, true, "解绑失败，不能解绑主账号",
+       false, false, true},
+      {"unbind, another code", Unbind, [&] { server.on("/api/account_action", code("099")); }, true,
+       "解绑失败，请稍后再试", false, false, true},
       {"unbind, nothing stored", Unbind, [&] { ASSERT_TRUE(manager()->levelDB()->remove("wxsession").ok()); }, false,
        "解绑失败，请稍后再试", false, false, true},
-      {"unbind, no answer", Unbind, [&] { server.on("/api/account_action", broken); }, true, "解绑失败，请稍后再试", false, true, true},
+      {"unbind, no answer", Unbind, [&] { server.on("/api/account_action", broken); }, true, "解绑失败，请稍后再试",
+       false, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -228,7 +242,10 @@ TEST_F(AccountBindTest, AWechatBindFetchesTheUnionIdFirstAndStopsWhenItOrTheProf
   };
   const Case cases[] = {
       {"union id", [] {}, std::nullopt, "账号绑定成功"},
-      {"no union id", [&] { server.on("/sns/userinfo", RecordingServer::Reply{200, R"({"openid": "o"})", "text/plain"}); },
+      {"no union id",
+       [&] {
+         server.on("/sns/userinfo", RecordingServer::Reply{200, R"({"openid": "o"})", "text/plain"});
+       },
        "获取微信unionid失败", "绑定失败，请稍后再试"},
       {"profile refused", [&] { service()->setTokenExpiration("wxsession", fnd::Date(0)); }, "expired",
        "绑定失败，请稍后再试"},

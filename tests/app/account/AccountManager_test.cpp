@@ -25,15 +25,18 @@ TEST(AccountSessionParameters, KeepsOnlyTheFiveIdentityTextsThatAreNeitherEmptyN
     std::function<void(kv::UserModel&)> edit;
     Value expected;
   };
-  const Value all = {{"didudozed", "10086"}, {"sina_id", "281"}, {"qq_id", "QQ1"}, {"wechat_unionid", "U1"}, {"token", "T"}};
+  const Value all = {
+      {"didudozed", "10086"}, {"sina_id", "281"}, {"qq_id", "QQ1"}, {"wechat_unionid", "U1"}, {"token", "T"}};
   const std::vector<Case> cases = {
       {"every identity", [](kv::UserModel&) {}, all},
-      {"no didudozed (never sent as \"(null)\")", [](kv::UserModel& u) { u.didudozed.reset(); },
+      {"no didudozed (never sent as \"(null)\")",
+       [](kv::UserModel& u) { u.didudozed.reset(); },
        {{"sina_id", "281"}, {"qq_id", "QQ1"}, {"wechat_unionid", "U1"}, {"token", "T"}}},
       {"texts that are \"(null)\"",
        [](kv::UserModel& u) { u.didudozed = u.sina_id = u.token = "(null)"; },
        {{"qq_id", "QQ1"}, {"wechat_unionid", "U1"}}},
-      {"empty texts", [](kv::UserModel& u) { u.qq_id = u.wechat_unionid = u.token = ""; },
+      {"empty texts",
+       [](kv::UserModel& u) { u.qq_id = u.wechat_unionid = u.token = ""; },
        {{"didudozed", "10086"}, {"sina_id", "281"}}},
       {"nothing at all", [](kv::UserModel& u) { u = kv::UserModel(); }, Value::object()},
   };
@@ -65,7 +68,9 @@ TEST(AccountLoginParameters, BuildsEachPlatformsKeysFromItsProfile) {
     Value expected;  // the keys checked besides the base ones
   };
   const std::vector<Case> cases = {
-      {"sina gender 1", with({{"gender", "1"}, {"uid", 281}, {"location", "上海"}, {"description", "d"}}), "sina",
+      {"sina gender 1",
+       with({{"gender", "1"}, {"uid", 281}, {"location", "上海"}, {"description", "d"}}),
+       "sina",
        {{"gender", "m"}, {"sina_id", "281"}, {"location", "上海"}, {"city", "上海"}, {"desc", "d"}}},
       {"sina gender as a number", with({{"gender", 1}}), "sina", {{"gender", "m"}, {"city", ""}, {"sina_id", ""}}},
       {"sina gender 0", with({{"gender", "0"}}), "sina", {{"gender", "f"}}},
@@ -74,7 +79,9 @@ TEST(AccountLoginParameters, BuildsEachPlatformsKeysFromItsProfile) {
       {"qq 男", with({{"gender", "男"}, {"uid", "Q1"}}), "qq", {{"gender", "m"}, {"qq_id", "Q1"}}},
       {"qq 女", with({{"gender", "女"}}), "qq", {{"gender", "f"}}},
       {"qq without gender", base, "qq", {{"gender", "f"}, {"qq_id", ""}}},
-      {"wechat sex 1", with({{"sex", 1}, {"openid", "O1"}, {"location", "杭州"}}), "wxsession",
+      {"wechat sex 1",
+       with({{"sex", 1}, {"openid", "O1"}, {"location", "杭州"}}),
+       "wxsession",
        {{"gender", "m"}, {"wechat_openid", "O1"}, {"location", "杭州"}}},
       {"wechat sex \"1\"", with({{"sex", "1"}}), "wxsession", {{"gender", "m"}}},
       {"wechat sex 2", with({{"sex", 2}}), "wxsession", {{"gender", "f"}}},
@@ -96,12 +103,19 @@ TEST(AccountLoginParameters, BuildsEachPlatformsKeysFromItsProfile) {
   // Missing sources give empty texts; an unknown platform keeps the base keys only.
   auto bare = kv::AccountLoginParameters(Value::object(), "douban", "DEV");
   ASSERT_TRUE(bare.ok());
-  EXPECT_EQ(*bare, (Value{{"username", ""}, {"token", ""}, {"icon", ""}, {"device", "iPhone"},
-                          {"device_token", "DEV"}, {"offline", "0"}}));
+  EXPECT_EQ(*bare, (Value{{"username", ""},
+                          {"token", ""},
+                          {"icon", ""},
+                          {"device", "iPhone"},
+                          {"device_token", "DEV"},
+                          {"offline", "0"}}));
 }
 
 TEST(AccountLoginParameters, PhoneAnswersKeepTheirValuesAndMustHaveAllFourKeys) {
-  Value answer = {{"gender", "f"}, {"didudozed", 10086}, {"icon", "http://i/2.png"}, {"username", "阿青"},
+  Value answer = {{"gender", "f"},
+                  {"didudozed", 10086},
+                  {"icon", "http://i/2.png"},
+                  {"username", "阿青"},
                   {"screen_name", "ignored"}};
   auto made = kv::AccountLoginParameters(answer, "Phone", "");
   ASSERT_TRUE(made.ok());
@@ -116,18 +130,26 @@ TEST(AccountLoginParameters, PhoneAnswersKeepTheirValuesAndMustHaveAllFourKeys) 
 }
 
 TEST(AccountBindParameters, CopyTheProfileAndTheirPlatformsIdsAndToken) {
-  const Value login = {{"username", "阿青"}, {"token", "tok"}, {"sina_id", "281"}, {"qq_id", "Q1"},
-                       {"wechat_unionid", "U1"}, {"wechat_openid", "O1"}, {"gender", "m"}, {"device", "iPhone"}};
-  EXPECT_EQ(AccountManager::setupBindParamsWithPlatform("sina", login),
-            (Value{{"username", "阿青"}, {"gender", "m"}, {"account_type", "0"}, {"bind_sina_id", "281"},
-                   {"bind_sina_token", "tok"}}));
-  EXPECT_EQ(AccountManager::setupBindParamsWithPlatform("qq", login),
-            (Value{{"username", "阿青"}, {"gender", "m"}, {"account_type", "1"}, {"bind_qq_id", "Q1"},
-                   {"bind_qq_token", "tok"}}));
-  EXPECT_EQ(AccountManager::setupBindParamsWithPlatform("wxsession", login),
-            (Value{{"username", "阿青"}, {"gender", "m"}, {"account_type", "2"}, {"bind_wechat_unionid", "U1"},
-                   {"bind_wechat_openid", "O1"}, {"bind_wechat_token", "tok"}}));
-  EXPECT_EQ(AccountManager::setupBindParamsWithPlatform("Phone", login), (Value{{"username", "阿青"}, {"gender", "m"}}));
+  const Value login = {{"username", "阿青"},     {"token", "tok"},        {"sina_id", "281"}, {"qq_id", "Q1"},
+                       {"wechat_unionid", "U1"}, {"wechat_openid", "O1"}, {"gender", "m"},    {"device", "iPhone"}};
+  EXPECT_EQ(AccountManager::setupBindParamsWithPlatform("sina", login), (Value{{"username", "阿青"},
+                                                                               {"gender", "m"},
+                                                                               {"account_type", "0"},
+                                                                               {"bind_sina_id", "281"},
+                                                                               {"bind_sina_token", "tok"}}));
+  EXPECT_EQ(AccountManager::setupBindParamsWithPlatform("qq", login), (Value{{"username", "阿青"},
+                                                                             {"gender", "m"},
+                                                                             {"account_type", "1"},
+                                                                             {"bind_qq_id", "Q1"},
+                                                                             {"bind_qq_token", "tok"}}));
+  EXPECT_EQ(AccountManager::setupBindParamsWithPlatform("wxsession", login), (Value{{"username", "阿青"},
+                                                                                    {"gender", "m"},
+                                                                                    {"account_type", "2"},
+                                                                                    {"bind_wechat_unionid", "U1"},
+                                                                                    {"bind_wechat_openid", "O1"},
+                                                                                    {"bind_wechat_token", "tok"}}));
+  EXPECT_EQ(AccountManager::setupBindParamsWithPlatform("Phone", login),
+            (Value{{"username", "阿青"}, {"gender", "m"}}));
 }
 
 // ---- Against a loopback server ---------------------------------------------------------------
@@ -143,7 +165,8 @@ class AccountTest : public kvtest::AccountTestEnvironment {
   }
   std::string profileToken(const std::string& platform) {
     std::string token;
-    service()->requestProfile(platform, [&](const svc::SocialResponse& r) { token = r.data.value("access_token", ""); });
+    service()->requestProfile(platform,
+                              [&](const svc::SocialResponse& r) { token = r.data.value("access_token", ""); });
     loop.runFor(1);
     return token;
   }
@@ -241,7 +264,8 @@ TEST_F(AccountTest, ALoginCarriesThePushInstallationsDeviceToken) {
 TEST_F(AccountTest, ALoginThroughThePlatformPageRunsTheStartHandlerThenCommits) {
   int started = 0;
   Calls done;
-  manager()->loginOAuthWithPlatform("qq", root, [&] { ++started; }, done.handler());
+  manager()->loginOAuthWithPlatform(
+      "qq", root, [&] { ++started; }, done.handler());
   loop.runFor(1);
   ASSERT_EQ(service()->openPagePlatform(), "qq");
   EXPECT_TRUE(server.requests("/api/user_data").empty());
@@ -259,7 +283,8 @@ TEST_F(AccountTest, ALoginThroughThePlatformPageRunsTheStartHandlerThenCommits) 
   EXPECT_TRUE(store()->get("qq"));
 
   // Already authorised: no page and no start handler.
-  manager()->loginOAuthWithPlatform("qq", root, [&] { ++started; }, nullptr);
+  manager()->loginOAuthWithPlatform(
+      "qq", root, [&] { ++started; }, nullptr);
   loop.runUntilIdle();
   EXPECT_EQ(started, 1);
   EXPECT_EQ(root->presentedViewController(), nullptr);
@@ -494,14 +519,14 @@ TEST_F(AccountTest, ACallWithoutAHandlerClearsTheStoredOne) {
 struct AutoLoginCase {
   const char* name;
   bool introFinished;
-  std::optional<std::string> oauthPlatform;   // "OAuthPlatform" at launch
-  bool loginStatus;                           // "currentLoginStatus" at launch
-  std::optional<std::string> preferred;       // "LoginOAuthPlatform" at launch
-  std::vector<std::string> validTokens;       // platforms whose grants are still valid
-  bool goesAhead;                             // the quiet re-login starts
-  bool restoresStoredUser;                    // signed in before any answer, as the stored user
-  std::optional<std::string> refreshedOn;     // the platform whose profile refreshes the session
-  bool storeEmptied = false;                  // the stored user record is gone at launch
+  std::optional<std::string> oauthPlatform;  // "OAuthPlatform" at launch
+  bool loginStatus;                          // "currentLoginStatus" at launch
+  std::optional<std::string> preferred;      // "LoginOAuthPlatform" at launch
+  std::vector<std::string> validTokens;      // platforms whose grants are still valid
+  bool goesAhead;                            // the quiet re-login starts
+  bool restoresStoredUser;                   // signed in before any answer, as the stored user
+  std::optional<std::string> refreshedOn;    // the platform whose profile refreshes the session
+  bool storeEmptied = false;                 // the stored user record is gone at launch
 };
 
 void PrintTo(const AutoLoginCase& c, std::ostream* os) { *os << c.name; }
@@ -569,26 +594,40 @@ TEST_P(AutoLoginTest, FollowsTheStoredSessionAcrossARestart) {
 INSTANTIATE_TEST_SUITE_P(
     Branches, AutoLoginTest,
     ::testing::Values(
-        AutoLoginCase{"IntroFinishedStatusYesTokenExpired", true, "sina", true, std::nullopt, {}, true, true,
+        AutoLoginCase{
+            "IntroFinishedStatusYesTokenExpired", true, "sina", true, std::nullopt, {}, true, true, std::nullopt},
+        AutoLoginCase{
+            "IntroFinishedStatusYesTokenValid", true, "sina", true, std::nullopt, {"sina"}, true, true, "sina"},
+        AutoLoginCase{
+            "IntroFinishedStatusNoTokenValid", true, "sina", false, std::nullopt, {"sina"}, true, true, "sina"},
+        AutoLoginCase{
+            "IntroFinishedStatusNoTokenExpired", true, "sina", false, std::nullopt, {}, false, false, std::nullopt},
+        AutoLoginCase{"IntroFinishedNobodySignedIn",
+                      true,
+                      std::nullopt,
+                      true,
+                      std::nullopt,
+                      {"sina"},
+                      false,
+                      false,
                       std::nullopt},
-        AutoLoginCase{"IntroFinishedStatusYesTokenValid", true, "sina", true, std::nullopt, {"sina"}, true, true,
-                      "sina"},
-        AutoLoginCase{"IntroFinishedStatusNoTokenValid", true, "sina", false, std::nullopt, {"sina"}, true, true,
-                      "sina"},
-        AutoLoginCase{"IntroFinishedStatusNoTokenExpired", true, "sina", false, std::nullopt, {}, false, false,
-                      std::nullopt},
-        AutoLoginCase{"IntroFinishedNobodySignedIn", true, std::nullopt, true, std::nullopt, {"sina"}, false, false,
-                      std::nullopt},
-        AutoLoginCase{"IntroFinishedPhoneSessionStays", true, "Phone", true, std::nullopt, {}, true, true,
-                      std::nullopt},
-        AutoLoginCase{"IntroFinishedStoredUserGone", true, "sina", true, std::nullopt, {}, false, false, std::nullopt,
-                      true},
+        AutoLoginCase{
+            "IntroFinishedPhoneSessionStays", true, "Phone", true, std::nullopt, {}, true, true, std::nullopt},
+        AutoLoginCase{
+            "IntroFinishedStoredUserGone", true, "sina", true, std::nullopt, {}, false, false, std::nullopt, true},
         AutoLoginCase{"IntroNotFinishedPreferredValid", false, "sina", true, "qq", {"sina", "qq"}, true, false, "qq"},
-        AutoLoginCase{"IntroNotFinishedPreferredExpired", false, "sina", true, "qq", {"sina"}, false, false,
-                      std::nullopt},
-        AutoLoginCase{"IntroNotFinishedStoredPlatformValid", false, "sina", false, std::nullopt, {"sina"}, true,
-                      false, "sina"},
-        AutoLoginCase{"IntroNotFinishedStoredPlatformExpired", false, "sina", true, std::nullopt, {}, false, false,
+        AutoLoginCase{
+            "IntroNotFinishedPreferredExpired", false, "sina", true, "qq", {"sina"}, false, false, std::nullopt},
+        AutoLoginCase{
+            "IntroNotFinishedStoredPlatformValid", false, "sina", false, std::nullopt, {"sina"}, true, false, "sina"},
+        AutoLoginCase{"IntroNotFinishedStoredPlatformExpired",
+                      false,
+                      "sina",
+                      true,
+                      std::nullopt,
+                      {},
+                      false,
+                      false,
                       std::nullopt}),
     [](const ::testing::TestParamInfo<AutoLoginCase>& info) { return std::string(info.param.name); });
 
@@ -597,7 +636,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct DamageCase {
   const char* name;
   std::function<void(const fs::path& store, const fs::path& prefs)> damage;  // both closed
-  bool storeSetAside;  // the store itself could not be opened
+  bool storeSetAside;                                                        // the store itself could not be opened
   bool grantValid = false;  // the platform's grant can still sign the user in
 };
 

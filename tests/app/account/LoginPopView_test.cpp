@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "account/KavelinLoginViewController.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/alert_view.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
-#include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/core/screen.h"
 #include "services/installed_apps/installed_apps.h"
 #include "services/social/social_authorization_view_controller.h"
@@ -85,7 +85,8 @@ TEST_F(LoginCardTest, WithWechatItOffersThreePlatformsFromTheTopWithoutItThePhon
     EXPECT_EQ(label->frame().size, label->sizeThatFits({0, 0}));
     EXPECT_NEAR(label->frame().midX(), 130, 0.5);
 
-    const std::vector<std::string> shown = c.wechatInstalled ? std::vector{sina, wechat, qq} : std::vector{phone, sina, qq};
+    const std::vector<std::string> shown = c.wechatInstalled ? std::vector{sina, wechat, qq}
+                                                             : std::vector{phone, sina, qq};
     EXPECT_EQ(button(card, c.wechatInstalled ? phone : wechat), nullptr);
     std::vector<double> tops;
     for (const auto& id : shown) {
@@ -168,12 +169,19 @@ TEST_F(LoginCardTest, AFailedLoginFromTheCardSaysWhyInAnAlert) {
   };
   const Case cases[] = {
       {"WeChat gives no union id", "wxsession",
-       [&] { server.on("/sns/userinfo", kvtest::RecordingServer::Reply{200, R"({"openid": "o"})", "text/plain"}); },
+       [&] {
+         server.on("/sns/userinfo", kvtest::RecordingServer::Reply{200, R"({"openid": "o"})", "text/plain"});
+       },
        false, "没能取得微信账号信息，请稍后再试"},
       {"the server refuses the login", "sina",
-       [&] { server.on("/api/user_data", kvtest::RecordingServer::json({{"status", false}, {"message", "账号已被封禁"}})); },
+       [&] {
+         server.on("/api/user_data", kvtest::RecordingServer::json({{"status", false}, {"message", "账号已被封禁"}}));
+       },
        false, "服务器未能完成登录，请稍后再试"},
-      {"the server fails", "qq", [&] { server.on("/api/user_data", kvtest::RecordingServer::Reply{500, "oops", "text/plain"}); },
+      {"the server fails", "qq",
+       [&] {
+         server.on("/api/user_data", kvtest::RecordingServer::Reply{500, "oops", "text/plain"});
+       },
        false, "服务器连接异常，请稍后再试"},
       {"the user cancels", "wxsession", [] {}, true, nullptr},
   };

@@ -15,15 +15,15 @@
 #include "platform/foundation/sandbox.h"
 #include "platform/net/level_db.h"
 #include "platform/render/view_tree_dump.h"
-#include "platform/ui/controls/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/alert_view.h"
 #include "platform/web/wpe_web_engine.h"
 #include "services/call_log/service_call_log.h"
-#include "tests/web/web_test_support.h"
 #include "tests/app/account/account_test_env.h"
 #include "tests/support/dev_server.h"
 #include "tests/support/test_env.h"
 #include "tests/ui/control_test_support.h"
+#include "tests/web/web_test_support.h"
 
 namespace {
 
@@ -59,7 +59,8 @@ class PhoneLoginTest : public kvtest::NetworkTestEnvironment {
         });
     settle();
     auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(root->presentedViewController());
-    return navigation ? std::dynamic_pointer_cast<KavelinLoginViewController>(navigation->topViewController()) : nullptr;
+    return navigation ? std::dynamic_pointer_cast<KavelinLoginViewController>(navigation->topViewController())
+                      : nullptr;
   }
   void settle() {
     loop.runFor(1);
@@ -96,8 +97,8 @@ class PhoneLoginTest : public kvtest::NetworkTestEnvironment {
 
 TEST_F(PhoneLoginTest, FollowingAnAccountsLinkSignsInOnThePhonePlatformAndReportsOnceCommitted) {
   int logins = 0;
-  auto observer = fnd::NotificationCenter::defaultCenter()->addObserver(
-      kv::notificationLoginSuccess, [&](const fnd::Notification&) { ++logins; });
+  auto observer = fnd::NotificationCenter::defaultCenter()->addObserver(kv::notificationLoginSuccess,
+                                                                        [&](const fnd::Notification&) { ++logins; });
   // The page is the production site's whichever server is selected.
   auto config = kv::KVNetworkConfigManager::sharedManager();
   config->setTestAPI(true);
@@ -169,7 +170,8 @@ TEST_F(PhoneLoginTest, OnlyTheLoginsOwnAddressesCarryAnAnswer) {
     Outcome outcome;
   };
   auto fixed = [](std::string address) { return [address] { return address; }; };
-  const std::string otherSite = withAnswer("http://127.0.0.2:" + std::to_string(server->port()) + "/auth/phone/done", valid);
+  const std::string otherSite = withAnswer("http://127.0.0.2:" + std::to_string(server->port()) + "/auth/phone/done",
+                                           valid);
   const Case cases[] = {
       {"another site", fixed(otherSite), StaysOpen},
       {"another page of the site", fixed(withAnswer(address("/web/report"), valid)), StaysOpen},
@@ -270,7 +272,8 @@ TEST_F(PhoneLoginWpeTest, AfterLogoutNoFileOfTheSandboxHoldsThePhoneLoginsToken)
   std::shared_ptr<KavelinLoginViewController> page;
   ASSERT_TRUE(waitFor([&] {
     auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(root->presentedViewController());
-    page = navigation ? std::dynamic_pointer_cast<KavelinLoginViewController>(navigation->topViewController()) : nullptr;
+    page = navigation ? std::dynamic_pointer_cast<KavelinLoginViewController>(navigation->topViewController())
+                      : nullptr;
     return page && page->webView()->pageText().find("Mika") != std::string::npos;
   }));
   ASSERT_TRUE(page->webView()->evaluateScript("document.querySelector('a').click()").ok());

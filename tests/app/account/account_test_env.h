@@ -6,9 +6,9 @@
 
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +16,8 @@
 #include "Managers/AppConstants.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/controls/button.h"
 #include "platform/ui/controllers/view_controller.h"
+#include "platform/ui/controls/button.h"
 #include "platform/ui/core/window.h"
 #include "services/social/stand_in_social_service.h"
 #include "tests/network/network_test_env.h"
@@ -39,7 +39,9 @@ class RecordingServer {
   };
   using Handler = std::function<Reply(const Request&)>;
 
-  static Reply json(const fnd::Value& body, int status = 200) { return {status, body.dump(), "application/json; charset=utf-8"}; }
+  static Reply json(const fnd::Value& body, int status = 200) {
+    return {status, body.dump(), "application/json; charset=utf-8"};
+  }
 
   RecordingServer() {
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
@@ -103,8 +105,8 @@ class RecordingServer {
 
 // The user record the server answers a login with.
 inline fnd::Value sampleUser() {
-  return {{"didudozed", "10086"}, {"username", "林小满"}, {"sina_id", "2810375501"}, {"gender", "f"},
-          {"point", 120},         {"create_theme_cost", "50"}};
+  return {{"didudozed", "10086"}, {"username", "林小满"}, {"sina_id", "2810375501"},
+          {"gender", "f"},        {"point", 120},         {"create_theme_cost", "50"}};
 }
 
 class AccountTestEnvironment : public NetworkTestEnvironment {
@@ -113,25 +115,26 @@ class AccountTestEnvironment : public NetworkTestEnvironment {
     NetworkTestEnvironment::SetUp();
     serveUserData();
     server.on("/api/account_status",
-              RecordingServer::json({{"status", true},
-                                     {"data", {{"accounts", {{{"account_id", "2810375501"}, {"account_type", 0},
-                                                              {"is_main", true}, {"has_binded", true}},
-                                                             {{"account_type", 7}, {"has_binded", true}}}}}}}));
-    server.on("/sns/userinfo", RecordingServer::Reply{200, R"({"openid": "oKv3x0wTestOpenId0001", "unionid": "UNION-1"})",
-                                                      "text/plain; charset=utf-8"});
-    std::ofstream(home() / "settings.json", std::ios::trunc)
-        << fnd::Value{{"server", {{"scheme", "http"}, {"host", "127.0.0.1:" + std::to_string(server.port())}}},
-                      {"wechat", {{"apiBase", server.origin()}}},
-                      {"social", {{"tokenLifetimeSeconds", 3600}}}}
-               .dump();
+              RecordingServer::json(
+                  {{"status", true},
+                   {"data",
+                    {{"accounts",
+                      {{{"account_id", "2810375501"}, {"account_type", 0}, {"is_main", true}, {"has_binded", true}},
+                       {{"account_type", 7}, {"has_binded", true}}}}}}}));
+    server.on("/sns/userinfo",
+              RecordingServer::Reply{200, R"({"openid": "oKv3x0wTestOpenId0001", "unionid": "UNION-1"})",
+                                     "text/plain; charset=utf-8"});
+    std::ofstream(home() / "settings.json", std::ios::trunc) << fnd::Value{
+        {"server", {{"scheme", "http"}, {"host", "127.0.0.1:" + std::to_string(server.port())}}},
+        {"wechat", {{"apiBase", server.origin()}}},
+        {"social", {{"tokenLifetimeSeconds", 3600}}}}.dump();
     launch();
   }
 
   // "user_data" as the server answers it: a login with the sample user, a logout with OK.
   void serveUserData() {
     server.on("/api/user_data", [](const RecordingServer::Request& r) {
-      if (r.params.count("accountAction"))
-        return RecordingServer::json({{"status", true}, {"message", "ok"}});
+      if (r.params.count("accountAction")) return RecordingServer::json({{"status", true}, {"message", "ok"}});
       return RecordingServer::json({{"status", true}, {"message", "ok"}, {"data", sampleUser()}});
     });
   }

@@ -28,9 +28,7 @@ namespace fs = std::filesystem;
 using fnd::Value;
 
 // A feed of pictures, newest first, loaded page by page from "timeline".
-class PictureListModel : public kv::BaseViewModel,
-                         public ui::TableViewDataSource,
-                         public ui::TableViewDelegate {
+class PictureListModel : public kv::BaseViewModel, public ui::TableViewDataSource, public ui::TableViewDelegate {
  public:
   void requestData() override {
     Value parameters = pagingParameters(true);
@@ -108,9 +106,7 @@ class BareListView : public kv::BaseListView {
 };
 class BareGridView : public kv::BaseListView {
  public:
-  BareGridView() {
-    initCollectionViewWithFrame<BareGridView>({0, 0, 320, 200}, std::make_shared<kv::BaseViewModel>());
-  }
+  BareGridView() { initCollectionViewWithFrame<BareGridView>({0, 0, 320, 200}, std::make_shared<kv::BaseViewModel>()); }
 };
 
 Value picture(const std::string& id, const std::string& title, const std::string& time) {
@@ -182,7 +178,7 @@ class BaseListTest : public kvtest::NetworkTestEnvironment {
 TEST_F(BaseListTest, FirstLoadLoadMorePullDownNothingNewAndError) {
   // A first page taller than the screen, so that scrolling can reach its end.
   const std::vector<std::string> firstTitles = {"搪瓷杯", "竹篮", "铜壶", "布袋", "木凳", "瓷碗",
-                                                "草帽", "藤椅", "铁锅", "砚台", "毛笔", "陶罐"};
+                                                "草帽",   "藤椅", "铁锅", "砚台", "毛笔", "陶罐"};
   std::vector<Value> firstPage;
   for (size_t i = 0; i < firstTitles.size(); ++i) {
     char time[32];
@@ -192,7 +188,8 @@ TEST_F(BaseListTest, FirstLoadLoadMorePullDownNothingNewAndError) {
   std::vector<std::string> allTitles = firstTitles;
   allTitles.insert(allTitles.end(), {"铁皮盒", "木梳"});
   serve({{"1", page(firstPage, true)},
-         {"2", page({picture("13", "铁皮盒", "2015-06-11 10:00:00"), picture("14", "木梳", "2015-06-10 09:00:00")}, false)}});
+         {"2", page({picture("13", "铁皮盒", "2015-06-11 10:00:00"), picture("14", "木梳", "2015-06-10 09:00:00")},
+                    false)}});
   auto list = makeList();
   auto table = list->tableView();
   auto background = kv::loadingBackgroundView(*table);
@@ -240,7 +237,7 @@ TEST_F(BaseListTest, FirstLoadLoadMorePullDownNothingNewAndError) {
   EXPECT_EQ(list->model->sent[2], (Value{{"page", 1}, {"time", "2015-06-12 20:31:05"}, {"pull_type", "0"}}));
   loop.runUntilIdle();
   EXPECT_EQ(list->model->dataSource().size(), 15u);  // the model has it...
-  EXPECT_EQ(table->numberOfRowsInSection(0), 14);     // ...the table not yet
+  EXPECT_EQ(table->numberOfRowsInSection(0), 14);    // ...the table not yet
   EXPECT_TRUE(header->isRefreshing());
   EXPECT_FALSE(list->isPullToRequest());
   loop.runFor(0.99);
@@ -263,7 +260,8 @@ TEST_F(BaseListTest, FirstLoadLoadMorePullDownNothingNewAndError) {
   EXPECT_TRUE(background->textLabel()->isHidden());
 
   // Error: the server refuses; the error reaches the host, rows and paging stay.
-  std::ofstream(data / "api/timeline.json", std::ios::trunc) << Value{{"status", false}, {"message", "服务器忙"}}.dump();
+  std::ofstream(data / "api/timeline.json", std::ios::trunc)
+      << Value{{"status", false}, {"message", "服务器忙"}}.dump();
   const long pageBefore = list->model->pageNum();
   header->beginRefreshing();
   loop.runUntilIdle();
@@ -279,7 +277,8 @@ TEST_F(BaseListTest, FirstLoadLoadMorePullDownNothingNewAndError) {
 
 TEST_F(BaseListTest, AShortPageLoadsOnAndAFailingLoadMoreIsTriedOncePerDrag) {
   std::vector<Value> more;
-  for (int i = 4; i <= 15; ++i) more.push_back(picture(std::to_string(i), "旧物" + std::to_string(i), "2015-06-11 10:00:00"));
+  for (int i = 4; i <= 15; ++i)
+    more.push_back(picture(std::to_string(i), "旧物" + std::to_string(i), "2015-06-11 10:00:00"));
   serve({{"1", page({picture("1", "搪瓷杯", "2015-06-12 20:00:00"), picture("2", "竹篮", "2015-06-12 19:00:00"),
                      picture("3", "铜壶", "2015-06-12 18:00:00")},
                     true)},

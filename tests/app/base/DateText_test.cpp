@@ -27,7 +27,7 @@ TEST_F(StringDateTest, AgeThresholds) {
     double secondsAgo;
     const char* text;
   } cases[] = {
-      {-3600, "刚刚"},            // in the future
+      {-3600, "刚刚"},  // in the future
       {0, "刚刚"},
       {59, "刚刚"},
       {60, "1分前"},

@@ -45,8 +45,9 @@ TEST(UIImageExtensions, ImageWithColorAndMergeStretchingTheSecondImage) {
 
 TEST(UIImageExtensions, CropsInPixelsClampedToTheBitmap) {
   // 20 x 10 pixels at scale 2 (10 x 5 points), each pixel coded by its position.
-  ImagePtr photo = kvtest::pixelImage(20, 10, [](int x, int y) { return RGBA{uint8_t(x * 10), uint8_t(y * 20), 0, 255}; })
-                       ->withOrientation(ImageOrientation::Up, 2);
+  ImagePtr photo = kvtest::pixelImage(20, 10, [](int x, int y) {
+                     return RGBA{uint8_t(x * 10), uint8_t(y * 20), 0, 255};
+                   })->withOrientation(ImageOrientation::Up, 2);
   const struct {
     const char* name;
     ImagePtr crop;
@@ -147,10 +148,16 @@ TEST(UIImageResize, FixOrientationAndResizeTurnThePictureUpright) {
 TEST(UIImageResize, TransformForOrientation) {
   constexpr double pi = std::numbers::pi;
   const gfx::Size size{30, 20};
-  auto transform = [&](ImageOrientation o) { return kv::transformForOrientation(kvtest::cornerImage()->withOrientation(o), size); };
+  auto transform = [&](ImageOrientation o) {
+    return kv::transformForOrientation(kvtest::cornerImage()->withOrientation(o), size);
+  };
   auto expectNear = [](gfx::AffineTransform got, gfx::AffineTransform want) {
-    for (auto [g, w] : {std::pair{got.a, want.a}, {got.b, want.b}, {got.c, want.c}, {got.d, want.d},
-                        {got.tx, want.tx}, {got.ty, want.ty}})
+    for (auto [g, w] : {std::pair{got.a, want.a},
+                        {got.b, want.b},
+                        {got.c, want.c},
+                        {got.d, want.d},
+                        {got.tx, want.tx},
+                        {got.ty, want.ty}})
       EXPECT_NEAR(g, w, 1e-9);
   };
   using T = gfx::AffineTransform;
@@ -159,7 +166,8 @@ TEST(UIImageResize, TransformForOrientation) {
   expectNear(transform(ImageOrientation::Left), {0, 1, -1, 0, 30, 0});
   expectNear(transform(ImageOrientation::Right), {0, -1, 1, 0, 0, 20});
   expectNear(transform(ImageOrientation::UpMirrored), {-1, 0, 0, 1, 30, 0});
-  expectNear(transform(ImageOrientation::LeftMirrored), T::identity().translated(30, 0).rotated(pi / 2).translated(20, 0).scaled(-1, 1));
+  expectNear(transform(ImageOrientation::LeftMirrored),
+             T::identity().translated(30, 0).rotated(pi / 2).translated(20, 0).scaled(-1, 1));
 }
 
 }  // namespace

@@ -132,8 +132,16 @@ TEST_F(ProgressViewTest, ShortcutsGiveTheirRingSizes) {
   const Case cases[] = {
       {"progress", [&](const auto& v) { kv::setImageProgressWithURL(v, url); }, {60, 60}},
       {"progress, completed", [&](const auto& v) { kv::setImageProgressWithURL(v, url, count); }, {60, 60}},
-      {"size", [&](const auto& v) { kv::setImageWithURL(v, url, Size{24, 30}); }, {24, 30}},
-      {"completed, size", [&](const auto& v) { kv::setImageWithURL(v, url, count, Size{50, 50}); }, {50, 50}},
+      {"size",
+       [&](const auto& v) {
+         kv::setImageWithURL(v, url, Size{24, 30});
+       },
+       {24, 30}},
+      {"completed, size",
+       [&](const auto& v) {
+         kv::setImageWithURL(v, url, count, Size{50, 50});
+       },
+       {50, 50}},
   };
   std::vector<std::shared_ptr<ui::ImageView>> views;
   for (const Case& c : cases) {

@@ -45,7 +45,8 @@ TEST_F(RoundedCornersTest, MasksAndBordersFollowTheCalls) {
   const Case cases[] = {
       {"radius only: a mask, no border", [](ui::View& v) { kv::addRoundedCorners(v, 5); }, {small, small, 0, false}},
       {"zero width: no border even with a colour",
-       [](ui::View& v) { kv::addRoundedCorners(v, 5, 0, gfx::Color::black()); }, {small, small, 0, false}},
+       [](ui::View& v) { kv::addRoundedCorners(v, 5, 0, gfx::Color::black()); },
+       {small, small, 0, false}},
       {"a later size change keeps the old mask",
        [](ui::View& v) {
          kv::addRoundedCorners(v, 5, 1, std::nullopt);
@@ -120,14 +121,15 @@ TEST_F(RoundedCornersTest, DrawsACircleWithItsBorder) {
   ASSERT_TRUE(image);
   EXPECT_EQ(image->size(), (gfx::Size{60, 60}));
   EXPECT_EQ(image->scale(), ui::Screen::main().scale());
-  if (const char* keep = std::getenv("KV_SNAPSHOT_DIR")) (void)image->writePNG(std::filesystem::path(keep) / "rounded_corners.png");
+  if (const char* keep = std::getenv("KV_SNAPSHOT_DIR"))
+    (void)image->writePNG(std::filesystem::path(keep) / "rounded_corners.png");
 
   const double s = image->scale();
   const auto at = [&](double x, double y) { return image->pixel(int(x * s), int(y * s)); };
-  EXPECT_EQ(at(2, 2), (gfx::RGBA{0, 0, 0, 255}));      // corner cut away
-  EXPECT_EQ(at(30, 30), kvtest::kRed);                  // middle
-  EXPECT_EQ(at(30, 0.6), kvtest::kWhite);               // rim at the top
-  EXPECT_EQ(at(59.4, 30), kvtest::kWhite);              // rim at the right
+  EXPECT_EQ(at(2, 2), (gfx::RGBA{0, 0, 0, 255}));  // corner cut away
+  EXPECT_EQ(at(30, 30), kvtest::kRed);             // middle
+  EXPECT_EQ(at(30, 0.6), kvtest::kWhite);          // rim at the top
+  EXPECT_EQ(at(59.4, 30), kvtest::kWhite);         // rim at the right
 
   // imageWithView keeps what is not drawn transparent.
   ui::View clear(Rect(0, 0, 5, 5));

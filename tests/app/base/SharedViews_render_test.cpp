@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <functional>
 
+#include "base/ButtonStyles.h"
 #include "base/KVSearchBar.h"
 #include "base/SettingViewCell.h"
 #include "base/TagItemButton.h"
-#include "base/ButtonStyles.h"
 #include "platform/render/view_tree_dump.h"
 #include "platform/render/window_renderer.h"
 #include "platform/ui/core/window.h"
@@ -64,8 +64,8 @@ TEST_F(SharedViewsRenderTest, RowsSearchBarChipsAndFollowButtonsShowTheirIcons) 
 
   double x = 15;
   for (const char* tag : {"杯子", "复古", "收纳"}) {
-    auto chip = std::make_shared<kv::TagItemButton>(gfx::Rect{x, y, 70, 24}, gfx::Font::systemFont(12), tag, 1,
-                                                    nullptr, [](ui::Control&) {});
+    auto chip = std::make_shared<kv::TagItemButton>(gfx::Rect{x, y, 70, 24}, gfx::Font::systemFont(12), tag, 1, nullptr,
+                                                    [](ui::Control&) {});
     window->addSubview(chip);
     x += 80;
   }
@@ -93,8 +93,9 @@ TEST_F(SharedViewsRenderTest, RowsSearchBarChipsAndFollowButtonsShowTheirIcons) 
     std::filesystem::copy_file(png, fs::path(keep) / png.filename(), fs::copy_options::overwrite_existing);
 
   const auto names = imageNames(render::dumpViewTree(*window));
-  for (const char* icon : {"search_icon", "cell_accessory_indicator", "tag_item_delete", "follow_button_background_green",
-                           "follow_button_background_gray", "follow_button_border_green", "follow_button_border_gray"}) {
+  for (const char* icon :
+       {"search_icon", "cell_accessory_indicator", "tag_item_delete", "follow_button_background_green",
+        "follow_button_background_gray", "follow_button_border_green", "follow_button_border_gray"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), icon), names.end()) << icon;
   }
 }

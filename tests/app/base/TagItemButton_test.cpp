@@ -35,8 +35,8 @@ TEST_F(TagItemButtonTest, ChipRoundsHalfItsHeightAndPlacesTitleAndDeleteIcon) {
 
 TEST_F(TagItemButtonTest, OnlyTheGrownDeleteIconTakesTouchesAndSendsTheAction) {
   int pressedTag = -1;
-  auto chip = std::make_shared<kv::TagItemButton>(gfx::Rect{0, 0, 100, 30}, gfx::Font::systemFont(13), "杯子", 42,
-                                                  this, [&](ui::Control& sender) { pressedTag = sender.tag(); });
+  auto chip = std::make_shared<kv::TagItemButton>(gfx::Rect{0, 0, 100, 30}, gfx::Font::systemFont(13), "杯子", 42, this,
+                                                  [&](ui::Control& sender) { pressedTag = sender.tag(); });
   // 8 points left of the 9 x 9 icon at (81, 10.5) is still the icon; the title is not.
   EXPECT_EQ(chip->hitTest({73, 15}), chip->deleteButton());
   EXPECT_NE(chip->hitTest({15, 15}), chip->deleteButton());

@@ -13,13 +13,13 @@ TEST(NSStringExtensions, TrimmingRemovesSpacesAndLineBreaksAtBothEnds) {
       {"  hello \n", "hello"},
       {"\t\r\n", ""},
       {"", ""},
-      {"a b\nc", "a b\nc"},                                     // inside stays
-      {"\xE3\x80\x80中文\xE3\x80\x80", "中文"},                 // ideographic spaces
-      {"\xC2\xA0x\xC2\x85", "x"},                               // no-break space, next line
-      {"\xE2\x80\xA8 善物 \xE2\x80\xA9\xE2\x80\x83", "善物"},  // line/paragraph separators, em space
+      {"a b\nc", "a b\nc"},                                              // inside stays
+      {"\xE3\x80\x80中文\xE3\x80\x80", "中文"},                          // ideographic spaces
+      {"\xC2\xA0x\xC2\x85", "x"},                                        // no-break space, next line
+      {"\xE2\x80\xA8 善物 \xE2\x80\xA9\xE2\x80\x83", "善物"},            // line/paragraph separators, em space
       {"\xE2\x80\x8Bzero\xE2\x80\x8B", "\xE2\x80\x8Bzero\xE2\x80\x8B"},  // zero-width space is not white space
-      {" \xFF bad ", "\xFF bad"},                                 // stray bytes are text
-      {" \xE4\xB8", "\xE4\xB8"},                                  // cut-off character at the end is text
+      {" \xFF bad ", "\xFF bad"},                                        // stray bytes are text
+      {" \xE4\xB8", "\xE4\xB8"},                                         // cut-off character at the end is text
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
@@ -55,8 +55,13 @@ TEST(NSStringExtensions, HeightWithFontIsTheWrappedHeightRoundedUp) {
 namespace {
 
 TEST(NSStringExtensions, IntegerValueReadsTheLeadingNumber) {
-  const std::pair<const char*, std::int64_t> cases[] = {
-      {"12", 12}, {"  -7", -7}, {"+3 apples", 3}, {"", 0}, {"abc", 0}, {"4.9", 4}, {"99999999999999999999", 9999999999999}};
+  const std::pair<const char*, std::int64_t> cases[] = {{"12", 12},
+                                                        {"  -7", -7},
+                                                        {"+3 apples", 3},
+                                                        {"", 0},
+                                                        {"abc", 0},
+                                                        {"4.9", 4},
+                                                        {"99999999999999999999", 9999999999999}};
   for (const auto& [text, value] : cases) EXPECT_EQ(kv::integerValue(text), value) << text;
 }
 

@@ -30,7 +30,8 @@ class CameraContentViewTest : public kvtest::CameraScreenEnvironment {
   }
   bool shutterShownOpen() {
     const auto& up = *content().overlayUpView();
-    return shownTop(up) == -up.bounds().height() && shownTop(*content().overlayDownView()) == content().bounds().height();
+    return shownTop(up) == -up.bounds().height() &&
+           shownTop(*content().overlayDownView()) == content().bounds().height();
   }
   bool usable() { return content().takePhotoButton()->isEnabled() && content().toolView()->enabled(); }
 
@@ -134,8 +135,9 @@ TEST_F(CameraContentViewTest, GridFlashAndFrontCamera) {
     tapView(*flash);
     shown.push_back(flash->imageForState(ui::ControlStates::Normal));
   }
-  EXPECT_EQ(shown, (std::vector<gfx::ImagePtr>{gfx::Image::named("camera_flash_on"), gfx::Image::named("camera_flash_auto"),
-                                               gfx::Image::named("camera_flash_off")}));
+  EXPECT_EQ(shown,
+            (std::vector<gfx::ImagePtr>{gfx::Image::named("camera_flash_on"), gfx::Image::named("camera_flash_auto"),
+                                        gfx::Image::named("camera_flash_off")}));
   tapView(*flash);  // on
 
   tapView(*tools->rotateButton());
@@ -348,9 +350,11 @@ class MergedPhotoTest : public kvtest::TestEnvironment {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 512, 512);
     cairo_surface_flush(surface);
     for (int y = 0; y < 512; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface));
+      auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) +
+                                              y * cairo_image_surface_get_stride(surface));
       for (int x = 0; x < 512; ++x)
-        row[x] = 0xFF000000u | uint32_t(40 + x * 180 / 511) << 16 | uint32_t(200 - y * 150 / 511) << 8 | uint32_t(90 + (x + y) * 60 / 1022);
+        row[x] = 0xFF000000u | uint32_t(40 + x * 180 / 511) << 16 | uint32_t(200 - y * 150 / 511) << 8 |
+                 uint32_t(90 + (x + y) * 60 / 1022);
     }
     cairo_surface_mark_dirty(surface);
     auto image = gfx::Image::fromSurface(surface);
@@ -362,7 +366,8 @@ class MergedPhotoTest : public kvtest::TestEnvironment {
     const auto sample = gfx::Image::fromFile(kvtest::devServerImages() / "photo-01.jpg", 1);
     if (!sample.ok()) return nullptr;
     const int w = (*sample)->pixelWidth(), h = (*sample)->pixelHeight(), cut = std::min(w, h);
-    return (*sample)->cropped({double(w - cut) / 2, double(h - cut) / 2, double(cut), double(cut)})
+    return (*sample)
+        ->cropped({double(w - cut) / 2, double(h - cut) / 2, double(cut), double(cut)})
         ->scaled(512, 512, gfx::InterpolationQuality::High);
   }
   // A canvas image as the watermark canvas gives one: 150 points at the screen's scale,
@@ -392,7 +397,8 @@ TEST_F(MergedPhotoTest, TheMergeAtTheFinalSizeIsTheEarlierPictureWithinRounding)
       const auto photo = smooth ? smoothPhoto() : realPhoto();
       ASSERT_TRUE(photo);
       const auto merged = kv::CameraContentView::mergedPhoto(photo, overlay);
-      const auto earlier = kv::resizedImage(kv::mergeImage(photo, overlay), {512, 512}, gfx::InterpolationQuality::High);
+      const auto earlier = kv::resizedImage(kv::mergeImage(photo, overlay), {512, 512},
+                                            gfx::InterpolationQuality::High);
       ASSERT_TRUE(merged && earlier);
       ASSERT_EQ(merged->pixelWidth(), 512);
       ASSERT_EQ(merged->pixelHeight(), 512);

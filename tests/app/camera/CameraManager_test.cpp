@@ -34,7 +34,8 @@ TEST_F(CameraManagerTest, AStillIsCutToASquareThreeScreenWidthsOnASide) {
     ui::ScreenModel screen;
     int side, y;
   };
-  for (const Case& c : {Case{ui::ScreenModel::Phone320x480, 960, 160}, Case{ui::ScreenModel::Phone375x667, 1125, 188}}) {
+  for (const Case& c :
+       {Case{ui::ScreenModel::Phone320x480, 960, 160}, Case{ui::ScreenModel::Phone375x667, 1125, 188}}) {
     SCOPED_TRACE(c.side);
     useCameraSettings({{"pictures", bandsFolder().string()}});
     useScreen(c.screen);
@@ -251,7 +252,8 @@ TEST_F(CameraManagerTest, TheFlashCyclesWhereThereIsOneAndTheLockAllows) {
     manager->switchFlashMode();
     modes.push_back(back->flashMode());
   }
-  EXPECT_EQ(modes, (std::vector<CaptureFlashMode>{CaptureFlashMode::On, CaptureFlashMode::Auto, CaptureFlashMode::Off}));
+  EXPECT_EQ(modes,
+            (std::vector<CaptureFlashMode>{CaptureFlashMode::On, CaptureFlashMode::Auto, CaptureFlashMode::Off}));
 
   manager->switchFlashMode(2);
   EXPECT_EQ(back->flashMode(), CaptureFlashMode::Auto);

@@ -28,7 +28,9 @@ class CameraScreenTest : public kvtest::CameraScreenEnvironment {
     auto item = camera->navigationItem();
     Bar b{camera->leftCancelButton()->isSelected(), "", "", false};
     if (const auto& title = item->titleView()) {
-      b.title = title == camera->centerFlashButton() ? "flash" : title == camera->titleViewSegmentControl() ? "switch" : "?";
+      b.title = title == camera->centerFlashButton()         ? "flash"
+                : title == camera->titleViewSegmentControl() ? "switch"
+                                                             : "?";
       b.titleHidden = title->isHidden();
     }
     if (const auto& right = item->rightBarButtonItem()) {

@@ -29,8 +29,8 @@ TEST_F(CameraSnapshotTest, LiveShotFilterAndWatermark) {
   content().segmentedControl()->setSelectedSegmentIndex(1);
   content().segmentedControl()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
   loop.runFor(0.5);
-  ASSERT_NO_FATAL_FAILURE(tapView(*content().filterContainerView()->listView()->cellForItemAtIndexPath(
-      ui::IndexPath::forItem(2, 0))));
+  ASSERT_NO_FATAL_FAILURE(
+      tapView(*content().filterContainerView()->listView()->cellForItemAtIndexPath(ui::IndexPath::forItem(2, 0))));
   loop.runUntilIdle();
   loop.runFor(0.5);
   EXPECT_EQ(content().selectedFilterType(), 2u);

@@ -6,8 +6,8 @@
 #include "camera/CropImageController.h"
 #include "platform/graphics/bitmap_context.h"
 #include "platform/render/window_renderer.h"
-#include "platform/ui/controls/label.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/label.h"
 #include "tests/app/camera/camera_test_env.h"
 
 namespace {
@@ -38,7 +38,8 @@ class CropImageControllerTest : public kvtest::CameraTestEnvironment {
   }
   // The crop screen for `image` under a box as wide as the screen, pushed over a list screen or
   // presented as the root of its own navigation controller.
-  std::shared_ptr<CropImageController> show(gfx::ImagePtr image, bool pushed, ui::ScreenModel model = ui::ScreenModel::Phone320x568) {
+  std::shared_ptr<CropImageController> show(gfx::ImagePtr image, bool pushed,
+                                            ui::ScreenModel model = ui::ScreenModel::Phone320x568) {
     ui::Screen::main().select(model);
     root = std::make_shared<ui::ViewController>();
     window = std::make_shared<ui::Window>();
@@ -77,9 +78,9 @@ TEST_F(CropImageControllerTest, ContentSizeAndZoomLimits) {
     double maximumZoom;
   };
   const gfx::Size box{320, 320};
-  for (const Case& c : {Case{{3000, 4000}, {320, 427}, 12.5}, Case{{200, 200}, {320, 320}, 10},
-                        Case{{4000, 1000}, {1280, 320}, 12.5}, Case{{500, 500}, {320, 320}, 10},
-                        Case{{300, 900}, {300, 900}, 2.8125}}) {
+  for (const Case& c :
+       {Case{{3000, 4000}, {320, 427}, 12.5}, Case{{200, 200}, {320, 320}, 10}, Case{{4000, 1000}, {1280, 320}, 12.5},
+        Case{{500, 500}, {320, 320}, 10}, Case{{300, 900}, {300, 900}, 2.8125}}) {
     SCOPED_TRACE(c.image.width);
     EXPECT_EQ(CropImageController::contentSizeForImage(c.image, box), c.content);
     EXPECT_EQ(CropImageController::maximumZoomScaleForImage(c.image, box), c.maximumZoom);
@@ -150,7 +151,8 @@ TEST_F(CropImageControllerTest, BarItemsPushedAndPresentedAndCancel) {
   auto presented = show(photo({800, 800}), false);
   EXPECT_TRUE(window->isStatusBarHidden());
   std::vector<std::string> titles;
-  for (const auto& item : {presented->navigationItem()->leftBarButtonItem(), presented->navigationItem()->rightBarButtonItem()}) {
+  for (const auto& item :
+       {presented->navigationItem()->leftBarButtonItem(), presented->navigationItem()->rightBarButtonItem()}) {
     ASSERT_TRUE(item);
     auto button = std::dynamic_pointer_cast<ui::Button>(item->customView());
     ASSERT_TRUE(button);

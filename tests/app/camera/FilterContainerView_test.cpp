@@ -28,7 +28,8 @@ class FilterContainerViewTest : public kvtest::CameraTestEnvironment {
   void makeMenu() {
     const double w = screenWidth();
     const bool small = ui::Screen::main().bounds().size.height == 480;
-    menu = FilterContainerView::create({0, w, w, small ? FilterContainerView::kSmallHeight : FilterContainerView::kHeight});
+    menu = FilterContainerView::create(
+        {0, w, w, small ? FilterContainerView::kSmallHeight : FilterContainerView::kHeight});
     host->addSubview(menu);
     loop.runFor(0.1);
   }
@@ -45,7 +46,7 @@ class FilterContainerViewTest : public kvtest::CameraTestEnvironment {
   }
   void tapItem(int item) {
     menu->listView()->scrollToItemAtIndexPath(ui::IndexPath::forItem(item, 0),
-                                             ui::CollectionViewScrollPosition::CenteredHorizontally, false);
+                                              ui::CollectionViewScrollPosition::CenteredHorizontally, false);
     loop.runFor(0.1);
     auto c = cell(item);
     ASSERT_TRUE(c);
@@ -116,7 +117,8 @@ TEST_F(FilterContainerViewTest, TheChosenFilterIsFramedInRedAndTapsReportTheirIn
 
   // A retake sets index 0: "无" is framed in red again.
   menu->setSelectedIndex(0);
-  menu->listView()->scrollToItemAtIndexPath(ui::IndexPath::forItem(0, 0), ui::CollectionViewScrollPosition::Left, false);
+  menu->listView()->scrollToItemAtIndexPath(ui::IndexPath::forItem(0, 0), ui::CollectionViewScrollPosition::Left,
+                                            false);
   loop.runFor(0.5);
   f = frames();
   EXPECT_EQ(f[0], "camera_filter_border_red");

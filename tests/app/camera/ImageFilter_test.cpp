@@ -40,9 +40,15 @@ class ImageFilterTest : public kvtest::CameraTestEnvironment {
   std::vector<std::shared_ptr<StillPicture>> lookups(int n) {
     std::vector<std::shared_ptr<StillPicture>> out;
     for (int i = 0; i < n; ++i) {
-      auto image = i == 0   ? haldImage([](int r, int g, int b) { return gfx::RGBA{uint8_t(b), uint8_t(g), uint8_t(r), 255}; })
-                   : i == 1 ? haldImage([](int r, int g, int b) { return gfx::RGBA{uint8_t(r), uint8_t(255 - g), uint8_t(b), 255}; })
-                            : haldImage([](int r, int g, int b) { return gfx::RGBA{uint8_t(r), uint8_t(g), uint8_t(b), 255}; });
+      auto image = i == 0   ? haldImage([](int r, int g, int b) {
+        return gfx::RGBA{uint8_t(b), uint8_t(g), uint8_t(r), 255};
+      })
+                   : i == 1 ? haldImage([](int r, int g, int b) {
+                       return gfx::RGBA{uint8_t(r), uint8_t(255 - g), uint8_t(b), 255};
+                     })
+                            : haldImage([](int r, int g, int b) {
+                                return gfx::RGBA{uint8_t(r), uint8_t(g), uint8_t(b), 255};
+                              });
       out.push_back(std::make_shared<StillPicture>(image));
     }
     return out;
@@ -96,7 +102,8 @@ TEST_F(ImageFilterTest, ItDrawsWhenItsCountedInputsHaveAllArrived) {
       const gfx::RGBA expected = c.lookups ? gfx::RGBA{50, 155, 200, 255} : gfx::RGBA{200, 100, 50, 255};
       EXPECT_EQ(drawn->pixel(600, 600), expected);
     }
-    for (int k = 0; k < ImageFilter::kInputCount; ++k) EXPECT_FALSE(c.drawsAfterPhoto && filter->hasReceivedFrame(k)) << k;
+    for (int k = 0; k < ImageFilter::kInputCount; ++k)
+      EXPECT_FALSE(c.drawsAfterPhoto && filter->hasReceivedFrame(k)) << k;
     picture->processImage();
     EXPECT_EQ(filter->drawnFrameCount(), c.drawsAfterPhotoAgain);
   }

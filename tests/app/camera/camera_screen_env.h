@@ -3,8 +3,8 @@
 // root screen that presents the camera in its own navigation controller (as the camera tab
 // does), the watermark store ready, an album folder of photos a test writes, fingers on the
 // window and snapshots kept in $KV_SNAPSHOT_DIR.
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -79,8 +79,8 @@ class CameraScreenEnvironment : public CameraTestEnvironment {
     ASSERT_GE(item, 0) << prefix;
     const std::string name = prefix;
     auto list = content().watermarkContainerView()->listView();
-    list->scrollToItemAtIndexPath(ui::IndexPath::forItem(item, 0), ui::CollectionViewScrollPosition::CenteredHorizontally,
-                                  false);
+    list->scrollToItemAtIndexPath(ui::IndexPath::forItem(item, 0),
+                                  ui::CollectionViewScrollPosition::CenteredHorizontally, false);
     list->layoutIfNeeded();
     auto cell = list->cellForItemAtIndexPath(ui::IndexPath::forItem(item, 0));
     ASSERT_TRUE(cell) << name;
@@ -126,8 +126,8 @@ class CameraScreenEnvironment : public CameraTestEnvironment {
       bitmap->context().fillRect({0, 0, size.width, size.height / 8});
       const auto file = folder / ("IMG_" + std::to_string(1000 + n) + ".PNG");
       EXPECT_TRUE(bitmap->image()->writePNG(file).ok());
-      std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() -
-                                                 std::chrono::minutes(10 * (int(sizes.size()) - n)));
+      std::filesystem::last_write_time(
+          file, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10 * (int(sizes.size()) - n)));
       ++n;
     }
     return folder;

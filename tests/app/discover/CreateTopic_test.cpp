@@ -37,7 +37,9 @@ class CreateTopicTest : public DiscoverEnvironment {
     return std::dynamic_pointer_cast<Header>(
         cv.supplementaryViewForElementKind(ui::CollectionElementKindSectionHeader, ui::IndexPath::forItem(0, 0)));
   }
-  std::string rulesRoot() const { return "http://127.0.0.1:" + std::to_string(server->port()) + "/theme/rules?ver=1.5"; }
+  std::string rulesRoot() const {
+    return "http://127.0.0.1:" + std::to_string(server->port()) + "/theme/rules?ver=1.5";
+  }
   // Signs in as 林小满 with her Weibo account and `token` as the session.
   void signInWithToken(const std::string& token) {
     kv::AccountManager::sharedManager()->requestUserDataWithParameters(
@@ -74,10 +76,8 @@ TEST_F(CreateTopicTest, TheFeatureCardShowsTheNewestArticleAndOpensIt) {
     kv::Text created;
     std::string shown;
   };
-  const DateCase dates[] = {{"2015-06-01T08:30:00Z", "2015.06.01"},
-                            {"2015-06-01 00:10:00", "2015.06.01"},
-                            {std::nullopt, ""},
-                            {"昨天", ""}};
+  const DateCase dates[] = {
+      {"2015-06-01T08:30:00Z", "2015.06.01"}, {"2015-06-01 00:10:00", "2015.06.01"}, {std::nullopt, ""}, {"昨天", ""}};
   for (const DateCase& d : dates) {
     auto article = std::make_shared<kv::ArticleModel>(*card->article());
     article->create_time = d.created;
@@ -108,7 +108,8 @@ TEST_F(CreateTopicTest, TheFeatureCardShowsTheNewestArticleAndOpensIt) {
     ASSERT_TRUE(driver.tapView(*part).ok());
     loop.runFor(1);
     ASSERT_EQ(discoverNavigation()->viewControllers().size(), 2u);
-    auto opened = std::dynamic_pointer_cast<kv::FeatureDetailsViewController>(discoverNavigation()->topViewController());
+    auto opened = std::dynamic_pointer_cast<kv::FeatureDetailsViewController>(
+        discoverNavigation()->topViewController());
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->articleModel(), features.viewModel()->dataSource().front()) << "the list's first record";
     discoverNavigation()->popToRootViewController(false);

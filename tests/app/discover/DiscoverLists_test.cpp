@@ -32,8 +32,8 @@ std::shared_ptr<std::vector<Report>> recordReports(DiscoverListView& list) {
   auto reports = std::make_shared<std::vector<Report>>();
   auto model = list.viewModel();
   auto applies = model->loadItemsAction();
-  model->setLoadItemsAction([reports, applies](long kind, const kv::IndexPathList& paths, const kv::SectionSet& sections,
-                                               const std::optional<fnd::Error>& error) {
+  model->setLoadItemsAction([reports, applies](long kind, const kv::IndexPathList& paths,
+                                               const kv::SectionSet& sections, const std::optional<fnd::Error>& error) {
     reports->push_back({kind, paths});
     applies(kind, paths, sections, error);
   });
@@ -148,7 +148,8 @@ TEST_F(DiscoverListsTest, AListWhoseFirstPageComesFromTheStoredAnswerShowsItAtOn
   // while they are being made.
   window.reset();
   auto screen = showDiscover();
-  for (auto* list : {content().featureListView().get(), content().topicListView().get(), content().userListView().get()}) {
+  for (auto* list :
+       {content().featureListView().get(), content().topicListView().get(), content().userListView().get()}) {
     SCOPED_TRACE(list->discoverViewModel()->viewType());
     ASSERT_FALSE(list->viewModel()->dataSource().empty());
     const int shown = int(list->viewModel()->dataSource().size()) - (list == content().featureListView().get() ? 1 : 0);
@@ -203,7 +204,8 @@ class DiscoverScriptedListsTest : public DiscoverListsTest {
     return {{"id", std::to_string(900 + i)}, {"theme_name", "话题" + std::to_string(i)}, {"desc", "说明"}};
   }
   static Value article(int i) {
-    return {{"id", std::to_string(800 + i)}, {"title", "专题" + std::to_string(i)}, {"create_time", "2026-12-01 10:00:00"}};
+    return {
+        {"id", std::to_string(800 + i)}, {"title", "专题" + std::to_string(i)}, {"create_time", "2026-12-01 10:00:00"}};
   }
   static Value ok(Value data) { return {{"status", true}, {"data", std::move(data)}}; }
 

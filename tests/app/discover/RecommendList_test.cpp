@@ -22,7 +22,8 @@ using Params = std::map<std::string, std::string>;
 
 Value pictures(int first, int n) {
   Value out = Value::array();
-  for (int i = first; i < first + n; ++i) out.push_back({{"picid", std::to_string(i)}, {"title", "照片 " + std::to_string(i)}});
+  for (int i = first; i < first + n; ++i)
+    out.push_back({{"picid", std::to_string(i)}, {"title", "照片 " + std::to_string(i)}});
   return out;
 }
 Value topics(std::initializer_list<const char*> ids) {
@@ -130,10 +131,17 @@ TEST_F(RecommendListTest, AsksForTheKeywordItsTypeAndTagTypeSignedInAndOut) {
     Params expected;
   };
   const std::vector<Case> cases = {
-      {"tag", kvtest::relatedTagModel(), false,
+      {"tag",
+       kvtest::relatedTagModel(),
+       false,
        {{"page", "1"}, {"keyword", "504"}, {"type", "5"}, {"pic_count", "5"}, {"tag_type", "0"}}},
-      {"group without a tag type", group, false, {{"page", "1"}, {"keyword", "搪瓷杯"}, {"type", "3"}, {"pic_count", "5"}}},
-      {"tag, signed in", kvtest::relatedTagModel(), true,
+      {"group without a tag type",
+       group,
+       false,
+       {{"page", "1"}, {"keyword", "搪瓷杯"}, {"type", "3"}, {"pic_count", "5"}}},
+      {"tag, signed in",
+       kvtest::relatedTagModel(),
+       true,
        {{"page", "1"}, {"keyword", "504"}, {"type", "5"}, {"pic_count", "5"}, {"tag_type", "0"}}},
   };
   serve({ok({{"pictures", pictures(1, 2)}})});
@@ -156,9 +164,15 @@ TEST_F(RecommendListTest, AsksForTheKeywordItsTypeAndTagTypeSignedInAndOut) {
 }
 
 TEST_F(RecommendListTest, PagesByHasMoreAndALaterPageReplacesTheTopicsAndUsersShown) {
-  serve({ok({{"themes", topics({"1", "2"})}, {"users", users({"11", "12", "13"})}, {"pictures", pictures(100, 6)}, {"has_more", true}}),
+  serve({ok({{"themes", topics({"1", "2"})},
+             {"users", users({"11", "12", "13"})},
+             {"pictures", pictures(100, 6)},
+             {"has_more", true}}),
          // The same numbers of topics and users, other ones.
-         ok({{"themes", topics({"3", "4"})}, {"users", users({"14", "15", "16"})}, {"pictures", pictures(106, 4)}, {"has_more", true}}),
+         ok({{"themes", topics({"3", "4"})},
+             {"users", users({"14", "15", "16"})},
+             {"pictures", pictures(106, 4)},
+             {"has_more", true}}),
          // Fewer of them, and no pictures.
          ok({{"themes", topics({"5"})}, {"users", Value::array()}, {"pictures", Value::array()}, {"has_more", false}}),
          // Nothing about topics or users: they stay.
@@ -243,7 +257,8 @@ TEST_F(RecommendListTest, ADeletedPictureLeavesTheGridAndOthersChangeNothing) {
   post(third);
   EXPECT_EQ(pictureIds(), (std::vector<std::string>{"1", "2", "4", "5"}));
   EXPECT_EQ(collection().numberOfItemsInSection(2), 4);
-  auto tile = std::dynamic_pointer_cast<kv::TimelineGridCell>(collection().cellForItemAtIndexPath(ui::IndexPath::forItem(2, 2)));
+  auto tile = std::dynamic_pointer_cast<kv::TimelineGridCell>(
+      collection().cellForItemAtIndexPath(ui::IndexPath::forItem(2, 2)));
   ASSERT_NE(tile, nullptr);
   EXPECT_EQ(tile->pictureModel()->picid, "4");
 
@@ -264,14 +279,16 @@ TEST_F(RecommendListTest, EveryCardButTheLastOfItsSectionHasADividerAlsoAfterReu
     for (int i = 0; i < collection().numberOfItemsInSection(section); ++i) {
       auto card = std::dynamic_pointer_cast<kv::RecommendSectionViewCell>(
           collection().cellForItemAtIndexPath(ui::IndexPath::forItem(i, section)));
-      out.push_back(card && !card->lineView()->isHidden() && card->lineView()->frame().maxY() == card->bounds().height());
+      out.push_back(card && !card->lineView()->isHidden() &&
+                    card->lineView()->frame().maxY() == card->bounds().height());
     }
     return out;
   };
   EXPECT_EQ(dividers(0), (std::vector<bool>{true, true, false}));
   EXPECT_EQ(dividers(1), (std::vector<bool>{true, false}));
   // User cards keep their strip empty in this low card.
-  auto user = std::dynamic_pointer_cast<kv::RecommendSectionViewCell>(collection().cellForItemAtIndexPath(ui::IndexPath::forItem(0, 1)));
+  auto user = std::dynamic_pointer_cast<kv::RecommendSectionViewCell>(
+      collection().cellForItemAtIndexPath(ui::IndexPath::forItem(0, 1)));
   ASSERT_NE(user, nullptr);
   EXPECT_TRUE(user->pictureView()->frame().isEmpty());
 

@@ -53,8 +53,8 @@ class RecommendScreenTest : public kvtest::DiscoverEnvironment {
     loop.runUntilIdle();
     window->layoutIfNeeded();
     const gfx::Size size = ui::Screen::main().bounds().size;
-    const fs::path png = scratch("snapshots") /
-                         (name + "-" + std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)) + ".png");
+    const fs::path png = scratch("snapshots") / (name + "-" + std::to_string(int(size.width)) + "x" +
+                                                 std::to_string(int(size.height)) + ".png");
     auto shot = render::renderWindow(*window);
     ASSERT_TRUE(shot.ok());
     ASSERT_TRUE((*shot)->writePNG(png).ok());
@@ -101,8 +101,9 @@ TEST_F(RecommendScreenTest, SizesOverTheScreenHeights) {
     EXPECT_TRUE(header(*screen, 2).isEmpty());
 
     // Headings read as their sections.
-    auto heading = std::dynamic_pointer_cast<kv::RecommendSectionHeaderView>(collection(*screen).supplementaryViewForElementKind(
-        ui::CollectionElementKindSectionHeader, ui::IndexPath::forItem(0, 1)));
+    auto heading = std::dynamic_pointer_cast<kv::RecommendSectionHeaderView>(
+        collection(*screen).supplementaryViewForElementKind(ui::CollectionElementKindSectionHeader,
+                                                            ui::IndexPath::forItem(0, 1)));
     ASSERT_NE(heading, nullptr);
     EXPECT_EQ(heading->textLabel()->text(), "推荐用户");
     EXPECT_EQ(heading->contentView()->frame(), gfx::Rect(10, 10, W - 20, 30));
@@ -160,8 +161,8 @@ TEST_F(RecommendScreenTest, TitlePageViewAndWhereTapsLead) {
 }
 
 TEST_F(RecommendScreenTest, Snapshots) {
-  for (ui::ScreenModel model : {ui::ScreenModel::Phone320x568, ui::ScreenModel::Phone375x667,
-                                ui::ScreenModel::Phone414x736}) {
+  for (ui::ScreenModel model :
+       {ui::ScreenModel::Phone320x568, ui::ScreenModel::Phone375x667, ui::ScreenModel::Phone414x736}) {
     ui::Screen::main().select(model);
     window.reset();
     ASSERT_NE(open(kvtest::relatedTagModel()), nullptr);

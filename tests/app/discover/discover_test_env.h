@@ -53,10 +53,12 @@ class DiscoverEnvironment : public TimelineCardsEnvironment {
   std::shared_ptr<kv::DiscoverListViewCell> card(kv::DiscoverListView& list, int item) {
     auto& cv = *list.collectionView();
     cv.layoutIfNeeded();
-    cv.scrollToItemAtIndexPath(ui::IndexPath::forItem(item, 0), ui::CollectionViewScrollPosition::CenteredVertically, false);
+    cv.scrollToItemAtIndexPath(ui::IndexPath::forItem(item, 0), ui::CollectionViewScrollPosition::CenteredVertically,
+                               false);
     cv.layoutIfNeeded();
     loop.runUntilIdle();  // its pictures
-    return std::dynamic_pointer_cast<kv::DiscoverListViewCell>(cv.cellForItemAtIndexPath(ui::IndexPath::forItem(item, 0)));
+    return std::dynamic_pointer_cast<kv::DiscoverListViewCell>(
+        cv.cellForItemAtIndexPath(ui::IndexPath::forItem(item, 0)));
   }
 
   // The analytics calls since the last call ("event createTopic", "beginLogPageView 发现页面").

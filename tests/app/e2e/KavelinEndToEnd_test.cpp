@@ -154,7 +154,8 @@ TEST_F(KavelinEndToEnd, AShotWithAFilterAndATextReachesThePublishFormWithItsGood
   const fnd::Value form = readDump(out / "6-publish.json");
   EXPECT_TRUE(showsText(form, "分享"));
   EXPECT_TRUE(showsText(form, "白色搪瓷杯")) << "on the goods row";
-  for (const char* png : {"1-camera.png", "2-filter.png", "3-watermark.png", "4-pin.png", "5-search.png", "6-publish.png"})
+  for (const char* png :
+       {"1-camera.png", "2-filter.png", "3-watermark.png", "4-pin.png", "5-search.png", "6-publish.png"})
     EXPECT_GT(fs::file_size(out / png), 1000u) << png;
 }
 
@@ -190,8 +191,8 @@ TEST_F(KavelinEndToEnd, WebKitSdlAndCurlLoadWhenNeededNotWithTheProgram) {
   ASSERT_TRUE(text.ok());
   const std::string libraries(text->begin(), text->end());
   EXPECT_NE(libraries.find("libcairo"), std::string::npos) << "the loader's list: " << libraries;
-  for (const char* late : {"libWPEWebKit", "libWPEBackend", "libwpe-", "libEGL", "libgstreamer", "libSDL2",
-                           "libpulse", "libasound", "libwayland-client", "libxkbcommon", "libcurl"})
+  for (const char* late : {"libWPEWebKit", "libWPEBackend", "libwpe-", "libEGL", "libgstreamer", "libSDL2", "libpulse",
+                           "libasound", "libwayland-client", "libxkbcommon", "libcurl"})
     EXPECT_EQ(libraries.find(late), std::string::npos) << late;
 }
 
@@ -254,9 +255,10 @@ TEST_F(KavelinEndToEnd, NothingTheAppWroteCanBeReadByOtherUsers) {
                                  {"phone-login.script", {"--settings", settings.string()}}};
   for (const auto& r : runs) {
     const fs::path home = scratch("homes") / r.script;  // each script starts from a first launch
-    std::vector<std::string> args = {program, "--headless", "--home", home.string(), "--script",
-                                     (kvtest::sourceDir() / "scripts" / r.script).string(), "--out",
-                                     (scratch("out") / r.script).string()};
+    std::vector<std::string> args = {program,    "--headless",
+                                     "--home",   home.string(),
+                                     "--script", (kvtest::sourceDir() / "scripts" / r.script).string(),
+                                     "--out",    (scratch("out") / r.script).string()};
     args.insert(args.end(), r.extra.begin(), r.extra.end());
     const int status = run(args, log, {"EGL_PLATFORM=x11"});
     auto output = fnd::files::read(log);
@@ -338,7 +340,8 @@ TEST_F(KavelinEndToEnd, HeadlessTourThroughTheFiveTabs) {
     EXPECT_EQ(countClass(dump, "LoginPopView"), 1);
     EXPECT_TRUE(showsText(dump, "最新话题"));  // the tab stays where it was
   }
-  for (const char* png : {"1-home.png", "1-home-timeline.png", "1-home-pulled.png", "1-home-top.png", "2-discover.png", "2-discover-topics.png", "3-camera.png", "4-messages.png", "5-profile.png"}) {
+  for (const char* png : {"1-home.png", "1-home-timeline.png", "1-home-pulled.png", "1-home-top.png", "2-discover.png",
+                          "2-discover-topics.png", "3-camera.png", "4-messages.png", "5-profile.png"}) {
     EXPECT_GT(fs::file_size(out / png), 1000u) << png;
   }
 }
@@ -390,7 +393,8 @@ TEST_F(KavelinEndToEnd, TheFirstLaunchShowsTheIntroUntilItIsSkippedAndNeverAgain
   EXPECT_EQ(countClass(quiz, "GameWebView"), 1);
   EXPECT_TRUE(showsText(quiz, "跳过"));
   const fnd::Value login = readDump(out / "2-login-page.json");
-  for (const char* text : {"新浪微博登录", "微信登录", "QQ登录", "先去逛逛", "关注我们并分享给好友"}) EXPECT_TRUE(showsText(login, text)) << text;
+  for (const char* text : {"新浪微博登录", "微信登录", "QQ登录", "先去逛逛", "关注我们并分享给好友"})
+    EXPECT_TRUE(showsText(login, text)) << text;
   const fnd::Value push = readDump(out / "3-push-card.json");
   EXPECT_EQ(countClass(push, "AppIntroGameView"), 0);
   EXPECT_EQ(countClass(push, "PushOAuthPopView"), 1);
@@ -475,11 +479,12 @@ class KavelinProfileEndToEnd : public KavelinEndToEnd {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const double w = width;
     const auto at = [](double x, double y) { return std::to_string(int(x)) + " " + std::to_string(int(y)); };
-    const std::string script = replacedAll(*text, {{"tap 337 642", "tap " + at(w * 0.9, height - 25)},
-                                                  {"tap 187 333", "tap " + at(w / 2, 333)},
-                                                  {"tap 312 333", "tap " + at(w * 5 / 6, 333)},
-                                                  {"tap 62 333", "tap " + at(w / 6, 333)},
-                                                  {"drag 187 160 187 400", "drag " + at(w / 2, 160) + " " + at(w / 2, 400)}});
+    const std::string script = replacedAll(*text,
+                                           {{"tap 337 642", "tap " + at(w * 0.9, height - 25)},
+                                            {"tap 187 333", "tap " + at(w / 2, 333)},
+                                            {"tap 312 333", "tap " + at(w * 5 / 6, 333)},
+                                            {"tap 62 333", "tap " + at(w / 6, 333)},
+                                            {"drag 187 160 187 400", "drag " + at(w / 2, 160) + " " + at(w / 2, 400)}});
     const fs::path file = scratch("script") / ("profile-" + size + ".script");
     ASSERT_TRUE(fnd::files::writeAtomically(file, script).ok());
     const fs::path out = buildDir() / ("e2e-out-profile-" + size);
@@ -527,8 +532,8 @@ class KavelinProfileListsEndToEnd : public KavelinEndToEnd {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const auto at = [](double x, double y) { return std::to_string(int(x)) + " " + std::to_string(int(y)); };
     const std::string script = replacedAll(*text, {{"tap 337 642", "tap " + at(width * 0.9, height - 25)},
-                                                  {"tap 187 94", "tap " + at(width / 2, 94)},
-                                                  {"tap 350 42", "tap " + at(width - 25, 42)}});
+                                                   {"tap 187 94", "tap " + at(width / 2, 94)},
+                                                   {"tap 350 42", "tap " + at(width - 25, 42)}});
     const fs::path file = scratch("script") / ("profile-lists-" + size + ".script");
     ASSERT_TRUE(fnd::files::writeAtomically(file, script).ok());
     const fs::path out = buildDir() / ("e2e-out-lists-" + size);
@@ -593,7 +598,7 @@ class KavelinMessagesEndToEnd : public KavelinEndToEnd {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const auto at = [](double x, double y) { return std::to_string(int(x)) + " " + std::to_string(int(y)); };
     const std::string script = replacedAll(*text, {{"tap 262 642", "tap " + at(width * 0.7, height - 25)},
-                                                  {"tap 37 642", "tap " + at(width * 0.1, height - 25)}});
+                                                   {"tap 37 642", "tap " + at(width * 0.1, height - 25)}});
     const fs::path file = scratch("script") / ("messages-" + size + ".script");
     ASSERT_TRUE(fnd::files::writeAtomically(file, script).ok());
     const fs::path out = buildDir() / ("e2e-out-messages-" + size);
@@ -654,7 +659,10 @@ tap 37 642
 wait 1
 idle
 dump 3-left.json
-)", {{"tap 262 642", "tap " + at(width * 0.7, height - 25)}, {"tap 37 642", "tap " + at(width * 0.1, height - 25)}})).ok());
+)",
+                                                               {{"tap 262 642", "tap " + at(width * 0.7, height - 25)},
+                                                                {"tap 37 642", "tap " + at(width * 0.1, height - 25)}}))
+                    .ok());
     const fs::path out2 = out / "again";
     ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", home.string(), "--screen", size,
                    "--script", again.string(), "--out", out2.string()}),
@@ -736,10 +744,10 @@ TEST_F(KavelinEndToEnd, APageInTheWebScreenChangesWhenItsButtonIsTapped) {
   const fs::path out = buildDir() / "e2e-out-web";
   fs::remove_all(out);
   const fs::path log = scratch("log") / "output.txt";
-  const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(),
-                          "--launch-url", "/try/script", "--script",
-                          (kvtest::sourceDir() / "scripts/web-page.script").string(), "--out", out.string()},
-                         log, {"EGL_PLATFORM=x11"});
+  const int status = run(
+      {(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(), "--launch-url",
+       "/try/script", "--script", (kvtest::sourceDir() / "scripts/web-page.script").string(), "--out", out.string()},
+      log, {"EGL_PLATFORM=x11"});
   auto output = fnd::files::read(log);
   ASSERT_EQ(status, 0) << (output ? *output : std::string());
   std::printf("snapshots of the web page: %s\n", out.c_str());
@@ -751,7 +759,8 @@ TEST_F(KavelinEndToEnd, APageInTheWebScreenChangesWhenItsButtonIsTapped) {
     const char* text;
     gfx::RGBA block;
   };
-  const Stop stops[] = {{"1-page", "方块是橙色的", {255, 128, 0, 255}}, {"2-painted", "方块是蓝色的", {0, 128, 255, 255}}};
+  const Stop stops[] = {{"1-page", "方块是橙色的", {255, 128, 0, 255}},
+                        {"2-painted", "方块是蓝色的", {0, 128, 255, 255}}};
   for (const Stop& stop : stops) {
     SCOPED_TRACE(stop.name);
     std::string url, text;
@@ -767,7 +776,8 @@ TEST_F(KavelinEndToEnd, APageInTheWebScreenChangesWhenItsButtonIsTapped) {
     auto shot = gfx::Image::fromFile(out / (std::string(stop.name) + ".png"), 2);
     ASSERT_TRUE(shot.ok());
     const gfx::RGBA pixel = (*shot)->pixel(2 * 80, 2 * (64 + 80));
-    EXPECT_LE(std::abs(pixel.r - stop.block.r) + std::abs(pixel.g - stop.block.g) + std::abs(pixel.b - stop.block.b), 24)
+    EXPECT_LE(std::abs(pixel.r - stop.block.r) + std::abs(pixel.g - stop.block.g) + std::abs(pixel.b - stop.block.b),
+              24)
         << int(pixel.r) << " " << int(pixel.g) << " " << int(pixel.b);
   }
 }
@@ -787,15 +797,19 @@ TEST_F(KavelinEndToEnd, SignedInThroughTheCardWithWeiboOrAPhoneAccountTheMessage
   };
   const Run runs[] = {
       {"scripts/login.script", "e2e-out-login-weibo", {}, "微信登录", "3-messages.json"},
-      {"scripts/phone-login.script", "e2e-out-login-phone", {"--settings", settings.string()}, "注册/登录", "4-messages.json"},
+      {"scripts/phone-login.script",
+       "e2e-out-login-phone",
+       {"--settings", settings.string()},
+       "注册/登录",
+       "4-messages.json"},
   };
   for (const auto& r : runs) {
     SCOPED_TRACE(r.script);
     const fs::path out = buildDir() / r.out;
     fs::remove_all(out);
-    std::vector<std::string> args = {(buildDir() / "src/kavelin").string(), "--headless", "--home",
-                                     scratch(r.out).string(), "--script", (kvtest::sourceDir() / r.script).string(),
-                                     "--out", out.string()};
+    std::vector<std::string> args = {
+        (buildDir() / "src/kavelin").string(),     "--headless", "--home",    scratch(r.out).string(), "--script",
+        (kvtest::sourceDir() / r.script).string(), "--out",      out.string()};
     args.insert(args.end(), r.settings.begin(), r.settings.end());
     ASSERT_EQ(run(args), 0);
     std::printf("snapshots of the sign-in: %s\n", out.c_str());
@@ -848,7 +862,8 @@ idle
 expect-text "匿名 参与了话题 "
 snapshot activity.png
 dump activity.json
-)").ok());
+)")
+                  .ok());
   const fs::path out = scratch("out");
   const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(),
                           "--script", script.string(), "--out", out.string()});
@@ -921,7 +936,8 @@ TEST_F(KavelinEndToEnd, APushOfTypeFiveOpensTheLibraryWhereAPackIsObtainedInstal
 
   const fnd::Value library = readDump(out / "1-library.json");
   EXPECT_EQ(countClass(library, "WatermarkLibraryViewCell"), 4);
-  for (const char* title : {"手账时光", "竖排诗笺", "咖啡小票", "旅行印章"}) EXPECT_TRUE(showsText(library, title)) << title;
+  for (const char* title : {"手账时光", "竖排诗笺", "咖啡小票", "旅行印章"})
+    EXPECT_TRUE(showsText(library, title)) << title;
   EXPECT_TRUE(showsText(readDump(out / "4-installed.json"), "状态：已下载"));
   const fnd::Value purchased = readDump(out / "5-purchased.json");
   EXPECT_EQ(countClass(purchased, "WatermarkLibraryViewCell"), 2);
@@ -965,10 +981,10 @@ class KavelinSettingsEndToEnd : public KavelinEndToEnd {
     auto text = fnd::files::read(kvtest::sourceDir() / "scripts/settings.script");
     ASSERT_TRUE(text.ok());
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const std::string script =
-        replacedAll(*text, {{"tap 337 642", "tap " + std::to_string(width * 9 / 10) + " " + std::to_string(height - 25)},
-                            {"tap 349 45", "tap " + std::to_string(width - 26) + " 45"},
-                            {"tap 340 302", "tap " + std::to_string(width - 35) + " 302"}});
+    const std::string script = replacedAll(
+        *text, {{"tap 337 642", "tap " + std::to_string(width * 9 / 10) + " " + std::to_string(height - 25)},
+                {"tap 349 45", "tap " + std::to_string(width - 26) + " 45"},
+                {"tap 340 302", "tap " + std::to_string(width - 35) + " 302"}});
     const fs::path file = scratch("script") / ("settings-" + size + ".script");
     ASSERT_TRUE(fnd::files::writeAtomically(file, script).ok());
     const fs::path out = buildDir() / ("e2e-out-settings-" + size);
@@ -1023,10 +1039,10 @@ class GoodsPageEndToEnd : public KavelinEndToEnd {
     const fs::path out = buildDir() / ("e2e-out-goods-" + size);
     fs::remove_all(out);
     const fs::path log = scratch("log") / "output.txt";
-    const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--screen", size, "--home",
-                            returningHome().string(), "--launch-url", "kavelin://brand/10703", "--script",
-                            file.string(), "--out", out.string()},
-                           log);
+    const int status = run(
+        {(buildDir() / "src/kavelin").string(), "--headless", "--screen", size, "--home", returningHome().string(),
+         "--launch-url", "kavelin://brand/10703", "--script", file.string(), "--out", out.string()},
+        log);
     auto output = fnd::files::read(log);
     ASSERT_EQ(status, 0) << (output ? *output : std::string());
     std::printf("snapshots of the goods page: %s\n", out.c_str());
@@ -1081,12 +1097,12 @@ class PicturePagesEndToEnd : public KavelinEndToEnd {
     ASSERT_TRUE(text.ok());
     const std::string y = std::to_string(height - 25);
     auto at = [&](int eighths) { return "tap " + std::to_string(width * eighths / 8) + " " + y; };
-    const std::string script =
-        replacedAll(*text, {{"tap 47 642", at(1)},
-                            {"tap 140 642", at(3)},
-                            {"tap 234 642", at(5)},
-                            {"tap 328 642", at(7)},
-                            {"drag 187 600 187 100", "drag 160 " + std::to_string(height - 80) + " 160 100"}});
+    const std::string script = replacedAll(
+        *text, {{"tap 47 642", at(1)},
+                {"tap 140 642", at(3)},
+                {"tap 234 642", at(5)},
+                {"tap 328 642", at(7)},
+                {"drag 187 600 187 100", "drag 160 " + std::to_string(height - 80) + " 160 100"}});
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const fs::path file = scratch("script") / ("picture-" + size + ".script");
     ASSERT_TRUE(fnd::files::writeAtomically(file, script).ok());
@@ -1110,15 +1126,16 @@ class PicturePagesEndToEnd : public KavelinEndToEnd {
     EXPECT_EQ(toolBarTitles(readDump(out / "5-liked.json")), (std::vector<std::string>{"27", "0", "1"}));
     EXPECT_EQ(toolBarTitles(readDump(out / "8-pulled.json")), (std::vector<std::string>{"27", "2", "1"}))
         << "after the pull-down, as the server keeps them";
-    for (const char* png : {"1-detail.png", "2-card.png", "3-commented.png", "4-replied.png", "5-liked.png",
-                            "6-tag-input.png", "7-tagged.png", "8-pulled.png", "9-pulled-bottom.png",
-                            "10-private-goods.png"})
+    for (const char* png :
+         {"1-detail.png", "2-card.png", "3-commented.png", "4-replied.png", "5-liked.png", "6-tag-input.png",
+          "7-tagged.png", "8-pulled.png", "9-pulled-bottom.png", "10-private-goods.png"})
       EXPECT_GT(fs::file_size(out / png), 1000u) << png;
 
     // A fresh home, nobody signed in, the same server.
     std::string again = "wait 1\nidle\ndump 1-again.json\n";
     for (int i = 0; i < 6; ++i) again += "drag 160 " + std::to_string(height - 80) + " 160 100 0.3\nwait 0.5\n";
-    again += "drag 160 150 160 350 1.5\nwait 1.5\nidle\nexpect-text \"茶壶真好看\"\nexpect-text \"@一只橘子 我也想要\"\nsnapshot 2-again.png\n";
+    again +=
+        "drag 160 150 160 350 1.5\nwait 1.5\nidle\nexpect-text \"茶壶真好看\"\nexpect-text \"@一只橘子 我也想要\"\nsnapshot 2-again.png\n";
     const fs::path againFile = scratch("script") / ("picture-again-" + size + ".script");
     ASSERT_TRUE(fnd::files::writeAtomically(againFile, again).ok());
     const fs::path againOut = buildDir() / ("e2e-out-picture-" + size + "-again");
@@ -1147,7 +1164,9 @@ class GuessEndToEnd : public KavelinEndToEnd {
     server->faults().add("add_goods", {.kind = devserver::Fault::Kind::Refuse, .message = "服务器维护中"});
     auto text = fnd::files::read(kvtest::sourceDir() / "scripts/guess.script");
     ASSERT_TRUE(text.ok());
-    auto at = [&](double x, double y) { return std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)); };
+    auto at = [&](double x, double y) {
+      return std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y));
+    };
     const double bottom = height - 25;
     const std::string script = replacedAll(*text, {{"tap 262 642", "tap " + at(width * 0.7, bottom)},
                                                    {"tap 75 642", "tap " + at(width * 0.2, bottom)},
@@ -1159,10 +1178,10 @@ class GuessEndToEnd : public KavelinEndToEnd {
     const fs::path out = buildDir() / ("e2e-out-guess-" + size);
     fs::remove_all(out);
     const fs::path log = scratch("log") / "output.txt";
-    const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--screen", size, "--server",
-                            server->origin(), "--home", scratch("home").string(), "--script", file.string(), "--out",
-                            out.string()},
-                           log);
+    const int status = run(
+        {(buildDir() / "src/kavelin").string(), "--headless", "--screen", size, "--server", server->origin(), "--home",
+         scratch("home").string(), "--script", file.string(), "--out", out.string()},
+        log);
     auto output = fnd::files::read(log);
     ASSERT_EQ(status, 0) << (output ? *output : std::string());
     std::printf("snapshots of the guess: %s\n", out.c_str());
@@ -1184,7 +1203,8 @@ class GuessEndToEnd : public KavelinEndToEnd {
       EXPECT_EQ(picture->guesses[0].user, "10086");
       EXPECT_EQ(store.goods(picture->guesses[0].goods)->title, "头戴式耳机");
     });
-    for (const char* png : {"1-chooser.png", "2-intro.png", "3-results.png", "4-placed.png", "5-refused.png", "6-pending.png"})
+    for (const char* png :
+         {"1-chooser.png", "2-intro.png", "3-results.png", "4-placed.png", "5-refused.png", "6-pending.png"})
       EXPECT_GT(fs::file_size(out / png), 1000u) << png;
   }
 };
@@ -1208,10 +1228,10 @@ TEST_F(KavelinEndToEnd, TheProfileEditorChangesTheOwnProfile) {
   const fs::path home = returningHome();
   const fs::path out = buildDir() / "e2e-out-profile-edit";
   fs::remove_all(out);
-  ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", home.string(), "--settings",
-                 file.string(), "--script", (kvtest::sourceDir() / "scripts/profile-edit.script").string(), "--out",
-                 out.string()}),
-            0);
+  ASSERT_EQ(
+      run({(buildDir() / "src/kavelin").string(), "--headless", "--home", home.string(), "--settings", file.string(),
+           "--script", (kvtest::sourceDir() / "scripts/profile-edit.script").string(), "--out", out.string()}),
+      0);
   std::printf("snapshots of the profile editor: %s\n", out.c_str());
 
   // What the store keeps for 林小满: the files put into the avatars' and covers' buckets.

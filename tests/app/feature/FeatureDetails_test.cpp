@@ -9,11 +9,11 @@
 
 #include "Managers/APNSPushManager.h"
 #include "Managers/ShareManager.h"
+#include "Managers/ShareTypes.h"
 #include "feeds/feature/FeaturesGoodsViewController.h"
 #include "platform/foundation/files.h"
 #include "platform/ui/core/application.h"
 #include "share/ShareActionSheet.h"
-#include "Managers/ShareTypes.h"
 #include "tests/app/feature/feature_test_env.h"
 
 namespace {
@@ -270,7 +270,8 @@ TEST_F(FeatureDetailsTest, TheFootersButtonOpensTheLoadedArticlesGoods) {
 
 TEST_F(FeatureDetailsTest, TheArticleLinkAndPushTypeNineOpenTheArticle) {
   showTabs();
-  ASSERT_TRUE(kv::GlobalManager::sharedManager()->handleSchemeWithUrl(fnd::URL::parse("kavelin://article/704").value()));
+  ASSERT_TRUE(
+      kv::GlobalManager::sharedManager()->handleSchemeWithUrl(fnd::URL::parse("kavelin://article/704").value()));
   loop.runFor(1);
   loop.runUntilIdle();
   auto linked = std::dynamic_pointer_cast<FeatureDetailsViewController>(topScreen());
@@ -278,7 +279,8 @@ TEST_F(FeatureDetailsTest, TheArticleLinkAndPushTypeNineOpenTheArticle) {
   EXPECT_EQ(details(linked).dataSource().size(), 3u);
   EXPECT_EQ(linked->articleModel(), nullptr);
 
-  kv::APNSPushManager::sharedManager()->handleRemoteNotification(fnd::Value::parse(R"({"type": 9, "content": {"id": 702}})"));
+  kv::APNSPushManager::sharedManager()->handleRemoteNotification(
+      fnd::Value::parse(R"({"type": 9, "content": {"id": 702}})"));
   loop.runFor(1);
   loop.runUntilIdle();
   auto pushed = std::dynamic_pointer_cast<FeatureDetailsViewController>(topScreen());

@@ -23,7 +23,8 @@ class FeatureHeaderTest : public FeatureEnvironment {
     article->type = type;
     article->title = "标题";
     for (size_t i = 1; i <= count; ++i)
-      article->users.push_back(record<kv::UserModel>({{"didudozed", std::to_string(i)}, {"username", "用户" + std::to_string(i)}}));
+      article->users.push_back(
+          record<kv::UserModel>({{"didudozed", std::to_string(i)}, {"username", "用户" + std::to_string(i)}}));
     return article;
   }
   // An interview of the sample user `id` as the server shows them to whoever is signed in.
@@ -87,8 +88,10 @@ TEST_F(FeatureHeaderTest, OutsideTheArticleScreenTheLogoAndBadgeShowAtTheirHeigh
   struct Case {
     ui::ScreenModel screen;
     double k;  // how much higher the logo stands
-  } cases[] = {{ui::ScreenModel::Phone320x568, 0}, {ui::ScreenModel::Phone375x667, 10},
-               {ui::ScreenModel::Phone414x736, 30}, {ui::ScreenModel::Phone320x480, 10}};
+  } cases[] = {{ui::ScreenModel::Phone320x568, 0},
+               {ui::ScreenModel::Phone375x667, 10},
+               {ui::ScreenModel::Phone414x736, 30},
+               {ui::ScreenModel::Phone320x480, 10}};
   for (const Case& c : cases) {
     ui::Screen::main().select(c.screen);
     SCOPED_TRACE(ui::Screen::main().bounds().height());
@@ -102,9 +105,9 @@ TEST_F(FeatureHeaderTest, OutsideTheArticleScreenTheLogoAndBadgeShowAtTheirHeigh
     EXPECT_EQ(header->redLabel()->text(), "精选专题");
     EXPECT_TRUE(shown(header->logoView()) && shown(header->redLabel()));
     // Before an article: the card alone.
-    for (const ui::ViewPtr& part : std::initializer_list<ui::ViewPtr>{header->arrowView(), header->avatarButton(),
-                                                                       header->nameLabel(), header->followButton(),
-                                                                       header->usersView(), header->moreUsersButton()})
+    for (const ui::ViewPtr& part :
+         std::initializer_list<ui::ViewPtr>{header->arrowView(), header->avatarButton(), header->nameLabel(),
+                                            header->followButton(), header->usersView(), header->moreUsersButton()})
       EXPECT_TRUE(part->isHidden());
     header->setIsFeatureDetail(true);
     EXPECT_TRUE(header->logoView()->isHidden() && header->redLabel()->isHidden());
@@ -119,7 +122,7 @@ TEST_F(FeatureHeaderTest, ARankingShowsItsFirstAvatarsAndTheCountOfAllInTheMoreB
     size_t users, avatars;
     bool more;
   } cases[] = {
-      {ui::ScreenModel::Phone375x667, 9, 9, false},  {ui::ScreenModel::Phone375x667, 10, 9, true},
+      {ui::ScreenModel::Phone375x667, 9, 9, false},   {ui::ScreenModel::Phone375x667, 10, 9, true},
       {ui::ScreenModel::Phone414x736, 10, 10, false}, {ui::ScreenModel::Phone414x736, 12, 10, true},
       {ui::ScreenModel::Phone320x568, 7, 7, false},   {ui::ScreenModel::Phone320x568, 8, 7, true},
       {ui::ScreenModel::Phone320x480, 3, 3, false},   {ui::ScreenModel::Phone375x667, 0, 0, false},
@@ -198,8 +201,14 @@ TEST_F(FeatureHeaderTest, AnIntervieweeCanBeFollowedByOthersAndATappedMoreButton
   loop.runUntilIdle();
   EXPECT_FALSE(header->followButton()->isSelected());
   EXPECT_FALSE(header->article()->users.front()->followed);
-  EXPECT_EQ(serverAnswer("user_data", {{"get_didudozed", "20017"}, {"didudozed", "10086"}, {"token", "sample-token-10086"}})["data"]["followed"], true);
-  EXPECT_EQ(serverAnswer("user_data", {{"get_didudozed", "20006"}, {"didudozed", "10086"}, {"token", "sample-token-10086"}})["data"]["followed"], false);
+  EXPECT_EQ(serverAnswer("user_data", {{"get_didudozed", "20017"},
+                                       {"didudozed", "10086"},
+                                       {"token", "sample-token-10086"}})["data"]["followed"],
+            true);
+  EXPECT_EQ(serverAnswer("user_data", {{"get_didudozed", "20006"},
+                                       {"didudozed", "10086"},
+                                       {"token", "sample-token-10086"}})["data"]["followed"],
+            false);
 
   // The avatar opens the interviewee's profile.
   homeNavigation()->topViewController()->view()->addSubview(header);

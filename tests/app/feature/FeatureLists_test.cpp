@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "web/KVWebViewController.h"
 #include "feeds/feature/FeatureUsersViewController.h"
 #include "feeds/feature/FeaturesGoodsCell.h"
 #include "feeds/feature/FeaturesGoodsViewController.h"
@@ -13,6 +12,7 @@
 #include "search/SearchResultViewCell.h"
 #include "services/analytics/stand_in_analytics_reporter.h"
 #include "tests/app/feature/feature_test_env.h"
+#include "web/KVWebViewController.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ TEST_F(FeatureListsTest, TheUsersListShowsEveryUserInOrderAndOpensTheirProfiles)
   for (int i = 0; i < 12; ++i) {
     list.scrollToRowAtIndexPath(ui::IndexPath::forRow(i, 0), ui::TableViewScrollPosition::None, false);
     list.layoutIfNeeded();
-    auto row = std::dynamic_pointer_cast<kv::SearchResultViewCell>(list.cellForRowAtIndexPath(ui::IndexPath::forRow(i, 0)));
+    auto row = std::dynamic_pointer_cast<kv::SearchResultViewCell>(
+        list.cellForRowAtIndexPath(ui::IndexPath::forRow(i, 0)));
     ASSERT_NE(row, nullptr) << i;
     EXPECT_EQ(row->userModel(), article->users[size_t(i)]);
     EXPECT_EQ(row->searchType(), 1);
@@ -97,7 +98,8 @@ TEST_F(FeatureListsTest, AGoodsRowOpensItsPurchasePageOnlyForAWebAddress) {
       {"a web address without a host", "http:///shop"},
       {"spaces", "   "},
   };
-  for (const Odd& o : odd) goods.push_back(record<GoodsModel>({{"title", o.name}, {"buy_src", o.buy ? Value(*o.buy) : Value()}}));
+  for (const Odd& o : odd)
+    goods.push_back(record<GoodsModel>({{"title", o.name}, {"buy_src", o.buy ? Value(*o.buy) : Value()}}));
   goods.push_back(record<GoodsModel>({{"title", "https page"}, {"buy_src", "https://127.0.0.1:1/shop"}}));
   auto screen = push(std::make_shared<kv::FeaturesGoodsViewController>(goods));
   auto& list = goodsTable(screen);

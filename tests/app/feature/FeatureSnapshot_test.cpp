@@ -24,8 +24,8 @@ class FeatureSnapshotTest : public FeatureEnvironment {
     loop.runUntilIdle();  // the photos now in view
     window->layoutIfNeeded();
     const gfx::Size size = ui::Screen::main().bounds().size;
-    const fs::path png = scratch("snapshots") /
-                         ("feature-" + name + "-" + std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)) + ".png");
+    const fs::path png = scratch("snapshots") / ("feature-" + name + "-" + std::to_string(int(size.width)) + "x" +
+                                                 std::to_string(int(size.height)) + ".png");
     auto shot = render::renderWindow(*window);
     ASSERT_TRUE(shot.ok());
     ASSERT_TRUE((*shot)->writePNG(png).ok());
@@ -78,7 +78,8 @@ TEST_F(FeatureSnapshotTest, TheArticlesAndTheirListsOnThreePhones) {
       loop.runFor(1);
     }
     auto ranking = readArticle("702");
-    kv::GlobalManager::sharedManager()->pushOnCurrentNavigation(std::make_shared<kv::FeatureUsersViewController>(ranking->users));
+    kv::GlobalManager::sharedManager()->pushOnCurrentNavigation(
+        std::make_shared<kv::FeatureUsersViewController>(ranking->users));
     loop.runFor(1);
     shoot("users");
     homeNavigation()->popToRootViewController(false);

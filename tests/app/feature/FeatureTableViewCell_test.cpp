@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "account/LoginPopView.h"
-#include "base/MessageBannerView.h"
 #include "base/AttributedTextMetrics.h"
+#include "base/MessageBannerView.h"
 #include "goods/GoodsDetailViewController.h"
 #include "profile/ProfileViewController.h"
 #include "services/analytics/stand_in_analytics_reporter.h"
@@ -46,7 +46,9 @@ class FeatureRowTest : public FeatureEnvironment {
     row->layoutIfNeeded();
     return row;
   }
-  std::shared_ptr<kv::MessageBannerView> banner() const { return kvtest::findViewOfClass<kv::MessageBannerView>(window); }
+  std::shared_ptr<kv::MessageBannerView> banner() const {
+    return kvtest::findViewOfClass<kv::MessageBannerView>(window);
+  }
   int likeEvents() {
     auto analytics = std::dynamic_pointer_cast<svc::StandInAnalyticsReporter>(svc::AnalyticsReporter::shared());
     const auto calls = analytics ? analytics->calls() : std::vector<std::string>{};
@@ -75,7 +77,8 @@ TEST_F(FeatureRowTest, HeightsFollowTheScreenAndTheEditorTextsAsTheRowLaysThemOu
     ui::Screen::main().select(s.model);
     SCOPED_TRACE(ui::Screen::main().bounds().height());
     window.reset();
-    const double three = kv::heightWithConstraints(kv::FeatureDescriptionAttributedText(threeLines), {s.cardWidth, 1e30});
+    const double three = kv::heightWithConstraints(kv::FeatureDescriptionAttributedText(threeLines),
+                                                   {s.cardWidth, 1e30});
     EXPECT_GE(three, 3 * 15 + 2 * 5) << "three lines, 5 points apart";
     struct Case {
       const char* name;
@@ -117,7 +120,8 @@ TEST_F(FeatureRowTest, ThePinCardComesWithThePhotoAndShowsTheFirstWholeCharacter
       {"a word", Value::array({{{"title", "chair"}, {"position_x", 0.25}, {"position_y", 0.5}}}), "C"},
       {"an accented letter", Value::array({{{"title", "ñandú"}, {"position_x", 0.5}, {"position_y", 0.5}}}), "Ñ"},
       {"Chinese", Value::array({{{"title", "牛皮纸笔记本"}, {"position_x", 0.29}, {"position_y", 0.31}}}), "牛"},
-      {"an emoji with its skin tone", Value::array({{{"title", "👍🏽好物"}, {"position_x", 0.5}, {"position_y", 0.5}}}), "👍🏽"},
+      {"an emoji with its skin tone",
+       Value::array({{{"title", "👍🏽好物"}, {"position_x", 0.5}, {"position_y", 0.5}}}), "👍🏽"},
       {"an empty title", Value::array({{{"title", ""}, {"position_x", 0.5}, {"position_y", 0.5}}}), ""},
       {"no title", Value::array({{{"position_x", 0.5}, {"position_y", 0.5}}}), ""},
   };
@@ -137,14 +141,16 @@ TEST_F(FeatureRowTest, ThePinCardComesWithThePhotoAndShowsTheFirstWholeCharacter
     EXPECT_FALSE(row->pinCardView()->isHidden());
     EXPECT_EQ(row->pinCardView()->text(), c.letter);
     row->layoutIfNeeded();
-    EXPECT_EQ(row->pinCardView()->center(), (gfx::Point{side * p->goods_list[0]->position_x, side * p->goods_list[0]->position_y}));
+    EXPECT_EQ(row->pinCardView()->center(),
+              (gfx::Point{side * p->goods_list[0]->position_x, side * p->goods_list[0]->position_y}));
     EXPECT_NE(row->pinCardView()->redPinView()->layer().animationForKey(kv::PinCardView::kPulseAnimationKey), nullptr);
     row->removeFromSuperview();
   }
 
   // Goods pinned at the photo's edges: the card stays on the photo, 10 points in.
   {
-    auto edge = rowFor(picture({{"goods_list", Value::array({{{"title", "耳机"}, {"position_x", 0.0}, {"position_y", 1.0}}})}}));
+    auto edge = rowFor(
+        picture({{"goods_list", Value::array({{{"title", "耳机"}, {"position_x", 0.0}, {"position_y", 1.0}}})}}));
     loop.runUntilIdle();
     edge->layoutIfNeeded();
     const gfx::Size card = edge->pinCardView()->bounds().size;
@@ -234,7 +240,8 @@ TEST_F(FeatureRowTest, ALikeIsSentOnceWhateverIsTappedAndAnAcceptedOneEarnsTheBa
 
   const auto sent = parameterNamesAfterStop("add_user_event");
   ASSERT_EQ(sent.size(), 2u);
-  for (const char* name : {"type", "picid", "to_user", "didudozed", "token"}) EXPECT_EQ(sent[0].count(name), 1u) << name;
+  for (const char* name : {"type", "picid", "to_user", "didudozed", "token"})
+    EXPECT_EQ(sent[0].count(name), 1u) << name;
 }
 
 TEST_F(FeatureRowTest, ASignedOutLikeAsksForLoginAndSendsNothing) {
@@ -258,8 +265,12 @@ TEST_F(FeatureRowTest, ARefusedLikeIsTakenBackWithANoticeAndAReusedRowShowsItsNe
   auto row = this->row(screen, index);
   auto p = row->picture();
   // Liked on the server already, from another phone: this like is refused.
-  ASSERT_EQ(serverAnswer("add_user_event", {{"type", "0"}, {"picid", *p->picid}, {"to_user", *p->owner->didudozed},
-                                            {"didudozed", "10086"}, {"token", "sample-token-10086"}},
+  ASSERT_EQ(serverAnswer("add_user_event",
+                         {{"type", "0"},
+                          {"picid", *p->picid},
+                          {"to_user", *p->owner->didudozed},
+                          {"didudozed", "10086"},
+                          {"token", "sample-token-10086"}},
                          true)["status"],
             true);
   const std::int64_t likes = p->likeCount;

@@ -44,7 +44,8 @@ class FeatureEnvironment : public TimelineCardsEnvironment {
     auto request = std::make_shared<kv::KVHTTPRequest>(
         kv::ModelClassTable{{"article_detail", &kv::FeatureDetailModel::classInfo()}});
     request->getRequest<kv::FeatureDetailModel>(
-        "article_detail", parameters, [&](const std::shared_ptr<kv::FeatureDetailModel>& answer) { out = answer->article; },
+        "article_detail", parameters,
+        [&](const std::shared_ptr<kv::FeatureDetailModel>& answer) { out = answer->article; },
         [](const fnd::Error& error) { ADD_FAILURE() << error.message; });
     loop.runUntilIdle();
     return out;
@@ -66,7 +67,8 @@ class FeatureEnvironment : public TimelineCardsEnvironment {
     list.scrollToRowAtIndexPath(ui::IndexPath::forRow(index, 0), ui::TableViewScrollPosition::Top, false);
     list.layoutIfNeeded();
     loop.runUntilIdle();  // its photo
-    return std::dynamic_pointer_cast<kv::FeatureTableViewCell>(list.cellForRowAtIndexPath(ui::IndexPath::forRow(index, 0)));
+    return std::dynamic_pointer_cast<kv::FeatureTableViewCell>(
+        list.cellForRowAtIndexPath(ui::IndexPath::forRow(index, 0)));
   }
 
   // The screen on top of the home tab now.

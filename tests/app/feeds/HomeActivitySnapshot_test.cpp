@@ -33,9 +33,10 @@ Value pictures(int from, int n) {
   return out;
 }
 Value user(const std::string& id, const std::string& name) {
-  return {{"didudozed", id},
-          {"username", name},
-          {"icon", "{server}/images/avatar-" + std::to_string(std::stoi(id) % kvtest::kPictureColours.size()) + ".png"}};
+  return {
+      {"didudozed", id},
+      {"username", name},
+      {"icon", "{server}/images/avatar-" + std::to_string(std::stoi(id) % kvtest::kPictureColours.size()) + ".png"}};
 }
 Value tags(const std::vector<std::string>& names, int type) {
   Value out = Value::array();
@@ -52,26 +53,40 @@ Value page() {
     row["create_time"] = time;
     rows.push_back(row);
   };
-  add("2026-12-11 23:30:00", {{"event_type", 15}, {"user", user("20036", "")},
-                              {"tags", tags({"手冲咖啡爱好者", "周末逛市集", "养植物", "上班族", "摄影", "咖啡", "喝茶"}, 1)}});
-  add("2026-12-11 22:10:00", {{"event_type", 11}, {"user", user("20016", "Coco")}, {"pictures", pictures(0, 1)},
+  add("2026-12-11 23:30:00",
+      {{"event_type", 15},
+       {"user", user("20036", "")},
+       {"tags", tags({"手冲咖啡爱好者", "周末逛市集", "养植物", "上班族", "摄影", "咖啡", "喝茶"}, 1)}});
+  add("2026-12-11 22:10:00", {{"event_type", 11},
+                              {"user", user("20016", "Coco")},
+                              {"pictures", pictures(0, 1)},
                               {"tags", tags({"怀旧", "好用"}, 0)}});
-  add("2026-12-11 20:40:00", {{"event_type", 12}, {"user", user("20012", "Tom")}, {"pictures", pictures(1, 1)},
-                              {"theme", topic("我的杯子")}});
-  add("2026-12-11 18:00:00", {{"event_type", 13}, {"user", user("20025", "Ella")}, {"pictures", pictures(0, 5)},
-                              {"theme", topic("一人食")}});
-  add("2026-12-11 12:00:00", {{"event_type", 14}, {"user", user("20002", "阿澈")}, {"pictures", pictures(2, 2)},
+  add("2026-12-11 20:40:00",
+      {{"event_type", 12}, {"user", user("20012", "Tom")}, {"pictures", pictures(1, 1)}, {"theme", topic("我的杯子")}});
+  add("2026-12-11 18:00:00",
+      {{"event_type", 13}, {"user", user("20025", "Ella")}, {"pictures", pictures(0, 5)}, {"theme", topic("一人食")}});
+  add("2026-12-11 12:00:00", {{"event_type", 14},
+                              {"user", user("20002", "阿澈")},
+                              {"pictures", pictures(2, 2)},
                               {"theme", topic("周末市集")}});
   add("2026-12-11 09:30:00", {{"event_type", 16}, {"user", user("20019", "Momo")}, {"pictures", pictures(3, 1)}});
-  add("2026-12-11 08:00:00", {{"event_type", 17}, {"user", user("20025", "Ella")}, {"pictures", pictures(4, 1)},
+  add("2026-12-11 08:00:00", {{"event_type", 17},
+                              {"user", user("20025", "Ella")},
+                              {"pictures", pictures(4, 1)},
                               {"goods", {{"id", "g107"}, {"title", "长柄雨伞"}}}});
-  add("2026-12-10 21:00:00", {{"event_type", 11}, {"user", user("20004", "Leo Chen")}, {"pictures", pictures(1, 1)},
+  add("2026-12-10 21:00:00", {{"event_type", 11},
+                              {"user", user("20004", "Leo Chen")},
+                              {"pictures", pictures(1, 1)},
                               {"tags", tags({"性价比高", "种草了", "颜值高", "有点贵", "怀旧"}, 0)}});
   add("2026-12-10 16:00:00", {{"event_type", 12}, {"user", user("20036", "")}});
-  add("2026-12-10 10:00:00", {{"event_type", 13}, {"user", user("20019", "Momo")}, {"pictures", pictures(2, 1)},
+  add("2026-12-10 10:00:00", {{"event_type", 13},
+                              {"user", user("20019", "Momo")},
+                              {"pictures", pictures(2, 1)},
                               {"theme", topic("一个名字很长很长的话题用来测试标题在各种地方的换行和截断")}});
   add("2026-12-09 23:00:00", {{"event_type", 17}, {"user", user("20016", "Coco")}, {"pictures", pictures(3, 1)}});
-  add("2026-12-09 20:00:00", {{"event_type", 13}, {"user", user("20003", "周末去哪儿")}, {"pictures", pictures(1, 3)},
+  add("2026-12-09 20:00:00", {{"event_type", 13},
+                              {"user", user("20003", "周末去哪儿")},
+                              {"pictures", pictures(1, 3)},
                               {"theme", topic("今天吃什么")}});
   add("2026-12-09 12:00:00", {{"event_type", 13}, {"user", user("20012", "Tom")}, {"theme", topic("早餐桌")}});
   return {{"status", true}, {"data", {{"event_list", rows}, {"has_more", false}}}};
@@ -123,10 +138,12 @@ class HomeActivitySnapshotTest : public kvtest::NetworkTestEnvironment {
       EXPECT_TRUE(shot.ok() && (*shot)->writePNG(png).ok());
       if (i == 0 && shot.ok()) {
         // The second row's thumbnail shows its drawn photo: the pale disc in its middle.
-        auto row = std::dynamic_pointer_cast<kv::HomeActivityViewCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
+        auto row = std::dynamic_pointer_cast<kv::HomeActivityViewCell>(
+            table->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
         EXPECT_TRUE(row && !row->rightImageButton()->isHidden());
         if (row) {
-          const gfx::Point middle = row->rightImageButton()->convertRect(row->rightImageButton()->bounds(), nullptr).center();
+          const gfx::Point middle =
+              row->rightImageButton()->convertRect(row->rightImageButton()->bounds(), nullptr).center();
           const double scale = ui::Screen::main().scale();
           const gfx::RGBA pixel = (*shot)->pixel(int(middle.x * scale), int(middle.y * scale));
           EXPECT_NEAR(pixel.r, kvtest::kPictureDiscColour.red * 255, 6);

@@ -29,7 +29,8 @@ using kv::HomeActivityViewCell;
 Value user(const std::string& name) { return {{"didudozed", "20016"}, {"username", name}, {"icon", ""}}; }
 Value pictures(int n) {
   Value out = Value::array();
-  for (int i = 0; i < n; ++i) out.push_back({{"picid", std::to_string(10401 + i)}, {"src", "http://127.0.0.1:9/p.jpg"}});
+  for (int i = 0; i < n; ++i)
+    out.push_back({{"picid", std::to_string(10401 + i)}, {"src", "http://127.0.0.1:9/p.jpg"}});
   return out;
 }
 Value tagRecords(const std::vector<std::string>& names, int type) {
@@ -68,32 +69,118 @@ TEST_F(HomeActivityRowTest, RowsByKindShowTheirTextPartsAndHeightAtTwoWidths) {
     const char* colouredAction = nullptr;  // the action words, coloured as body text
   };
   const std::vector<Case> cases = {
-      {"11 tags given", {{"event_type", 11}, {"user", user("Coco")}, {"pictures", pictures(1)}, {"tags", tagRecords({"怀旧", "好用"}, 0)}},
-       "Coco 对好物表态了 ", true, 0, 2, false, "对好物表态了"},
-      {"12 in a topic", {{"event_type", 12}, {"user", user("Tom")}, {"pictures", pictures(1)}, {"theme", {{"id", "301"}, {"theme_name", "我的杯子"}}}},
-       "Tom 参与了话题 \n#我的杯子", true, 0, 0, false, "参与了话题"},
-      {"12 whose topic is gone", {{"event_type", 12}, {"user", user("Tom")}, {"pictures", pictures(1)}},
-       "Tom 参与了话题 ", true, 0, 0, false, "参与了话题"},
-      {"13 with five pictures", {{"event_type", 13}, {"user", user("Ella")}, {"pictures", pictures(5)}, {"theme", {{"id", "310"}, {"theme_name", "一人食"}}}},
-       "Ella 关注了话题 \n#一人食", false, 5, 0, false, "关注了话题"},
-      {"13 without pictures", {{"event_type", 13}, {"user", user("Ella")}, {"theme", {{"id", "316"}, {"theme_name", "早餐桌"}}}},
-       "Ella 关注了话题 \n#早餐桌", false, 0, 0, false, "关注了话题"},
-      {"14 a topic created", {{"event_type", 14}, {"user", user("阿澈")}, {"pictures", pictures(2)}, {"theme", {{"id", "314"}, {"theme_name", "周末市集"}}}},
-       "阿澈 创建了话题 \n#周末市集", true, 0, 0, false, "创建了话题"},
-      {"15 seven personal tags of a nameless user", {{"event_type", 15}, {"user", user("")}, {"tags", tagRecords({"手冲咖啡爱好者", "周末逛市集", "养植物", "上班族", "摄影", "咖啡", "喝茶"}, 1)}},
-       "匿名 添加了个性标签 ", false, 0, 5, false, "添加了个性标签"},
-      {"16, a kind without words", {{"event_type", 16}, {"user", user("Momo")}, {"pictures", pictures(1)}},
-       "Momo  ", true},
-      {"17 with goods", {{"event_type", 17}, {"user", user("Ella")}, {"pictures", pictures(1)}, {"goods", {{"id", "g107"}, {"title", "长柄雨伞"}}}},
-       "Ella 记录了好物 ", true, 0, 0, true, "记录了好物"},
-      {"17 without goods", {{"event_type", 17}, {"user", user("Coco")}, {"pictures", pictures(1)}},
-       "Coco 记录了好物 ", true, 0, 0, false, "记录了好物"},
-      {"no user at all", {{"event_type", 11}, {"pictures", pictures(1)}, {"tags", tagRecords({"想要"}, 0)}},
-       "匿名 对好物表态了 ", true, 0, 1, false, "对好物表态了"},
-      {"a name holding the action words", {{"event_type", 13}, {"user", user("爱关注了话题的人")}, {"theme", {{"id", "301"}, {"theme_name", "我的杯子"}}}},
-       "爱关注了话题的人 关注了话题 \n#我的杯子", false, 0, 0, false, "关注了话题"},
+      {"11 tags given",
+       {{"event_type", 11},
+        {"user", user("Coco")},
+        {"pictures", pictures(1)},
+        {"tags", tagRecords({"怀旧", "好用"}, 0)}},
+       "Coco 对好物表态了 ",
+       true,
+       0,
+       2,
+       false,
+       "对好物表态了"},
+      {"12 in a topic",
+       {{"event_type", 12},
+        {"user", user("Tom")},
+        {"pictures", pictures(1)},
+        {"theme", {{"id", "301"}, {"theme_name", "我的杯子"}}}},
+       "Tom 参与了话题 \n#我的杯子",
+       true,
+       0,
+       0,
+       false,
+       "参与了话题"},
+      {"12 whose topic is gone",
+       {{"event_type", 12}, {"user", user("Tom")}, {"pictures", pictures(1)}},
+       "Tom 参与了话题 ",
+       true,
+       0,
+       0,
+       false,
+       "参与了话题"},
+      {"13 with five pictures",
+       {{"event_type", 13},
+        {"user", user("Ella")},
+        {"pictures", pictures(5)},
+        {"theme", {{"id", "310"}, {"theme_name", "一人食"}}}},
+       "Ella 关注了话题 \n#一人食",
+       false,
+       5,
+       0,
+       false,
+       "关注了话题"},
+      {"13 without pictures",
+       {{"event_type", 13}, {"user", user("Ella")}, {"theme", {{"id", "316"}, {"theme_name", "早餐桌"}}}},
+       "Ella 关注了话题 \n#早餐桌",
+       false,
+       0,
+       0,
+       false,
+       "关注了话题"},
+      {"14 a topic created",
+       {{"event_type", 14},
+        {"user", user("阿澈")},
+        {"pictures", pictures(2)},
+        {"theme", {{"id", "314"}, {"theme_name", "周末市集"}}}},
+       "阿澈 创建了话题 \n#周末市集",
+       true,
+       0,
+       0,
+       false,
+       "创建了话题"},
+      {"15 seven personal tags of a nameless user",
+       {{"event_type", 15},
+        {"user", user("")},
+        {"tags", tagRecords({"手冲咖啡爱好者", "周末逛市集", "养植物", "上班族", "摄影", "咖啡", "喝茶"}, 1)}},
+       "匿名 添加了个性标签 ",
+       false,
+       0,
+       5,
+       false,
+       "添加了个性标签"},
+      {"16, a kind without words",
+       {{"event_type", 16}, {"user", user("Momo")}, {"pictures", pictures(1)}},
+       "Momo  ",
+       true},
+      {"17 with goods",
+       {{"event_type", 17},
+        {"user", user("Ella")},
+        {"pictures", pictures(1)},
+        {"goods", {{"id", "g107"}, {"title", "长柄雨伞"}}}},
+       "Ella 记录了好物 ",
+       true,
+       0,
+       0,
+       true,
+       "记录了好物"},
+      {"17 without goods",
+       {{"event_type", 17}, {"user", user("Coco")}, {"pictures", pictures(1)}},
+       "Coco 记录了好物 ",
+       true,
+       0,
+       0,
+       false,
+       "记录了好物"},
+      {"no user at all",
+       {{"event_type", 11}, {"pictures", pictures(1)}, {"tags", tagRecords({"想要"}, 0)}},
+       "匿名 对好物表态了 ",
+       true,
+       0,
+       1,
+       false,
+       "对好物表态了"},
+      {"a name holding the action words",
+       {{"event_type", 13}, {"user", user("爱关注了话题的人")}, {"theme", {{"id", "301"}, {"theme_name", "我的杯子"}}}},
+       "爱关注了话题的人 关注了话题 \n#我的杯子",
+       false,
+       0,
+       0,
+       false,
+       "关注了话题"},
   };
-  for (const auto& [screen, side] : {std::pair{ui::ScreenModel::Phone375x667, 60.0}, {ui::ScreenModel::Phone320x568, 49.0}}) {
+  for (const auto& [screen, side] :
+       {std::pair{ui::ScreenModel::Phone375x667, 60.0}, {ui::ScreenModel::Phone320x568, 49.0}}) {
     ui::Screen::main().select(screen);
     const double width = ui::Screen::main().bounds().size.width;
     EXPECT_EQ(HomeActivityViewCell::stripItemSide(), side);
@@ -153,7 +240,7 @@ TEST_F(HomeActivityRowTest, RowsByKindShowTheirTextPartsAndHeightAtTwoWidths) {
     }
     // Seven long personal tags take two chip rows on either screen.
     EXPECT_EQ(kv::TagItemsDisplayView::heightForDisplayView(activity(cases[6].json)->tags, width - 63, 15,
-                                                          gfx::Font::systemFont(10)),
+                                                            gfx::Font::systemFont(10)),
               35);
   }
 }
@@ -175,7 +262,9 @@ using HomeActivityTapTest = kvtest::FeedsTestEnvironment;
 TEST_F(HomeActivityTapTest, TheAvatarChipsAndGoodsLineOpenTheirScreens) {
   showTabs();
   auto row = std::make_shared<HomeActivityViewCell>(ui::TableViewCellStyle::Default, "HomeActivityTableViewCell");
-  auto tagged = activity({{"event_type", 11}, {"user", user("Coco")}, {"pictures", pictures(1)},
+  auto tagged = activity({{"event_type", 11},
+                          {"user", user("Coco")},
+                          {"pictures", pictures(1)},
                           {"tags", tagRecords({"怀旧", "好用"}, 0)}});
   row->setActivity(tagged);
 
@@ -194,7 +283,9 @@ TEST_F(HomeActivityTapTest, TheAvatarChipsAndGoodsLineOpenTheirScreens) {
   EXPECT_EQ(related->recommendModel()->title, "好用");
   EXPECT_EQ(related->recommendModel()->tag_type, "0");
 
-  auto recorded = activity({{"event_type", 17}, {"user", user("Ella")}, {"pictures", pictures(2)},
+  auto recorded = activity({{"event_type", 17},
+                            {"user", user("Ella")},
+                            {"pictures", pictures(2)},
                             {"goods", {{"id", "g107"}, {"title", "长柄雨伞"}}}});
   row->setActivity(recorded);
   row->pinButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
@@ -204,7 +295,8 @@ TEST_F(HomeActivityTapTest, TheAvatarChipsAndGoodsLineOpenTheirScreens) {
   EXPECT_EQ(goods->goodsModel(), recorded->goods);
 
   // Without pictures there is no picture to open the goods page for.
-  row->setActivity(activity({{"event_type", 17}, {"user", user("Ella")}, {"goods", {{"id", "g107"}, {"title", "长柄雨伞"}}}}));
+  row->setActivity(
+      activity({{"event_type", 17}, {"user", user("Ella")}, {"goods", {{"id", "g107"}, {"title", "长柄雨伞"}}}}));
   row->pinButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
   EXPECT_EQ(takePushedScreen(), nullptr);
 }
@@ -249,8 +341,8 @@ class HomeActivityListTest : public kvtest::FeedsTestEnvironment {
     auto footer = svc::refreshFooter(table);
     for (int i = 0; i < 20 && !footer->isRefreshing(); ++i) {
       table.layoutIfNeeded();
-      table.setContentOffset({0, table.contentSize().height + table.contentInset().bottom - table.bounds().height() + 10},
-                             false);
+      table.setContentOffset(
+          {0, table.contentSize().height + table.contentInset().bottom - table.bounds().height() + 10}, false);
     }
     loop.runUntilIdle();
   }
@@ -282,7 +374,8 @@ TEST_F(HomeActivityListTest, PagesOfTheSampleGoOnTopAtTheEndOrInPlaceAndFailures
   EXPECT_TRUE(kv::loadingBackgroundView(*table)->textLabel()->isHidden());
 
   // Mika, whom 10086 follows, follows a topic: a pull-down puts it on top.
-  ASSERT_EQ(serverAnswer("theme_action", {{"didudozed", "20001"}, {"token", "sample-token-20001"}, {"type", "1"}, {"theme", "301"}},
+  ASSERT_EQ(serverAnswer("theme_action",
+                         {{"didudozed", "20001"}, {"token", "sample-token-20001"}, {"type", "1"}, {"theme", "301"}},
                          true)["status"],
             true);
   pullDown(*table);
@@ -400,7 +493,8 @@ TEST_F(HomeActivityHostTest, TheMessagesScreenShowsTheFirstPageOnceAndPagesOnFro
   showTabs();
   delegate->tabBarController()->setSelectedIndex(3);
   loop.runFor(1);
-  auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(delegate->tabBarController()->viewControllers().at(3));
+  auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(
+      delegate->tabBarController()->viewControllers().at(3));
   auto screen = std::dynamic_pointer_cast<kv::MessageViewController>(navigation->viewControllers().front());
   ASSERT_TRUE(screen && screen->activityView());
   auto model = screen->activityView()->activityViewModel();

@@ -89,7 +89,7 @@ TEST_F(HomeFollowTest, EachLoadAsksByItsKindAndPutsTheAnswerInItsPlace) {
   enum class Act { PullDown, LoadMore, Reload };
   struct Case {
     const char* name;
-    Value first;                      // the first page
+    Value first;  // the first page
     Act act;
     std::optional<std::string> time;  // the "time" the second load sends (none: no time, no pull_type)
     Value answer;                     // null: the server refuses
@@ -100,19 +100,67 @@ TEST_F(HomeFollowTest, EachLoadAsksByItsKindAndPutsTheAnswerInItsPlace) {
     bool footer;  // load-more enabled
   };
   const std::vector<Case> cases = {
-      {"a pull-down over rows puts the newer ones on top", page({p3, p2, p1}, false), Act::PullDown, t3,
-       page({n2, n1}, false), kv::kListInsertRows, {"n2", "n1", "3", "2", "1"}, false, 1, false},
-      {"a pull-down over no rows replaces them", page({}, false), Act::PullDown, std::nullopt,
-       page({p3, p2, p1}, true), kv::kListReload, {"3", "2", "1"}, true, 2, true},
-      {"a load-more appends the older ones", page({p3, p2, p1}, true), Act::LoadMore, t1, page({o1, o2}, false),
-       kv::kListInsertRows, {"3", "2", "1", "o1", "o2"}, false, 2, false},
-      {"an empty answer keeps the rows but still pages", page({p3, p2, p1}, true), Act::PullDown, t3,
-       page({}, false), kv::kListNothingNew, {"3", "2", "1"}, false, 1, false},
+      {"a pull-down over rows puts the newer ones on top",
+       page({p3, p2, p1}, false),
+       Act::PullDown,
+       t3,
+       page({n2, n1}, false),
+       kv::kListInsertRows,
+       {"n2", "n1", "3", "2", "1"},
+       false,
+       1,
+       false},
+      {"a pull-down over no rows replaces them",
+       page({}, false),
+       Act::PullDown,
+       std::nullopt,
+       page({p3, p2, p1}, true),
+       kv::kListReload,
+       {"3", "2", "1"},
+       true,
+       2,
+       true},
+      {"a load-more appends the older ones",
+       page({p3, p2, p1}, true),
+       Act::LoadMore,
+       t1,
+       page({o1, o2}, false),
+       kv::kListInsertRows,
+       {"3", "2", "1", "o1", "o2"},
+       false,
+       2,
+       false},
+      {"an empty answer keeps the rows but still pages",
+       page({p3, p2, p1}, true),
+       Act::PullDown,
+       t3,
+       page({}, false),
+       kv::kListNothingNew,
+       {"3", "2", "1"},
+       false,
+       1,
+       false},
       // (the pull-down itself starts again from page 1; the footer stays as the first page left it)
-      {"a failure keeps the rows and the paging", page({p3, p2, p1}, true), Act::PullDown, t3, nullptr,
-       kv::kListError, {"3", "2", "1"}, false, 1, true},
-      {"the host's reload replaces the rows from page 1", page({p3, p2, p1}, true), Act::Reload, std::nullopt,
-       page({n1, p3}, false), kv::kListReload, {"n1", "3"}, false, 1, false},
+      {"a failure keeps the rows and the paging",
+       page({p3, p2, p1}, true),
+       Act::PullDown,
+       t3,
+       nullptr,
+       kv::kListError,
+       {"3", "2", "1"},
+       false,
+       1,
+       true},
+      {"the host's reload replaces the rows from page 1",
+       page({p3, p2, p1}, true),
+       Act::Reload,
+       std::nullopt,
+       page({n1, p3}, false),
+       kv::kListReload,
+       {"n1", "3"},
+       false,
+       1,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,8 +239,7 @@ TEST_F(HomeFollowTest, TheSignedInUserPagesThroughTheSamplesTimelineToItsEnd) {
   size_t pages = 1;
   for (size_t shown = 20; svc::refreshFooter(*list->collectionView())->isEnabled(); ++pages) {
     ASSERT_LT(pages, 10u) << "the list never ends";
-    const std::string lastTime =
-        *std::static_pointer_cast<kv::PictureModel>(model->dataSource().back())->create_time;
+    const std::string lastTime = *std::static_pointer_cast<kv::PictureModel>(model->dataSource().back())->create_time;
     const auto expected = serverPicids(
         Value::object({{"page", static_cast<int>(pages) + 1}, {"time", lastTime}, {"pull_type", "1"}}));
     loadMore(*list);
@@ -218,9 +265,9 @@ TEST_F(HomeFollowTest, TheSignedInUserPagesThroughTheSamplesTimelineToItsEnd) {
 }
 
 TEST_F(HomeFollowTest, ThePublishedPictureGoesOnTopAndADeletedOneComesOutOnce) {
-  script(page({picture("a", "2026-12-11 20:00:00"), picture("b", "2026-12-11 19:00:00"),
-               picture("a", "2026-12-11 18:00:00")},
-              false));
+  script(page(
+      {picture("a", "2026-12-11 20:00:00"), picture("b", "2026-12-11 19:00:00"), picture("a", "2026-12-11 18:00:00")},
+      false));
   auto list = makeList();
   auto model = list->followViewModel();
   loop.runUntilIdle();

@@ -324,8 +324,10 @@ TEST_F(HomeScreenTest, APublishIsFollowedOnTheFollowingPageUnlessAnotherScreenIs
 }
 
 TEST_F(HomeScreenTest, TheBannersTimingBySreenWidthAndASuccessPutsThePictureOnTopWithTheCard) {
-  auto published = kv::PictureModel::fromJSON({{"picid", "99001"}, {"create_time", "2026-12-12 00:00:00"},
-                                               {"src", "http://127.0.0.1:9/p.jpg"}, {"desc", "刚发布的"}});
+  auto published = kv::PictureModel::fromJSON({{"picid", "99001"},
+                                               {"create_time", "2026-12-12 00:00:00"},
+                                               {"src", "http://127.0.0.1:9/p.jpg"},
+                                               {"desc", "刚发布的"}});
   ASSERT_TRUE(published.ok());
   uploads->picture = published.value();
   struct Case {

@@ -10,6 +10,7 @@
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
 #include "Managers/ShareManager.h"
+#include "Managers/ShareTypes.h"
 #include "Managers/UploadManager.h"
 #include "feeds/home/HomeViewController.h"
 #include "platform/render/window_renderer.h"
@@ -17,7 +18,6 @@
 #include "publish/SendPhotoSuccessView.h"
 #include "services/installed_apps/installed_apps.h"
 #include "services/wechat/stand_in_wechat_client.h"
-#include "Managers/ShareTypes.h"
 #include "tests/app/feeds/timeline_cards_env.h"
 
 namespace {
@@ -47,15 +47,15 @@ class HomeSnapshotTest : public kvtest::TimelineCardsEnvironment {
     return std::to_string(int(size.width)) + "x" + std::to_string(int(size.height));
   }
   void publish() {
-    fnd::NotificationCenter::defaultCenter()->post(kv::notificationPhotoUpload,
-                                                  gfx::Image::fromFile(kvtest::devServerImages() / "photo-07.jpg").value());
+    fnd::NotificationCenter::defaultCenter()->post(
+        kv::notificationPhotoUpload, gfx::Image::fromFile(kvtest::devServerImages() / "photo-07.jpg").value());
   }
 };
 
 TEST_F(HomeSnapshotTest, BothPagesAtThreeScreenSizes) {
   signIn();
-  for (ui::ScreenModel model : {ui::ScreenModel::Phone320x568, ui::ScreenModel::Phone375x667,
-                                ui::ScreenModel::Phone414x736}) {
+  for (ui::ScreenModel model :
+       {ui::ScreenModel::Phone320x568, ui::ScreenModel::Phone375x667, ui::ScreenModel::Phone414x736}) {
     ui::Screen::main().select(model);
     SCOPED_TRACE(sizeName());
     showTabs();
@@ -113,8 +113,8 @@ TEST_F(HomeSnapshotTest, TheBannerUploadingAndFailedAndTheSuccessCard) {
   // The success card over the window.
   banner->cancelUploadButtonPressed();
   auto picture = kv::PictureModel::fromJSON({{"picid", "10401"}, {"title", "老搪瓷杯"}, {"desc", "喝茶刚好"}}).value();
-  auto card = kv::SendPhotoSuccessView::initWithImage(gfx::Image::fromFile(kvtest::devServerImages() / "photo-07.jpg").value(),
-                                                     picture);
+  auto card = kv::SendPhotoSuccessView::initWithImage(
+      gfx::Image::fromFile(kvtest::devServerImages() / "photo-07.jpg").value(), picture);
   ASSERT_NE(card, nullptr);
   card->show();
   loop.runFor(1);
@@ -161,7 +161,8 @@ TEST_F(HomeSnapshotTest, TheSuccessCardSharesThePictureToChatOrMoments) {
     const auto message = wechat->messages().back();
     EXPECT_EQ(message.scene, c.scene);
     EXPECT_EQ(message.title, c.picture ? "老搪瓷杯" : "");
-    EXPECT_EQ(message.webpageUrl, c.link ? kv::GlobalManager::sharedManager()->baseURLString() + "/web/detail?picid=10401" : "");
+    EXPECT_EQ(message.webpageUrl,
+              c.link ? kv::GlobalManager::sharedManager()->baseURLString() + "/web/detail?picid=10401" : "");
     EXPECT_EQ(message.imageFile.empty(), c.link) << "the photo goes while the pipeline has no share card";
     EXPECT_EQ(kv::ShareManager::sharedManager()->sheetType(), kv::ShareSheetTypeOther);
     EXPECT_NE(card->superview(), nullptr) << "the card stays open";

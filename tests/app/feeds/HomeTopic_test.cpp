@@ -232,7 +232,6 @@ TEST_F(HomeTopicTest, APageAddedGoesAfterTheLastTopicAndTheFooterShowsOnlyWhileT
   }
   EXPECT_FALSE(model->isLoadMore());
   EXPECT_EQ(model->pageNum(), 1);
-
 }
 
 TEST_F(HomeTopicTest, APullDownDuringTheFootersRequestLeavesThatPageAPageOfTheFollowedGroup) {
@@ -335,7 +334,8 @@ TEST_F(HomeTopicTileTest, TheCardByScreenHeightSignInAndUnreadAndATapClearsTheMa
   collection->setDataSource(model);
   collection->setDelegate(model);
   collection->layoutIfNeeded();
-  auto shown = std::dynamic_pointer_cast<kv::HomeTopicViewCell>(collection->cellForItemAtIndexPath(ui::IndexPath::forItem(1, 0)));
+  auto shown = std::dynamic_pointer_cast<kv::HomeTopicViewCell>(
+      collection->cellForItemAtIndexPath(ui::IndexPath::forItem(1, 0)));
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->backgroundImageView()->image()->bundleName(), "home_topic_cell_bg_i6_new");
   std::string markWhenTold;

@@ -9,13 +9,13 @@
 #include <algorithm>
 
 #include "Managers/ShareManager.h"
+#include "Managers/ShareTypes.h"
 #include "account/LoginPopView.h"
 #include "base/MessageBannerView.h"
 #include "platform/automation/driver.h"
 #include "services/analytics/stand_in_analytics_reporter.h"
 #include "services/hud/progress_hud.h"
 #include "share/ShareActionSheet.h"
-#include "Managers/ShareTypes.h"
 #include "tests/app/account/account_test_env.h"
 #include "tests/app/feeds/timeline_cards_env.h"
 
@@ -40,7 +40,8 @@ class TimelineCardFlowTest : public kvtest::TimelineCardsEnvironment {
     return card;
   }
 
-  std::shared_ptr<PictureModel> find(const std::vector<std::shared_ptr<PictureModel>>& pictures, const std::string& picid) {
+  std::shared_ptr<PictureModel> find(const std::vector<std::shared_ptr<PictureModel>>& pictures,
+                                     const std::string& picid) {
     for (const auto& p : pictures)
       if (p->picid == picid) return p;
     ADD_FAILURE() << "no picture " << picid;
@@ -55,7 +56,9 @@ class TimelineCardFlowTest : public kvtest::TimelineCardsEnvironment {
   }
 
   fnd::Value pictureOnServer(const std::string& picid) {
-    return serverAnswer("comment_list", {{"picid", picid}, {"didudozed", "10086"}, {"token", "sample-token-10086"}})["data"]["pic_data"];
+    return serverAnswer(
+        "comment_list",
+        {{"picid", picid}, {"didudozed", "10086"}, {"token", "sample-token-10086"}})["data"]["pic_data"];
   }
 
   std::unique_ptr<automation::Driver> driver;
@@ -104,7 +107,8 @@ TEST_F(TimelineCardFlowTest, ATapAndADoubleTapLikeOnceAndAnAcceptedLikeEarnsTheB
   EXPECT_EQ(pictureOnServer("10419")["like"], likes + 1);
   const auto likesSent = parameterNamesAfterStop("add_user_event");
   ASSERT_EQ(likesSent.size(), 1u);
-  for (const char* name : {"type", "picid", "to_user", "didudozed", "token"}) EXPECT_EQ(likesSent[0].count(name), 1u) << name;
+  for (const char* name : {"type", "picid", "to_user", "didudozed", "token"})
+    EXPECT_EQ(likesSent[0].count(name), 1u) << name;
 }
 
 TEST_F(TimelineCardFlowTest, ALikeThatFailsIsTakenBackWithANoticeAndSignedOutAsksForLogin) {
@@ -137,8 +141,14 @@ TEST_F(TimelineCardFlowTest, ALikeThatFailsIsTakenBackWithANoticeAndSignedOutAsk
     if (c.fault) {
       server->faults().add("add_user_event", {.kind = *c.fault});
     } else {
-      ASSERT_EQ(serverAnswer("add_user_event", {{"type", "0"}, {"picid", c.picid}, {"to_user", *picture->owner->didudozed},
-                                                {"didudozed", "10086"}, {"token", "sample-token-10086"}}, true)["status"], true);
+      ASSERT_EQ(serverAnswer("add_user_event",
+                             {{"type", "0"},
+                              {"picid", c.picid},
+                              {"to_user", *picture->owner->didudozed},
+                              {"didudozed", "10086"},
+                              {"token", "sample-token-10086"}},
+                             true)["status"],
+                true);
     }
     card->likeButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     EXPECT_TRUE(card->likeButton()->isSelected());
@@ -252,8 +262,10 @@ TEST_F(TimelineCardFlowTest, AFollowIsSentAsItsAnimationEndsAndAReusedCardKeepsI
   loop.runUntilIdle();
   EXPECT_TRUE(p->owner->followed);
   EXPECT_TRUE(card->followButton()->isHidden()) << "until the next fill";
-  EXPECT_EQ(serverAnswer("user_data", {{"get_didudozed", p->owner->didudozed.value_or("")}, {"type", "1"},
-                                       {"didudozed", "10086"}, {"token", "sample-token-10086"}})["data"]["followed"],
+  EXPECT_EQ(serverAnswer("user_data", {{"get_didudozed", p->owner->didudozed.value_or("")},
+                                       {"type", "1"},
+                                       {"didudozed", "10086"},
+                                       {"token", "sample-token-10086"}})["data"]["followed"],
             true);
 
   // A card given another picture while its follow button vanishes keeps the new picture's
@@ -262,7 +274,8 @@ TEST_F(TimelineCardFlowTest, AFollowIsSentAsItsAnimationEndsAndAReusedCardKeepsI
   std::vector<std::shared_ptr<PictureModel>> strangers;
   for (const auto& f : everyone)
     if (f->owner && !f->owner->followed && f->owner->didudozed != "10086" &&
-        std::none_of(strangers.begin(), strangers.end(), [&](const auto& s) { return s->owner->didudozed == f->owner->didudozed; }))
+        std::none_of(strangers.begin(), strangers.end(),
+                     [&](const auto& s) { return s->owner->didudozed == f->owner->didudozed; }))
       strangers.push_back(f);
   ASSERT_GE(strangers.size(), 2u);
   card->setPicture(strangers[0]);
@@ -298,8 +311,10 @@ TEST_F(TimelineCardFlowTest, TheShareButtonTakesATapFifteenPointsOutsideItsIcon)
   loop.runFor(0.5);
   auto sheet = kvtest::findViewOfClass<kv::ShareActionSheet>(window);
   ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(sheet->otherItemTitles(), (std::vector<std::string>{"下载", "收藏", "举报"})) << "a picture of someone else";
-  ASSERT_TRUE(driver->tapView(*kvtest::findView(sheet, kv::ShareActionSheet::itemIdentifier(kv::ShareItemTypeCollect))).ok());
+  EXPECT_EQ(sheet->otherItemTitles(), (std::vector<std::string>{"下载", "收藏", "举报"}))
+      << "a picture of someone else";
+  ASSERT_TRUE(
+      driver->tapView(*kvtest::findView(sheet, kv::ShareActionSheet::itemIdentifier(kv::ShareItemTypeCollect))).ok());
   loop.runFor(1);
   loop.runUntilIdle();
   EXPECT_EQ(kv::ShareManager::sharedManager()->sharePicture(), p);

@@ -34,7 +34,9 @@ Value comment(const std::string& name, const std::string& content, const std::st
 }
 
 // The colour the text shows at byte `at` (none where only the whole text's applies).
-gfx::Color shownColourAt(const gfx::AttributedString& text, size_t at) { return *text.attributesAt(at).foregroundColor; }
+gfx::Color shownColourAt(const gfx::AttributedString& text, size_t at) {
+  return *text.attributesAt(at).foregroundColor;
+}
 
 using TimelineCardTextTest = kvtest::TestEnvironment;
 
@@ -46,7 +48,9 @@ TEST_F(TimelineCardTextTest, TheDescriptionIsTheTrimmedTextOrTitleElseTheOwnersS
   };
   const Value owner = {{"didudozed", "20012"}, {"username", " Tom "}};
   const Case cases[] = {
-      {"a description", {{"desc", "\n 老搪瓷杯，喝茶刚好。 \t"}, {"title", "搪瓷杯"}, {"owner", owner}}, "老搪瓷杯，喝茶刚好。"},
+      {"a description",
+       {{"desc", "\n 老搪瓷杯，喝茶刚好。 \t"}, {"title", "搪瓷杯"}, {"owner", owner}},
+       "老搪瓷杯，喝茶刚好。"},
       {"no description: the title", {{"title", "  杯子  "}, {"owner", owner}}, "杯子"},
       {"an empty description hides the title", {{"desc", ""}, {"title", "杯子"}, {"owner", owner}}, "Tom分享了照片"},
       {"a blank description", {{"desc", " \n "}, {"title", "杯子"}, {"owner", owner}}, "Tom分享了照片"},
@@ -88,10 +92,8 @@ TEST_F(TimelineCardTextTest, TextsTakeLineSpacingOnlyWhenTheyWrapAtTheCardsTextW
 
 TEST_F(TimelineCardTextTest, ThePreviewColoursNamesAndReplyMarksWhereverTheyStandInAnyCase) {
   auto p = picture({{"comment_list",
-                     {comment(" Tom ", " 好看 "),
-                      comment("林小满", "@TOM 同感，tom：说得对", "tom"),
-                      comment("a.b", "axb：不是我"),
-                      comment("C++(dev)", "c++(DEV)：在吗")}}});
+                     {comment(" Tom ", " 好看 "), comment("林小满", "@TOM 同感，tom：说得对", "tom"),
+                      comment("a.b", "axb：不是我"), comment("C++(dev)", "c++(DEV)：在吗")}}});
   const auto text = kv::TimelineCommentsAttributedText(p->comment_list);
   const std::string expected = "Tom：好看\n林小满：@TOM 同感，tom：说得对\na.b：axb：不是我\nC++(dev)：c++(DEV)：在吗";
   ASSERT_EQ(text.text(), expected);
@@ -143,7 +145,11 @@ TEST_F(TimelineCardTextTest, CardHeightsAtEachScreenWidth) {
       {"a topic without a name", {{"desc", oneLine}, {"theme", {{"id", "301"}, {"theme_name", ""}}}}, oneLine, 15, 0},
       {"two comments of two", {{"desc", oneLine}, {"comment_list", comments}, {"comment", 2}}, oneLine, 15, 24},
       {"two comments of five", {{"desc", oneLine}, {"comment_list", comments}, {"comment", 5}}, oneLine, 15, 52},
-      {"all of it", {{"desc", manyLines}, {"theme", topic}, {"comment_list", comments}, {"comment", 5}}, manyLines, 40.5, 52},
+      {"all of it",
+       {{"desc", manyLines}, {"theme", topic}, {"comment_list", comments}, {"comment", 5}},
+       manyLines,
+       40.5,
+       52},
       {"the fallback, trimmed", {{"desc", ""}, {"owner", owner}}, "Tom分享了照片", 15, 0},
   };
   for (ui::ScreenModel model : kvtest::kPhoneSizes) {
@@ -159,7 +165,8 @@ TEST_F(TimelineCardTextTest, CardHeightsAtEachScreenWidth) {
       ASSERT_GT(d, 0);
       double expected = (W - 20) + 97.5 + std::min(d, 60.0) + c.topicPart;
       if (c.commentGaps > 0)
-        expected += kv::heightWithConstraints(kv::TimelineCommentsAttributedText(p->comment_list), constraint) + c.commentGaps;
+        expected += kv::heightWithConstraints(kv::TimelineCommentsAttributedText(p->comment_list), constraint) +
+                    c.commentGaps;
       EXPECT_EQ(kv::TimelineViewCell::heighForCelltWithPictureModel(*p), expected);
     }
     // A description beyond 60 points counts 60: 527.5 on a 375-point screen.
@@ -169,7 +176,8 @@ TEST_F(TimelineCardTextTest, CardHeightsAtEachScreenWidth) {
 }
 
 TEST_F(TimelineCardTextTest, HeightsAreMeasuredOnceAndThenComeFromTheTextCache) {
-  auto p = picture({{"desc", "攒了一排玻璃瓶，阳光照进来很好看。"}, {"comment_list", {comment("Tom", "好看")}}, {"comment", 3}});
+  auto p = picture(
+      {{"desc", "攒了一排玻璃瓶，阳光照进来很好看。"}, {"comment_list", {comment("Tom", "好看")}}, {"comment", 3}});
   gfx::TextMeasureCache::clear();
   gfx::TextMeasureCache::resetCounters();
   const double first = kv::TimelineViewCell::heighForCelltWithPictureModel(*p);

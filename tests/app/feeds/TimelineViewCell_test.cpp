@@ -47,7 +47,8 @@ Value goods(const std::string& title, double x, double y) {
 // A card as a host makes it: W - 20 wide, as high as its height function says, filled, laid out.
 std::shared_ptr<TimelineViewCell> laidOutCard(const std::shared_ptr<PictureModel>& p) {
   const double W = ui::Screen::main().bounds().width();
-  auto card = std::make_shared<TimelineViewCell>(gfx::Rect{0, 0, W - 20, TimelineViewCell::heighForCelltWithPictureModel(*p)});
+  auto card = std::make_shared<TimelineViewCell>(
+      gfx::Rect{0, 0, W - 20, TimelineViewCell::heighForCelltWithPictureModel(*p)});
   card->setPicture(p);
   card->layoutIfNeeded();
   return card;
@@ -60,20 +61,37 @@ TEST_F(TimelineCardTest, EveryPartShowsWhatThePictureHasAndFitsTheCardAtEachWidt
     const char* name;
     Value json;
     bool topic;
-    int preview;          // comments previewed
-    bool allComments;     // the "查看全部" line
+    int preview;       // comments previewed
+    bool allComments;  // the "查看全部" line
   };
   const std::vector<Case> cases = {
       {"bare", {{"desc", "通勤必备。"}}, false, 0, false},
       {"a topic", {{"desc", "通勤必备。"}, {"theme", {{"id", "310"}, {"theme_name", "一人食"}}}}, true, 0, false},
-      {"a topic without a name", {{"desc", "通勤必备。"}, {"theme", {{"id", "310"}, {"theme_name", ""}}}}, false, 0, false},
-      {"all comments previewed", {{"desc", "通勤必备。"}, {"comment_list", comments(2)}, {"comment", 2}}, false, 2, false},
+      {"a topic without a name",
+       {{"desc", "通勤必备。"}, {"theme", {{"id", "310"}, {"theme_name", ""}}}},
+       false,
+       0,
+       false},
+      {"all comments previewed",
+       {{"desc", "通勤必备。"}, {"comment_list", comments(2)}, {"comment", 2}},
+       false,
+       2,
+       false},
       {"more comments than previewed",
-       {{"desc", "通勤必备。"}, {"comment_list", comments(3)}, {"comment", 45}, {"theme", {{"id", "310"}, {"theme_name", "一人食"}}}},
-       true, 3, true},
+       {{"desc", "通勤必备。"},
+        {"comment_list", comments(3)},
+        {"comment", 45},
+        {"theme", {{"id", "310"}, {"theme_name", "一人食"}}}},
+       true,
+       3,
+       true},
       {"a description of many lines",
-       {{"desc", "每天早上七点，准时。\n周末也一样。\n周日除外。\n真的。"}, {"comment_list", comments(1)}, {"comment", 3}},
-       false, 1, true},
+       {{"desc", "每天早上七点，准时。\n周末也一样。\n周日除外。\n真的。"},
+        {"comment_list", comments(1)},
+        {"comment", 3}},
+       false,
+       1,
+       true},
   };
   for (ui::ScreenModel model : kvtest::kPhoneSizes) {
     ui::Screen::main().select(model);
@@ -105,7 +123,8 @@ TEST_F(TimelineCardTest, EveryPartShowsWhatThePictureHasAndFitsTheCardAtEachWidt
         EXPECT_EQ(card->centerLineView()->frame().width(), w - 20);
       }
       if (c.allComments) {
-        EXPECT_EQ(card->allCommentButton()->currentTitle(), "查看全部" + std::to_string(c.json["comment"].get<int>()) + "条评论");
+        EXPECT_EQ(card->allCommentButton()->currentTitle(),
+                  "查看全部" + std::to_string(c.json["comment"].get<int>()) + "条评论");
         EXPECT_EQ(card->allCommentButton()->frame().center().y, card->commentLabel()->frame().minY() - 20);
         EXPECT_FALSE(card->allCommentButton()->isUserInteractionEnabled());
       }
@@ -128,8 +147,8 @@ TEST_F(TimelineCardTest, EveryPartShowsWhatThePictureHasAndFitsTheCardAtEachWidt
       const gfx::Rect content = card->contentLabel()->frame();
       EXPECT_LE(content.height(), 60);
       const double below = !card->takeTopicButton()->isHidden() ? card->takeTopicButton()->frame().minY()
-                           : c.preview > 0                     ? card->centerLineView()->frame().minY()
-                                                               : card->bottomLineView()->frame().minY();
+                           : c.preview > 0                      ? card->centerLineView()->frame().minY()
+                                                                : card->bottomLineView()->frame().minY();
       EXPECT_LE(content.maxY(), below);
       if (c.preview > 0) {
         EXPECT_LE(card->takeTopicButton()->isHidden() ? content.maxY() : card->takeTopicButton()->frame().maxY(),
@@ -259,9 +278,18 @@ TEST_F(TimelineCardPhotoTest, ThePinCardSitsOnTheGoodsSpotKeptTenPointsInFromThe
     std::function<gfx::Point(double s, double hx, double hy)> centre;
   };
   const Case cases[] = {
-      {"inside", 0.5, 0.4, [](double s, double, double) { return gfx::Point{s * 0.5, s * 0.4}; }},
-      {"at 0", 0, 0, [](double, double hx, double hy) { return gfx::Point{hx + 10, hy + 10}; }},
-      {"at 1.0", 1.0, 1.0, [](double s, double hx, double hy) { return gfx::Point{s - hx - 10, s - hy - 10}; }},
+      {"inside", 0.5, 0.4,
+       [](double s, double, double) {
+         return gfx::Point{s * 0.5, s * 0.4};
+       }},
+      {"at 0", 0, 0,
+       [](double, double hx, double hy) {
+         return gfx::Point{hx + 10, hy + 10};
+       }},
+      {"at 1.0", 1.0, 1.0,
+       [](double s, double hx, double hy) {
+         return gfx::Point{s - hx - 10, s - hy - 10};
+       }},
   };
   for (ui::ScreenModel model : kvtest::kPhoneSizes) {
     ui::Screen::main().select(model);
@@ -270,10 +298,13 @@ TEST_F(TimelineCardPhotoTest, ThePinCardSitsOnTheGoodsSpotKeptTenPointsInFromThe
     const double hx = card.width / 2, hy = card.height / 2;
     std::vector<Case> all(std::begin(cases), std::end(cases));
     // Touching an edge without crossing it keeps the spot.
-    all.push_back({"touching the left and top edges", hx / s, hy / s,
-                   [](double, double hx, double hy) { return gfx::Point{hx, hy}; }});
-    all.push_back({"touching the right and bottom edges", (s - hx) / s, (s - hy) / s,
-                   [](double s, double hx, double hy) { return gfx::Point{s - hx, s - hy}; }});
+    all.push_back({"touching the left and top edges", hx / s, hy / s, [](double, double hx, double hy) {
+                     return gfx::Point{hx, hy};
+                   }});
+    all.push_back(
+        {"touching the right and bottom edges", (s - hx) / s, (s - hy) / s, [](double s, double hx, double hy) {
+           return gfx::Point{s - hx, s - hy};
+         }});
     for (const Case& c : all) {
       SCOPED_TRACE(testing::Message() << s << ": " << c.name);
       auto card = laidOutCard(ownedPicture({{"src", photo(1)}, {"goods_list", {goods("apple", c.x, c.y)}}}));
@@ -296,11 +327,17 @@ TEST_F(TimelineCardPhotoTest, PinAndCardShowOnlyOnceThePhotoOfAPictureWithGoodsH
     const char* text;
   };
   const Case cases[] = {
-      {"\"apple\"", {{"src", photo(1)}, {"goods_list", {goods("apple", 0.5, 0.5), goods("banana", 0.2, 0.2)}}}, true, "A"},
+      {"\"apple\"",
+       {{"src", photo(1)}, {"goods_list", {goods("apple", 0.5, 0.5), goods("banana", 0.2, 0.2)}}},
+       true,
+       "A"},
       {"a Chinese title", {{"src", photo(2)}, {"goods_list", {goods("白色搪瓷杯", 0.5, 0.5)}}}, true, "白"},
       {"an empty title", {{"src", photo(3)}, {"goods_list", {goods("", 0.5, 0.5)}}}, true, ""},
       {"no goods", {{"src", photo(4)}}, false, ""},
-      {"a photo that does not load", {{"src", photo(1) + ".missing"}, {"goods_list", {goods("apple", 0.5, 0.5)}}}, false, ""},
+      {"a photo that does not load",
+       {{"src", photo(1) + ".missing"}, {"goods_list", {goods("apple", 0.5, 0.5)}}},
+       false,
+       ""},
   };
   auto card = laidOutCard(ownedPicture(cases[0].json));
   for (const Case& c : cases) {
@@ -335,8 +372,10 @@ TEST_F(TimelineCardPhotoTest, PinAndCardShowOnlyOnceThePhotoOfAPictureWithGoodsH
 
 TEST_F(TimelineCardPhotoTest, TheAvatarTopicAndPinCardOpenTheirScreens) {
   showTabs();
-  auto p = ownedPicture({{"picid", "10401"}, {"src", photo(1)}, {"theme", {{"id", "309"}, {"theme_name", "文具控"}}},
-                    {"goods_list", {goods("apple", 0.5, 0.5)}}});
+  auto p = ownedPicture({{"picid", "10401"},
+                         {"src", photo(1)},
+                         {"theme", {{"id", "309"}, {"theme_name", "文具控"}}},
+                         {"goods_list", {goods("apple", 0.5, 0.5)}}});
   auto card = laidOutCard(p);
   loop.runUntilIdle();
 

@@ -9,15 +9,15 @@
 #include "Managers/AppConstants.h"
 #include "Managers/UploadManager.h"
 #include "base/BaseViewController.h"
+#include "base/TextHelpers.h"
 #include "camera/CameraViewController.h"
 #include "feeds/cells/TimelineGridCell.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "feeds/topic/TopicDetailHeaderView.h"
-#include "base/TextHelpers.h"
-#include "platform/graphics/font.h"
 #include "picture/PictureDetailPageViewController.h"
 #include "platform/foundation/singleton.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/graphics/font.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "services/analytics/stand_in_analytics_reporter.h"
 #include "services/hud/progress_hud.h"
@@ -217,7 +217,8 @@ TEST_F(TopicDetailTest, TheStyleSwitchRelaysTheRowsWithoutARequestAndTheHeaderNe
   ASSERT_NE(header, nullptr);
   EXPECT_EQ(header->titleLabel()->text(), "手作时光");
   EXPECT_EQ(page->title(), "手作时光");
-  ASSERT_TRUE(std::dynamic_pointer_cast<kv::TimelineViewCell>(collection->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0))));
+  ASSERT_TRUE(std::dynamic_pointer_cast<kv::TimelineViewCell>(
+      collection->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0))));
 
   header->segmentedControl()->setSelectedSegmentIndex(1);
   header->segmentedControl()->sendActionsForControlEvents(ui::ControlEvent::ValueChanged);
@@ -233,9 +234,10 @@ TEST_F(TopicDetailTest, TheStyleSwitchRelaysTheRowsWithoutARequestAndTheHeaderNe
   auto emptyModel = model(*empty);
   EXPECT_TRUE(emptyModel->dataSource().empty());
   ASSERT_NE(emptyModel->topicModel(), nullptr);
-  EXPECT_EQ(*emptyModel->referenceSizeForHeaderInSection(*empty->detailView()->collectionView(),
-                                                         *empty->detailView()->collectionView()->collectionViewLayout(), 0),
-            (gfx::Size{0, 0}));
+  EXPECT_EQ(
+      *emptyModel->referenceSizeForHeaderInSection(*empty->detailView()->collectionView(),
+                                                   *empty->detailView()->collectionView()->collectionViewLayout(), 0),
+      (gfx::Size{0, 0}));
   EXPECT_EQ(empty->title(), "鞋柜");
   const size_t sent = sentDetails().size();
   loop.runFor(31);  // past the answer cache's window
@@ -278,11 +280,27 @@ TEST_F(TopicDetailTest, TheSortChooserChoosesClosesOnTheBackdropAndIgnoresTheSam
     size_t requests;
   };
   const Step steps[] = {
-      {"the heat row", [&] { tap(chooser->convertPoint({100, 44.5 + 22}, nullptr)); }, 1, 2},
-      {"the heat row again", [&] { tap(chooser->convertPoint({100, 44.5 + 22}, nullptr)); }, 1, 2},
-      {"the dimmed backdrop", [&] { tap(chooser->convertPoint({100, 300}, nullptr)); }, 1, 2},
+      {"the heat row",
+       [&] {
+         tap(chooser->convertPoint({100, 44.5 + 22}, nullptr));
+       },
+       1, 2},
+      {"the heat row again",
+       [&] {
+         tap(chooser->convertPoint({100, 44.5 + 22}, nullptr));
+       },
+       1, 2},
+      {"the dimmed backdrop",
+       [&] {
+         tap(chooser->convertPoint({100, 300}, nullptr));
+       },
+       1, 2},
       // (page 1 in time order was asked 30 s ago at most: the answer cache answers)
-      {"the time row", [&] { tap(chooser->convertPoint({100, 22}, nullptr)); }, 0, 2},
+      {"the time row",
+       [&] {
+         tap(chooser->convertPoint({100, 22}, nullptr));
+       },
+       0, 2},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
@@ -356,9 +374,7 @@ TEST_F(TopicDetailTest, APublishIntoTheTopicIsFollowedByABannerAndComesFirst) {
   auto uploads = std::make_shared<StoredPublishUploadManager>();
   fnd::Singleton<kv::UploadManager>::get([&] { return uploads; });
   auto page = open("309");
-  auto publish = [] {
-    fnd::NotificationCenter::defaultCenter()->post(kv::notificationPhotoUploadInTopic, photo());
-  };
+  auto publish = [] { fnd::NotificationCenter::defaultCenter()->post(kv::notificationPhotoUploadInTopic, photo()); };
   publish();
   auto first = page->uploadBanner();
   ASSERT_NE(first, nullptr);
@@ -402,7 +418,7 @@ TEST_F(TopicDetailTest, SnapshotsAsCardsAsAGridAndWithTheChooserOpen) {
     // The grid, as the header's switch asks for it.
     auto header = std::dynamic_pointer_cast<kv::TopicDetailHeaderView>(
         page->detailView()->collectionView()->supplementaryViewForElementKind(ui::CollectionElementKindSectionHeader,
-                                                                             ui::IndexPath::forItem(0, 0)));
+                                                                              ui::IndexPath::forItem(0, 0)));
     ASSERT_NE(header, nullptr);
     tap(header->segmentedControl()->convertPoint({67, 22}, nullptr));
     ASSERT_EQ(model(*page)->styleType(), TopicDetailViewModel::kStyleGrid);

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "Managers/AppConstants.h"
-#include "publish/TopicSearchViewCell.h"
 #include "network/KVHTTPRequest.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/core/keyboard.h"
+#include "publish/TopicSearchViewCell.h"
 #include "services/refresh/refresh_footer.h"
 #include "tests/app/pin/pin_test_env.h"
 
@@ -33,7 +33,8 @@ class TopicSearchTest : public kvtest::PinTestEnvironment {
   std::shared_ptr<TopicSearchView> open(std::shared_ptr<TopicSearchView> panel = nullptr) {
     if (!panel) {
       panel = TopicSearchView::create();
-      panel->setDidSelectCellAction([this](const ui::IndexPath& path, const kv::RowList&) { taps.push_back(path.row); });
+      panel->setDidSelectCellAction(
+          [this](const ui::IndexPath& path, const kv::RowList&) { taps.push_back(path.row); });
     }
     panel->setHidden(false);
     panel->requestWithKeywords("");
@@ -66,7 +67,8 @@ class TopicSearchTest : public kvtest::PinTestEnvironment {
   // A page of topics with these ids, named after them.
   static Reply topics(const std::vector<std::string>& ids) {
     Value rows = Value::array();
-    for (const auto& id : ids) rows.push_back({{"id", id}, {"theme_name", "话题" + id}, {"desc", "  关于" + id + "的一切  "}});
+    for (const auto& id : ids)
+      rows.push_back({{"id", id}, {"theme_name", "话题" + id}, {"desc", "  关于" + id + "的一切  "}});
     return kvtest::RecordingServer::json({{"status", true}, {"data", rows}});
   }
   static std::vector<std::string> numbered(int n, int first = 1) {

@@ -17,17 +17,17 @@
 #include "Managers/AppConstants.h"
 #include "app/AppDelegate.h"
 #include "app/KVTabBarController.h"
+#include "network/KVNetworkConfigManager.h"
+#include "platform/foundation/settings.h"
+#include "platform/foundation/url.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/core/application.h"
+#include "platform/graphics/bitmap_context.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/application.h"
 #include "platform/ui/core/screen.h"
 #include "platform/ui/core/window.h"
 #include "services/social/stand_in_social_service.h"
 #include "tests/network/network_test_env.h"
-#include "network/KVNetworkConfigManager.h"
-#include "platform/foundation/settings.h"
-#include "platform/foundation/url.h"
-#include "platform/graphics/bitmap_context.h"
 #include "tests/support/dev_server.h"
 
 namespace kvtest {
@@ -68,13 +68,18 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
   void SetUp() override {
     NetworkTestEnvironment::SetUp();
     auto keys = kv::signingKeys(fnd::Settings::shared());
-    server = std::make_unique<devserver::DevServer>(devserver::Options{
-        .dataDir = dataDir(), .appId = keys.appId, .secret = keys.secret, .port = 0,
-        .log = [log = log_](const std::string& line) {
-          std::lock_guard lock(log->mutex);
-          log->lines.push_back(line);
-        },
-        .imagesDir = imagesDir(), .clock = serverClock(), .observe = requestObserver()});
+    server = std::make_unique<devserver::DevServer>(devserver::Options{.dataDir = dataDir(),
+                                                                       .appId = keys.appId,
+                                                                       .secret = keys.secret,
+                                                                       .port = 0,
+                                                                       .log =
+                                                                           [log = log_](const std::string& line) {
+                                                                             std::lock_guard lock(log->mutex);
+                                                                             log->lines.push_back(line);
+                                                                           },
+                                                                       .imagesDir = imagesDir(),
+                                                                       .clock = serverClock(),
+                                                                       .observe = requestObserver()});
     ASSERT_TRUE(server->start().ok());
     useSiteRoot(server->port());
   }
@@ -118,8 +123,7 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
 
   // The home tab's navigation stack, where the app-wide navigation pushes while it is selected.
   std::shared_ptr<ui::NavigationController> homeNavigation() const {
-    return std::dynamic_pointer_cast<ui::NavigationController>(
-        delegate->tabBarController()->viewControllers().at(0));
+    return std::dynamic_pointer_cast<ui::NavigationController>(delegate->tabBarController()->viewControllers().at(0));
   }
   // The screen on top of the home stack after pushes have settled; pops back to the root.
   ui::ViewControllerPtr takePushedScreen() {
@@ -157,7 +161,8 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
   fnd::Value serverAnswer(const std::string& endpoint, fnd::Value parameters, bool asPost = false) {
     httplib::Client client("127.0.0.1", server->port());
     parameters["by_test"] = "1";
-    const std::string query = *fnd::queryString(kv::KVNetworkConfigManager::sharedManager()->encryptParameters(parameters));
+    const std::string query = *fnd::queryString(
+        kv::KVNetworkConfigManager::sharedManager()->encryptParameters(parameters));
     auto res = asPost ? client.Post(("/api/" + endpoint).c_str(), query, "application/x-www-form-urlencoded")
                       : client.Get(("/api/" + endpoint + "?" + query).c_str());
     return res ? fnd::Value::parse(res->body, nullptr, false) : fnd::Value();
@@ -170,7 +175,8 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
     std::lock_guard lock(log_->mutex);
     std::vector<std::set<std::string>> out;
     for (const auto& line : log_->lines) {
-      if (line.find(" /api/" + endpoint + " ") == std::string::npos || line.find("by_test") != std::string::npos) continue;
+      if (line.find(" /api/" + endpoint + " ") == std::string::npos || line.find("by_test") != std::string::npos)
+        continue;
       std::set<std::string> names;
       const size_t open = line.find('('), close = line.find(')');
       std::stringstream list(open == std::string::npos ? "" : line.substr(open + 1, close - open - 1));

@@ -11,10 +11,10 @@
 #include "feeds/cells/TimelineViewCell.h"
 #include "models/ListModels.h"
 #include "network/KVHTTPRequest.h"
-#include "platform/ui/lists/collection_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/core/screen.h"
 #include "platform/ui/core/window.h"
+#include "platform/ui/lists/collection_view.h"
 #include "tests/app/feeds/feeds_test_env.h"
 #include "tests/support/dev_server.h"
 
@@ -61,9 +61,11 @@ class PictureListHost : public ui::CollectionViewDataSource, public ui::Collecti
                                                   const ui::IndexPath& indexPath) override {
     if (tiles) return kv::TimelineGridCell::itemSize();
     const double W = ui::Screen::main().bounds().width();
-    return gfx::Size{W - 20, kv::TimelineViewCell::heighForCelltWithPictureModel(*pictures.at(size_t(indexPath.item())))};
+    return gfx::Size{W - 20,
+                     kv::TimelineViewCell::heighForCelltWithPictureModel(*pictures.at(size_t(indexPath.item())))};
   }
-  std::optional<gfx::EdgeInsets> insetForSectionAtIndex(ui::CollectionView&, ui::CollectionViewFlowLayout&, int) override {
+  std::optional<gfx::EdgeInsets> insetForSectionAtIndex(ui::CollectionView&, ui::CollectionViewFlowLayout&,
+                                                        int) override {
     return gfx::EdgeInsets{10, 10, 10, 10};
   }
   std::optional<double> minimumLineSpacingForSectionAtIndex(ui::CollectionView&, ui::CollectionViewFlowLayout&,
@@ -101,7 +103,8 @@ class TimelineCardsEnvironment : public FeedsTestEnvironment {
   std::vector<std::shared_ptr<kv::PictureModel>> readPictures(const std::string& endpoint, fnd::Value parameters) {
     if (const auto& signIn = kv::AccountManager::sharedManager()->userData()) parameters.update(*signIn);
     std::vector<std::shared_ptr<kv::PictureModel>> out;
-    auto request = std::make_shared<kv::KVHTTPRequest>(kv::ModelClassTable{{"timeline", &kv::TimelineModel::classInfo()}});
+    auto request = std::make_shared<kv::KVHTTPRequest>(
+        kv::ModelClassTable{{"timeline", &kv::TimelineModel::classInfo()}});
     request->getRequest(
         endpoint, parameters,
         [&](const kv::AnswerObject& answer) {

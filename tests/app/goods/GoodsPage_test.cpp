@@ -6,13 +6,13 @@
 
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
-#include "web/KVWebViewController.h"
 #include "goods/GoodsDetailHeaderView.h"
 #include "goods/GoodsDetailViewController.h"
 #include "picture/PictureDetailPageViewController.h"
 #include "platform/automation/driver.h"
 #include "platform/foundation/notification_center.h"
 #include "tests/app/feeds/timeline_cards_env.h"
+#include "web/KVWebViewController.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ class GoodsPageTest : public kvtest::TimelineCardsEnvironment {
  protected:
   // The goods page of `picid`, opened through the app-wide push onto the home tab, loaded.
   std::shared_ptr<GoodsDetailViewController> open(const std::string& picid,
-                                                   std::shared_ptr<kv::GoodsModel> goods = nullptr) {
+                                                  std::shared_ptr<kv::GoodsModel> goods = nullptr) {
     if (!window) showTabs();
     kv::GlobalManager::sharedManager()->pushGoodsDetailViewWithPictureId(picid, goods);
     loop.runFor(1);
@@ -66,8 +66,8 @@ class GoodsPageTest : public kvtest::TimelineCardsEnvironment {
 };
 
 TEST_F(GoodsPageTest, GridAndListLayoutsAtEveryWidth) {
-  for (ui::ScreenModel screen : {ui::ScreenModel::Phone320x568, ui::ScreenModel::Phone375x667,
-                                 ui::ScreenModel::Phone414x736}) {
+  for (ui::ScreenModel screen :
+       {ui::ScreenModel::Phone320x568, ui::ScreenModel::Phone375x667, ui::ScreenModel::Phone414x736}) {
     ui::Screen::main().select(screen);
     window.reset();
     const double W = ui::Screen::main().bounds().width();
@@ -96,7 +96,8 @@ TEST_F(GoodsPageTest, GridAndListLayoutsAtEveryWidth) {
     choose(*page, 0);
     EXPECT_EQ(model->styleType(), kv::kGoodsDetailStyleList);
     const auto first = model->pictureAt(0);
-    EXPECT_EQ(item(*page, 0), gfx::Rect(10, top.maxY() + 10, W - 20, kv::TimelineViewCell::heighForCelltWithPictureModel(*first)));
+    EXPECT_EQ(item(*page, 0),
+              gfx::Rect(10, top.maxY() + 10, W - 20, kv::TimelineViewCell::heighForCelltWithPictureModel(*first)));
     EXPECT_DOUBLE_EQ(item(*page, 1).y(), item(*page, 0).maxY() + 20);
     EXPECT_DOUBLE_EQ(item(*page, 1).x(), 10);
     EXPECT_TRUE(std::dynamic_pointer_cast<kv::TimelineViewCell>(

@@ -26,8 +26,8 @@ class GoodsSnapshotTest : public kvtest::TimelineCardsEnvironment {
     loop.runUntilIdle();  // the images of what is now in view
     window->layoutIfNeeded();
     const gfx::Size size = ui::Screen::main().bounds().size;
-    const fs::path png = scratch("snapshots") /
-                         (name + "-" + std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)) + ".png");
+    const fs::path png = scratch("snapshots") / (name + "-" + std::to_string(int(size.width)) + "x" +
+                                                 std::to_string(int(size.height)) + ".png");
     auto shot = render::renderWindow(*window);
     ASSERT_TRUE(shot.ok());
     ASSERT_TRUE((*shot)->writePNG(png).ok());
@@ -63,7 +63,8 @@ TEST_F(GoodsSnapshotTest, TheGoodsPageAsGridAndAsList) {
         ui::CollectionElementKindSectionHeader, ui::IndexPath::forItem(0, 0)));
     ASSERT_NE(header, nullptr);
     snapshot("goods-grid");
-    EXPECT_NE(header->avatarButton()->imageForState(ui::ControlStates::Normal), gfx::Image::named("image_placeholder70"))
+    EXPECT_NE(header->avatarButton()->imageForState(ui::ControlStates::Normal),
+              gfx::Image::named("image_placeholder70"))
         << "the goods item's own image";
 
     header->segmentedControl()->setSelectedSegmentIndex(0);
@@ -88,7 +89,8 @@ TEST_F(GoodsSnapshotTest, TheLikersList) {
     EXPECT_EQ(screen->title(), "45个人喜欢");
     auto table = screen->likeUsersView()->tableView();
     EXPECT_EQ(table->numberOfRowsInSection(0), 20);
-    auto first = std::dynamic_pointer_cast<kv::SearchResultViewCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    auto first = std::dynamic_pointer_cast<kv::SearchResultViewCell>(
+        table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
     ASSERT_NE(first, nullptr);
     EXPECT_DOUBLE_EQ(first->frame().height(), 55);
     snapshot("likers");

@@ -41,13 +41,16 @@ Value rows(const char* key, int n, int first) {
 const List kLists[] = {
     {"likers", "/api/like_user_list", 20,
      [](const std::string& picid) { return std::make_shared<kv::PictureLikeUsersViewModel>(picid); },
-     [](int n, int first) { return Value{{"like_user_list", rows("didudozed", n, first)}, {"has_more", false}}; },
+     [](int n, int first) {
+       return Value{{"like_user_list", rows("didudozed", n, first)}, {"has_more", false}};
+     },
      [](const kv::ModelPtr& row) { return std::dynamic_pointer_cast<kv::UserModel>(row)->didudozed.value_or("?"); },
      [](kv::BaseViewModel& m) { return static_cast<kv::PictureLikeUsersViewModel&>(m).request(); }},
     {"goods pictures", "/api/goods_detail", 60,
      [](const std::string& picid) { return std::make_shared<kv::GoodsDetailViewModel>(picid); },
      [](int n, int first) {
-       return Value{{"goods", {{"id", "g1"}, {"title", "搪瓷杯"}}}, {"pictures", rows("picid", n, first)}, {"has_more", true}};
+       return Value{
+           {"goods", {{"id", "g1"}, {"title", "搪瓷杯"}}}, {"pictures", rows("picid", n, first)}, {"has_more", true}};
      },
      [](const kv::ModelPtr& row) { return std::dynamic_pointer_cast<kv::PictureModel>(row)->picid.value_or("?"); },
      [](kv::BaseViewModel& m) { return static_cast<kv::GoodsDetailViewModel&>(m).request(); }},
@@ -205,15 +208,15 @@ TEST_P(PagedListsTest, APullDownWhileALoadMoreRunsKeepsThePagesInOrder) {
   ASSERT_EQ(ids(*model), range(1, 20));
   loop.runFor(list().cacheWindow + 1);  // the pull-down goes to the server
 
-  model->setLoadItemsAction([&](long kind, const kv::IndexPathList&, const kv::SectionSet&,
-                                const std::optional<fnd::Error>&) {
-    results.push_back(kind);
-    if (kind == kv::kListInsertRows) {
-      std::lock_guard lock(gate);
-      pageTwoApplied = true;
-      applied.notify_all();
-    }
-  });
+  model->setLoadItemsAction(
+      [&](long kind, const kv::IndexPathList&, const kv::SectionSet&, const std::optional<fnd::Error>&) {
+        results.push_back(kind);
+        if (kind == kv::kListInsertRows) {
+          std::lock_guard lock(gate);
+          pageTwoApplied = true;
+          applied.notify_all();
+        }
+      });
   holdPageTwo = true;
   results.clear();
   load(*model, true);
@@ -235,7 +238,8 @@ TEST_F(GoodsRecordTest, TheHeadersRecordIsTheLatestAnswersGoodsKeyedByThePagesPi
   // Page 1 brings the goods (pinned on another picture); page 2 brings pictures only.
   server.on("/api/goods_detail", [](const RecordingServer::Request& r) {
     if (r.params.at("page") == "1")
-      return envelope({{"goods", {{"id", "g1"}, {"title", "搪瓷杯"}, {"picid", "999"}}}, {"pictures", rows("picid", 20, 1)}});
+      return envelope(
+          {{"goods", {{"id", "g1"}, {"title", "搪瓷杯"}, {"picid", "999"}}}, {"pictures", rows("picid", 20, 1)}});
     return envelope({{"pictures", rows("picid", 3, 21)}});
   });
   auto model = std::make_shared<kv::GoodsDetailViewModel>("10700");

@@ -32,7 +32,8 @@ class APNSPushManagerTest : public kvtest::ManagersTestEnvironment {
 
   // Counts posts of `name`.
   fnd::ObserverToken count(const char* name, int& counter) {
-    return fnd::NotificationCenter::defaultCenter()->addObserver(name, [&counter](const fnd::Notification&) { ++counter; });
+    return fnd::NotificationCenter::defaultCenter()->addObserver(name,
+                                                                 [&counter](const fnd::Notification&) { ++counter; });
   }
 };
 

@@ -36,15 +36,19 @@ class GPSManagerTest : public kvtest::NetworkTestEnvironment {
   void SetUp() override {
     NetworkTestEnvironment::SetUp();
     server.on(kLookup, RecordingServer::json(addressAnswer({{"province", "浙江省"}, {"city", "杭州市"}})));
-    server.on("/api/tag_list", RecordingServer::json({{"status", true},
-                                                      {"data", {{"picture_tags", fnd::Value::array()},
-                                                                {"user_tags", fnd::Value::array()}}}}));
+    server.on(
+        "/api/tag_list",
+        RecordingServer::json(
+            {{"status", true}, {"data", {{"picture_tags", fnd::Value::array()}, {"user_tags", fnd::Value::array()}}}}));
     // The phone: services on, permission granted, standing in Hangzhou.
-    std::ofstream(home() / "settings.json", std::ios::trunc)
-        << fnd::Value{{"server", {{"scheme", "http"}, {"host", "127.0.0.1:" + std::to_string(server.port())}}},
-                      {"device", {{"location", {{"enabled", true}, {"permission", "granted"},
-                                                {"latitude", 30.2741}, {"longitude", 120.1551}}}}}}
-               .dump();
+    std::ofstream(home() / "settings.json", std::ios::trunc) << fnd::Value{
+        {"server", {{"scheme", "http"}, {"host", "127.0.0.1:" + std::to_string(server.port())}}},
+        {"device",
+         {{"location",
+           {{"enabled", true},
+            {"permission", "granted"},
+            {"latitude", 30.2741},
+            {"longitude", 120.1551}}}}}}.dump();
     restart();
   }
 
@@ -118,7 +122,7 @@ TEST_F(GPSManagerTest, TheCityIsTheCityOrElseTheProvinceWithoutItsSuffix) {
   double latitude = 20;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    restart();  // a fresh manager, still "中国"
+    restart();        // a fresh manager, still "中国"
     latitude += 0.5;  // a new coordinate: never answered from the cache
     EXPECT_EQ(cityAfterLookup(latitude, c.address), c.city);
   }
@@ -147,7 +151,10 @@ TEST_F(GPSManagerTest, WithoutAFixNothingChangesAndNothingIsSent) {
       {"services off", [] { SystemLocationManager::setLocationServicesEnabled(false); }, false},
       {"permission refused",
        [] { SystemLocationManager::setAuthorizationStatus(svc::LocationAuthorizationStatus::Denied); }, true},
-      {"no valid position", [] { SystemLocationManager::setDevicePosition(LocationCoordinate2D{120.1551, 30.2741}); },
+      {"no valid position",
+       [] {
+         SystemLocationManager::setDevicePosition(LocationCoordinate2D{120.1551, 30.2741});
+       },
        true},
   };
   for (const auto& c : cases) {

@@ -5,24 +5,24 @@
 
 #include "Managers/AppConstants.h"
 #include "account/LoginPopView.h"
-#include "web/KVWebViewController.h"
 #include "feeds/feature/FeatureDetailsViewController.h"
 #include "feeds/recommend/RecommendViewController.h"
 #include "feeds/topic/TopicDetailViewController.h"
 #include "goods/GoodsDetailViewController.h"
-#include "picture/PictureDetailPageViewController.h"
-#include "picture/PictureDetailViewController.h"
-#include "profile/ProfileViewController.h"
-#include "watermark/WatermarkLibraryViewController.h"
 #include "network/KVNetworkConfigManager.h"
 #include "network/KVResponse.h"
-#include "tools/devserver/devserver.h"
+#include "picture/PictureDetailPageViewController.h"
+#include "picture/PictureDetailViewController.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
+#include "profile/ProfileViewController.h"
 #include "services/hud/progress_hud.h"
 #include "services/photo_viewer/photo_browser.h"
 #include "tests/app/managers/managers_test_env.h"
 #include "tests/support/dev_server.h"
+#include "tools/devserver/devserver.h"
+#include "watermark/WatermarkLibraryViewController.h"
+#include "web/KVWebViewController.h"
 
 namespace {
 
@@ -456,9 +456,9 @@ TEST_F(GlobalManagerTest, LikeAndFollowReadTheStatusAsTheEnvelopeDoes) {
   signIn();
   // JSON true and non-zero numbers are YES; a text never is, whatever it says.
   const std::pair<fnd::Value, bool> cases[] = {
-      {true, true},     {1, true},       {-2, true},     {0.5, true},
-      {false, false},   {0, false},      {nullptr, false}, {fnd::Value::array({1}), false},
-      {"true", false},  {"1", false},    {"yes", false},
+      {true, true},    {1, true},    {-2, true},       {0.5, true},
+      {false, false},  {0, false},   {nullptr, false}, {fnd::Value::array({1}), false},
+      {"true", false}, {"1", false}, {"yes", false},
   };
   for (const auto& [status, expected] : cases) {
     SCOPED_TRACE(status.dump());

@@ -128,10 +128,8 @@ TEST_F(MessagePollTest, ARelaunchPollsOnlyWithTheSessionsSignInParameters) {
     SCOPED_TRACE(c.name);
     defaults()->setBool(kv::UDKeyNameShowAppIntroGame, c.introFinished);
     defaults()->synchronize();
-    if (c.userDataStatus == 200)
-      serveUserData();
-    else
-      server.on("/api/user_data", RecordingServer::Reply{c.userDataStatus, "Internal Server Error", "text/plain"});
+    if (c.userDataStatus == 200) serveUserData();
+    else server.on("/api/user_data", RecordingServer::Reply{c.userDataStatus, "Internal Server Error", "text/plain"});
     launch();  // the same home
     server.clear();
     auto app = ui::Application::shared();
@@ -213,8 +211,9 @@ TEST_F(MessagePollTest, NewCountsBadgeTheTabPostTheNotificationAndShowTheBannerA
   EXPECT_EQ(shown->frame(), (gfx::Rect{0, kAboveTabBar, 375, 35}));
   EXPECT_EQ(shown->alpha(), 1);
   EXPECT_EQ(shown->backgroundColor(), gfx::Color::rgb(49, 140, 210).withAlpha(0.9));
-  EXPECT_EQ(items(*shown), (std::vector<Item>{{"2", "message_icon_like", 10},
-                                              {"1", "message_icon_follow", shown->subviews()[0]->frame().maxX() + 15}}));
+  EXPECT_EQ(items(*shown),
+            (std::vector<Item>{{"2", "message_icon_like", 10},
+                               {"1", "message_icon_follow", shown->subviews()[0]->frame().maxX() + 15}}));
 
   // It stays 10 s, then springs down and is gone.
   loop.runFor(9.9);
@@ -342,15 +341,16 @@ TEST_F(MessagePollTest, ShowRestsAboveTheBottomBarOfTabRootsAndPicturePagesOnly)
   const std::vector<Case> cases = {
       {"tab root", [] {}, kAboveTabBar},
       {"picture page", [this] { global()->pushPictureDetailViewWithPictureId(std::string("777")); }, kAboveTabBar},
-      {"other pushed screen",
-       [this] { global()->pushProfileViewWithUserModel(std::make_shared<kv::UserModel>()); }, kAtBottom},
+      {"other pushed screen", [this] { global()->pushProfileViewWithUserModel(std::make_shared<kv::UserModel>()); },
+       kAtBottom},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     tabNavigation(0)->popToRootViewController(false);
     c.open();
     loop.runFor(1);
-    auto notice = MessageBannerView::bannerWithImage(gfx::Image::named("message_icon_score"), "点赞成功, 获得1积分", 2.0);
+    auto notice = MessageBannerView::bannerWithImage(gfx::Image::named("message_icon_score"), "点赞成功, 获得1积分",
+                                                     2.0);
     notice->show();
     EXPECT_EQ(notice->superview(), global()->currentViewController()->view().get());
     loop.runFor(0.6);
@@ -407,7 +407,10 @@ TEST_F(MessagePollTest, CountButtonsFollowTheKindOrderAndTheSystemKindsShareOneI
       {{{"other", 1}}, {{"1", "message_icon_system"}}},
       {{{"other", 7}, {"msg_count", 5}, {"official", 4}}, {{"4", "message_icon_system"}}},
       {{{"game", "12"}, {"pin", 3}, {"tag", 1}, {"comment", 40}, {"like", -2}},
-       {{"40", "message_icon_comment"}, {"1", "message_icon_tag"}, {"3", "message_icon_pin"}, {"12", "message_icon_game"}}},
+       {{"40", "message_icon_comment"},
+        {"1", "message_icon_tag"},
+        {"3", "message_icon_pin"},
+        {"12", "message_icon_game"}}},
       {fnd::Value::object(), {}},
   };
   for (const auto& c : cases) {

@@ -6,9 +6,9 @@
 
 #include "app/AppDelegate.h"
 #include "app/KVTabBarController.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/action_sheet.h"
 #include "platform/ui/core/application.h"
-#include "platform/ui/controllers/navigation_controller.h"
 #include "tests/app/account/account_test_env.h"
 
 namespace kvtest {

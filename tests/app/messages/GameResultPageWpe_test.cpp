@@ -39,8 +39,9 @@ TEST_F(GameResultPageTest, ShowsThePlayersResultForThePictureOrWhyThereIsNone) {
   };
   // Momo answered B, A, C, A, B: 14 + 20 + 8 + 20 + 14.
   const Case cases[] = {
-      {"20019", {"Momo 玩了你「耳机」的游戏", "Momo 的生活讲究指数", "76", "生活中，你是个讲究的人",
-                 "1. 早晨的第一杯，你会选：", "B. 楼下咖啡店买一杯", "A. 提前一周列好清单"}},
+      {"20019",
+       {"Momo 玩了你「耳机」的游戏", "Momo 的生活讲究指数", "76", "生活中，你是个讲究的人", "1. 早晨的第一杯，你会选：",
+        "B. 楼下咖啡店买一杯", "A. 提前一周列好清单"}},
       {"20002", {"没有找到这次游戏的结果"}},
   };
   for (const Case& c : cases) {
@@ -48,8 +49,11 @@ TEST_F(GameResultPageTest, ShowsThePlayersResultForThePictureOrWhyThereIsNone) {
     auto page = std::make_shared<kv::GameResultViewController>("10422", c.player);
     homeNavigation()->pushViewController(page, false);
     const auto text = [&] { return page->webView()->pageText(); };
-    ASSERT_TRUE(kvtest::runUntil(loop, [&] { return text().find(c.shown[0]) != std::string::npos; }, kLimit)) << text();
-    for (const std::string& expected : c.shown) EXPECT_NE(text().find(expected), std::string::npos) << expected << "\n" << text();
+    ASSERT_TRUE(kvtest::runUntil(
+        loop, [&] { return text().find(c.shown[0]) != std::string::npos; }, kLimit))
+        << text();
+    for (const std::string& expected : c.shown)
+      EXPECT_NE(text().find(expected), std::string::npos) << expected << "\n" << text();
     EXPECT_EQ(text().find("第 1 题"), std::string::npos) << "no quiz question: " << text();
     EXPECT_EQ(page->title(), "游戏结果");
     if (c.shown.size() > 1) {

@@ -29,7 +29,8 @@ std::optional<gfx::Color> colourAt(const gfx::AttributedString& text, size_t at)
 
 Value tags(int n) {
   Value out = Value::array();
-  for (int i = 0; i < n; ++i) out.push_back({{"id", std::to_string(401 + i)}, {"tag_name", "好用" + std::to_string(i)}, {"tag_type", 0}});
+  for (int i = 0; i < n; ++i)
+    out.push_back({{"id", std::to_string(401 + i)}, {"tag_name", "好用" + std::to_string(i)}, {"tag_type", 0}});
   return out;
 }
 
@@ -52,31 +53,106 @@ TEST_F(MessageRowTest, RowsByKindShowTheirTextColoursControlsAndHeightAtTwoWidth
   const std::vector<Case> cases = {
       {"0 a like", {{"event_type", 0}}, "ab 喜欢了你分享的好物"},
       {"1 a share", {{"event_type", 1}}, "ab 分享了你的照片"},
-      {"2 a comment in blanks with three tags", {{"event_type", 2}, {"content", "  好看\n "}, {"tags", tags(3)}},
-       "ab 评论了你 \n好看", kThumbnail, 3, kNone, "\n好看"},
-      {"2 a comment without tags", {{"event_type", 2}, {"content", "好看"}}, "ab 评论了你 \n好看", kThumbnail, 0, kNone, "\n好看"},
-      {"3 a follower already followed", {{"event_type", 3}, {"user", {{"didudozed", "20030"}, {"username", "ab"}, {"followed", true}}}},
-       "ab 关注了你", kFollow},
+      {"2 a comment in blanks with three tags",
+       {{"event_type", 2}, {"content", "  好看\n "}, {"tags", tags(3)}},
+       "ab 评论了你 \n好看",
+       kThumbnail,
+       3,
+       kNone,
+       "\n好看"},
+      {"2 a comment without tags",
+       {{"event_type", 2}, {"content", "好看"}},
+       "ab 评论了你 \n好看",
+       kThumbnail,
+       0,
+       kNone,
+       "\n好看"},
+      {"3 a follower already followed",
+       {{"event_type", 3}, {"user", {{"didudozed", "20030"}, {"username", "ab"}, {"followed", true}}}},
+       "ab 关注了你",
+       kFollow},
       {"5 featured", {{"event_type", 5}}, "ab 把你分享的好物列为精选"},
-      {"6 a topic shared", {{"event_type", 6}, {"content", "#猫"}, {"pic", nullptr}}, "ab 分享了你的话题 \n#猫", kNothing, 0, kNone, "\n#猫"},
-      {"7 approved, titled 猫", {{"event_type", 7}, {"title", "猫"}, {"content", "猫咪日常"}},
-       "ab 你创建的话题 \n#猫 已成功通过审核", kThumbnail, 0, kNone, "\n#猫", kAccent},
-      {"8 refused, untitled", {{"event_type", 8}, {"content", " 狗 "}}, "ab 你创建的话题 \n#狗 暂未通过审核", kThumbnail, 0, kNone, "\n#狗", kAccent},
+      {"6 a topic shared",
+       {{"event_type", 6}, {"content", "#猫"}, {"pic", nullptr}},
+       "ab 分享了你的话题 \n#猫",
+       kNothing,
+       0,
+       kNone,
+       "\n#猫"},
+      {"7 approved, titled 猫",
+       {{"event_type", 7}, {"title", "猫"}, {"content", "猫咪日常"}},
+       "ab 你创建的话题 \n#猫 已成功通过审核",
+       kThumbnail,
+       0,
+       kNone,
+       "\n#猫",
+       kAccent},
+      {"8 refused, untitled",
+       {{"event_type", 8}, {"content", " 狗 "}},
+       "ab 你创建的话题 \n#狗 暂未通过审核",
+       kThumbnail,
+       0,
+       kNone,
+       "\n#狗",
+       kAccent},
       {"9 waiting without content", {{"event_type", 9}, {"title", "猫"}}, "ab 正在审核当中"},
-      {"17 waiting for the verdict", {{"event_type", 17}, {"pin", {{"id", "909"}, {"type", 1}}}}, "ab 猜了猜你的好物",
-       kThumbnail, 0, kButtons, nullptr, kBody, true},
-      {"17 confirmed", {{"event_type", 17}, {"pin", {{"id", "909"}, {"type", 2}}}}, "ab 猜了猜你的好物", kThumbnail, 0, kRight, nullptr, kBody, true},
-      {"17 rejected", {{"event_type", 17}, {"pin", {{"id", "909"}, {"type", 3}}}}, "ab 猜了猜你的好物", kThumbnail, 0, kWrong, nullptr, kBody, true},
-      {"17 one's own guess right", {{"event_type", 17}, {"pin", {{"id", "908"}, {"type", 4}}}}, "ab 非常高兴地告诉你猜对了"},
-      {"17 one's own guess wrong", {{"event_type", 17}, {"pin", {{"id", "908"}, {"type", 5}}}}, "ab 非常遗憾的告诉你猜错了"},
+      {"17 waiting for the verdict",
+       {{"event_type", 17}, {"pin", {{"id", "909"}, {"type", 1}}}},
+       "ab 猜了猜你的好物",
+       kThumbnail,
+       0,
+       kButtons,
+       nullptr,
+       kBody,
+       true},
+      {"17 confirmed",
+       {{"event_type", 17}, {"pin", {{"id", "909"}, {"type", 2}}}},
+       "ab 猜了猜你的好物",
+       kThumbnail,
+       0,
+       kRight,
+       nullptr,
+       kBody,
+       true},
+      {"17 rejected",
+       {{"event_type", 17}, {"pin", {{"id", "909"}, {"type", 3}}}},
+       "ab 猜了猜你的好物",
+       kThumbnail,
+       0,
+       kWrong,
+       nullptr,
+       kBody,
+       true},
+      {"17 one's own guess right",
+       {{"event_type", 17}, {"pin", {{"id", "908"}, {"type", 4}}}},
+       "ab 非常高兴地告诉你猜对了"},
+      {"17 one's own guess wrong",
+       {{"event_type", 17}, {"pin", {{"id", "908"}, {"type", 5}}}},
+       "ab 非常遗憾的告诉你猜错了"},
       {"17 without a pin", {{"event_type", 17}}, "ab 猜了猜你的好物", kThumbnail, 0, kNone, nullptr, kBody, true},
       {"18 a game played", {{"event_type", 18}}, "ab 玩了你的游戏"},
-      {"16, a kind without a phrase, with content", {{"event_type", 16}, {"content", "hello"}}, "ab  \nhello", kThumbnail, 0, kNone, "\nhello"},
-      {"a picture without an address", {{"event_type", 0}, {"pic", {{"picid", "10401"}}}}, "ab 喜欢了你分享的好物", kNothing},
+      {"16, a kind without a phrase, with content",
+       {{"event_type", 16}, {"content", "hello"}},
+       "ab  \nhello",
+       kThumbnail,
+       0,
+       kNone,
+       "\nhello"},
+      {"a picture without an address",
+       {{"event_type", 0}, {"pic", {{"picid", "10401"}}}},
+       "ab 喜欢了你分享的好物",
+       kNothing},
       {"a sender without a name", {{"event_type", 0}, {"user", {{"didudozed", "20030"}}}}, " 喜欢了你分享的好物"},
-      {"a name the phrase holds again", {{"event_type", 0}, {"user", kvtest::sender("20030", "好物")}}, "好物 喜欢了你分享的好物"},
-      {"a long comment", {{"event_type", 2}, {"content", std::string(60, 'x')}}, "ab 评论了你 \n" + std::string(60, 'x'),
-       kThumbnail, 0, kNone, nullptr},
+      {"a name the phrase holds again",
+       {{"event_type", 0}, {"user", kvtest::sender("20030", "好物")}},
+       "好物 喜欢了你分享的好物"},
+      {"a long comment",
+       {{"event_type", 2}, {"content", std::string(60, 'x')}},
+       "ab 评论了你 \n" + std::string(60, 'x'),
+       kThumbnail,
+       0,
+       kNone,
+       nullptr},
   };
   for (const auto screen : {ui::ScreenModel::Phone375x667, ui::ScreenModel::Phone320x568}) {
     ui::Screen::main().select(screen);
@@ -96,9 +172,10 @@ TEST_F(MessageRowTest, RowsByKindShowTheirTextColoursControlsAndHeightAtTwoWidth
       const size_t space = text.text().find(' ');
       EXPECT_EQ(colourAt(text, 0), space == 0 ? std::nullopt : std::optional(kAccent)) << "the name, when there is one";
       EXPECT_EQ(colourAt(text, space), std::nullopt) << "the blank keeps the label's colour";
-      for (const char* phrase : {"喜欢了你分享的好物", "分享了你的照片", "评论了你", "关注了你", "把你分享的好物列为精选", "分享了你的话题",
-                                 "已成功通过审核", "暂未通过审核", "正在审核当中", "猜了猜你的好物", "非常高兴地告诉你猜对了",
-                                 "非常遗憾的告诉你猜错了", "玩了你的游戏"})
+      for (const char* phrase :
+           {"喜欢了你分享的好物", "分享了你的照片", "评论了你", "关注了你", "把你分享的好物列为精选", "分享了你的话题",
+            "已成功通过审核", "暂未通过审核", "正在审核当中", "猜了猜你的好物", "非常高兴地告诉你猜对了",
+            "非常遗憾的告诉你猜错了", "玩了你的游戏"})
         if (const size_t at = text.text().find(phrase); at != std::string::npos) {
           EXPECT_EQ(colourAt(text, at), kSecondary) << "the phrase";
         }
@@ -161,14 +238,16 @@ TEST_F(MessageRowTest, RowsByKindShowTheirTextColoursControlsAndHeightAtTwoWidth
   }
   // One line of a like is a 14.5-point line plus 50, at least 65; a long comment is taller.
   ui::Screen::main().select(ui::ScreenModel::Phone375x667);
-  const double like = MessageTableViewCell::heighForCelltWithMessageModel(*kvtest::messageModel(kvtest::messageJSON(0, "")));
+  const double like = MessageTableViewCell::heighForCelltWithMessageModel(
+      *kvtest::messageModel(kvtest::messageJSON(0, "")));
   EXPECT_GE(like, 65);
   EXPECT_LT(like, 75);
 }
 
 TEST_F(MessageRowTest, TheNameThePhraseAndTheLineAreColouredWhereTheyFirstOccur) {
   // The name is also inside the phrase: only its first place is the name's colour.
-  auto text = kv::MessageDescriptionAttributedText(*kvtest::messageModel(kvtest::messageJSON(0, "", {{"user", kvtest::sender("1", "好物")}})));
+  auto text = kv::MessageDescriptionAttributedText(
+      *kvtest::messageModel(kvtest::messageJSON(0, "", {{"user", kvtest::sender("1", "好物")}})));
   const size_t phrase = text.text().find("喜欢");
   EXPECT_EQ(colourAt(text, 0), kAccent);
   EXPECT_EQ(colourAt(text, phrase), kSecondary);
@@ -192,7 +271,8 @@ class GuessAnswerTest : public kvtest::MessagesTestEnvironment {
     window->addSubview(row);
   }
   std::shared_ptr<kv::MessageModel> guess() {
-    return kvtest::messageModel(kvtest::messageJSON(17, "", {{"pin", {{"id", "909"}, {"type", 1}, {"title", "砧板"}}}}));
+    return kvtest::messageModel(
+        kvtest::messageJSON(17, "", {{"pin", {{"id", "909"}, {"type", 1}, {"title", "砧板"}}}}));
   }
   std::shared_ptr<svc::ProgressHUD> hud() { return kvtest::findViewOfClass<svc::ProgressHUD>(window); }
 
@@ -225,8 +305,10 @@ TEST_F(GuessAnswerTest, TheVerdictShowsAtOnceAndIsSentAndARefusalPutsTheButtonsB
     EXPECT_TRUE(row->guessYesButton()->isHidden());
     EXPECT_FALSE(row->guessResultButton()->isHidden());
     EXPECT_EQ(row->guessResultButton()->isSelected(), c.tag == 2);
-    EXPECT_EQ(row->guessResultButton()->currentTitle(), c.tag == 2 ? "Kavelin君已代你转达TA猜对了" : "Kavelin君已代你转达TA猜错了");
-    EXPECT_EQ(row->guessResultButton()->currentImage(), gfx::Image::named(c.tag == 2 ? "message_guess_yes" : "message_guess_no"));
+    EXPECT_EQ(row->guessResultButton()->currentTitle(),
+              c.tag == 2 ? "Kavelin君已代你转达TA猜对了" : "Kavelin君已代你转达TA猜错了");
+    EXPECT_EQ(row->guessResultButton()->currentImage(),
+              gfx::Image::named(c.tag == 2 ? "message_guess_yes" : "message_guess_no"));
 
     loop.runUntilIdle();
     const auto posts = sent("/api/check_pin");

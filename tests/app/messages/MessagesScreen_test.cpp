@@ -8,11 +8,10 @@
 #include <thread>
 
 #include "Managers/APNSPushManager.h"
-#include "web/KVWebViewController.h"
-#include "permission/PrivateHelperViewController.h"
 #include "feeds/topic/TopicDetailViewController.h"
 #include "messages/GameResultViewController.h"
 #include "messages/MessageTableViewCell.h"
+#include "permission/PrivateHelperViewController.h"
 #include "picture/CommentPopView.h"
 #include "picture/PictureDetailViewController.h"
 #include "platform/automation/driver.h"
@@ -20,6 +19,7 @@
 #include "profile/ProfileViewController.h"
 #include "services/hud/progress_hud.h"
 #include "tests/app/messages/messages_test_env.h"
+#include "web/KVWebViewController.h"
 
 namespace {
 
@@ -81,7 +81,8 @@ TEST_F(MessagesScreenTest, EachLoadAsksForItsPageAndPutsItsRowsInPlace) {
   loadMore(*table);
   asked = sent("/api/user_event_list");
   ASSERT_EQ(asked.size(), 2u);
-  EXPECT_EQ(asked[1], signedIn({{"page", "2"}, {"type", "1"}, {"time", minutesBeforeMidnight(19)}, {"pull_type", "1"}}));
+  EXPECT_EQ(asked[1],
+            signedIn({{"page", "2"}, {"type", "1"}, {"time", minutesBeforeMidnight(19)}, {"pull_type", "1"}}));
   EXPECT_EQ(table->numberOfRowsInSection(0), 25);
   EXPECT_EQ(times(*model).back(), minutesBeforeMidnight(24));
   EXPECT_FALSE(svc::refreshFooter(*table)->isEnabled());
@@ -175,7 +176,8 @@ TEST_F(MessagesScreenTest, ALoginEmptiesTheListAtOnceAndLoadsTheNewUsersFirstPag
   server.release();
   settle();
   EXPECT_EQ(sent("/api/user_event_list").front(), signedIn({{"page", "1"}, {"type", "1"}})) << "a first page";
-  EXPECT_EQ(times(*model), (std::vector<std::string>{"2026-12-11 23:59:59", "2026-12-11 23:59:58", "2026-12-11 20:00:00"}))
+  EXPECT_EQ(times(*model),
+            (std::vector<std::string>{"2026-12-11 23:59:59", "2026-12-11 23:59:58", "2026-12-11 20:00:00"}))
       << "the old account's late answer is dropped";
   EXPECT_EQ(table->numberOfRowsInSection(0), 3);
 }
@@ -188,12 +190,22 @@ TEST_F(MessagesScreenTest, ARowTapOpensWhatTheMessageIsAbout) {
   };
   const Value theme = {{"id", "301"}, {"theme_name", "我的杯子"}};
   std::vector<Case> cases = {
-      {messageJSON(0, ""), kPicture},   {messageJSON(1, ""), kPicture},   {messageJSON(2, "", {{"content", "好看"}}), kSheet},
-      {messageJSON(3, ""), kProfile},   {messageJSON(4, ""), kNothing},   {messageJSON(5, ""), kPicture},
-      {messageJSON(6, "", {{"theme", theme}}), kTopic}, {messageJSON(7, "", {{"theme", theme}}), kTopic},
-      {messageJSON(8, "", {{"theme", theme}}), kNothing}, {messageJSON(9, "", {{"theme", theme}}), kNothing},
-      {messageJSON(10, ""), kNothing},  {messageJSON(17, ""), kPicture},  {messageJSON(18, ""), kGame},
-      {messageJSON(19, ""), kPicture},  {messageJSON(-1, ""), kPicture},  {messageJSON(6, ""), kNothing},
+      {messageJSON(0, ""), kPicture},
+      {messageJSON(1, ""), kPicture},
+      {messageJSON(2, "", {{"content", "好看"}}), kSheet},
+      {messageJSON(3, ""), kProfile},
+      {messageJSON(4, ""), kNothing},
+      {messageJSON(5, ""), kPicture},
+      {messageJSON(6, "", {{"theme", theme}}), kTopic},
+      {messageJSON(7, "", {{"theme", theme}}), kTopic},
+      {messageJSON(8, "", {{"theme", theme}}), kNothing},
+      {messageJSON(9, "", {{"theme", theme}}), kNothing},
+      {messageJSON(10, ""), kNothing},
+      {messageJSON(17, ""), kPicture},
+      {messageJSON(18, ""), kGame},
+      {messageJSON(19, ""), kPicture},
+      {messageJSON(-1, ""), kPicture},
+      {messageJSON(6, ""), kNothing},
   };
   for (long kind = 11; kind <= 16; ++kind) cases.push_back({messageJSON(kind, ""), kPicture});
   Value noPicture = messageJSON(0, "");
@@ -221,15 +233,9 @@ TEST_F(MessagesScreenTest, ARowTapOpensWhatTheMessageIsAbout) {
     auto pushed = takePushed();
     switch (c.opens) {
       case kNothing:
-      case kSheet:
-        EXPECT_EQ(pushed, nullptr) << (pushed ? pushed->className() : "");
-        break;
-      case kPicture:
-        EXPECT_NE(std::dynamic_pointer_cast<kv::PictureDetailViewController>(pushed), nullptr);
-        break;
-      case kProfile:
-        EXPECT_NE(std::dynamic_pointer_cast<kv::ProfileViewController>(pushed), nullptr);
-        break;
+      case kSheet: EXPECT_EQ(pushed, nullptr) << (pushed ? pushed->className() : ""); break;
+      case kPicture: EXPECT_NE(std::dynamic_pointer_cast<kv::PictureDetailViewController>(pushed), nullptr); break;
+      case kProfile: EXPECT_NE(std::dynamic_pointer_cast<kv::ProfileViewController>(pushed), nullptr); break;
       case kTopic: {
         auto topic = std::dynamic_pointer_cast<kv::TopicDetailViewController>(pushed);
         ASSERT_NE(topic, nullptr);
@@ -320,7 +326,8 @@ TEST_F(MessagesScreenTest, TheCommentSheetOpensThePictureOrAQuickReplyToTheSende
       continue;
     }
     // Not sent: the card comes back with the text typed, and says so on itself.
-    EXPECT_EQ(quickReplyPages(), (std::vector<std::string>{"endLogPageView 快速评论view", "beginLogPageView 快速评论view"}));
+    EXPECT_EQ(quickReplyPages(),
+              (std::vector<std::string>{"endLogPageView 快速评论view", "beginLogPageView 快速评论view"}));
     ASSERT_NE(back, nullptr);
     EXPECT_NE(back, card);
     EXPECT_EQ(back->replyName(), "ab");
@@ -334,7 +341,8 @@ TEST_F(MessagesScreenTest, TheCommentSheetOpensThePictureOrAQuickReplyToTheSende
     // Sent again from there, once, to the same message whatever was tapped meanwhile.
     model->didSelectRowAtIndexPath(*table, ui::IndexPath::forRow(1, 0));
     loop.runFor(0.5);
-    if (auto other = kvtest::findViewOfClass<ui::ActionSheet>(window)) other->clickButtonAtIndex(other->cancelButtonIndex());
+    if (auto other = kvtest::findViewOfClass<ui::ActionSheet>(window))
+      other->clickButtonAtIndex(other->cancelButtonIndex());
     postAnswer = cases[0].answer;
     back->sendCommentButtonPressed();
     loop.runFor(1);

@@ -14,8 +14,8 @@
 #include "app/KVTabBarController.h"
 #include "messages/MessageViewController.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/core/application.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/application.h"
 #include "services/analytics/stand_in_analytics_reporter.h"
 #include "services/refresh/refresh_footer.h"
 #include "services/refresh/refresh_header.h"
@@ -61,7 +61,9 @@ class MessagesTestEnvironment : public AccountTestEnvironment {
   void SetUp() override {
     AccountTestEnvironment::SetUp();
     server.on("/api/user_event_list", [this](const RecordingServer::Request& r) { return inboxPage(r); });
-    server.on("/api/friend_event_list", RecordingServer::json({{"status", true}, {"data", {{"event_list", Value::array()}, {"has_more", false}}}}));
+    server.on(
+        "/api/friend_event_list",
+        RecordingServer::json({{"status", true}, {"data", {{"event_list", Value::array()}, {"has_more", false}}}}));
     server.on("/api/add_user_event", [this](const RecordingServer::Request&) { return postReply(); });
     server.on("/api/check_pin", [this](const RecordingServer::Request&) { return postReply(); });
   }
@@ -102,8 +104,7 @@ class MessagesTestEnvironment : public AccountTestEnvironment {
       size_t begin = 0;
       if (!time.empty() && pull == "1")
         while (begin < inbox.size() && inbox[begin]["create_time"].get<std::string>() >= time) ++begin;
-      else
-        begin = (std::stoul(param("page").empty() ? "1" : param("page")) - 1) * 20;
+      else begin = (std::stoul(param("page").empty() ? "1" : param("page")) - 1) * 20;
       for (size_t i = begin; i < inbox.size() && rows.size() < 20; ++i) rows.push_back(inbox[i]);
       more = begin + rows.size() < inbox.size();
     }
@@ -139,7 +140,8 @@ class MessagesTestEnvironment : public AccountTestEnvironment {
     window->setRootViewController(delegate->tabBarController());
     delegate->tabBarController()->setSelectedIndex(3);
     settle();
-    navigation = std::dynamic_pointer_cast<ui::NavigationController>(delegate->tabBarController()->viewControllers().at(3));
+    navigation = std::dynamic_pointer_cast<ui::NavigationController>(
+        delegate->tabBarController()->viewControllers().at(3));
     return std::dynamic_pointer_cast<kv::MessageViewController>(navigation->viewControllers().front());
   }
   void settle() {
@@ -170,8 +172,8 @@ class MessagesTestEnvironment : public AccountTestEnvironment {
     auto footer = svc::refreshFooter(table);
     for (int i = 0; i < 20 && !footer->isRefreshing(); ++i) {
       table.layoutIfNeeded();
-      table.setContentOffset({0, table.contentSize().height + table.contentInset().bottom - table.bounds().height() + 10},
-                             false);
+      table.setContentOffset(
+          {0, table.contentSize().height + table.contentInset().bottom - table.bounds().height() + 10}, false);
     }
   }
   void loadMore(ui::TableView& table) {

@@ -20,10 +20,9 @@ class SigningTest : public kvtest::TestEnvironment {
     TestEnvironment::SetUp();
     auto bundle = scratch("bundle");
     std::ofstream(bundle / "Info.json") << R"({"CFBundleVersion": "100"})";
-    std::ofstream(bundle / "settings.json")
-        << R"({"server": {"host": "www.example.com"},
+    std::ofstream(bundle / "settings.json") << R"({"server": {"host": "www.example.com"},
               "signing": {"appid": "kavelinapp20150", "secret": ")"
-        << kSecret << R"("}})";
+                                            << kSecret << R"("}})";
     fnd::Environment::setUp({home(), bundle, {}});
   }
   std::shared_ptr<KVNetworkConfigManager> config() { return KVNetworkConfigManager::sharedManager(); }

@@ -7,20 +7,20 @@
 #include <gtest/gtest.h>
 
 #include "Managers/AppConstants.h"
+#include "Managers/ShareContents.h"
 #include "Managers/ShareManager.h"
 #include "account/KavelinLoginViewController.h"
+#include "onboarding/GameSharePopView.h"
 #include "onboarding/PushOAuthPopView.h"
-#include "platform/ui/controls/alert_view.h"
-#include "platform/ui/core/application.h"
-#include "platform/ui/controls/label.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/alert_view.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/core/application.h"
 #include "platform/ui/core/screen.h"
 #include "platform/web/web_bridge_message.h"
 #include "services/hud/progress_hud.h"
 #include "services/installed_apps/installed_apps.h"
 #include "services/wechat/stand_in_wechat_client.h"
-#include "onboarding/GameSharePopView.h"
-#include "Managers/ShareContents.h"
 #include "tests/app/onboarding/onboarding_test_env.h"
 #include "tests/ui/control_test_support.h"
 
@@ -49,7 +49,8 @@ class IntroTest : public kvtest::IntroTestEnvironment {
   // The intro played to its submission (score 72), the login page in.
   std::shared_ptr<AppIntroGameView> submittedIntro(const std::string& score = "72") {
     auto intro = showIntro();
-    call(*intro, "submitAnswers", {{"score", score}, {"questions", {1, 2, 3, 4, 5}}, {"options", {"A", "B", "A", "A", "C"}}});
+    call(*intro, "submitAnswers",
+         {{"score", score}, {"questions", {1, 2, 3, 4, 5}}, {"options", {"A", "B", "A", "A", "C"}}});
     loop.runFor(1);
     return intro;
   }
@@ -137,16 +138,31 @@ TEST_F(IntroTest, TheLoginRowsFollowTheAppsInstalledAndAValidAuthorisation) {
     const char* snapshot;
   };
   const Case cases[] = {
-      {"both", true, true,
-       {{"intro.login.sina", {35, y1, W - 70, 44}}, {"intro.login.wxsession", {35, y2, half, 44}},
+      {"both",
+       true,
+       true,
+       {{"intro.login.sina", {35, y1, W - 70, 44}},
+        {"intro.login.wxsession", {35, y2, half, 44}},
         {"intro.login.qq", {35 + half + 10, y2, half, 44}}},
-       "先去逛逛", nullptr},
-      {"WeChat only", true, false,
-       {{"intro.login.sina", {35, y1, W - 70, 44}}, {"intro.login.wxsession", {35, y2, half, 44}}}, "先去逛逛", nullptr},
-      {"QQ only", false, true,
-       {{"intro.login.sina", {35, y1, W - 70, 44}}, {"intro.login.qq", {35, y2, W - 70, 44}}}, "先去逛逛", nullptr},
-      {"neither", false, false,
-       {{"intro.login.sina", {35, y1, W - 70, 44}}, {"intro.login.phone", {35, y2, W - 70, 44}}}, "马上登录(注册)",
+       "先去逛逛",
+       nullptr},
+      {"WeChat only",
+       true,
+       false,
+       {{"intro.login.sina", {35, y1, W - 70, 44}}, {"intro.login.wxsession", {35, y2, half, 44}}},
+       "先去逛逛",
+       nullptr},
+      {"QQ only",
+       false,
+       true,
+       {{"intro.login.sina", {35, y1, W - 70, 44}}, {"intro.login.qq", {35, y2, W - 70, 44}}},
+       "先去逛逛",
+       nullptr},
+      {"neither",
+       false,
+       false,
+       {{"intro.login.sina", {35, y1, W - 70, 44}}, {"intro.login.phone", {35, y2, W - 70, 44}}},
+       "马上登录(注册)",
        "intro_login_phone_375x667.png"},
   };
   const std::map<std::string, std::pair<const char*, const char*>> looks = {
@@ -508,7 +524,8 @@ TEST_F(IntroTest, AWeiboLoginWithTheToggleOnPostsTheAppAndFollowsTheProduct) {
     EXPECT_EQ(std::count(followed.begin(), followed.end(), AppIntroGameView::officialWeiboId()), c.posted ? 1 : 0);
     if (c.posted) {
       EXPECT_EQ(all.back().platforms, std::vector<std::string>{"sina"});
-      EXPECT_EQ(all.back().content, std::string("所有生活的美学旨在抵抗一个字——忙 ") + kv::ShareConfiguration::current().storePageURL);
+      EXPECT_EQ(all.back().content,
+                std::string("所有生活的美学旨在抵抗一个字——忙 ") + kv::ShareConfiguration::current().storePageURL);
       EXPECT_FALSE(all.back().imageFile.empty()) << "the launch image";
     }
     if (auto push = kvtest::findViewOfClass<kv::PushOAuthPopView>(window)) push->removeFromSuperview();

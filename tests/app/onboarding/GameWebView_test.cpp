@@ -49,7 +49,8 @@ TEST_F(GameWebViewTest, TheBundledPageLoadsAndItsHandlersReachTheIntro) {
   ASSERT_TRUE(bundled);
   ASSERT_TRUE(view->webView()->currentURL());
   EXPECT_EQ(*view->webView()->currentURL(), bundled->folderURL) << "the page's text with the bundle's folder as base";
-  EXPECT_NE(view->webView()->pageText().find("早晨的第一杯，你会选"), std::string::npos) << "its questions read as text";
+  EXPECT_NE(view->webView()->pageText().find("早晨的第一杯，你会选"), std::string::npos)
+      << "its questions read as text";
   EXPECT_EQ(view->webView()->backgroundColor(), gfx::Color::rgb(235, 235, 233));
   EXPECT_EQ(events, std::vector<std::string>{"loaded"});
 
@@ -127,7 +128,9 @@ TEST_F(GameWebViewTest, TheAnswersGoOnceAfterTheFirstLoginThatFollowsThem) {
   EXPECT_FALSE(fields["sign"].empty()) << "signed like the API";
   EXPECT_EQ(fields["appid"], kv::KVNetworkConfigManager::sharedManager()->applicationId());
   for (const char* key : {"appid", "sign", "version"}) fields.erase(key);
-  EXPECT_EQ(fields, (std::map<std::string, std::string>{{"type", "0"}, {"client", "mobile"}, {"didudozed", "10086"},
+  EXPECT_EQ(fields, (std::map<std::string, std::string>{{"type", "0"},
+                                                        {"client", "mobile"},
+                                                        {"didudozed", "10086"},
                                                         {"questions", "[1,2,3,4,5]"},
                                                         {"options", R"(["A","A","B","A","C"])"}}))
       << "no session parameters";

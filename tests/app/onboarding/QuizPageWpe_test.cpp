@@ -9,14 +9,14 @@
 #include <functional>
 #include <string>
 
+#include "onboarding/GameSharePopView.h"
 #include "platform/automation/driver.h"
 #include "platform/render/window_renderer.h"
 #include "platform/ui/core/screen.h"
 #include "platform/web/wpe_web_engine.h"
-#include "onboarding/GameSharePopView.h"
-#include "tests/web/web_test_support.h"
 #include "tests/app/onboarding/onboarding_test_env.h"
 #include "tests/ui/control_test_support.h"
+#include "tests/web/web_test_support.h"
 
 namespace {
 
@@ -48,8 +48,9 @@ class QuizPageTest : public kvtest::IntroTestEnvironment {
   std::string quiz(const std::string& text) { return script(intro->gameWebView()->webView(), text); }
   // The number of the question shown ("" on the result).
   std::string shownQuestion() {
-    return quiz("(document.querySelector('html.finished') ? '' : "
-                "document.querySelector('.question.current').getAttribute('data-question'))");
+    return quiz(
+        "(document.querySelector('html.finished') ? '' : "
+        "document.querySelector('.question.current').getAttribute('data-question'))");
   }
   // Taps the middle of the element `selector` of the quiz page (the page fills the window).
   void tapPage(const std::string& selector) {
@@ -138,7 +139,8 @@ TEST_F(QuizPageTest, EveryQuestionFitsTheScreenAndNothingScrollsUnderTheTopButto
     for (int q = 1; q <= 5; ++q) {
       SCOPED_TRACE(q);
       ASSERT_TRUE(waitFor([&] { return shownQuestion() == std::to_string(q); }));
-      const std::string last = quiz("document.querySelector('.question.current li:last-child button').getBoundingClientRect().bottom");
+      const std::string last = quiz(
+          "document.querySelector('.question.current li:last-child button').getBoundingClientRect().bottom");
       EXPECT_LE(std::strtod(last.c_str(), nullptr), height) << "the fourth answer ends on the screen: " << last;
       if (q == 1) kvtest::snapshot(*window, scratch("snapshots"), "intro_quiz_" + std::to_string(int(height)) + ".png");
       quiz("window.scrollTo(0, document.documentElement.scrollHeight)");
@@ -177,7 +179,8 @@ TEST_F(QuizPageTest, TheEndedIntroLetsItsPageAndItsWebProcessGo) {
   EXPECT_TRUE(waitFor([&] {
     const auto now = kvtest::webProcesses();
     return std::find(now.begin(), now.end(), quizProcesses[0]) == now.end();
-  })) << "the web process " << quizProcesses[0] << " is still there";
+  })) << "the web process "
+      << quizProcesses[0] << " is still there";
 }
 
 }  // namespace

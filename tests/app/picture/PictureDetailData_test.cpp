@@ -66,7 +66,8 @@ class PictureDetailDataTest : public kvtest::ManagersTestEnvironment {
   // The contents of the shown comments, top to bottom.
   static std::vector<std::string> shown(const PictureDetailViewModel& m) {
     std::vector<std::string> out;
-    for (int i = 0; i < static_cast<int>(m.dataSource().size()); ++i) out.push_back(m.commentAt(i)->content.value_or(""));
+    for (int i = 0; i < static_cast<int>(m.dataSource().size()); ++i)
+      out.push_back(m.commentAt(i)->content.value_or(""));
     return out;
   }
   static std::vector<std::string> contents(int first, int last) {
@@ -156,7 +157,8 @@ TEST_F(PictureDetailDataTest, QuickPressesAskForAnEarlierPageOnceAndAFailedOneCa
   server.on(kList, [&failPage](const RecordingServer::Request& r) {
     const int n = std::stoi(r.params.at("page"));
     int failing = n;
-    if (failPage.compare_exchange_strong(failing, 0)) return RecordingServer::json({{"status", false}, {"message", "服务器忙"}});
+    if (failPage.compare_exchange_strong(failing, 0))
+      return RecordingServer::json({{"status", false}, {"message", "服务器忙"}});
     return page(comments(31 - 10 * n, 40 - 10 * n), n < 3);
   });
   auto m = model();
@@ -266,14 +268,14 @@ TEST_F(PictureDetailDataTest, EarlierCommentsAnsweredAfterAPullDownAreDropped) {
   loop.runUntilIdle();
   ASSERT_TRUE(m->isLoadMore());
   loop.runFor(PictureDetailViewModel::kCacheWindow + 1);  // the stored first page has aged
-  m->setLoadItemsAction([&](long kind, const kv::IndexPathList&, const kv::SectionSet&,
-                            const std::optional<fnd::Error>&) {
-    kinds.push_back(kind);
-    if (kind != kv::kListReload) return;
-    std::lock_guard lock(mutex);
-    pulledDownShown = true;
-    changed.notify_all();
-  });
+  m->setLoadItemsAction(
+      [&](long kind, const kv::IndexPathList&, const kv::SectionSet&, const std::optional<fnd::Error>&) {
+        kinds.push_back(kind);
+        if (kind != kv::kListReload) return;
+        std::lock_guard lock(mutex);
+        pulledDownShown = true;
+        changed.notify_all();
+      });
 
   m->commentLoadMorePressed();  // page 2 on its way
   m->setIsLoadMore(false);      // then a pull-down
@@ -299,8 +301,8 @@ TEST_F(PictureDetailDataTest, ACommentAReplyAndAReplyToOneselfShowAtOnceAndSendT
   // A comment to the picture's owner: the row and the count at once, the owner as addressee.
   std::optional<ui::IndexPath> started;
   std::vector<bool> completions;
-  m->sendComment("好看", nullptr, [&](const ui::IndexPath& path) { started = path; },
-                 [&](bool ok) { completions.push_back(ok); });
+  m->sendComment(
+      "好看", nullptr, [&](const ui::IndexPath& path) { started = path; }, [&](bool ok) { completions.push_back(ok); });
   EXPECT_EQ(m->pictureModel()->commentCount, 31);
   ASSERT_EQ(m->dataSource().size(), 4u);
   auto mine = m->commentAt(3);

@@ -29,8 +29,7 @@ class PictureDetailHeaderTest : public kvtest::FeedsTestEnvironment {
   std::string photo(int n) const { return server->origin() + "/images/photo-" + std::to_string(n) + ".jpg"; }
 
   static std::shared_ptr<PictureModel> picture(Value json) {
-    if (!json.contains("owner"))
-      json["owner"] = {{"didudozed", "20012"}, {"username", " Tom "}, {"icon", ""}};
+    if (!json.contains("owner")) json["owner"] = {{"didudozed", "20012"}, {"username", " Tom "}, {"icon", ""}};
     if (!json.contains("create_time")) json["create_time"] = "2026-12-11 22:00:00";
     auto mapped = PictureModel::fromJSON(json);
     EXPECT_TRUE(mapped.ok());
@@ -74,20 +73,36 @@ TEST_F(PictureDetailHeaderTest, TheHeightIsWhatTheHeaderLaysOutForEachRecordAtEa
   };
   const Value topic = {{"id", "309"}, {"theme_name", "文具控"}};
   const std::vector<Case> cases = {
-      {"no likes, no topic, a description", {{"desc", "楼下杂货铺淘来的老搪瓷杯，喝茶刚好。"}, {"like", 0}},
-       "楼下杂货铺淘来的老搪瓷杯，喝茶刚好。", false, nullptr},
+      {"no likes, no topic, a description",
+       {{"desc", "楼下杂货铺淘来的老搪瓷杯，喝茶刚好。"}, {"like", 0}},
+       "楼下杂货铺淘来的老搪瓷杯，喝茶刚好。",
+       false,
+       nullptr},
       {"3 likes of 3, a topic, title only",
-       {{"title", " 搪瓷杯 "}, {"like", 3}, {"like_user_list", likers(3)}, {"theme", topic}}, "搪瓷杯", true, nullptr},
+       {{"title", " 搪瓷杯 "}, {"like", 3}, {"like_user_list", likers(3)}, {"theme", topic}},
+       "搪瓷杯",
+       true,
+       nullptr},
       {"999 likes of 10, a topic without a name, neither text",
        {{"desc", " "}, {"like", 999}, {"like_user_list", likers(10)}, {"theme", {{"id", "310"}, {"theme_name", ""}}}},
-       "Tom分享了照片", false, "999"},
+       "Tom分享了照片",
+       false,
+       "999"},
       {"1200 likes of 10, a topic, a description of many lines",
        {{"desc", "每天早上七点，准时。\n周末也一样。\n周日除外。真的，一个很长很长的句子，看看它在窄屏上怎么折行。"},
-        {"like", 1200}, {"like_user_list", likers(10)}, {"theme", topic}},
-       "每天早上七点，准时。\n周末也一样。\n周日除外。真的，一个很长很长的句子，看看它在窄屏上怎么折行。", true, "1k"},
+        {"like", 1200},
+        {"like_user_list", likers(10)},
+        {"theme", topic}},
+       "每天早上七点，准时。\n周末也一样。\n周日除外。真的，一个很长很长的句子，看看它在窄屏上怎么折行。",
+       true,
+       "1k"},
       {"1 like, no users listed, a long topic",
-       {{"desc", "Leica"}, {"like", 1}, {"theme", {{"id", "311"}, {"theme_name", "一个名字很长很长的话题用来测试标题在各种地方的换行和截断"}}}},
-       "Leica", true, "1"},
+       {{"desc", "Leica"},
+        {"like", 1},
+        {"theme", {{"id", "311"}, {"theme_name", "一个名字很长很长的话题用来测试标题在各种地方的换行和截断"}}}},
+       "Leica",
+       true,
+       "1"},
   };
   for (ui::ScreenModel model : kvtest::kPhoneSizes) {
     ui::Screen::main().select(model);
@@ -147,7 +162,8 @@ TEST_F(PictureDetailHeaderTest, TheHeightIsWhatTheHeaderLaysOutForEachRecordAtEa
       }
       if (c.more) {
         EXPECT_EQ(cell->moreLikeButton()->currentTitle(), c.more);
-        EXPECT_EQ(cell->moreLikeButton()->frame(), (gfx::Rect{cell->likedUsersView()->frame().maxX() + 5, h - 37, 25, 25}));
+        EXPECT_EQ(cell->moreLikeButton()->frame(),
+                  (gfx::Rect{cell->likedUsersView()->frame().maxX() + 5, h - 37, 25, 25}));
       }
     }
   }
@@ -180,8 +196,8 @@ TEST_F(PictureDetailHeaderTest, ThePhotoIsAskedAtTwiceTheScreenWidthAndThePinCar
       // A photo held in memory arrives at once; one that is not yet loaded shows how the card waits.
       svc::ImageCache::sharedImageCache()->clearMemory();
       auto cell = header(picture({{"src", photo(1)}, {"goods_list", {goods("apple", c.x, c.y)}}}));
-      const std::string address =
-          photo(1) + "?imageView/1/w/" + std::to_string(2 * int(W)) + "/h/" + std::to_string(2 * int(W));
+      const std::string address = photo(1) + "?imageView/1/w/" + std::to_string(2 * int(W)) + "/h/" +
+                                  std::to_string(2 * int(W));
       EXPECT_EQ(svc::imageURL(*cell->pictureView())->absoluteString(), address);
       EXPECT_TRUE(cell->pinButton()->isHidden()) << "until the photo arrives";
       loop.runUntilIdle();
@@ -194,8 +210,10 @@ TEST_F(PictureDetailHeaderTest, ThePhotoIsAskedAtTwiceTheScreenWidthAndThePinCar
     }
   }
   // The card's letter is a whole character, never a byte; an empty or missing title shows none.
-  for (const auto& [title, text] : {std::pair<Value, std::string>{"白色搪瓷杯", "白"}, {"éclair", "É"}, {"", ""}, {nullptr, ""}}) {
-    auto cell = header(picture({{"src", photo(2)}, {"goods_list", {{{"id", "g1"}, {"title", title}, {"position_x", 0.5}}}}}));
+  for (const auto& [title, text] :
+       {std::pair<Value, std::string>{"白色搪瓷杯", "白"}, {"éclair", "É"}, {"", ""}, {nullptr, ""}}) {
+    auto cell = header(
+        picture({{"src", photo(2)}, {"goods_list", {{{"id", "g1"}, {"title", title}, {"position_x", 0.5}}}}}));
     loop.runUntilIdle();
     EXPECT_FALSE(cell->pinButton()->isHidden());
     EXPECT_EQ(cell->pinButton()->text(), text) << title.dump();
@@ -296,7 +314,8 @@ TEST_F(PictureDetailHeaderTest, TheBackdropIsPreparedHalfASecondAfterThePhotoOnl
 }
 
 TEST_F(PictureDetailHeaderTest, APhotoThatFailsLeavesPinCardAndBackdropHidden) {
-  auto cell = header(picture({{"src", photo(1) + ".missing"}, {"tags", tags()}, {"goods_list", {goods("apple", 0.5, 0.5)}}}));
+  auto cell = header(
+      picture({{"src", photo(1) + ".missing"}, {"tags", tags()}, {"goods_list", {goods("apple", 0.5, 0.5)}}}));
   loop.runUntilIdle();
   loop.runFor(1);
   loop.runUntilIdle();
@@ -317,8 +336,12 @@ TEST_F(PictureDetailHeaderTest, APhotoThatFailsLeavesPinCardAndBackdropHidden) {
 
 TEST_F(PictureDetailHeaderTest, EachTapOpensItsScreenWithTheRightRecord) {
   showTabs();
-  auto p = picture({{"picid", "10401"}, {"src", photo(1)}, {"like", 1200}, {"like_user_list", likers(3)},
-                    {"theme", {{"id", "309"}, {"theme_name", "文具控"}}}, {"tags", tags()},
+  auto p = picture({{"picid", "10401"},
+                    {"src", photo(1)},
+                    {"like", 1200},
+                    {"like_user_list", likers(3)},
+                    {"theme", {{"id", "309"}, {"theme_name", "文具控"}}},
+                    {"tags", tags()},
                     {"goods_list", {goods("apple", 0.5, 0.5)}}});
   auto cell = header(p);
   // On the screen, so each tap is a finger's and finds its button over the pager.

@@ -29,9 +29,9 @@ constexpr gfx::Color kBody = gfx::Color::rgb(91, 77, 74);
 constexpr gfx::Color kSecondary = gfx::Color::rgb(152, 144, 138);
 
 std::shared_ptr<kv::CommentModel> comment(const std::string& content) {
-  auto mapped = kv::CommentModel::fromJSON(
-      {{"content", content}, {"create_time", "2026-12-11 23:30:00"},
-       {"user", {{"didudozed", "20013"}, {"username", " 阿澈 "}, {"icon", ""}}}});
+  auto mapped = kv::CommentModel::fromJSON({{"content", content},
+                                            {"create_time", "2026-12-11 23:30:00"},
+                                            {"user", {{"didudozed", "20013"}, {"username", " 阿澈 "}, {"icon", ""}}}});
   EXPECT_TRUE(mapped.ok());
   return mapped.ok() ? mapped.value() : std::make_shared<kv::CommentModel>();
 }
@@ -154,7 +154,9 @@ class CommentPopViewTest : public kvtest::TestEnvironment {
     loop.runFor(card->animationDuration());
     return card;
   }
-  static void send(CommentPopView& card) { card.sendButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside); }
+  static void send(CommentPopView& card) {
+    card.sendButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  }
 
   fnd::RunLoop& loop = fnd::RunLoop::main();
   std::shared_ptr<ui::Window> window;
@@ -167,7 +169,9 @@ TEST_F(CommentPopViewTest, TitledForACommentOrAReplyAndHintingWhenEmpty) {
     const char* title;
     const char* hint;
   };
-  const Case cases[] = {{std::nullopt, "评论", "请输入评论内容"}, {"", "评论", "请输入评论内容"}, {"林小满", "回复@林小满", "请输入回复内容"}};
+  const Case cases[] = {{std::nullopt, "评论", "请输入评论内容"},
+                        {"", "评论", "请输入评论内容"},
+                        {"林小满", "回复@林小满", "请输入回复内容"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     auto card = shown(c.replyName);
@@ -253,7 +257,8 @@ TEST_F(CommentPopViewTest, TheCardFitsAboveTheKeyboardOnEveryScreen) {
 std::shared_ptr<kv::RecommendModel> group(int type, const std::string& title, int pictures) {
   Value list = Value::array();
   for (int i = 0; i < pictures; ++i)
-    list.push_back({{"picid", std::to_string(10401 + i)}, {"src", "http://127.0.0.1:9/p" + std::to_string(i) + ".jpg"}});
+    list.push_back(
+        {{"picid", std::to_string(10401 + i)}, {"src", "http://127.0.0.1:9/p" + std::to_string(i) + ".jpg"}});
   auto mapped = kv::RecommendModel::fromJSON({{"type", type}, {"title", title}, {"pictures", list}});
   EXPECT_TRUE(mapped.ok());
   return mapped.ok() ? mapped.value() : std::make_shared<kv::RecommendModel>();
@@ -266,7 +271,8 @@ TEST_F(PictureDetailRowsTest, TheRelatedRowNamesItsSourceByTypeAndRebuildsItsStr
     int type;
     const char* text;  // null: no source shown
   };
-  for (const Case& c : {Case{0, "来自话题：#一人食"}, Case{1, "来自：#一人食"}, Case{7, "来自：#一人食"}, Case{2, nullptr}}) {
+  for (const Case& c :
+       {Case{0, "来自话题：#一人食"}, Case{1, "来自：#一人食"}, Case{7, "来自：#一人食"}, Case{2, nullptr}}) {
     SCOPED_TRACE(c.type);
     row->setRecommend(group(c.type, "一人食", 5));
     row->layoutIfNeeded();
@@ -302,7 +308,8 @@ TEST_F(PictureDetailRowsTest, TheRelatedRowNamesItsSourceByTypeAndRebuildsItsStr
     taps.push_back({index, pictures.size()});
     EXPECT_EQ(pictures, row->recommend()->pictures);
   });
-  std::dynamic_pointer_cast<ui::Button>(strip.subviews()[2])->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  std::dynamic_pointer_cast<ui::Button>(strip.subviews()[2])
+      ->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
   EXPECT_EQ(taps, (std::vector<std::pair<std::int64_t, size_t>>{{2, 5}}));
 
   // A group without pictures leaves nothing of the last one.

@@ -8,6 +8,7 @@
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
 #include "Managers/ShareManager.h"
+#include "Managers/ShareTypes.h"
 #include "account/LoginPopView.h"
 #include "base/MessageBannerView.h"
 #include "feeds/recommend/RecommendViewController.h"
@@ -21,7 +22,6 @@
 #include "services/banner/notification_banner.h"
 #include "services/hud/progress_hud.h"
 #include "share/ShareActionSheet.h"
-#include "Managers/ShareTypes.h"
 #include "tags/TagDataManager.h"
 #include "tags/TagInputView.h"
 #include "tests/app/account/account_test_env.h"
@@ -245,8 +245,9 @@ TEST_F(PictureDetailScreenTest, EachGuessCase) {
     EXPECT_EQ(guess->pictureModel(), shown(*page));
     EXPECT_TRUE(guess->hidesBottomBarWhenPushed());
   }
-  for (const auto& [picid, text] : {std::pair<const char*, const char*>{"10422", "这件好物正在等待审核，猜猜别的好物吧"},
-                                    {"10600", "该Kavelin已把这个物品列为私家好物"}}) {
+  for (const auto& [picid, text] :
+       {std::pair<const char*, const char*>{"10422", "这件好物正在等待审核，猜猜别的好物吧"},
+        {"10600", "该Kavelin已把这个物品列为私家好物"}}) {
     SCOPED_TRACE(picid);
     auto page = open(picid);
     press(page->contentView()->toolBar()->pinButton());
@@ -293,8 +294,7 @@ TEST_F(PictureDetailScreenTest, AGuessFinishedIsTakenOnlyByItsOwnPicturesScreenO
   auto own = open("10422");
   auto ownRecord = kv::PictureModel::fromJSON(shown(*own)->toJSON()).value();
   fnd::NotificationCenter::defaultCenter()->post(kv::notificationPicturePinFinished, ownRecord);
-  fnd::NotificationCenter::defaultCenter()->post(kv::notificationPicturePinFinished,
-                                                            std::make_shared<kv::TagModel>());
+  fnd::NotificationCenter::defaultCenter()->post(kv::notificationPicturePinFinished, std::make_shared<kv::TagModel>());
   loop.runFor(1);
   EXPECT_EQ(shown(*own), ownRecord);
   EXPECT_FALSE(banners->isNotificationActive());
@@ -316,12 +316,14 @@ TEST_F(PictureDetailScreenTest, TheFirstCommentScrollsBelowTheList) {
   EXPECT_EQ(page->contentView()->toolBar()->commentButton()->currentTitle(), "1") << "the bar counts it at once";
   settle();
   EXPECT_EQ(collection->numberOfItemsInSection(1), 1);
-  EXPECT_NE(collection->supplementaryViewForElementKind(ui::CollectionElementKindSectionHeader, ui::IndexPath::forItem(0, 1)),
-            nullptr)
+  EXPECT_NE(
+      collection->supplementaryViewForElementKind(ui::CollectionElementKindSectionHeader, ui::IndexPath::forItem(0, 1)),
+      nullptr)
       << "the header with the count came with the row";
   const double H = collection->bounds().height();
   const double most = collection->contentSize().height + 49 - H;
-  EXPECT_DOUBLE_EQ(collection->contentOffset().y, std::min(most, 60.0 + 49)) << "(0, H, W, 60) in view above the tool bar";
+  EXPECT_DOUBLE_EQ(collection->contentOffset().y, std::min(most, 60.0 + 49))
+      << "(0, H, W, 60) in view above the tool bar";
   ASSERT_NE(banner(), nullptr);
   EXPECT_EQ(banner()->text(), "评论成功, 获得2积分");
 }
@@ -428,7 +430,8 @@ TEST_F(PictureDetailScreenTest, TheRelatedPicturesOpenTheirScreensInThisTopic) {
 
   page = open("10410", kv::Text("308"));
   const auto pictures = readPictures("timeline", fnd::Value::object());
-  page->contentView()->didSelectCellAction()(ui::IndexPath::forItem(2, 3), kv::RowList(pictures.begin(), pictures.end()));
+  page->contentView()->didSelectCellAction()(ui::IndexPath::forItem(2, 3),
+                                             kv::RowList(pictures.begin(), pictures.end()));
   auto pager = std::dynamic_pointer_cast<PictureDetailPageViewController>(takePushedScreen());
   ASSERT_NE(pager, nullptr);
   EXPECT_EQ(pager->index(), 2);
@@ -449,11 +452,13 @@ class PicturePagerTest : public PictureDetailScreenTest {
     automation::Driver driver(window);
     // Along the owner row, below the photo's own pager.
     const double y = 560;
-    ASSERT_TRUE((forward ? driver.drag({{300, y}, {150, y + 5}}, 0.1, 6) : driver.drag({{80, y}, {230, y + 5}}, 0.1, 6)).ok());
+    ASSERT_TRUE(
+        (forward ? driver.drag({{300, y}, {150, y + 5}}, 0.1, 6) : driver.drag({{80, y}, {230, y + 5}}, 0.1, 6)).ok());
     settle();
   }
   static kv::Text onScreen(const PictureDetailPageViewController& pager) {
-    auto page = std::dynamic_pointer_cast<PictureDetailViewController>(pager.pageViewController()->viewControllers().front());
+    auto page = std::dynamic_pointer_cast<PictureDetailViewController>(
+        pager.pageViewController()->viewControllers().front());
     return page ? page->pictureId() : kv::Text("none");
   }
 };

@@ -40,8 +40,8 @@ class PictureDetailSnapshotTest : public kvtest::TimelineCardsEnvironment {
       const std::string likers = H == 667 ? "11" : H == 736 ? "12" : "9";
       fnd::Value parameters = {{"picid", chosen->picid.value_or("")}, {"like_count", likers}};
       if (const auto& signIn = kv::AccountManager::sharedManager()->userData()) parameters.update(*signIn);
-      auto request =
-          std::make_shared<kv::KVHTTPRequest>(kv::ModelClassTable{{"comment_list", &kv::PictureDetailModel::classInfo()}});
+      auto request = std::make_shared<kv::KVHTTPRequest>(
+          kv::ModelClassTable{{"comment_list", &kv::PictureDetailModel::classInfo()}});
       request->getRequest(
           "comment_list", parameters,
           [&](const kv::AnswerObject& answer) { detail = answer.as<kv::PictureDetailModel>(); },
@@ -127,8 +127,8 @@ TEST_F(PictureDetailSnapshotTest, CommentRowsUnderTheirHeader) {
   list->addSubview(header);
   double y = 30 + 20;
   for (size_t i = 0; i < contents.size(); ++i) {
-    auto comment = kv::CommentModel::fromJSON({{"content", contents[i]}, {"create_time", "2026-12-11 21:30:00"},
-                                               {"user", user(i + 1)}});
+    auto comment = kv::CommentModel::fromJSON(
+        {{"content", contents[i]}, {"create_time", "2026-12-11 21:30:00"}, {"user", user(i + 1)}});
     ASSERT_TRUE(comment.ok());
     const double height = kv::PictureDetailCommentViewCell::heighForCelltWithCommentModel(*comment.value());
     auto row = std::make_shared<kv::PictureDetailCommentViewCell>(gfx::Rect{0, y, W, height});
@@ -146,8 +146,8 @@ TEST_F(PictureDetailSnapshotTest, CommentRowsUnderTheirHeader) {
 
 TEST_F(PictureDetailSnapshotTest, TheCommentPopUpForACommentAndForAReply) {
   const auto p = fullPicture();
-  for (const auto& [name, reply] : {std::pair<std::string, std::optional<std::string>>{"comment", std::nullopt},
-                                    {"reply", p->owner->username}}) {
+  for (const auto& [name, reply] :
+       {std::pair<std::string, std::optional<std::string>>{"comment", std::nullopt}, {"reply", p->owner->username}}) {
     auto shown = page(ui::Screen::main().bounds().height());
     headerIn(*shown, p);
     auto card = kv::CommentPopView::initWithReplyName(reply);

@@ -1,8 +1,8 @@
 // The picture strip (thumbnails or round avatars, their places, the strip's width and what a
 // tap opens) and the grid tile (the size it asks for, fading in only what came over the
 // network), with pictures the development server serves.
-#include "picture/PictureGridViewCell.h"
 #include "feeds/cells/PictureHorizontalView.h"
+#include "picture/PictureGridViewCell.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +45,7 @@ TEST_F(PictureStripTest, ItemsLieSideBySideAndTheStripIsAsWideAsThey) {
   auto strip = std::make_shared<PictureHorizontalView>(gfx::Size{70, 70}, 6);
   EXPECT_EQ(strip->frame(), (gfx::Rect{0, 0, 0, 0}));
   strip->setFrame({53, 80, 0, 70});
-  strip->setPictures({picture("1", "photo-0.jpg"), picture("2", "photo-1.jpg"),
-                      picture("3", "photo-2.jpg")});
+  strip->setPictures({picture("1", "photo-0.jpg"), picture("2", "photo-1.jpg"), picture("3", "photo-2.jpg")});
   EXPECT_EQ(strip->frame(), (gfx::Rect{53, 80, 222, 70}));
   auto buttons = items(*strip);
   ASSERT_EQ(buttons.size(), 3u);
@@ -88,8 +87,7 @@ TEST_F(PictureStripTest, ItemsLieSideBySideAndTheStripIsAsWideAsThey) {
 TEST_F(PictureStripTest, ATapOpensThePagerAtThePictureOrTheUsersProfile) {
   showTabs();
   auto strip = std::make_shared<PictureHorizontalView>(gfx::Size{60, 60}, 3);
-  const kv::ModelList<kv::PictureModel> pictures = {picture("10401", "photo-0.jpg"),
-                                                    picture("10404", "photo-1.jpg")};
+  const kv::ModelList<kv::PictureModel> pictures = {picture("10401", "photo-0.jpg"), picture("10404", "photo-1.jpg")};
   strip->setPictures(pictures);
   items(*strip)[1]->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
   auto pager = std::dynamic_pointer_cast<kv::PictureDetailPageViewController>(takePushedScreen());
@@ -106,9 +104,9 @@ TEST_F(PictureStripTest, ATapOpensThePagerAtThePictureOrTheUsersProfile) {
 }
 
 TEST_F(PictureStripTest, AGridTileAsksForItsScreensSizeAndFadesInOnlyWhatCameOverTheNetwork) {
-  const std::pair<ui::ScreenModel, const char*> screens[] = {
-      {ui::ScreenModel::Phone375x667, "242"}, {ui::ScreenModel::Phone414x736, "268"},
-      {ui::ScreenModel::Phone320x568, "206"}};
+  const std::pair<ui::ScreenModel, const char*> screens[] = {{ui::ScreenModel::Phone375x667, "242"},
+                                                             {ui::ScreenModel::Phone414x736, "268"},
+                                                             {ui::ScreenModel::Phone320x568, "206"}};
   for (const auto& [model, side] : screens) {
     ui::Screen::main().select(model);
     auto tile = std::make_shared<kv::PictureGridViewCell>(gfx::Rect{0, 0, 100, 100});

@@ -63,10 +63,11 @@ class GoodsSearchTest : public kvtest::PinTestEnvironment {
   std::shared_ptr<GoodsSearchView> makePanel(long kind, bool withBlock = true) {
     auto panel = GoodsSearchView::create(photo(), kind);
     if (withBlock) {
-      panel->setDidSelectCellAction([this](const std::optional<ui::IndexPath>& path, const std::optional<kv::RowList>& rows) {
-        reports.push_back({path ? std::optional<int>(path->row) : std::nullopt,
-                           rows ? std::optional<size_t>(rows->size()) : std::nullopt});
-      });
+      panel->setDidSelectCellAction(
+          [this](const std::optional<ui::IndexPath>& path, const std::optional<kv::RowList>& rows) {
+            reports.push_back({path ? std::optional<int>(path->row) : std::nullopt,
+                               rows ? std::optional<size_t>(rows->size()) : std::nullopt});
+          });
     }
     panel->setLoadDataSourceAction([this](long kind, const std::optional<fnd::Error>&) { results.push_back(kind); });
     loop.runUntilIdle();
@@ -133,14 +134,34 @@ TEST_F(GoodsSearchTest, TheDiningKindListsNearbyPlacesAtOnceAndTheOthersWaitForA
       {"dining, built", 1, std::nullopt, false, false, "输入用餐地点", {with({{"page", "1"}, {"type", "1"}}, zero)}},
       {"shopping, built", 2, std::nullopt, false, false, "输入好物名称", {}},
       {"other, built", 3, std::nullopt, false, false, "输入好物名称", {}},
-      {"shopping, a keyword", 2, "杯", false, false, "输入好物名称",
+      {"shopping, a keyword",
+       2,
+       "杯",
+       false,
+       false,
+       "输入好物名称",
        {with({{"page", "1"}, {"type", "2"}, {"keyword", "杯"}}, zero)}},
-      {"other, a keyword of spaces goes as typed", 3, "   ", false, false, "输入好物名称",
+      {"other, a keyword of spaces goes as typed",
+       3,
+       "   ",
+       false,
+       false,
+       "输入好物名称",
        {with({{"page", "1"}, {"type", "3"}, {"keyword", "   "}}, zero)}},
-      {"dining after a fix, then a keyword", 1, "面馆", true, false, "输入用餐地点",
+      {"dining after a fix, then a keyword",
+       1,
+       "面馆",
+       true,
+       false,
+       "输入用餐地点",
        {{{"page", "1"}, {"type", "1"}, {"longitude", "121.44"}, {"latitude", "31.19"}},
         {{"page", "1"}, {"type", "1"}, {"keyword", "面馆"}, {"longitude", "121.44"}, {"latitude", "31.19"}}}},
-      {"signed in: no sign-in parameters", 2, "壶", true, true, "输入好物名称",
+      {"signed in: no sign-in parameters",
+       2,
+       "壶",
+       true,
+       true,
+       "输入好物名称",
        {{{"page", "1"}, {"type", "2"}, {"keyword", "壶"}, {"longitude", "121.44"}, {"latitude", "31.19"}}}},
   };
   for (const Case& c : cases) {
@@ -302,7 +323,8 @@ TEST_F(GoodsSearchTest, ALateAnswerForAnEarlierKeywordOrForAPageOfItIsDropped) {
   ASSERT_EQ(titles(*panel).size(), 20u);
   auto table = panel->tableView();
   table->layoutIfNeeded();
-  table->setContentOffset({0, table->contentSize().height + table->contentInset().bottom - table->bounds().height()}, false);
+  table->setContentOffset({0, table->contentSize().height + table->contentInset().bottom - table->bounds().height()},
+                          false);
   ASSERT_TRUE(nextPage->waitForArrivals(1));
   press("新");
   EXPECT_EQ(titles(*panel), fresh);
@@ -393,7 +415,8 @@ TEST_F(GoodsSearchTest, APickReportsTheRowAndItsTickStaysWhileThePanelIsHiddenAn
   loop.runFor(0.5);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0], (Report{1, 20u}));
-  auto cell = std::dynamic_pointer_cast<GoodsSearchViewCell>(panel->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
+  auto cell = std::dynamic_pointer_cast<GoodsSearchViewCell>(
+      panel->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
   ASSERT_TRUE(cell);
   EXPECT_TRUE(cell->isSelected());
   EXPECT_FALSE(cell->selectedFlagView()->isHidden());
@@ -423,7 +446,9 @@ TEST_F(GoodsSearchTest, ARowShowsItsPictureOnlyWhenEffectiveAndMakesRoomForTheTi
     gfx::Rect picture;
     double textX, rightMargin;
   };
-  const Value full = {{"title", " 巷子里的面馆\n"}, {"desc", "\t一碗好面 "}, {"effective", true},
+  const Value full = {{"title", " 巷子里的面馆\n"},
+                      {"desc", "\t一碗好面 "},
+                      {"effective", true},
                       {"origin_picture", "http://127.0.0.1:1/images/photo-12.jpg"}};
   Value plain = full;
   plain["effective"] = false;
@@ -432,7 +457,14 @@ TEST_F(GoodsSearchTest, ARowShowsItsPictureOnlyWhenEffectiveAndMakesRoomForTheTi
       {"with picture, ticked", full, true, "巷子里的面馆", "一碗好面", {10, 10, 35, 35}, 55, 40},
       {"not effective", plain, false, "巷子里的面馆", "一碗好面", {}, 10, 10},
       {"not effective, ticked", plain, true, "巷子里的面馆", "一碗好面", {}, 10, 40},
-      {"no title, no picture", {{"desc", "无名小店"}, {"effective", true}}, false, "", "无名小店", {10, 10, 35, 35}, 55, 10},
+      {"no title, no picture",
+       {{"desc", "无名小店"}, {"effective", true}},
+       false,
+       "",
+       "无名小店",
+       {10, 10, 35, 35},
+       55,
+       10},
       {"nothing at all", Value::object(), false, "", "", {}, 10, 10},
   };
   for (const Case& c : cases) {

@@ -53,7 +53,8 @@ class GuessScreenTest : public kvtest::PinTestEnvironment {
   size_t overlays() const {
     size_t n = 0;
     for (const auto& v : navigation->view()->subviews())
-      if (std::dynamic_pointer_cast<kv::PicturePinSearchView>(v) || std::dynamic_pointer_cast<kv::PhotoCategoryView>(v)) ++n;
+      if (std::dynamic_pointer_cast<kv::PicturePinSearchView>(v) || std::dynamic_pointer_cast<kv::PhotoCategoryView>(v))
+        ++n;
     return n;
   }
 };
@@ -88,9 +89,13 @@ TEST_F(GuessScreenTest, EveryExitLeavesNothingOnTheNavigationView) {
   };
   const Case cases[] = {
       {"search back without a chooser", 0,
-       [](kv::PicturePinViewController& s) { s.pinSearchView()->backButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside); }},
+       [](kv::PicturePinViewController& s) {
+         s.pinSearchView()->backButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+       }},
       {"chooser back", -1,
-       [](kv::PicturePinViewController& s) { s.categoryView()->backButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside); }},
+       [](kv::PicturePinViewController& s) {
+         s.categoryView()->backButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+       }},
       {"the back item", 0, [](kv::PicturePinViewController& s) { s.backItemPressed(nullptr); }},
       {"a pop from elsewhere", -1, [this](kv::PicturePinViewController&) { navigation->popViewController(true); }},
       {"search back to the chooser, then its back", -1,
@@ -163,7 +168,8 @@ TEST_F(GuessScreenTest, SnapshotsOfTheChooserTheIntroAndThePlacedBadge) {
   screen->pinSearchView()->setHidden(true);
   screen->picturePinView()->handlePinSelectedCompletion(std::string("lamy 钢笔"));
   loop.runFor(0.5);
-  EXPECT_EQ(screen->picturePinView()->pinFinishedButton()->titleForState(ui::ControlStates::Normal), std::optional<std::string>("L"));
+  EXPECT_EQ(screen->picturePinView()->pinFinishedButton()->titleForState(ui::ControlStates::Normal),
+            std::optional<std::string>("L"));
   snapshot("guess-placed.png");
 }
 

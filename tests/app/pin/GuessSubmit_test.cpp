@@ -49,9 +49,8 @@ class GuessSubmitTest : public kvtest::TimelineCardsEnvironment {
   void SetUp() override {
     TimelineCardsEnvironment::SetUp();
     finished = fnd::NotificationCenter::defaultCenter()->addObserver(
-        kv::notificationPicturePinFinished, [this](const fnd::Notification& n) {
-          notified.push_back(n.objectAs<kv::PictureModel>());
-        });
+        kv::notificationPicturePinFinished,
+        [this](const fnd::Notification& n) { notified.push_back(n.objectAs<kv::PictureModel>()); });
   }
 
   void settle() {
@@ -88,7 +87,9 @@ class GuessSubmitTest : public kvtest::TimelineCardsEnvironment {
     ASSERT_NE(screen->selectedGoodsModel(), nullptr);
   }
   void pressSubmit() { ASSERT_TRUE(driver->tapView(*screen->picturePinView()->modifyButton()).ok()); }
-  std::shared_ptr<kv::PictureModel> shownOnPage() const { return page->contentView()->pictureViewModel()->pictureModel(); }
+  std::shared_ptr<kv::PictureModel> shownOnPage() const {
+    return page->contentView()->pictureViewModel()->pictureModel();
+  }
   std::string hudText() const {
     auto hud = kvtest::findViewOfClass<svc::ProgressHUD>(window);
     return hud ? hud->labelText() : std::string();
@@ -182,15 +183,19 @@ TEST_F(GuessSubmitTest, ARefusalOrAFailureSaysWhyAndKeepsEverything) {
   const Case cases[] = {
       {"the store refuses: someone's guess is under review",
        [this] {
-         fnd::Value other = {{"didudozed", "20001"}, {"token", "sample-token-20001"}, {"picid", "10482"},
-                             {"title", "耳机"}, {"position_x", 0.5}, {"position_y", 0.5}};
+         fnd::Value other = {{"didudozed", "20001"}, {"token", "sample-token-20001"},
+                             {"picid", "10482"},     {"title", "耳机"},
+                             {"position_x", 0.5},    {"position_y", 0.5}};
          ASSERT_EQ(serverAnswer("add_goods", other, true)["status"], true);
        },
        "这张照片现在不能猜"},
-      {"refused with a message", [this] { server->faults().add("add_goods", {.kind = Kind::Refuse, .message = "服务器维护中"}); },
+      {"refused with a message",
+       [this] { server->faults().add("add_goods", {.kind = Kind::Refuse, .message = "服务器维护中"}); },
        "服务器维护中"},
       {"refused without one",
-       [this] { server->faults().add("add_goods", {.kind = Kind::Answer, .envelope = {{"status", false}}}); },
+       [this] {
+         server->faults().add("add_goods", {.kind = Kind::Answer, .envelope = {{"status", false}}});
+       },
        "网络异常，请稍后再试"},
       {"HTTP 500", [this] { server->faults().add("add_goods", {.kind = Kind::Error}); }, "网络异常，请稍后再试"},
       // Every time: the transport may try a dead connection once more.

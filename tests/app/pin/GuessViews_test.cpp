@@ -267,9 +267,9 @@ TEST_F(GuessPinViewTest, TipsFontsAndGapsOnASmallScreenAndOthers) {
     ui::ScreenModel screen;
     double base, title, spacing, gapBefore, gapAfter;
   };
-  for (const Case& c : {Case{ui::ScreenModel::Phone320x480, 10, 13, 3, 10, 2},
-                        Case{ui::ScreenModel::Phone320x568, 13, 18, 7, 20, 40},
-                        Case{ui::ScreenModel::Phone375x667, 13, 18, 7, 20, 40}}) {
+  for (const Case& c :
+       {Case{ui::ScreenModel::Phone320x480, 10, 13, 3, 10, 2}, Case{ui::ScreenModel::Phone320x568, 13, 18, 7, 20, 40},
+        Case{ui::ScreenModel::Phone375x667, 13, 18, 7, 20, 40}}) {
     build(c.screen);
     SCOPED_TRACE(view->bounds().height());
     EXPECT_EQ(view->tipLabel()->text(), "小麦\n照片中分享的好物是\n");
@@ -306,8 +306,9 @@ TEST_F(GuessPinViewTest, ThePickedTitleStaysClearOfTheSubmitButton) {
                                           view->tipLabel()->numberOfLines());
       EXPECT_GE(shown.lineCount, 3);
       EXPECT_LE(shown.size.height, tip.height() + 0.5);
-      kvtest::snapshot(*window, scratch("snapshots"),
-                       "guess-tip-" + std::to_string(int(view->bounds().height())) + "-" + std::to_string(title.size()) + ".png");
+      kvtest::snapshot(
+          *window, scratch("snapshots"),
+          "guess-tip-" + std::to_string(int(view->bounds().height())) + "-" + std::to_string(title.size()) + ".png");
       view->removeFromSuperview();
     }
   }
@@ -320,8 +321,9 @@ TEST_F(GuessPinViewTest, TheBadgeShowsTheTitlesFirstCharacterAndNothingForNoTitl
     const char* badge;
     const char* lastLine;
   };
-  for (const Case& c : {Case{std::string("lamy 钢笔"), "L", "“lamy 钢笔”"}, Case{std::string("头戴式耳机"), "头", "“头戴式耳机”"},
-                        Case{std::string(""), "", ""}, Case{std::nullopt, "", ""}}) {
+  for (const Case& c :
+       {Case{std::string("lamy 钢笔"), "L", "“lamy 钢笔”"}, Case{std::string("头戴式耳机"), "头", "“头戴式耳机”"},
+        Case{std::string(""), "", ""}, Case{std::nullopt, "", ""}}) {
     SCOPED_TRACE(c.badge);
     view->handlePinSelectedCompletion(c.title);
     EXPECT_FALSE(view->pinFinishedButton()->isHidden());

@@ -11,9 +11,9 @@
 #include "base/EmptyState.h"
 #include "pin/SelectPhotoCategoryView.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/core/keyboard.h"
-#include "platform/ui/controls/navigation_bar.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/navigation_bar.h"
+#include "platform/ui/core/keyboard.h"
 #include "publish/SendPhotoViewController.h"
 #include "services/analytics/analytics_reporter.h"
 #include "tests/app/pin/pin_test_env.h"
@@ -114,7 +114,9 @@ class PinStepTest : public kvtest::PinTestEnvironment {
     tap(centreOf(*bar->cancelButton()));
     loop.runFor(1);
   }
-  std::string badge() const { return pinView()->pinFinishedButton()->titleForState(ui::ControlStates::Normal).value_or(""); }
+  std::string badge() const {
+    return pinView()->pinFinishedButton()->titleForState(ui::ControlStates::Normal).value_or("");
+  }
   kv::Text goodsTitle(int row) const {
     return std::static_pointer_cast<kv::GoodsModel>(panel()->goodsViewModel()->dataSource().at(row))->title;
   }
@@ -453,9 +455,7 @@ class PinViewTest : public kvtest::PinTestEnvironment {
     actions.clear();
     view->setPinActionEvent([this](gfx::Point p) { actions.push_back(p); });
   }
-  void tapPhoto(gfx::Point p) {
-    tap(view->imageView()->convertPoint(p, nullptr));
-  }
+  void tapPhoto(gfx::Point p) { tap(view->imageView()->convertPoint(p, nullptr)); }
   gfx::Point shownCentre(const ui::View& v) const { return v.layer().presentation().position; }
 
   std::shared_ptr<PinPhotoContentView> view;
@@ -602,10 +602,13 @@ TEST_F(PinViewTest, TipsAndTheirPlacesFollowTheKindAndTheScreen) {
   };
   const Case cases[] = {
       {ui::ScreenModel::Phone320x480, 1, "点击美食对应的位置\n告诉大家在哪儿吃的吧", "你所分享的是", 10, 10, true},
-      {ui::ScreenModel::Phone320x480, 2, "点击好物对应的位置\n告诉大家你用的是什么吧", "你所分享的好物是", 10, 10, true},
+      {ui::ScreenModel::Phone320x480, 2, "点击好物对应的位置\n告诉大家你用的是什么吧", "你所分享的好物是", 10, 10,
+       true},
       {ui::ScreenModel::Phone375x667, 1, "点击美食对应的位置\n告诉大家在哪儿吃的吧", "你所分享的是", 40, 20, false},
-      {ui::ScreenModel::Phone375x667, 3, "点击好物对应的位置\n告诉大家你用的是什么吧", "你所分享的好物是", 40, 20, false},
-      {ui::ScreenModel::Phone320x568, 2, "点击好物对应的位置\n告诉大家你用的是什么吧", "你所分享的好物是", 40, 20, false},
+      {ui::ScreenModel::Phone375x667, 3, "点击好物对应的位置\n告诉大家你用的是什么吧", "你所分享的好物是", 40, 20,
+       false},
+      {ui::ScreenModel::Phone320x568, 2, "点击好物对应的位置\n告诉大家你用的是什么吧", "你所分享的好物是", 40, 20,
+       false},
   };
   for (const Case& c : cases) {
     build(c.model, c.kind);
@@ -658,7 +661,8 @@ TEST_F(PinViewTest, TipsAndTheirPlacesFollowTheKindAndTheScreen) {
 TEST_F(PinStepTest, SnapshotsOfTheChooserTheSearchAndThePickedState) {
   for (auto model : {ui::ScreenModel::Phone375x667, ui::ScreenModel::Phone320x480}) {
     open(model);
-    const std::string size = std::to_string(int(window->bounds().width())) + "x" + std::to_string(int(window->bounds().height()));
+    const std::string size = std::to_string(int(window->bounds().width())) + "x" +
+                             std::to_string(int(window->bounds().height()));
     snapshot("pin-chooser-" + size + ".png");
     choose("餐饮");
     loop.runUntilIdle();

@@ -15,8 +15,8 @@
 #include "platform/foundation/url.h"
 #include "platform/graphics/image.h"
 #include "platform/render/window_renderer.h"
-#include "platform/ui/core/screen.h"
 #include "platform/ui/controllers/view_controller.h"
+#include "platform/ui/core/screen.h"
 #include "platform/ui/core/window.h"
 #include "tests/app/account/account_test_env.h"
 #include "tests/support/dev_server.h"
@@ -65,7 +65,9 @@ class PinTestEnvironment : public NetworkTestEnvironment {
   static Reply goodsPage(int n, int first = 1) {
     fnd::Value rows = fnd::Value::array();
     for (int i = first; i < first + n; ++i)
-      rows.push_back({{"id", "t" + std::to_string(i)}, {"title", "好物 " + std::to_string(i)}, {"desc", "第 " + std::to_string(i) + " 件"}});
+      rows.push_back({{"id", "t" + std::to_string(i)},
+                      {"title", "好物 " + std::to_string(i)},
+                      {"desc", "第 " + std::to_string(i) + " 件"}});
     return RecordingServer::json({{"status", true}, {"data", rows}});
   }
 

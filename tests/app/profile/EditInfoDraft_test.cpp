@@ -43,7 +43,9 @@ TEST_F(EditInfoDraftTest, SavingSendsEveryPendingChangeAndEachPicturesOwnResult)
       {"introduction", [](EditInfoDraft& d) { d.updateDesc = ""; }, {{"desc", ""}}},
       {"one tag", [](EditInfoDraft& d) { d.updateTags = {{tag("405", "咖啡")}}; }, {{"tags", "405"}}},
       {"three tags",
-       [](EditInfoDraft& d) { d.updateTags = {{tag("405", "咖啡"), tag("abc", "x"), tag("402", "复古")}}; },
+       [](EditInfoDraft& d) {
+         d.updateTags = {{tag("405", "咖啡"), tag("abc", "x"), tag("402", "复古")}};
+       },
        {{"tags", "405,abc,402"}}},
       {"avatar only", [&](EditInfoDraft& d) { d.pictureUploaded(Picture::Avatar, true, avatar); }, {{"icon", avatar}}},
       {"avatar then a failed cover",
@@ -52,11 +54,15 @@ TEST_F(EditInfoDraftTest, SavingSendsEveryPendingChangeAndEachPicturesOwnResult)
          d.pictureUploaded(Picture::Cover, false, cover);
        },
        {{"icon", avatar}}},
-      {"a cover, then its upload failing", [&](EditInfoDraft& d) {
+      {"a cover, then its upload failing",
+       [&](EditInfoDraft& d) {
          d.pictureUploaded(Picture::Cover, true, cover);
          d.pictureUploaded(Picture::Cover, false, cover);
-       }, Value::object()},
-      {"cover only", [&](EditInfoDraft& d) { d.pictureUploaded(Picture::Cover, true, cover); }, {{"background", cover}}},
+       },
+       Value::object()},
+      {"cover only",
+       [&](EditInfoDraft& d) { d.pictureUploaded(Picture::Cover, true, cover); },
+       {{"background", cover}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -95,9 +101,11 @@ TEST_F(EditInfoDraftTest, PictureFilesAreNamedPerUserAndStoredInTheirBucket) {
 }
 
 TEST_F(EditInfoDraftTest, EachAnswerHasItsOverlayText) {
-  const std::pair<std::optional<long>, const char*> cases[] = {
-      {3, "修改资料成功"}, {5, "修改资料失败，用户名已存在"}, {6, "修改资料失败，用户名不能为空"},
-      {0, "服务器连接异常，请稍后再试"}, {std::nullopt, "服务器连接异常，请稍后再试"}};
+  const std::pair<std::optional<long>, const char*> cases[] = {{3, "修改资料成功"},
+                                                               {5, "修改资料失败，用户名已存在"},
+                                                               {6, "修改资料失败，用户名不能为空"},
+                                                               {0, "服务器连接异常，请稍后再试"},
+                                                               {std::nullopt, "服务器连接异常，请稍后再试"}};
   for (const auto& [code, text] : cases) EXPECT_EQ(EditInfoDraft::saveAnswerText(code), text);
 }
 

@@ -7,14 +7,14 @@
 #include <regex>
 
 #include "Managers/AppConstants.h"
+#include "base/ImageAddress.h"
 #include "platform/ui/controls/action_sheet.h"
 #include "platform/ui/controls/alert_view.h"
-#include "services/camera_picker/camera_still_picker.h"
 #include "profile/EditInfoViewController.h"
+#include "services/camera_picker/camera_still_picker.h"
 #include "services/hud/progress_hud.h"
 #include "services/photo_library/stand_in_photo_library.h"
 #include "services/web_image/web_image_manager.h"
-#include "base/ImageAddress.h"
 #include "tests/app/account/account_test_env.h"
 #include "tests/app/profile/edit_info_env.h"
 
@@ -81,7 +81,8 @@ TEST_F(EditInfoTest, AlbumPicturesAreCutScaledWrittenAndStoredInTheirBuckets) {
     loop.runUntilIdle();
     // Shown on the form at once, scaled.
     const gfx::ImagePtr shown = c.picture == Picture::Avatar
-                                    ? editor->contentView()->avatarButton()->backgroundImageForState(ui::ControlStates::Normal)
+                                    ? editor->contentView()->avatarButton()->backgroundImageForState(
+                                          ui::ControlStates::Normal)
                                     : editor->contentView()->coverView()->image();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(pixels(shown), std::make_pair(c.pixels, c.pixels));
@@ -92,7 +93,9 @@ TEST_F(EditInfoTest, AlbumPicturesAreCutScaledWrittenAndStoredInTheirBuckets) {
     ASSERT_EQ(tokens.size(), 1u);
     EXPECT_EQ(param(tokens[0], "bucket_name"), c.bucket);
     const std::string key = param(tokens[0], "key");
-    EXPECT_TRUE(std::regex_match(key, std::regex(std::string("[0-9a-f]{32}-") + (c.picture == Picture::Avatar ? "ic" : "bg") + "\\.jpg"))) << key;
+    EXPECT_TRUE(std::regex_match(
+        key, std::regex(std::string("[0-9a-f]{32}-") + (c.picture == Picture::Avatar ? "ic" : "bg") + "\\.jpg")))
+        << key;
     auto written = gfx::Image::fromFile(fnd::Sandbox::tmp() / key);
     ASSERT_TRUE(written.ok()) << "the JPEG lies in the temporary folder";
     EXPECT_EQ(pixels(*written), std::make_pair(c.pixels, c.pixels));
@@ -112,8 +115,8 @@ TEST_F(EditInfoTest, AnUnwritableFileStoresNothingAndTakesTheOverlayDown) {
   observed();
   editor->editInfoItemAction(EditInfoContentView::kItemAvatar);
   takeSheet(false);  // cancel
-  editor->cropViewController(*std::make_shared<kv::CropImageController>(photo(), gfx::Size{375, 375},
-                                                                        std::weak_ptr<kv::CropImageControllerDelegate>()),
+  editor->cropViewController(*std::make_shared<kv::CropImageController>(
+                                 photo(), gfx::Size{375, 375}, std::weak_ptr<kv::CropImageControllerDelegate>()),
                              photo());
   loop.runUntilIdle();
   EXPECT_EQ(overlayText(*editor), "图片上传失败");
@@ -192,7 +195,8 @@ TEST_F(EditInfoTest, SavingSendsEachPicturesOwnUploadAndAnnouncesTheChange) {
     expected.insert(c.sent.begin(), c.sent.end());
     EXPECT_EQ(keys, expected);
     for (const auto& key : c.sent)
-      EXPECT_EQ(param(saves[0], key), *editor->draft().uploadedAddress(key == "icon" ? Picture::Avatar : Picture::Cover));
+      EXPECT_EQ(param(saves[0], key),
+                *editor->draft().uploadedAddress(key == "icon" ? Picture::Avatar : Picture::Cover));
     EXPECT_EQ(overlayText(*editor), "修改资料成功");
     ASSERT_TRUE(notice.has_value());
     EXPECT_EQ(notice->size(), c.sent.size());
@@ -208,7 +212,8 @@ TEST_F(EditInfoTest, SavingSendsEachPicturesOwnUploadAndAnnouncesTheChange) {
     loop.runFor(1);
   }
   // The own profile shows the stored pictures of the last save.
-  EXPECT_TRUE(kv::AccountManager::sharedManager()->userModel()->background->find("kavelin-bg.localhost") != std::string::npos);
+  EXPECT_TRUE(kv::AccountManager::sharedManager()->userModel()->background->find("kavelin-bg.localhost") !=
+              std::string::npos);
 }
 
 TEST_F(EditInfoTest, EveryAnswerHasItsTextAndOnlyCode3Leaves) {
@@ -233,8 +238,8 @@ TEST_F(EditInfoTest, EveryAnswerHasItsTextAndOnlyCode3Leaves) {
       {"no answer", {.kind = devserver::Fault::Kind::Drop, .times = -1}, "服务器连接异常，请稍后再试"},
   };
   int notices = 0;
-  auto token = fnd::NotificationCenter::defaultCenter()->addObserver(
-      kv::NotificationUpdateUserModel, [&](const fnd::Notification&) { ++notices; });
+  auto token = fnd::NotificationCenter::defaultCenter()->addObserver(kv::NotificationUpdateUserModel,
+                                                                     [&](const fnd::Notification&) { ++notices; });
   const std::string avatar = *editor->draft().uploadedAddress(Picture::Avatar);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -316,7 +321,8 @@ TEST_F(EditInfoTest, TheLastRowScrollsClearOfTheSaveButton) {
       const double lastBottom = last->convertRect(last->bounds(), nullptr).maxY();
       const double saveTop = editor->saveButton()->convertRect(editor->saveButton()->bounds(), nullptr).minY();
       EXPECT_LE(lastBottom, saveTop);
-      if (form->maximumContentOffset().y > 0) EXPECT_GE(lastBottom, saveTop - 30) << "and no further than its room under it";
+      if (form->maximumContentOffset().y > 0)
+        EXPECT_GE(lastBottom, saveTop - 30) << "and no further than its room under it";
     }
     snapshotWindow("edit-info-end-" + std::to_string(int(ui::Screen::main().bounds().size.width)) + ".png");
   }
@@ -348,7 +354,8 @@ TEST_F(EditInfoTest, FieldChangesHandedBackAreShownAndSaved) {
          f.tagItemSelected(tag("408", "摄影"));
          f.tagItemSelected(tag("401", "手作"));
        },
-       "tags", "405,408,401", [](EditInfoContentView& form) { EXPECT_EQ(form.tagDisplayView()->tagsData().size(), 3u); }},
+       "tags", "405,408,401",
+       [](EditInfoContentView& form) { EXPECT_EQ(form.tagDisplayView()->tagsData().size(), 3u); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -418,7 +425,7 @@ TEST_F(EditInfoTest, AFieldHandedBackUnchangedShowsTheAccountsValueAgain) {
 
 TEST_F(EditInfoTest, BackWithAnUnsavedFieldAsksFirst) {
   struct Case {
-    const char* choice;   // the sheet's button
+    const char* choice;  // the sheet's button
     bool leaves;
     bool saves;
   };

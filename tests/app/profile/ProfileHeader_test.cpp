@@ -35,7 +35,8 @@ class ProfileHeaderTest : public kvtest::ProfileTestEnvironment {
 };
 
 TEST_F(ProfileHeaderTest, TheHeightFollowsTheDescriptionAndTags) {
-  const Value tags = {{{"id", "405"}, {"tag_name", "咖啡"}, {"tag_type", 1}}, {{"id", "402"}, {"tag_name", "复古"}, {"tag_type", 1}}};
+  const Value tags = {{{"id", "405"}, {"tag_name", "咖啡"}, {"tag_type", 1}},
+                      {{"id", "402"}, {"tag_name", "复古"}, {"tag_type", 1}}};
   struct Case {
     const char* what;
     Value record;
@@ -97,7 +98,8 @@ TEST_F(ProfileHeaderTest, ATapOnTheCornerOfALongDescriptionExpandsIt) {
   automation::Driver driver(window);
 
   // Elsewhere on the description: nothing.
-  for (gfx::Point elsewhere : {gfx::Point{desc.minX() + 10, desc.maxY() - 5}, gfx::Point{desc.maxX() - 10, desc.minY() + 5}}) {
+  for (gfx::Point elsewhere :
+       {gfx::Point{desc.minX() + 10, desc.maxY() - 5}, gfx::Point{desc.maxX() - 10, desc.minY() + 5}}) {
     ASSERT_TRUE(driver.tap(elsewhere).ok());
     loop.runFor(0.5);
     window->layoutIfNeeded();

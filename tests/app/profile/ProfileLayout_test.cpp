@@ -29,7 +29,8 @@ TEST_F(ProfileLayoutTest, ItemSizesInsetsAndSpacingByViewTypeAndWidth) {
     SCOPED_TRACE(W);
     auto model = std::make_shared<ProfileViewModel>();
     const auto shortCard = picture({{"picid", "1"}, {"desc", "杯子"}});
-    const auto longCard = picture({{"picid", "2"}, {"desc", std::string(200, 'x')}, {"theme", {{"theme_name", "我的杯子"}}}});
+    const auto longCard = picture(
+        {{"picid", "2"}, {"desc", std::string(200, 'x')}, {"theme", {{"theme_name", "我的杯子"}}}});
     model->dataSource() = {shortCard, longCard};
     model->setHeaderHeight(412);
     ui::CollectionView view({0, 0, W, 500});
@@ -48,7 +49,9 @@ TEST_F(ProfileLayoutTest, ItemSizesInsetsAndSpacingByViewTypeAndWidth) {
         {kv::kProfileViewList,
          {W - 20, kv::TimelineViewCell::heighForCelltWithPictureModel(*shortCard)},
          {W - 20, kv::TimelineViewCell::heighForCelltWithPictureModel(*longCard)},
-         {10, 0, 10, 0}, 20, 10},
+         {10, 0, 10, 0},
+         20,
+         10},
         {kv::kProfileViewGrid, {tile, tile}, {tile, tile}, {2, 2, 10, 2}, 2, 2},
         {kv::kProfileViewPins, {W, 70}, {W, 70}, {0, 0, 0, 0}, 0, 0},
     };
@@ -80,8 +83,10 @@ TEST_F(ProfileLayoutTest, APinNamesWhoCollectedItsGoods) {
       {"alone", {{"user", a}, {"to_user", a}}, "林小满收录了一个好物", {"林小满"}},
       {"without to_user", {{"user", a}}, "林小满收录了一个好物", {"林小满"}},
       {"together", {{"user", a}, {"to_user", b}}, "林小满和Anna K.一起收录了一个好物", {"林小满", "Anna K."}},
-      {"a name inside the other's", {{"user", {{"didudozed", "3"}, {"username", "小满"}}}, {"to_user", a}},
-       "小满和林小满一起收录了一个好物", {"小满", "林小满"}},
+      {"a name inside the other's",
+       {{"user", {{"didudozed", "3"}, {"username", "小满"}}}, {"to_user", a}},
+       "小满和林小满一起收录了一个好物",
+       {"小满", "林小满"}},
       {"no names", {{"user", {{"didudozed", "1"}}}, {"to_user", {{"didudozed", "2"}}}}, "和一起收录了一个好物", {}},
       {"no users", Value::object(), "收录了一个好物", {}},
   };

@@ -6,13 +6,13 @@
 
 #include <cstdlib>
 
+#include "base/ScoreIntroPopView.h"
 #include "platform/automation/driver.h"
 #include "platform/render/window_renderer.h"
 #include "profile/FinduserViewController.h"
 #include "profile/ProfileViewController.h"
 #include "profile/RelationViewController.h"
 #include "profile/ScoreChartsViewController.h"
-#include "base/ScoreIntroPopView.h"
 #include "tests/app/feeds/timeline_cards_env.h"
 
 namespace {
@@ -26,8 +26,8 @@ class ProfileListsSnapshotTest : public kvtest::TimelineCardsEnvironment {
     loop.runUntilIdle();
     window->layoutIfNeeded();
     const gfx::Size size = ui::Screen::main().bounds().size;
-    const fs::path png = scratch("snapshots") /
-                         (name + "-" + std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)) + ".png");
+    const fs::path png = scratch("snapshots") / (name + "-" + std::to_string(int(size.width)) + "x" +
+                                                 std::to_string(int(size.height)) + ".png");
     auto shot = render::renderWindow(*window);
     ASSERT_TRUE(shot.ok() && (*shot)->writePNG(png).ok());
     if (const char* keep = std::getenv("KV_SNAPSHOT_DIR"))

@@ -32,8 +32,8 @@ class ProfileRequestsTest : public kvtest::ProfileTestEnvironment {
   static void scrollToEnd(const kv::ProfileViewController& screen) {
     auto list = screen.contentView()->collectionView();
     list->layoutIfNeeded();
-    list->setContentOffset(
-        {0, list->contentSize().height - list->bounds().height() + list->contentInset().bottom + 10}, false);
+    list->setContentOffset({0, list->contentSize().height - list->bounds().height() + list->contentInset().bottom + 10},
+                           false);
   }
   void loadMore(const kv::ProfileViewController& screen) {
     scrollToEnd(screen);
@@ -70,7 +70,8 @@ TEST_F(ProfileRequestsTest, TheThreeRequestsAskForTheProfileTheScreenShows) {
     const Params signIn = c.signedIn ? signInParameters() : Params();
     EXPECT_EQ(c.signedIn, !signIn.empty());
     const Params who = c.other ? Params{{"get_didudozed", c.other}} : Params();
-    const auto record = sent("/api/user_data"), pictures = sent("/api/user_timeline"), pins = sent("/api/user_pin_list");
+    const auto record = sent("/api/user_data"), pictures = sent("/api/user_timeline"),
+               pins = sent("/api/user_pin_list");
     ASSERT_EQ(record.size(), 1u);
     ASSERT_EQ(pictures.size(), 1u);
     ASSERT_EQ(pins.size(), 1u);
@@ -109,7 +110,8 @@ TEST_F(ProfileRequestsTest, EachRequestHasItsTimeoutAndCacheWindow) {
   };
   const Case cases[] = {
       {"record", vm->userRequest(), "/api/user_data", 10, [vm] { vm->requestUserData(); }},
-      {"pins", vm->pinRequest(), "/api/user_pin_list", 30, [vm] {
+      {"pins", vm->pinRequest(), "/api/user_pin_list", 30,
+       [vm] {
          vm->setIsLoadMore(false);  // the first page each time
          vm->requestData();
        }},

@@ -134,7 +134,7 @@ TEST_F(ProfileScreenTest, HeaderItemsAndRowsOpenTheirScreens) {
       {"a picture",
        [content] {
          content->collectionView()->collectionDelegate()->didSelectItemAtIndexPath(*content->collectionView(),
-                                                                                  ui::IndexPath::forItem(2, 0));
+                                                                                   ui::IndexPath::forItem(2, 0));
        },
        [](const ui::ViewControllerPtr& c) {
          auto pager = std::dynamic_pointer_cast<kv::PictureDetailPageViewController>(c);
@@ -161,7 +161,7 @@ TEST_F(ProfileScreenTest, HeaderItemsAndRowsOpenTheirScreens) {
   content->handleHeaderItemAction(kv::kProfileHeaderItemPins, nullptr);
   settle();
   content->collectionView()->collectionDelegate()->didSelectItemAtIndexPath(*content->collectionView(),
-                                                                           ui::IndexPath::forItem(4, 0));
+                                                                            ui::IndexPath::forItem(4, 0));
   auto pager = std::dynamic_pointer_cast<kv::PictureDetailPageViewController>(takePushed(root));
   ASSERT_NE(pager, nullptr);
   EXPECT_EQ(pager->dataSource().size(), 20u);
@@ -261,9 +261,11 @@ TEST_F(ProfileScreenTest, ARecordWithoutCoverShowsTheDefaultCover) {
 }
 
 TEST_F(ProfileScreenTest, TheSectionHeaderAndTheEmptyTextFollowTheHeadersHeight) {
-  records["20003"] = {{"didudozed", "20003"}, {"username", "周末去哪儿"},
-                      {"desc", "周末逛菜市场和旧货摊，记录好用的老物件。一只旧搪瓷杯、一盏折叠台灯、楼下杂货铺淘来的玻璃瓶，"
-                               "都是日子里的好朋友。偶尔也自己动手做点小东西，拍下来和大家分享。"}};
+  records["20003"] = {{"didudozed", "20003"},
+                      {"username", "周末去哪儿"},
+                      {"desc",
+                       "周末逛菜市场和旧货摊，记录好用的老物件。一只旧搪瓷杯、一盏折叠台灯、楼下杂货铺淘来的玻璃瓶，"
+                       "都是日子里的好朋友。偶尔也自己动手做点小东西，拍下来和大家分享。"}};
   auto screen = pushProfile(user("20003"));
   auto content = screen->contentView();
   auto list = content->collectionView();
@@ -275,7 +277,7 @@ TEST_F(ProfileScreenTest, TheSectionHeaderAndTheEmptyTextFollowTheHeadersHeight)
     const double h = content->headerView()->headerHeight();
     EXPECT_EQ(content->profileViewModel()->headerHeight(), h);
     auto section = list->layoutAttributesForSupplementaryElementOfKind(ui::CollectionElementKindSectionHeader,
-                                                                         ui::IndexPath::forItem(0, 0));
+                                                                       ui::IndexPath::forItem(0, 0));
     EXPECT_TRUE(section && section->frame == (gfx::Rect{0, 0, 375, h}));
     const double y = h + (list->bounds().height() - h) * 0.5 - 49;
     EXPECT_EQ(background->textLabel()->center().y, y);

@@ -81,7 +81,8 @@ TEST_F(ProfileSnapshotTest, OwnAndAnotherUsersProfiles) {
 
     // Another user's page: 一只橘子 (no cover, not followed), 苏苏 (six tags) and 阿澈 (two
     // pages of pictures), as their links open them; the first is followed, the others shown.
-    kv::GlobalManager::sharedManager()->handleSchemeWithUrl(*fnd::URL::parse(std::string("kavelin://didudozed/") + users[round]));
+    kv::GlobalManager::sharedManager()->handleSchemeWithUrl(
+        *fnd::URL::parse(std::string("kavelin://didudozed/") + users[round]));
     snapshot("other");
     auto other = top();
     ASSERT_NE(other, own);

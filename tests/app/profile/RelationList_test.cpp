@@ -55,7 +55,8 @@ TEST_F(RelationListTest, EachListAsksForItsUsersWithItsTitleEmptyTextTimeoutAndC
     auto screen = open(c.user, c.type);
     EXPECT_EQ(navigation->navigationBar()->topItem()->title(), c.title);
 
-    Params expected = merged(c.signedIn ? signInParameters() : Params(), {{"page", "1"}, {"type", std::to_string(c.type)}});
+    Params expected = merged(c.signedIn ? signInParameters() : Params(),
+                             {{"page", "1"}, {"type", std::to_string(c.type)}});
     if (c.user) expected["to_user"] = *c.user;
     ASSERT_EQ(sent("/api/user_fdlist"), std::vector<Params>{expected});
     EXPECT_EQ(table(*screen).numberOfRowsInSection(0), static_cast<int>(c.rows));

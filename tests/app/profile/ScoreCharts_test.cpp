@@ -4,13 +4,13 @@
 // row's tap and the bar button; the explanation card's texts and their green words.
 #include <gtest/gtest.h>
 
-#include "network/KVHTTPRequest.h"
-#include "profile/ScoreChartsViewCell.h"
-#include "profile/ScoreChartsViewController.h"
 #include "base/ScoreIntroPopView.h"
+#include "network/KVHTTPRequest.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
+#include "profile/ScoreChartsViewCell.h"
+#include "profile/ScoreChartsViewController.h"
 #include "tests/app/profile/profile_lists_env.h"
 
 namespace {
@@ -204,7 +204,8 @@ TEST_F(ScoreChartsTest, ARowOpensItsProfileAndTheBarButtonExplainsPointsAnewEach
 std::vector<std::string> greenParts(const gfx::AttributedString& text) {
   std::vector<std::string> out;
   for (const auto& run : text.runs()) {
-    if (run.attributes.foregroundColor == kGreen) out.push_back(text.text().substr(run.range.location, run.range.length));
+    if (run.attributes.foregroundColor == kGreen)
+      out.push_back(text.text().substr(run.range.location, run.range.length));
     else EXPECT_EQ(run.attributes.foregroundColor, kGrey);
   }
   return out;

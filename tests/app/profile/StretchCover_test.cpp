@@ -10,8 +10,8 @@
 #include "platform/graphics/bitmap_context.h"
 #include "platform/ui/core/screen.h"
 #include "platform/ui/lists/scroll_view.h"
-#include "profile/StretchCoverView.h"
 #include "profile/CoverBlur.h"
+#include "profile/StretchCoverView.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -32,7 +32,7 @@ gfx::ImagePtr twoHalves(int w, int h, gfx::Color left, gfx::Color right) {
 gfx::ImagePtr flat(gfx::Color color) { return twoHalves(48, 32, color, color); }
 
 TEST(BoxBlur, EachBlurValueAsksForItsBox) {
-  const int expected[StretchCoverView::kBlurCount] = {5, 5, 7, 9, 11, 13, 13, 15, 17, 19,
+  const int expected[StretchCoverView::kBlurCount] = {5,  5,  7,  9,  11, 13, 13, 15, 17, 19,
                                                       19, 21, 23, 25, 27, 29, 29, 31, 33, 35};
   for (int k = 1; k <= StretchCoverView::kBlurCount; ++k) {
     SCOPED_TRACE(k);
@@ -130,9 +130,8 @@ TEST_F(StretchCoverTest, APullStretchesTheCoverAndPicksAnEntryByTenPoints) {
     int entry;
   };
   const Case cases[] = {
-      {-9, {-9, -9, W + 18, 294}, 0},         {-10, {-10, -10, W + 20, 295}, 1},
-      {-125, {-125, -125, W + 250, 410}, 12}, {-250, {-250, -250, W + 500, 535}, 20},
-      {40, {0, 0, W, 285}, 0},                {0, {0, 0, W, 285}, 0},
+      {-9, {-9, -9, W + 18, 294}, 0},         {-10, {-10, -10, W + 20, 295}, 1}, {-125, {-125, -125, W + 250, 410}, 12},
+      {-250, {-250, -250, W + 500, 535}, 20}, {40, {0, 0, W, 285}, 0},           {0, {0, 0, W, 285}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.offset);

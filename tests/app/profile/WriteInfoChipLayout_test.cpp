@@ -22,8 +22,10 @@ TEST(WriteInfoChipLayoutTest, ChipsWrapAndTheFifthGrowsTheContainer) {
       {"ending exactly at the limit stays", {100, 175}, {{15, 15}, {130, 15}}, std::nullopt},
       {"a point past the limit wraps", {100, 176}, {{15, 15}, {15, 45}}, std::nullopt},
       {"five on two rows keep 150", {80, 80, 80, 80, 80}, {{15, 15}, {110, 15}, {205, 15}, {15, 45}, {110, 45}}, 150},
-      {"the fifth on a fifth row: 170", {200, 200, 200, 200, 200},
-       {{15, 15}, {15, 45}, {15, 75}, {15, 105}, {15, 135}}, 170},
+      {"the fifth on a fifth row: 170",
+       {200, 200, 200, 200, 200},
+       {{15, 15}, {15, 45}, {15, 75}, {15, 105}, {15, 135}},
+       170},
       {"a sixth is not shown", {40, 40, 40, 40, 40, 40}, {{15, 15}, {70, 15}, {125, 15}, {180, 15}, {235, 15}}, 150},
       {"a first chip wider than the row stays on it", {400, 20}, {{15, 15}, {15, 45}}, std::nullopt},
   };

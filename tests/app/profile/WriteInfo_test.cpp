@@ -12,8 +12,8 @@
 #include "Managers/AppConstants.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/render/window_renderer.h"
-#include "platform/ui/controls/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/alert_view.h"
 #include "services/hud/progress_hud.h"
 #include "tests/app/tags/tags_test_env.h"
 #include "tests/support/dev_server.h"
@@ -29,7 +29,9 @@ using kvtest::makeTag;
 
 // Records every result handed over.
 struct RecordingDelegate : kv::WriteInfoViewControllerDelegate {
-  void writeInfoViewController(WriteInfoViewController&, const WriteInfoResult& info) override { results.push_back(info); }
+  void writeInfoViewController(WriteInfoViewController&, const WriteInfoResult& info) override {
+    results.push_back(info);
+  }
   std::vector<WriteInfoResult> results;
 };
 
@@ -43,11 +45,15 @@ class WriteInfoTest : public kvtest::TagsTestEnvironment {
  protected:
   void SetUp() override {
     TagsTestEnvironment::SetUp();
-    account = kv::UserModel::fromJSON({{"didudozed", "10086"}, {"username", "林小满"}, {"desc", "喜欢拍生活里的小物件"}}).value();
+    account = kv::UserModel::fromJSON(
+                  {{"didudozed", "10086"}, {"username", "林小满"}, {"desc", "喜欢拍生活里的小物件"}})
+                  .value();
     kv::AccountManager::sharedManager()->setUserModel(account);
     fnd::Value userTags = fnd::Value::array();
-    for (const auto& [id, name] : kBoard) userTags.push_back({{"id", id}, {"tag_name", name}, {"tag_type", 1}, {"count", 3}});
-    serveCatalogue({{"picture_tags", fnd::Value::array()}, {"user_tags", {{{"group_name", "风格"}, {"tags", userTags}}}}});
+    for (const auto& [id, name] : kBoard)
+      userTags.push_back({{"id", id}, {"tag_name", name}, {"tag_type", 1}, {"count", 3}});
+    serveCatalogue(
+        {{"picture_tags", fnd::Value::array()}, {"user_tags", {{{"group_name", "风格"}, {"tags", userTags}}}}});
   }
 
   // The editor of `index` for `user`, pushed over a plain screen, with the recording delegate.
@@ -88,8 +94,9 @@ class WriteInfoTest : public kvtest::TagsTestEnvironment {
     return out;
   }
 
-  const std::vector<std::pair<std::string, std::string>> kBoard = {
-      {"401", "极简"}, {"402", "复古"}, {"403", "手作"}, {"404", "收纳"}, {"405", "露营"}, {"406", "咖啡"}, {"407", "绿植"}};
+  const std::vector<std::pair<std::string, std::string>> kBoard = {{"401", "极简"}, {"402", "复古"}, {"403", "手作"},
+                                                                   {"404", "收纳"}, {"405", "露营"}, {"406", "咖啡"},
+                                                                   {"407", "绿植"}};
   std::shared_ptr<kv::UserModel> account;
   std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
   std::shared_ptr<kv::BaseViewController> root;
@@ -225,7 +232,8 @@ TEST_F(WriteInfoTest, TheBoardAddsNewTagsUpToFive) {
 
 TEST_F(WriteInfoTest, SixTagsFromTheServerShowFiveChipsAndRefuseMore) {
   ASSERT_NE(load(), nullptr);
-  auto editor = open(2, userWithTags({{"501", "一"}, {"502", "二"}, {"503", "三"}, {"504", "四"}, {"505", "五"}, {"506", "六"}}));
+  auto editor = open(
+      2, userWithTags({{"501", "一"}, {"502", "二"}, {"503", "三"}, {"504", "四"}, {"505", "五"}, {"506", "六"}}));
   EXPECT_EQ(chipTitles(*editor), (std::vector<std::string>{"一", "二", "三", "四", "五"}));
   tapBoard(*editor, "绿植");
   EXPECT_NE(kvtest::findViewOfClass<ui::AlertView>(window), nullptr);
@@ -269,7 +277,8 @@ TEST_F(WriteInfoTest, SavingOnItsOwnPostsAndClosesTheStack) {
     server.on("/api/user_update", kvtest::RecordingServer::json({{"status", c.code == 3}, {"code", c.code}}));
     std::vector<fnd::Value> notices;
     auto token = fnd::NotificationCenter::defaultCenter()->addObserver(
-        kv::NotificationUpdateUserModel, [&](const fnd::Notification& n) { notices.push_back(std::any_cast<fnd::Value>(n.object)); });
+        kv::NotificationUpdateUserModel,
+        [&](const fnd::Notification& n) { notices.push_back(std::any_cast<fnd::Value>(n.object)); });
     auto editor = open(c.index, userWithTags({{"401", "极简"}}));
     const size_t before = server.requests("/api/user_update").size();
     editor->sendUpdateRequsetWith({{"username", "小满"}});
@@ -310,8 +319,8 @@ TEST_F(WriteInfoTest, NameAndTagEditorsOnASmallAndAMiddleScreen) {
     if (const char* keep = std::getenv("KV_SNAPSHOT_DIR"))
       fs::copy_file(png, fs::path(keep) / name, fs::copy_options::overwrite_existing);
   };
-  for (const auto& [model, size] : {std::pair{ui::ScreenModel::Phone320x568, "320x568"},
-                                    std::pair{ui::ScreenModel::Phone375x667, "375x667"}}) {
+  for (const auto& [model, size] :
+       {std::pair{ui::ScreenModel::Phone320x568, "320x568"}, std::pair{ui::ScreenModel::Phone375x667, "375x667"}}) {
     SCOPED_TRACE(size);
     useScreen(model);
     open(0, account);

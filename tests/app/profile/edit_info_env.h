@@ -112,7 +112,8 @@ class EditInfoTestEnvironment : public PublishTestEnvironment {
   }
 
   // The album picker the editor presented, on its grid; null when none.
-  static std::shared_ptr<svc::AlbumPickerController> albumPicker(const std::shared_ptr<kv::EditInfoViewController>& editor) {
+  static std::shared_ptr<svc::AlbumPickerController> albumPicker(
+      const std::shared_ptr<kv::EditInfoViewController>& editor) {
     auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(editor->presentedViewController());
     if (!navigation || navigation->viewControllers().empty()) return nullptr;
     return std::dynamic_pointer_cast<svc::AlbumPickerController>(navigation->viewControllers().front());
@@ -136,7 +137,7 @@ class EditInfoTestEnvironment : public PublishTestEnvironment {
   // not) by the time this returns.
   void uploadPicture(const std::shared_ptr<kv::EditInfoViewController>& editor, kv::EditInfoDraft::Picture picture) {
     editor->editInfoItemAction(picture == kv::EditInfoDraft::Picture::Avatar ? kv::EditInfoContentView::kItemAvatar
-                                                                            : kv::EditInfoContentView::kItemCover);
+                                                                             : kv::EditInfoContentView::kItemCover);
     EXPECT_TRUE(takeSheet(false));
     auto crop = std::make_shared<kv::CropImageController>(photo(), gfx::Size{375, 375},
                                                           std::weak_ptr<kv::CropImageControllerDelegate>());
@@ -144,7 +145,8 @@ class EditInfoTestEnvironment : public PublishTestEnvironment {
     // Shown on the form before the upload ends, under the overlay.
     EXPECT_EQ(overlayText(*editor), "图片上传中...");
     const gfx::ImagePtr shown = picture == kv::EditInfoDraft::Picture::Avatar
-                                    ? editor->contentView()->avatarButton()->backgroundImageForState(ui::ControlStates::Normal)
+                                    ? editor->contentView()->avatarButton()->backgroundImageForState(
+                                          ui::ControlStates::Normal)
                                     : editor->contentView()->coverView()->image();
     const int side = kv::EditInfoDraft::spec(picture).pixels;
     EXPECT_EQ(pixels(shown), std::make_pair(side, side));

@@ -52,8 +52,8 @@ class ProfileListsEnvironment : public ProfileTestEnvironment {
     const int page = r.params.count("page") ? std::stoi(r.params.at("page")) : 1;
     fnd::Value rows = fnd::Value::array();
     for (int n = (page - 1) * 20 + 1; n <= std::min(total, page * 20); ++n) {
-      fnd::Value row = {{"didudozed", prefix + std::to_string(n)}, {"username", prefix + std::to_string(n)},
-                        {"followed", false}};
+      fnd::Value row = {
+          {"didudozed", prefix + std::to_string(n)}, {"username", prefix + std::to_string(n)}, {"followed", false}};
       if (points) row["point"] = 1000 - n;
       rows.push_back(row);
     }

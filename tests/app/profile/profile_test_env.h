@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "base/KVNavigationController.h"
 #include "app/KVTabBarController.h"
 #include "base/BaseViewController.h"
+#include "base/KVNavigationController.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "profile/ProfileViewController.h"
 #include "tests/app/account/account_test_env.h"
@@ -28,32 +28,43 @@ class ProfileTestEnvironment : public AccountTestEnvironment {
       if (r.method == "POST")
         return r.params.count("accountAction") ? RecordingServer::json({{"status", true}})
                                                : RecordingServer::json({{"status", true}, {"data", sampleUser()}});
-      const std::string id = r.params.count("get_didudozed") ? r.params.at("get_didudozed") : r.params.count("didudozed") ? r.params.at("didudozed") : "";
+      const std::string id = r.params.count("get_didudozed") ? r.params.at("get_didudozed")
+                             : r.params.count("didudozed")   ? r.params.at("didudozed")
+                                                             : "";
       if (!records.count(id)) return RecordingServer::json({{"status", false}, {"message", "用户不存在"}});
       return RecordingServer::json({{"status", true}, {"data", records.at(id)}});
     });
     server.on("/api/user_timeline", [this](const RecordingServer::Request& r) {
-      return pageOf(r, pictureCount, [](const std::string& owner, int n) {
-        return Value{{"picid", owner + "-" + std::to_string(n)}, {"title", "照片 " + std::to_string(n)},
-                     {"owner", {{"didudozed", owner}, {"username", owner}}}};
-      }, "pictures");
+      return pageOf(
+          r, pictureCount,
+          [](const std::string& owner, int n) {
+            return Value{{"picid", owner + "-" + std::to_string(n)},
+                         {"title", "照片 " + std::to_string(n)},
+                         {"owner", {{"didudozed", owner}, {"username", owner}}}};
+          },
+          "pictures");
     });
     server.on("/api/user_pin_list", [this](const RecordingServer::Request& r) {
-      return pageOf(r, pinCount, [](const std::string& owner, int n) {
-        const std::string picid = owner + "-pin-" + std::to_string(n);
-        return Value{{"user", {{"didudozed", owner}, {"username", owner}}},
-                     {"to_user", {{"didudozed", owner}, {"username", owner}}},
-                     {"picture", {{"picid", picid}}},
-                     {"goods", {{"title", "好物 " + std::to_string(n)}}}};
-      }, "pins");
+      return pageOf(
+          r, pinCount,
+          [](const std::string& owner, int n) {
+            const std::string picid = owner + "-pin-" + std::to_string(n);
+            return Value{{"user", {{"didudozed", owner}, {"username", owner}}},
+                         {"to_user", {{"didudozed", owner}, {"username", owner}}},
+                         {"picture", {{"picid", picid}}},
+                         {"goods", {{"title", "好物 " + std::to_string(n)}}}};
+          },
+          "pins");
     });
     server.on("/api/rs_action", [this](const RecordingServer::Request&) {
-      return RecordingServer::json({{"status", followAccepted.load()}, {"message", followAccepted ? "关注成功" : "操作失败"}});
+      return RecordingServer::json(
+          {{"status", followAccepted.load()}, {"message", followAccepted ? "关注成功" : "操作失败"}});
     });
-    records["10086"] = {{"didudozed", "10086"}, {"username", "林小满"}, {"following", "13"}, {"followers", "28"},
-                        {"post", "25"}, {"like", 55}, {"point", 120}, {"desc", "喜欢拍生活里的小物件"}};
-    records["20002"] = {{"didudozed", "20002"}, {"username", "阿澈"}, {"following", "8"}, {"followers", "4"},
-                        {"followed", false}, {"background", ""}};
+    records["10086"] = {
+        {"didudozed", "10086"}, {"username", "林小满"}, {"following", "13"}, {"followers", "28"},
+        {"post", "25"},         {"like", 55},           {"point", 120},      {"desc", "喜欢拍生活里的小物件"}};
+    records["20002"] = {{"didudozed", "20002"}, {"username", "阿澈"}, {"following", "8"},
+                        {"followers", "4"},     {"followed", false},  {"background", ""}};
   }
 
   // Signs in through the login service's page, which the window's plain root presents.

@@ -29,8 +29,7 @@ class KeptPublishTest : public kvtest::PublishTestEnvironment {
   std::string publish() {
     const std::string picid = "kept" + std::to_string(++runs);
     const auto file = writePhoto(picid);
-    Value goods = {
-        {"title", "燕麦拿铁"}, {"picid", picid}, {"category", 2}, {"position_x", 0.5}, {"position_y", 0.25}};
+    Value goods = {{"title", "燕麦拿铁"}, {"picid", picid}, {"category", 2}, {"position_x", 0.5}, {"position_y", 0.25}};
     uploads()->uploadSendPhotoFile(file, photoData(picid), goods, {});
     auto photo = gfx::Image::fromFile(file);
     fnd::NotificationCenter::defaultCenter()->post(kv::notificationPhotoUpload, photo ? *photo : nullptr);
@@ -65,11 +64,10 @@ class KeptPublishTest : public kvtest::PublishTestEnvironment {
   }
   // How often `picid` is among 林小满's pictures on the server, and in the home timeline.
   int onServer(const std::string& picid) {
-    const Value pictures =
-        serverAnswer("user_timeline", {{"didudozed", "10086"}, {"token", "sample-token-10086"}, {"page", 1}})
-            ["data"]["pictures"];
-    return static_cast<int>(std::count_if(pictures.begin(), pictures.end(),
-                                          [&](const Value& p) { return p.value("picid", "") == picid; }));
+    const Value pictures = serverAnswer(
+        "user_timeline", {{"didudozed", "10086"}, {"token", "sample-token-10086"}, {"page", 1}})["data"]["pictures"];
+    return static_cast<int>(
+        std::count_if(pictures.begin(), pictures.end(), [&](const Value& p) { return p.value("picid", "") == picid; }));
   }
   int inTimeline(const std::string& picid) {
     int count = 0;
@@ -107,7 +105,10 @@ TEST_F(KeptPublishTest, AnInterruptedPublishIsOfferedAtTheNextLaunchAndRetriedIn
   };
   const Case cases[] = {
       // The server stores the picture; the program never hears it did.
-      {"upload_pic answered after the end", "upload_pic", {.kind = Fault::Kind::Delay, .seconds = 0.5}, true,
+      {"upload_pic answered after the end",
+       "upload_pic",
+       {.kind = Fault::Kind::Delay, .seconds = 0.5},
+       true,
        kRecordAgain},
       {"upload_pic dropped", "upload_pic", {.kind = Fault::Kind::Drop, .times = -1}, false, kRecordAgain},
       {"the put failed", devserver::kStorageUploadFault, {.kind = Fault::Kind::Error}, false, kWholeRun},

@@ -8,23 +8,23 @@
 
 #include <gtest/gtest.h>
 
-#include "Managers/GPSManager.h"
-#include "account/LoginPopView.h"
 #include "Managers/AppConstants.h"
+#include "Managers/GPSManager.h"
 #include "Managers/GlobalManager.h"
+#include "account/LoginPopView.h"
 #include "base/BaseViewController.h"
 #include "feeds/home/HomeViewController.h"
 #include "feeds/topic/TopicDetailViewController.h"
-#include "publish/TopicSearchView.h"
 #include "pin/GoodsSearchView.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/render/window_renderer.h"
 #include "platform/graphics/font.h"
-#include "platform/ui/controls/navigation_bar.h"
+#include "platform/render/window_renderer.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/navigation_bar.h"
 #include "publish/PhotoUploadProgressView.h"
 #include "publish/SendPhotoSuccessView.h"
+#include "publish/TopicSearchView.h"
 #include "services/hud/progress_hud.h"
 #include "services/installed_apps/installed_apps.h"
 #include "tests/app/account/account_test_env.h"
@@ -44,11 +44,9 @@ class SendPhotoTest : public kvtest::PublishTestEnvironment {
     kv::AccountManager::sharedManager()->requestBindAccountsData();
     loop.runUntilIdle();
     auto center = fnd::NotificationCenter::defaultCenter();
-    for (const char* name : {kv::notificationPhotoUpload, kv::notificationPhotoUploadInTopic,
-                             kv::NotifitionSendUpdateGoods})
-      tokens.push_back(center->addObserver(name, [this](const fnd::Notification& n) {
-        told.push_back(n);
-      }));
+    for (const char* name :
+         {kv::notificationPhotoUpload, kv::notificationPhotoUploadInTopic, kv::NotifitionSendUpdateGoods})
+      tokens.push_back(center->addObserver(name, [this](const fnd::Notification& n) { told.push_back(n); }));
   }
   void TearDown() override {
     fnd::UserDefaults::standard()->removeObjectForKey(kv::UDKeyNameCreateTopic);
@@ -65,8 +63,8 @@ class SendPhotoTest : public kvtest::PublishTestEnvironment {
   }
   // The camera presented over the tabs with the form pushed on it, as the pin step pushes it.
   std::shared_ptr<SendPhotoViewController> openForm(kv::Text title = std::nullopt, kv::Text pinText = std::nullopt,
-                                                   long kind = 1, std::shared_ptr<kv::GoodsModel> goods = latte(),
-                                                   gfx::Point pin = {160, 80}) {
+                                                    long kind = 1, std::shared_ptr<kv::GoodsModel> goods = latte(),
+                                                    gfx::Point pin = {160, 80}) {
     if (!camera) {
       // Dressed as the camera's stack is: an opaque dark bar, no status bar.
       camera = ui::NavigationController::withRootViewController(std::make_shared<kv::BaseViewController>());
@@ -144,17 +142,53 @@ TEST_F(SendPhotoTest, TheRecordAndTheGoodsItemAsTheFormBuildsThem) {
   const Case cases[] = {
       {"nothing written", std::nullopt, "", false, std::nullopt, false, false, {{"desc", "林小满分享的照片"}}},
       {"an empty watermark text", std::string(), "", false, std::nullopt, false, false, {{"desc", "林小满分享的照片"}}},
-      {"the watermark's text", std::string("早餐时光"), "", false, std::nullopt, false, false,
+      {"the watermark's text",
+       std::string("早餐时光"),
+       "",
+       false,
+       std::nullopt,
+       false,
+       false,
        {{"desc", "早餐时光"}, {"title", "早餐时光"}}},
-      {"a description typed", std::string("早餐时光"), "第一口就爱了", false, std::nullopt, false, false,
+      {"a description typed",
+       std::string("早餐时光"),
+       "第一口就爱了",
+       false,
+       std::nullopt,
+       false,
+       false,
        {{"desc", "第一口就爱了"}, {"title", "早餐时光"}}},
-      {"a photo that creates a topic", std::string("早餐"), "", true, std::nullopt, false, false,
+      {"a photo that creates a topic",
+       std::string("早餐"),
+       "",
+       true,
+       std::nullopt,
+       false,
+       false,
        {{"desc", "早餐"}, {"title", "早餐"}, {"type", 1}}},
-      {"a photo in a topic", std::nullopt, "好吃", false, Value{{"id", "301"}, {"name", "早餐"}}, false, false,
+      {"a photo in a topic",
+       std::nullopt,
+       "好吃",
+       false,
+       Value{{"id", "301"}, {"name", "早餐"}},
+       false,
+       false,
        {{"desc", "好吃"}, {"theme", "301"}}},
-      {"the location shared, no fix yet", std::nullopt, "好吃", false, std::nullopt, true, false,
+      {"the location shared, no fix yet",
+       std::nullopt,
+       "好吃",
+       false,
+       std::nullopt,
+       true,
+       false,
        {{"desc", "好吃"}, {"public", "0"}}},
-      {"after a fix, not shared", std::nullopt, "好吃", false, std::nullopt, false, true,
+      {"after a fix, not shared",
+       std::nullopt,
+       "好吃",
+       false,
+       std::nullopt,
+       false,
+       true,
        {{"desc", "好吃"}, {"longitude", "fix"}, {"latitude", "fix"}}},
   };
   for (const Case& c : cases) {
@@ -169,8 +203,7 @@ TEST_F(SendPhotoTest, TheRecordAndTheGoodsItemAsTheFormBuildsThem) {
     }
     auto form = openForm(c.title);
     form->contentView()->textView()->setText(c.typed);
-    Value expected = {{"picid", "p"},      {"title", ""}, {"location", gps->cityName()},
-                      {"category", 1},     {"type", 0}};
+    Value expected = {{"picid", "p"}, {"title", ""}, {"location", gps->cityName()}, {"category", 1}, {"type", 0}};
     for (const auto& [key, value] : c.expected.items()) expected[key] = value;
     if (c.fix) {
       expected["longitude"] = gps->coordinate2D().longitude;

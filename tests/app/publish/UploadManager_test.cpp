@@ -8,12 +8,12 @@
 
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
+#include "Managers/ShareCard.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/core/screen.h"
 #include "platform/ui/core/text_input.h"
 #include "services/banner/notification_banner.h"
-#include "Managers/ShareCard.h"
 #include "tests/app/publish/publish_test_env.h"
 
 namespace {
@@ -43,14 +43,13 @@ class UploadManagerTest : public kvtest::PublishTestEnvironment {
     return picid;
   }
   static Value goods(const std::string& picid) {
-    return {{"id", nullptr},        {"title", "燕麦拿铁"},  {"type", "2"},         {"source", nullptr},
-            {"didudozed", "99999"}, {"picid", picid},       {"category", 2},       {"position_x", 0.5},
-            {"position_y", 0.25}};
+    return {{"id", nullptr},  {"title", "燕麦拿铁"}, {"type", "2"},       {"source", nullptr}, {"didudozed", "99999"},
+            {"picid", picid}, {"category", 2},       {"position_x", 0.5}, {"position_y", 0.25}};
   }
   // The store's newest picture of 林小满.
   Value newestOfMine() {
-    return serverAnswer("user_timeline", {{"didudozed", "10086"}, {"token", "sample-token-10086"}, {"page", 1}})
-        ["data"]["pictures"][0];
+    return serverAnswer("user_timeline",
+                        {{"didudozed", "10086"}, {"token", "sample-token-10086"}, {"page", 1}})["data"]["pictures"][0];
   }
   std::vector<std::string> lines(const std::vector<ObservedRequest>& requests) {
     std::vector<std::string> out;
@@ -144,26 +143,50 @@ TEST_F(UploadManagerTest, EachFailureEndsTheRunWithNoKeepsThePhotoAndTheRetryRep
   const Case cases[] = {
       {"token request refused", "upload_token", {.kind = Fault::Kind::Refuse}, true, {"GET /api/upload_token"}},
       {"token request 500", "upload_token", {.kind = Fault::Kind::Error}, true, {"GET /api/upload_token"}},
-      {"an empty token", "upload_token",
-       {.kind = Fault::Kind::Answer, .envelope = {{"status", true}, {"data", {{"token", ""}}}}}, true,
+      {"an empty token",
+       "upload_token",
+       {.kind = Fault::Kind::Answer, .envelope = {{"status", true}, {"data", {{"token", ""}}}}},
+       true,
        {"GET /api/upload_token"}},
-      {"a token that is not text", "upload_token",
-       {.kind = Fault::Kind::Answer, .envelope = {{"status", true}, {"data", {{"token", {1, 2}}}}}}, true,
+      {"a token that is not text",
+       "upload_token",
+       {.kind = Fault::Kind::Answer, .envelope = {{"status", true}, {"data", {{"token", {1, 2}}}}}},
+       true,
        {"GET /api/upload_token"}},
-      {"a token that is a number", "upload_token",
-       {.kind = Fault::Kind::Answer, .envelope = {{"status", true}, {"data", {{"token", 5}}}}}, true,
+      {"a token that is a number",
+       "upload_token",
+       {.kind = Fault::Kind::Answer, .envelope = {{"status", true}, {"data", {{"token", 5}}}}},
+       true,
        {"GET /api/upload_token"}},
-      {"storage 500", devserver::kStorageUploadFault, {.kind = Fault::Kind::Error}, true,
+      {"storage 500",
+       devserver::kStorageUploadFault,
+       {.kind = Fault::Kind::Error},
+       true,
        {"GET /api/upload_token", "POST /storage/upload"}},
-      {"storage refuses the token", devserver::kStorageUploadFault, {.kind = Fault::Kind::Refuse}, true,
+      {"storage refuses the token",
+       devserver::kStorageUploadFault,
+       {.kind = Fault::Kind::Refuse},
+       true,
        {"GET /api/upload_token", "POST /storage/upload"}},
-      {"storage drops the connection", devserver::kStorageUploadFault, {.kind = Fault::Kind::Drop, .times = 2}, true,
+      {"storage drops the connection",
+       devserver::kStorageUploadFault,
+       {.kind = Fault::Kind::Drop, .times = 2},
+       true,
        {"GET /api/upload_token", "POST /storage/upload"}},
-      {"upload_pic dropped", "upload_pic", {.kind = Fault::Kind::Drop, .times = 2}, false,
+      {"upload_pic dropped",
+       "upload_pic",
+       {.kind = Fault::Kind::Drop, .times = 2},
+       false,
        {"GET /api/upload_token", "POST /storage/upload", "POST /api/upload_pic"}},
-      {"upload_pic status false", "upload_pic", {.kind = Fault::Kind::Refuse}, false,
+      {"upload_pic status false",
+       "upload_pic",
+       {.kind = Fault::Kind::Refuse},
+       false,
        {"GET /api/upload_token", "POST /storage/upload", "POST /api/upload_pic"}},
-      {"upload_pic answers no envelope", "upload_pic", {.kind = Fault::Kind::Answer, .envelope = {1, 2}}, false,
+      {"upload_pic answers no envelope",
+       "upload_pic",
+       {.kind = Fault::Kind::Answer, .envelope = {1, 2}},
+       false,
        {"GET /api/upload_token", "POST /storage/upload", "POST /api/upload_pic"}},
   };
   // A drop comes twice: libcurl sends a request again once when the kept-alive connection it
@@ -255,7 +278,8 @@ TEST_F(UploadManagerTest, ANewerPublishTakesOverAndTheAvatarStepLeavesTheRetryAl
   ASSERT_TRUE(uploads()->uploadStorageFailure());
   seen();
   std::vector<bool> avatar;
-  uploads()->uploadPhotoFile(writePhoto("me-avatar"), std::string("kavelin-ic"), [&](bool ok) { avatar.push_back(ok); });
+  uploads()->uploadPhotoFile(writePhoto("me-avatar"), std::string("kavelin-ic"),
+                             [&](bool ok) { avatar.push_back(ok); });
   loop.runUntilIdle();
   EXPECT_EQ(avatar, std::vector<bool>{true});
   EXPECT_EQ(param(seen().front(), "bucket_name"), "kavelin-ic");

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Managers/UploadManager.h"
-#include "platform/foundation/sandbox.h"
 #include "platform/foundation/files.h"
+#include "platform/foundation/sandbox.h"
 #include "services/social/stand_in_social_service.h"
 #include "tests/app/feeds/feeds_test_env.h"
 
@@ -31,8 +31,9 @@ class PublishTestEnvironment : public FeedsTestEnvironment {
     std::ofstream(home() / "settings.json", std::ios::trunc)
         << Value{{"server", {{"scheme", "http"}, {"host", "127.0.0.1:" + std::to_string(server->port())}}},
                  {"storage", {{"uploadURL", server->storageUploadURL()}, {"bucketURL", server->bucketURL("{bucket}")}}},
-                 {"device", {{"location", {{"enabled", true}, {"permission", "granted"}, {"latitude", 30.25},
-                                           {"longitude", 120.16}}}}}}
+                 {"device",
+                  {{"location",
+                    {{"enabled", true}, {"permission", "granted"}, {"latitude", 30.25}, {"longitude", 120.16}}}}}}
                .dump();
     restart();
     signIn();
@@ -80,15 +81,16 @@ class PublishTestEnvironment : public FeedsTestEnvironment {
     auto jpeg = (*image)->jpegData(0.8);
     EXPECT_TRUE(jpeg.ok());
     const auto file = fnd::Sandbox::tmp() / (picid + ".jpg");
-    EXPECT_TRUE(fnd::files::writeAtomically(
-                    file, std::string_view(reinterpret_cast<const char*>(jpeg->data()), jpeg->size()))
-                    .ok());
+    EXPECT_TRUE(
+        fnd::files::writeAtomically(file, std::string_view(reinterpret_cast<const char*>(jpeg->data()), jpeg->size()))
+            .ok());
     return file.string();
   }
   // A picture record as the form makes it.
   static Value photoData(const std::string& picid, int type = 0, const std::string& desc = "窗边的一杯拿铁") {
-    return {{"picid", picid}, {"title", type == 1 ? "窗边咖啡" : ""}, {"location", "杭州"}, {"desc", desc},
-            {"category", 2},  {"type", type}};
+    return {{"picid", picid},     {"title", type == 1 ? "窗边咖啡" : ""},
+            {"location", "杭州"}, {"desc", desc},
+            {"category", 2},      {"type", type}};
   }
 
   // Writes `image` as a PNG into the test's scratch folder (and KV_SNAPSHOT_DIR when set).
@@ -97,9 +99,9 @@ class PublishTestEnvironment : public FeedsTestEnvironment {
     auto png = image->pngData();
     ASSERT_TRUE(png.ok());
     const auto file = scratch("snapshots") / name;
-    ASSERT_TRUE(fnd::files::writeAtomically(
-                    file, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()))
-                    .ok());
+    ASSERT_TRUE(
+        fnd::files::writeAtomically(file, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()))
+            .ok());
     if (const char* keep = std::getenv("KV_SNAPSHOT_DIR"))
       std::filesystem::copy_file(file, std::filesystem::path(keep) / name,
                                  std::filesystem::copy_options::overwrite_existing);

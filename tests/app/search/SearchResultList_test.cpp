@@ -18,8 +18,8 @@
 #include "feeds/topic/TopicDetailViewController.h"
 #include "picture/PictureDetailViewController.h"
 #include "platform/render/window_renderer.h"
-#include "platform/ui/controls/action_sheet.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/action_sheet.h"
 #include "platform/ui/core/screen.h"
 #include "platform/ui/core/window.h"
 #include "profile/ProfileViewController.h"
@@ -191,7 +191,8 @@ TEST_F(SearchListTest, EachRowShowsItsRecordAndAFollowButtonOnlyForOthers) {
       {"a user not followed, no description", true, userRow({{"followed", false}, {"desc", nullptr}}), "Mika", kAccent,
        "", true, true, false},
       {"one's own row", true, userRow({{"didudozed", "10086"}}), "Mika", kAccent, " 喜欢杯子 ", true, false, false},
-      {"nearby in the same city", true, userRow({{"distance", "同城"}}, true), "Mika", kAccent, "同城", true, true, true},
+      {"nearby in the same city", true, userRow({{"distance", "同城"}}, true), "Mika", kAccent, "同城", true, true,
+       true},
       {"nearby 800 metres", true, userRow({{"distance", "800"}}, true), "Mika", kAccent, "800米以内", true, true, true},
       {"nearby without distance", true, userRow({}, true), "Mika", kAccent, "", true, true, true},
       {"nearby distance (null)", true, userRow({{"distance", "(null)"}}, true), "Mika", kAccent, "", true, true, true},
@@ -203,7 +204,8 @@ TEST_F(SearchListTest, EachRowShowsItsRecordAndAFollowButtonOnlyForOthers) {
       {"a picture titled in white space", true,
        pictureRow({{"picid", "1"}, {"title", " \n "}, {"desc", " 窗台的瓶子"}, {"owner", {{"username", "Mika"}}}}),
        " 窗台的瓶子", kDark, "作者：Mika", false, false, false},
-      {"a picture without owner or texts", true, pictureRow({{"picid", "1"}}), "", kDark, "作者：", false, false, false},
+      {"a picture without owner or texts", true, pictureRow({{"picid", "1"}}), "", kDark, "作者：", false, false,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,7 +232,8 @@ TEST_F(SearchListTest, LinesStopTenPointsBeforeTheButtonOrTheEdgeAndARowReusedFo
     for (const char* id : {"20030", "10086"}) {
       SCOPED_TRACE(id);
       auto cell = row(width);
-      cell->setUserModel(model<kv::UserModel>({{"didudozed", id}, {"username", longName}, {"desc", longName + longName}}));
+      cell->setUserModel(
+          model<kv::UserModel>({{"didudozed", id}, {"username", longName}, {"desc", longName + longName}}));
       cell->layoutIfNeeded();
       const auto& button = cell->followButton();
       const gfx::Rect b = button->frame();
@@ -365,7 +368,8 @@ TEST_F(SearchListTest, NothingLoadsUntilAKeywordOrAnotherKindAndTheSameKindSends
   ASSERT_EQ(table->numberOfRowsInSection(0), 1);
   EXPECT_FALSE(footer->isEnabled());
   EXPECT_TRUE(footer->isHidden());
-  auto first = std::dynamic_pointer_cast<SearchResultViewCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+  auto first = std::dynamic_pointer_cast<SearchResultViewCell>(
+      table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->textLabel()->text(), "Mika");
   list->setSearchType(kv::kSearchUsers);
@@ -413,25 +417,28 @@ TEST_F(SearchListTest, EveryDragIsToldAndATapOpensTheRowsScreen) {
     std::function<bool(const ui::ViewControllerPtr&)> opened;
   };
   const Case cases[] = {
-      {kv::kSearchPictures, [](const ui::ViewControllerPtr& top) {
+      {kv::kSearchPictures,
+       [](const ui::ViewControllerPtr& top) {
          auto page = std::dynamic_pointer_cast<kv::PictureDetailViewController>(top);
          return page && page->pictureModel() && page->pictureModel()->picid;
        }},
-      {kv::kSearchUsers, [](const ui::ViewControllerPtr& top) {
+      {kv::kSearchUsers,
+       [](const ui::ViewControllerPtr& top) {
          auto page = std::dynamic_pointer_cast<kv::ProfileViewController>(top);
          return page && page->userModel() && page->userModel()->didudozed;
        }},
-      {kv::kSearchTopics, [](const ui::ViewControllerPtr& top) {
+      {kv::kSearchTopics,
+       [](const ui::ViewControllerPtr& top) {
          auto page = std::dynamic_pointer_cast<kv::TopicDetailViewController>(top);
          return page && page->topicModel() && page->topicModel()->tid;
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-      list->setSearchType(c.kind);
+    list->setSearchType(c.kind);
     loop.runUntilIdle();
     list->tableView()->setContentOffset({0, 0}, false);
-      tap({100, 64 + 27});  // the first row, away from its follow button
+    tap({100, 64 + 27});  // the first row, away from its follow button
     EXPECT_TRUE(c.opened(navigation->topViewController()));
     navigation->popToRootViewController(false);
     loop.runFor(1);
@@ -451,33 +458,48 @@ TEST_F(SearchListSnapshotTest, PictureUserAndTopicRows) {
   fs::copy(kvtest::sourceDir() / "tools/devserver/data/store", data / "store", fs::copy_options::recursive);
   fs::create_directories(data / "api");
   const Value longUser = "一个名字特别特别长的用户用来看看换行和截断";
-  const Value pictures = {
-      {{"picid", "1"}, {"src", "{server}/images/photo-01.jpg"}, {"title", "搪瓷杯"}, {"owner", {{"username", "林小满"}}}},
-      {{"picid", "2"}, {"src", "{server}/images/photo-02.jpg"}, {"title", "  "},
-       {"desc", "窗台上的玻璃瓶，装了一枝从楼下折来的花，阳光正好的时候特别好看"}, {"owner", {{"username", longUser}}}},
-      {{"picid", "3"}, {"src", "{server}/images/photo-03.jpg"}, {"title", "笔记本"}}};
+  const Value pictures = {{{"picid", "1"},
+                           {"src", "{server}/images/photo-01.jpg"},
+                           {"title", "搪瓷杯"},
+                           {"owner", {{"username", "林小满"}}}},
+                          {{"picid", "2"},
+                           {"src", "{server}/images/photo-02.jpg"},
+                           {"title", "  "},
+                           {"desc", "窗台上的玻璃瓶，装了一枝从楼下折来的花，阳光正好的时候特别好看"},
+                           {"owner", {{"username", longUser}}}},
+                          {{"picid", "3"}, {"src", "{server}/images/photo-03.jpg"}, {"title", "笔记本"}}};
   const Value users = {
-      {{"didudozed", "10086"}, {"username", "林小满"}, {"icon", "{server}/images/avatar-10086.png"}, {"desc", "喜欢拍生活里的小物件"}},
-      {{"didudozed", "20001"}, {"username", "Mika"}, {"icon", "{server}/images/avatar-20001.png"},
-       {"desc", "Ceramics, plants and the light on my desk in the afternoon"}, {"followed", true}},
+      {{"didudozed", "10086"},
+       {"username", "林小满"},
+       {"icon", "{server}/images/avatar-10086.png"},
+       {"desc", "喜欢拍生活里的小物件"}},
+      {{"didudozed", "20001"},
+       {"username", "Mika"},
+       {"icon", "{server}/images/avatar-20001.png"},
+       {"desc", "Ceramics, plants and the light on my desk in the afternoon"},
+       {"followed", true}},
       {{"didudozed", "20030"}, {"username", longUser}, {"icon", ""}, {"desc", "还没有写简介"}},
       {{"didudozed", "20002"}, {"username", "阿澈"}, {"icon", "{server}/images/avatar-missing.png"}, {"desc", ""}}};
-  const Value topics = {
-      {{"id", "301"}, {"theme_name", "我的杯子"}, {"cover", "{server}/images/photo-01.jpg"},
-       {"desc", "每个人都有一只离不开的杯子。晒出你的杯子吧。"}, {"followed", true}},
-      {{"id", "325"}, {"theme_name", "一个名字很长很长的话题用来测试标题在各种地方的换行和截断"},
-       {"cover", "{server}/images/cover-02.jpg"}, {"desc", "话题的介绍也可以很长很长很长很长很长很长很长很长"}}};
-  std::ofstream(data / "api/search.json")
-      << Value{{"by", "type"},
-               {"variants",
-                {{"pic", {{"status", true}, {"data", pictures}}},
-                 {"user", {{"status", true}, {"data", users}}},
-                 {"theme", {{"status", true}, {"data", topics}}}}}}
-             .dump();
+  const Value topics = {{{"id", "301"},
+                         {"theme_name", "我的杯子"},
+                         {"cover", "{server}/images/photo-01.jpg"},
+                         {"desc", "每个人都有一只离不开的杯子。晒出你的杯子吧。"},
+                         {"followed", true}},
+                        {{"id", "325"},
+                         {"theme_name", "一个名字很长很长的话题用来测试标题在各种地方的换行和截断"},
+                         {"cover", "{server}/images/cover-02.jpg"},
+                         {"desc", "话题的介绍也可以很长很长很长很长很长很长很长很长"}}};
+  std::ofstream(data / "api/search.json") << Value{
+      {"by", "type"},
+      {"variants",
+       {{"pic", {{"status", true}, {"data", pictures}}},
+        {"user", {{"status", true}, {"data", users}}},
+        {"theme",
+         {{"status", true}, {"data", topics}}}}}}.dump();
 
   startServer(data);
-  for (auto [model, name] : {std::pair{ui::ScreenModel::Phone375x667, "375x667"},
-                             std::pair{ui::ScreenModel::Phone320x480, "320x480"}}) {
+  for (auto [model, name] :
+       {std::pair{ui::ScreenModel::Phone375x667, "375x667"}, std::pair{ui::ScreenModel::Phone320x480, "320x480"}}) {
     SCOPED_TRACE(name);
     openWindow(model, false);
     signIn();

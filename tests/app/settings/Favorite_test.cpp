@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/PullToRefresh.h"
 #include "network/KVHTTPRequest.h"
 #include "platform/ui/controls/label.h"
 #include "profile/FavoriteTableViewCell.h"
@@ -14,7 +15,6 @@
 #include "services/hud/progress_hud.h"
 #include "services/refresh/refresh_footer.h"
 #include "services/refresh/refresh_header.h"
-#include "base/PullToRefresh.h"
 #include "tests/app/settings/settings_test_env.h"
 
 namespace {
@@ -187,8 +187,8 @@ TEST_F(FavoriteTest, ARemovalPostsAndDropsTheStoredPages) {
   settle();
   auto asked = requestsOf("GET");
   ASSERT_EQ(asked.size(), 4u) << "both pages asked again";
-  EXPECT_EQ(rows(*screen), (Ids{"p1", "p3", "p4", "p5", "p6", "p7", "p8", "p9", "p10", "p11", "p12", "p13", "p14",
-                                "p15", "p16", "p17", "p18", "p19", "p20", "p21", "p22", "p23", "p24", "p25"}));
+  EXPECT_EQ(rows(*screen), (Ids{"p1",  "p3",  "p4",  "p5",  "p6",  "p7",  "p8",  "p9",  "p10", "p11", "p12", "p13",
+                                "p14", "p15", "p16", "p17", "p18", "p19", "p20", "p21", "p22", "p23", "p24", "p25"}));
   EXPECT_FALSE(svc::ProgressHUD::HUDForView(*window));
 
   // The last row removed leaves an empty table.
@@ -243,7 +243,8 @@ TEST_F(FavoriteTest, TheRowShowsTheTrimmedTitleAndTheDescriptionBesideTheThumbna
   auto screen = openFavourites();
   auto table = screen->contentView()->tableView();
   window->layoutIfNeeded();
-  auto row = std::dynamic_pointer_cast<FavoriteTableViewCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+  auto row = std::dynamic_pointer_cast<FavoriteTableViewCell>(
+      table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
   ASSERT_TRUE(row);
   row->layoutIfNeeded();
   const double width = row->bounds().width();
@@ -265,8 +266,9 @@ TEST_F(FavoriteTest, TheRowShowsTheTrimmedTitleAndTheDescriptionBesideTheThumbna
   auto picture = kv::PictureModel::fromJSON(
                      {{"picid", "long"},
                       {"title", std::string(40, 'x') + " 很长很长的标题很长很长的标题"},
-                      {"desc", "很长很长的描述很长很长的描述很长很长的描述很长很长的描述很长很长的描述很长很长的描述"
-                               "很长很长的描述很长很长的描述很长很长的描述很长很长的描述很长很长的描述"}})
+                      {"desc",
+                       "很长很长的描述很长很长的描述很长很长的描述很长很长的描述很长很长的描述很长很长的描述"
+                       "很长很长的描述很长很长的描述很长很长的描述很长很长的描述很长很长的描述"}})
                      .value();
   row->setPictureModel(picture);
   row->layoutIfNeeded();

@@ -8,11 +8,10 @@
 #include "Managers/GlobalManager.h"
 #include "account/AccountBindViewController.h"
 #include "account/LoginPopView.h"
-#include "web/KVWebViewController.h"
-#include "permission/PrivateHelperViewController.h"
 #include "base/SettingViewCell.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVHTTPSessionManager.h"
+#include "permission/PrivateHelperViewController.h"
 #include "platform/foundation/files.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/controls/action_sheet.h"
@@ -22,6 +21,7 @@
 #include "share/ShareActionSheet.h"
 #include "tests/app/settings/settings_test_env.h"
 #include "watermark/WatermarkLibraryViewController.h"
+#include "web/KVWebViewController.h"
 
 namespace {
 
@@ -104,8 +104,8 @@ TEST_F(SettingsTest, TheRowsTheirSwitchesAndWhatATapOpens) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.title);
     EXPECT_EQ(table->numberOfRowsInSection(r.section), r.section == 0 || r.section == 4 ? (r.section ? 4 : 3)
-                                                       : r.section == 5                  ? 1
-                                                                                         : 2);
+                                                       : r.section == 5                 ? 1
+                                                                                        : 2);
     auto row = cell(*settings, r.section, r.row);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->title(), r.title);
@@ -141,9 +141,7 @@ TEST_F(SettingsTest, TheRowsTheirSwitchesAndWhatATapOpens) {
         EXPECT_EQ(web->URL()->absoluteString(), r.screen);
         break;
       }
-      case Opens::Share:
-        EXPECT_TRUE(kvtest::findViewOfClass<kv::ShareActionSheet>(window));
-        break;
+      case Opens::Share: EXPECT_TRUE(kvtest::findViewOfClass<kv::ShareActionSheet>(window)); break;
       case Opens::Store:
         ASSERT_EQ(ui::Application::shared()->openedURLs().size(), opened + 1);
         EXPECT_EQ(ui::Application::shared()->openedURLs().back(), SettingViewController::kDefaultStoreReviewURL);
@@ -152,9 +150,7 @@ TEST_F(SettingsTest, TheRowsTheirSwitchesAndWhatATapOpens) {
         ASSERT_TRUE(settings->presentedViewController());
         settings->dismissViewController(false);
         break;
-      case Opens::Clearing:
-        EXPECT_TRUE(hud(*navigation->view()));
-        break;
+      case Opens::Clearing: EXPECT_TRUE(hud(*navigation->view())); break;
       case Opens::LogoutSheet:
         ASSERT_TRUE(sheet());
         EXPECT_EQ(sheet()->title(), std::nullopt);
@@ -211,7 +207,8 @@ TEST_F(SettingsTest, ASwitchKeepsItsPreferenceAcrossARestart) {
     bool (*read)();
   };
   const Case cases[] = {
-      {1, 0, "UDKeyNamePushNotification", [] { return kv::APNSPushManager::sharedManager()->userNotificationsEnabled(); }},
+      {1, 0, "UDKeyNamePushNotification",
+       [] { return kv::APNSPushManager::sharedManager()->userNotificationsEnabled(); }},
       {1, 1, "UDKeyNameShareLocation", [] { return kv::GlobalManager::sharedManager()->shareLocationEnabled(); }},
       {2, 0, "UDKeyNameSaveWaterToAlbum", [] { return kv::GlobalManager::sharedManager()->saveWaterToAlbumEnabled(); }},
       {2, 1, "UDKeyNameShareMediaToWechat",
@@ -234,9 +231,10 @@ TEST_F(SettingsTest, ASwitchKeepsItsPreferenceAcrossARestart) {
 
   // The same run, the settings opened again; then a new launch on the same home.
   settings = reopenSettings();
-  for (const Case& c : cases) EXPECT_FALSE(std::dynamic_pointer_cast<kv::SettingSwitchViewCell>(
-                                               cell(*settings, c.section, c.row))->switchy()->isOn())
-                                  << c.key;
+  for (const Case& c : cases)
+    EXPECT_FALSE(
+        std::dynamic_pointer_cast<kv::SettingSwitchViewCell>(cell(*settings, c.section, c.row))->switchy()->isOn())
+        << c.key;
   launch();
   allowNotifications();
   settings = openSettings();
@@ -326,8 +324,7 @@ TEST_F(SettingsTest, LogoutReturnsHomeSignedOutWhateverTheServerSays) {
         if (r.params.count("accountAction")) return kvtest::RecordingServer::json({{"status", false}}, 500);
         return kvtest::RecordingServer::json({{"status", true}, {"data", kvtest::sampleUser()}});
       });
-    else
-      serveUserData();
+    else serveUserData();
     auto settings = openSettings();
     select(*settings, 5, 0);
     ASSERT_TRUE(sheet());

@@ -41,8 +41,7 @@ class SettingsTestEnvironment : public ProfileTestEnvironment {
         return RecordingServer::json({{"status", false}, {"message", "稍后再试"}});
       Value rows = Value::array();
       const int total = static_cast<int>(favourites.size());
-      for (int i = (page - 1) * 20; i < std::min(total, page * 20); ++i)
-        rows.push_back(pictureJSON(favourites[i]));
+      for (int i = (page - 1) * 20; i < std::min(total, page * 20); ++i) rows.push_back(pictureJSON(favourites[i]));
       return RecordingServer::json(
           {{"status", true}, {"data", {{"pictures", rows}, {"has_more", claimMore || page * 20 < total}}}});
     });

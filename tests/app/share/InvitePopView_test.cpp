@@ -6,6 +6,7 @@
 
 #include "Managers/ShareManager.h"
 #include "network/KVNetworkConfigManager.h"
+#include "onboarding/GameSharePopView.h"
 #include "platform/ui/controls/alert_view.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
@@ -13,7 +14,6 @@
 #include "services/installed_apps/installed_apps.h"
 #include "services/web_image/image_cache.h"
 #include "services/wechat/stand_in_wechat_client.h"
-#include "onboarding/GameSharePopView.h"
 #include "tests/app/account/account_test_env.h"
 #include "tests/ui/control_test_support.h"
 
@@ -246,9 +246,10 @@ TEST_F(InviteCardTest, TheLinkIsOnTheProductionSiteWhicheverServerIsSelected) {
 TEST_F(InviteCardTest, TheScoreCardShowsTheScorePageAndHandsTheShareOn) {
   const auto url = kv::GameSharePopView::scorePageURL("72");
   ASSERT_TRUE(url);
-  EXPECT_EQ(url->absoluteString(), fnd::fileURL(kvtest::bundleDir() / "GameWeb.bundle" / "index.html").absoluteString() +
-                                       "#/score/72");
-  EXPECT_EQ(kv::GameSharePopView::scorePageURL("7 2&x")->fragment(), "/score/7%202%26x") << "escaped, never a broken URL";
+  EXPECT_EQ(url->absoluteString(),
+            fnd::fileURL(kvtest::bundleDir() / "GameWeb.bundle" / "index.html").absoluteString() + "#/score/72");
+  EXPECT_EQ(kv::GameSharePopView::scorePageURL("7 2&x")->fragment(), "/score/7%202%26x")
+      << "escaped, never a broken URL";
 
   auto card = kv::GameSharePopView::initWithScore("72");
   card->show();

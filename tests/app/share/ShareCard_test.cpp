@@ -52,7 +52,8 @@ TEST_F(ShareCardTest, TheCardGrowsWithItsTextAndEndsTwentyPointsBelowTheLogo) {
   EXPECT_EQ(metrics.lineCount, 5);
   EXPECT_TRUE(metrics.truncated);
   EXPECT_EQ(five.text->height(), metrics.integralSize().height);
-  EXPECT_GT(five.size.height - one.size.height, 3.5 * gfx::measureText(kv::shareCardText("杯"), {230, 1e9}, 1).size.height);
+  EXPECT_GT(five.size.height - one.size.height,
+            3.5 * gfx::measureText(kv::shareCardText("杯"), {230, 1e9}, 1).size.height);
 }
 
 TEST_F(ShareCardTest, TheDrawnCardShowsThePhotoTextDateAndLogo) {
@@ -64,8 +65,8 @@ TEST_F(ShareCardTest, TheDrawnCardShowsThePhotoTextDateAndLogo) {
   const gfx::ImagePtr photo = *sample;
   const gfx::ImagePtr card = kv::drawShareCard(photo, kLongText, "Dec 12, 2026", 2);
   ASSERT_TRUE(card);
-  const ShareCardLayout layout =
-      kv::shareCardLayout(kLongText, "Dec 12, 2026", gfx::Image::named("share_card_logo")->size());
+  const ShareCardLayout layout = kv::shareCardLayout(kLongText, "Dec 12, 2026",
+                                                     gfx::Image::named("share_card_logo")->size());
   EXPECT_EQ(card->size(), layout.size);
   EXPECT_EQ(card->pixelWidth(), 640);
 

@@ -7,7 +7,6 @@
 
 #include "Managers/AppConstants.h"
 #include "account/LoginPopView.h"
-#include "web/KVWebViewController.h"
 #include "picture/PictureDetailViewController.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/controls/action_sheet.h"
@@ -18,6 +17,7 @@
 #include "services/photo_library/stand_in_photo_library.h"
 #include "tests/app/share/share_test_env.h"
 #include "tests/ui/control_test_support.h"
+#include "web/KVWebViewController.h"
 
 namespace {
 
@@ -120,8 +120,8 @@ TEST_F(ShareManagerTest, ProfilesAndTheAppGoToWeiboAtOnceAndAPhotoNotCachedGoesA
   EXPECT_EQ(kvtest::findViewOfClass<kv::ShareWeiboPopView>(window), nullptr);
   auto posts = social()->posts();
   ASSERT_EQ(posts.size(), 1u);
-  EXPECT_EQ(posts[0].content, "我在@Zadareduvu 上看到了@Mika 分享的好物清单，分享给大家(ง •̀_•́)ง " +
-                                  site("/web/profile?kavelinid=20001"));
+  EXPECT_EQ(posts[0].content,
+            "我在@Zadareduvu 上看到了@Mika 分享的好物清单，分享给大家(ง •̀_•́)ง " + site("/web/profile?kavelinid=20001"));
   EXPECT_EQ(posts[0].imageFile, "") << "the avatar is not in the cache";
   EXPECT_EQ(overlay(), ShareManager::kWeiboShared);
   settle();
@@ -176,7 +176,8 @@ TEST_F(ShareManagerTest, RewardEventsAndBannersFollowTheKindAndThePlatform) {
        "topic-share", ""},
       {"topic to QZone", [&] { manager()->showShareSheetWithTopic(cups); }, kv::ShareItemTypeQzone, "topic-share", ""},
       {"goods to Weibo", [&] { manager()->showShareSheetWithGoodsModel(goods); }, kv::ShareItemTypeWeibo, "", ""},
-      {"goods to WeChat", [&] { manager()->showShareSheetWithGoodsModel(goods); }, kv::ShareItemTypeWechatSession, "", ""},
+      {"goods to WeChat", [&] { manager()->showShareSheetWithGoodsModel(goods); }, kv::ShareItemTypeWechatSession, "",
+       ""},
       {"user to QZone", [&] { manager()->showShareSheetWithUserModel(mika); }, kv::ShareItemTypeQzone, "", ""},
       {"user to WeChat", [&] { manager()->showShareSheetWithUserModel(mika); }, kv::ShareItemTypeWechatSession, "", ""},
       {"app to WeChat", [&] { manager()->showShareSheetWithZadaredUvu(); }, kv::ShareItemTypeWechatTimeline, "", ""},
@@ -277,8 +278,8 @@ TEST_F(ShareManagerTest, ADirectWechatShareHearsItsAnswerOnceAndEarnsNothing) {
   std::vector<bool> answers;
   const gfx::ImagePtr image = gfx::Image::named("LaunchImage-700");
   manager()->setSheetType(kv::ShareSheetTypeOther);
-  manager()->shareImageToWeixinWithScene(0, std::string("我在@Zadareduvu 上分享了我的私家好物，小伙伴来看看吧"), std::nullopt,
-                                         image, std::nullopt, site("/invite/10086"),
+  manager()->shareImageToWeixinWithScene(0, std::string("我在@Zadareduvu 上分享了我的私家好物，小伙伴来看看吧"),
+                                         std::nullopt, image, std::nullopt, site("/invite/10086"),
                                          [&](bool ok) { answers.push_back(ok); });
   loop.runFor(1);
   answerWechat(true);

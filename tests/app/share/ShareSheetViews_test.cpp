@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Managers/ShareTypes.h"
 #include "platform/ui/controls/control.h"
 #include "platform/ui/core/keyboard.h"
 #include "platform/ui/core/screen.h"
 #include "services/analytics/stand_in_analytics_reporter.h"
 #include "services/installed_apps/installed_apps.h"
-#include "Managers/ShareTypes.h"
 #include "share/ShareWeiboPopView.h"
 #include "tests/app/account/account_test_env.h"
 
@@ -47,9 +47,15 @@ class ShareSheetTest : public kvtest::AccountTestEnvironment {
   }
   void answerBoundAccounts(bool weibo) {
     server.on("/api/account_status",
-              RecordingServer::json({{"status", true},
-                                     {"data", {{"accounts", {{{"account_id", "UNION-1"}, {"account_type", 2}, {"is_main", true}, {"has_binded", true}},
-                                                             {{"account_id", weibo ? "2810375501" : ""}, {"account_type", 0}, {"is_main", false}, {"has_binded", weibo}}}}}}}));
+              RecordingServer::json(
+                  {{"status", true},
+                   {"data",
+                    {{"accounts",
+                      {{{"account_id", "UNION-1"}, {"account_type", 2}, {"is_main", true}, {"has_binded", true}},
+                       {{"account_id", weibo ? "2810375501" : ""},
+                        {"account_type", 0},
+                        {"is_main", false},
+                        {"has_binded", weibo}}}}}}}));
   }
   std::shared_ptr<ShareActionSheet> shownSheet(std::vector<std::string> extras = {}) {
     auto sheet = ShareActionSheet::initWithOtherlItem(std::move(extras));
@@ -99,8 +105,8 @@ TEST_F(ShareSheetTest, RowsLinesAndPanelFollowQQAndTheExtraItems) {
       EXPECT_NEAR(title.midX(), quarter / 2, 0.5);
       EXPECT_EQ(button->accessibilityIdentifier(), ShareActionSheet::itemIdentifier(button->tag()));
       // The first three of a row carry the line on their right.
-      const std::vector<gfx::Rect> expected =
-          column < 3 ? std::vector<gfx::Rect>{{quarter - 0.5, 0, 0.5, 106}} : std::vector<gfx::Rect>{};
+      const std::vector<gfx::Rect> expected = column < 3 ? std::vector<gfx::Rect>{{quarter - 0.5, 0, 0.5, 106}}
+                                                         : std::vector<gfx::Rect>{};
       EXPECT_EQ(lineFrames(button->layer()), expected);
     }
     EXPECT_EQ(tags, c.tags);
@@ -171,8 +177,10 @@ TEST_F(ShareSheetTest, WeiboWhileUnboundStartsTheBindingAndKeepsTheSheetUntilItI
 }
 
 TEST_F(ShareSheetTest, TheWeiboCardFitsAboveTheKeyboardOnEveryScreen) {
-  for (const auto& [size, height] : {std::pair{gfx::Size{320, 480}, 174.0}, {gfx::Size{320, 568}, 262.0},
-                                     {gfx::Size{375, 667}, 345.0}, {gfx::Size{414, 736}, 384.0}}) {
+  for (const auto& [size, height] : {std::pair{gfx::Size{320, 480}, 174.0},
+                                     {gfx::Size{320, 568}, 262.0},
+                                     {gfx::Size{375, 667}, 345.0},
+                                     {gfx::Size{414, 736}, 384.0}}) {
     EXPECT_EQ(ShareWeiboPopView::cardHeight(size), height) << size.height;
   }
   ui::Screen::main().select(ui::ScreenModel::Phone320x568);

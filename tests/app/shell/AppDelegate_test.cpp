@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "Managers/AccountManager.h"
-#include "app/AppConfigureManager.h"
 #include "Managers/AppConstants.h"
+#include "app/AppConfigureManager.h"
 #include "app/KVTabBarController.h"
 #include "network/KVNetworkConfigManager.h"
 #include "picture/PictureDetailViewController.h"
@@ -18,8 +18,8 @@
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/graphics/font.h"
-#include "platform/ui/core/application.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/application.h"
 #include "platform/ui/core/screen.h"
 #include "services/call_log/service_call_log.h"
 #include "services/crash_reporter/crash_reporter.h"
@@ -33,9 +33,10 @@ class AppLaunchTest : public kvtest::NetworkTestEnvironment {
  protected:
   void SetUp() override {
     NetworkTestEnvironment::SetUp();
-    server.on("/api/tag_list", RecordingServer::json({{"status", true},
-                                                      {"data", {{"picture_tags", fnd::Value::array()},
-                                                                {"user_tags", fnd::Value::array()}}}}));
+    server.on(
+        "/api/tag_list",
+        RecordingServer::json(
+            {{"status", true}, {"data", {{"picture_tags", fnd::Value::array()}, {"user_tags", fnd::Value::array()}}}}));
     useSiteRoot(server.port());
   }
 
@@ -59,7 +60,8 @@ class AppLaunchTest : public kvtest::NetworkTestEnvironment {
 
   int posted(const char* name, std::function<void()> action) {
     int count = 0;
-    auto token = fnd::NotificationCenter::defaultCenter()->addObserver(name, [&](const fnd::Notification&) { ++count; });
+    auto token = fnd::NotificationCenter::defaultCenter()->addObserver(name,
+                                                                       [&](const fnd::Notification&) { ++count; });
     action();
     return count;
   }
@@ -74,8 +76,8 @@ TEST_F(AppLaunchTest, LaunchConfiguresTheServicesInOrderAndShowsTheShell) {
   launch();
   EXPECT_EQ(log(), (std::vector<std::string>{
                        "crash.start", "analytics.start", "analytics.updateOnlineConfig", "analytics.checkUpdate",
-                       "social.setAppKey", "social.setWeiboRedirectURL", "social.setWechat", "wechat.registerApp", "social.setQQ",
-                       "social.setQQSupportWebView", "feedback.setAppKey", "push.setApplicationId",
+                       "social.setAppKey", "social.setWeiboRedirectURL", "social.setWechat", "wechat.registerApp",
+                       "social.setQQ", "social.setQQSupportWebView", "feedback.setAppKey", "push.setApplicationId",
                        // the home screen loads its topic page ("watchingTopic")
                        "analytics.event",
                        // the first launch's intro lays out its login page by the apps installed
@@ -139,7 +141,8 @@ TEST_F(AppLaunchTest, TheSocialRedirectAddressIsHttpsUnlessTheSettingsSayOtherwi
 TEST_F(AppLaunchTest, NotificationPermissionIsAskedAtLaunchOnlyAfterTheIntro) {
   launch();
   loop.runUntilIdle();
-  EXPECT_FALSE(app->currentUserNotificationSettings().types != ui::UserNotificationType::None);  // never asked: a first launch
+  EXPECT_FALSE(app->currentUserNotificationSettings().types !=
+               ui::UserNotificationType::None);  // never asked: a first launch
 
   fnd::UserDefaults::standard()->setBool(kv::UDKeyNameShowAppIntroGame, true);
   fnd::UserDefaults::standard()->synchronize();
@@ -173,8 +176,8 @@ TEST_F(AppLaunchTest, FontPackIsExtractedOnceAndNeverRefreshed) {
 }
 
 TEST_F(AppLaunchTest, FontFilesAreKnownByTheirExtension) {
-  const std::pair<const char*, bool> cases[] = {{"a.ttf", true},  {"b.OTF", true},       {"c.ttc", true},
-                                                {"d.otc", true},  {"e.txt", false},      {"ttf", false},
+  const std::pair<const char*, bool> cases[] = {{"a.ttf", true},      {"b.OTF", true},  {"c.ttc", true},
+                                                {"d.otc", true},      {"e.txt", false}, {"ttf", false},
                                                 {"f.ttf.zip", false}, {"g.woff", false}};
   for (const auto& [name, font] : cases) EXPECT_EQ(kv::AppConfigureManager::isFontFile(name), font) << name;
 }
@@ -199,10 +202,11 @@ TEST_F(AppLaunchTest, APushWhileActiveOnlyBadgesAndAsksForMessages) {
   loop.runFor(1.0);
   const fnd::Value payload = {{"type", 2}, {"content", {{"id", "9"}}}};
 
-  EXPECT_EQ(posted(kv::NotificationRequestMessageData, [&] {
-              ASSERT_TRUE(app->deliverRemoteNotification(payload));
-              loop.runFor(1.0);
-            }),
+  EXPECT_EQ(posted(kv::NotificationRequestMessageData,
+                   [&] {
+                     ASSERT_TRUE(app->deliverRemoteNotification(payload));
+                     loop.runFor(1.0);
+                   }),
             1);
   EXPECT_EQ(homeStack()->viewControllers().size(), 1u);
   EXPECT_TRUE(delegate->tabBarController()->showNewMessageBadge());
@@ -210,10 +214,11 @@ TEST_F(AppLaunchTest, APushWhileActiveOnlyBadgesAndAsksForMessages) {
   // In the background the same push opens its picture.
   app->resignActive();
   app->enterBackground();
-  EXPECT_EQ(posted(kv::NotificationRequestMessageData, [&] {
-              ASSERT_TRUE(app->deliverRemoteNotification(payload));
-              loop.runFor(1.0);
-            }),
+  EXPECT_EQ(posted(kv::NotificationRequestMessageData,
+                   [&] {
+                     ASSERT_TRUE(app->deliverRemoteNotification(payload));
+                     loop.runFor(1.0);
+                   }),
             0);
   EXPECT_EQ(homeStack()->viewControllers().size(), 2u);
 }
@@ -243,19 +248,21 @@ TEST_F(AppLaunchTest, DeviceTokenRegistrationTellsTheMessagesScreen) {
   fnd::UserDefaults::standard()->setBool(kv::UDKeyNameShowAppIntroGame, true);
   // Launching asks for permission, whose answer asks for the token, whose arrival is announced
   // (the push manager asks for a token as well, so it may come twice).
-  EXPECT_GE(posted(kv::NotificationRegisterForRemotePush, [&] {
-              launch();
-              loop.runUntilIdle();
-            }),
+  EXPECT_GE(posted(kv::NotificationRegisterForRemotePush,
+                   [&] {
+                     launch();
+                     loop.runUntilIdle();
+                   }),
             1);
   // Without permission no token comes and nothing is announced.
   restart();
   app = ui::Application::shared();
   app->setNotificationPermission(ui::NotificationPermission::Denied);
-  EXPECT_EQ(posted(kv::NotificationRegisterForRemotePush, [&] {
-              launch();
-              loop.runUntilIdle();
-            }),
+  EXPECT_EQ(posted(kv::NotificationRegisterForRemotePush,
+                   [&] {
+                     launch();
+                     loop.runUntilIdle();
+                   }),
             0);
 }
 

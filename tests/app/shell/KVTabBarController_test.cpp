@@ -6,15 +6,15 @@
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
 #include "app/AppDelegate.h"
-#include "base/KVNavigationController.h"
 #include "base/BackSwipe.h"
+#include "base/KVNavigationController.h"
 #include "picture/PictureDetailViewController.h"
-#include "profile/ProfileViewController.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/ui/core/application.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/application.h"
 #include "platform/ui/core/window.h"
+#include "profile/ProfileViewController.h"
 #include "tests/support/titled_screen.h"
 #include "tests/ui/touch_fixture.h"
 
@@ -136,7 +136,8 @@ TEST_F(TabBarTest, TheLoginGateGoesByTheRootScreenOfTheTab) {
     return std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[index]);
   };
   auto picture = [] { return std::make_shared<kv::PictureDetailViewController>(kv::Text("123")); };
-  ASSERT_TRUE(stack(0)->pushViewController(std::make_shared<kv::ProfileViewController>(std::make_shared<kv::UserModel>()), false));
+  ASSERT_TRUE(stack(0)->pushViewController(
+      std::make_shared<kv::ProfileViewController>(std::make_shared<kv::UserModel>()), false));
   ASSERT_TRUE(stack(3)->pushViewController(picture(), false));
   ASSERT_TRUE(stack(4)->pushViewController(picture(), false));
   tap(slot(1));

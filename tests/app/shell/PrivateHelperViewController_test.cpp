@@ -9,9 +9,9 @@
 #include "platform/ui/core/application.h"
 #include "platform/ui/core/screen.h"
 #include "services/photo_library/stand_in_photo_library.h"
+#include "tests/support/test_env.h"
 #include "tests/support/titled_screen.h"
 #include "tests/ui/control_test_support.h"
-#include "tests/support/test_env.h"
 
 namespace {
 

@@ -70,7 +70,8 @@ TEST_F(TagCloudViewTest, TheFiveMostGivenTakeTheSlotsTheMostGivenLargeInTheMiddl
     SCOPED_TRACE(slots[i].name);
     const auto& item = shown[i];
     const auto& tag = tags[size_t(slots[i].id - 1)];
-    EXPECT_EQ(item->frame(), (gfx::Rect{gfx::Point{slots[i].x, slots[i].y}, size(slots[i].name, tag->count, slots[i].fontSize)}));
+    EXPECT_EQ(item->frame(),
+              (gfx::Rect{gfx::Point{slots[i].x, slots[i].y}, size(slots[i].name, tag->count, slots[i].fontSize)}));
     EXPECT_EQ(item->tag(), slots[i].id);
     EXPECT_EQ(texts(*item), (std::vector<std::string>{slots[i].name, std::to_string(tag->count)}));
     EXPECT_DOUBLE_EQ(item->layer().cornerRadius(), std::round(item->frame().size.height / 2));
@@ -113,8 +114,8 @@ TEST_F(TagCloudViewTest, TheFiveMostGivenTakeTheSlotsTheMostGivenLargeInTheMiddl
 }
 
 TEST_F(TagCloudViewTest, ItemsFadeInAThirdOfASecondApartWithASwell) {
-  cloud->setTagsArray({makeTag("1", "a", 5), makeTag("2", "b", 4), makeTag("3", "c", 3), makeTag("4", "d", 2),
-                       makeTag("5", "e", 1)});
+  cloud->setTagsArray(
+      {makeTag("1", "a", 5), makeTag("2", "b", 4), makeTag("3", "c", 3), makeTag("4", "d", 2), makeTag("5", "e", 1)});
   const auto last = items(*cloud).back();
   auto shown = [&] { return last->layer().presentation(); };
   loop.runFor(1.19);
@@ -126,7 +127,7 @@ TEST_F(TagCloudViewTest, ItemsFadeInAThirdOfASecondApartWithASwell) {
   EXPECT_GT(shown().transform.a, 1.1);
   loop.runFor(0.075);  // at the top of the swell, on its way back
   EXPECT_GT(shown().transform.a, 1.4);
-  loop.runFor(0.15);   // 1.5 s: whole
+  loop.runFor(0.15);  // 1.5 s: whole
   EXPECT_DOUBLE_EQ(shown().opacity, 1);
   EXPECT_EQ(shown().transform, gfx::AffineTransform::identity());
   EXPECT_DOUBLE_EQ(last->alpha(), 1);

@@ -80,8 +80,8 @@ TEST_F(TagDataManagerTest, DataThatIsNoCatalogueReadsTheArchiveAndLeavesItAsItWa
   fs::last_write_time(TagDataManager::archivePath(), written);
   const std::string archived = archive();
 
-  const fnd::Value notCatalogues[] = {"维护中", fnd::Value::array({1, 2}), 42, fnd::Value::object(),
-                                      {{"picture_tags", fnd::Value::array()}}};
+  const fnd::Value notCatalogues[] = {
+      "维护中", fnd::Value::array({1, 2}), 42, fnd::Value::object(), {{"picture_tags", fnd::Value::array()}}};
   for (const fnd::Value& data : notCatalogues) {
     SCOPED_TRACE(data.dump());
     restart();  // nothing held, so what the load leaves is the archive's

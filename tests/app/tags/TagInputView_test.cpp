@@ -20,7 +20,8 @@ using kvtest::namesAndCounts;
 const char kLong[] = "一枚名字很长的标签";
 
 const std::vector<kvtest::GroupSpec> kCatalogue = {
-    {"态度", {{"3", "C", 7}, {"24", "X", 2}, {"25", "Y"}, {"26", "Z"}, {"27", kLong}, {"cozy", "治愈"}, {"handmade", "手作"}}},
+    {"态度",
+     {{"3", "C", 7}, {"24", "X", 2}, {"25", "Y"}, {"26", "Z"}, {"27", kLong}, {"cozy", "治愈"}, {"handmade", "手作"}}},
     {"日用", {{"101", "杯子"}, {"102", "雨伞"}}},
 };
 
@@ -54,15 +55,22 @@ TEST_F(TagInputViewTest, SendingWorksTheChoiceIntoThePicturesTagList) {
     std::string ids;
     std::vector<std::string> list;
   };
-  const std::vector<kvtest::TagSpec> fiveTags = {{"1", "A", 5}, {"2", "B", 4}, {"3", "C", 3}, {"4", "D", 2}, {"5", "E", 1}};
+  const std::vector<kvtest::TagSpec> fiveTags = {
+      {"1", "A", 5}, {"2", "B", 4}, {"3", "C", 3}, {"4", "D", 2}, {"5", "E", 1}};
   const Case cases[] = {
       {"the picture's five and a new one", fiveTags, {"C", "X"}, "3,24", {"B:4", "C:4", "D:2", "E:1", "X:1"}},
       {"twice, the picture lacking it", {}, {"X", "X"}, "24", {"X:2"}},
       {"twice, the picture having it", {{"24", "X", 3}}, {"X", "X"}, "24", {"X:5"}},
-      {"four and two new", {{"1", "A", 5}, {"2", "B", 4}, {"3", "C", 3}, {"4", "D", 2}}, {"X", "Y"}, "24,25",
+      {"four and two new",
+       {{"1", "A", 5}, {"2", "B", 4}, {"3", "C", 3}, {"4", "D", 2}},
+       {"X", "Y"},
+       "24,25",
        {"B:4", "C:3", "D:2", "X:1", "Y:1"}},
-      {"more than five", {{"1", "A", 5}, {"2", "B", 4}, {"3", "C", 3}, {"4", "D", 2}, {"5", "E", 1}, {"6", "F", 9}},
-       {"Y"}, "25", {"A:5", "B:4", "C:3", "D:2", "E:1", "F:9", "Y:1"}},
+      {"more than five",
+       {{"1", "A", 5}, {"2", "B", 4}, {"3", "C", 3}, {"4", "D", 2}, {"5", "E", 1}, {"6", "F", 9}},
+       {"Y"},
+       "25",
+       {"A:5", "B:4", "C:3", "D:2", "E:1", "F:9", "Y:1"}},
       {"nothing chosen", fiveTags, {}, "", {"A:5", "B:4", "C:3", "D:2", "E:1"}},
   };
   const auto catalogue = manager()->tagDataModel();
@@ -90,8 +98,8 @@ TEST_F(TagInputViewTest, SendingWorksTheChoiceIntoThePicturesTagList) {
     // The picture's own records take the new counts; added tags are copies, never the catalogue's.
     for (const auto& tag : list) {
       const bool picturesOwn = std::find(picture.begin(), picture.end(), tag) != picture.end();
-      EXPECT_TRUE(picturesOwn || std::ranges::none_of(catalogue->pictureTagsGroup[0]->tags,
-                                                      [&](const auto& t) { return t == tag; }));
+      EXPECT_TRUE(picturesOwn ||
+                  std::ranges::none_of(catalogue->pictureTagsGroup[0]->tags, [&](const auto& t) { return t == tag; }));
     }
     EXPECT_EQ(catalogue->toJSON(), catalogueBefore);
     EXPECT_EQ(manager()->tagDataModel(), catalogue);

@@ -127,7 +127,8 @@ TEST_F(WatermarkCanvasEditingTest, TappingATextTellsTheHandlerItsTextAndWhetherI
 
   // The detail text of "default01" is edited from the start: its layout says so.
   clicks.clear();
-  auto special = show(R"({"name": "default01", "container": {"position": {"x": 12, "y": 254}, "size": {"width": 48, "height": 52}},
+  auto special = show(
+      R"({"name": "default01", "container": {"position": {"x": 12, "y": 254}, "size": {"width": 48, "height": 52}},
       "text": [{"position": {"x": 48, "y": 8}, "font_size": 10, "default_text": "今日好物"},
                {"position": {"x": 48, "y": 24}, "font_size": 16, "default_text": "标记物品特点"}]})");
   special->setTextClickEvenHandler([&](const std::string& text, bool edited) { clicks.emplace_back(text, edited); });
@@ -249,7 +250,8 @@ TEST_F(WatermarkCanvasEditingTest, LettersAloneInAVerticalTextGetABlankWhenTheKe
 }
 
 TEST_F(WatermarkCanvasEditingTest, TheOutlineFlashesThreeTimesAndTheCameraCanHideAndStopIt) {
-  auto canvas = show(R"({"name": "two", "container": {"position": {"x": 20, "y": 20}, "size": {"width": 200, "height": 80}},
+  auto canvas = show(
+      R"({"name": "two", "container": {"position": {"x": 20, "y": 20}, "size": {"width": 200, "height": 80}},
       "text": [{"position": {"x": 0, "y": 0}, "font_size": 14, "default_text": "一"},
                {"position": {"x": 0, "y": 40}, "font_size": 14, "default_text": "二"}]})");
   const auto& layers = canvas->containerView()->layer().sublayers();
@@ -284,7 +286,8 @@ TEST_F(WatermarkCanvasEditingTest, TheOutlineFlashesThreeTimesAndTheCameraCanHid
   canvas->loadSubviews();
   canvas->removeShapeAnimation();
   size_t left = 0;
-  for (const auto& l : canvas->containerView()->layer().sublayers()) left += std::dynamic_pointer_cast<ui::ShapeLayer>(l) != nullptr;
+  for (const auto& l : canvas->containerView()->layer().sublayers())
+    left += std::dynamic_pointer_cast<ui::ShapeLayer>(l) != nullptr;
   EXPECT_EQ(left, 1u);
 }
 

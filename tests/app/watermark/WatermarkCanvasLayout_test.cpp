@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "Managers/GPSManager.h"
-#include "platform/ui/core/device.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/core/device.h"
 #include "tests/app/watermark/watermark_test_env.h"
 #include "tests/network/network_test_env.h"
 #include "tests/support/scoped_time_zone.h"
@@ -137,7 +137,9 @@ TEST_F(WatermarkCanvasLayoutTest, HorizontalTextsPlaceThemselvesAndWidenTheConta
        [&](double s, gfx::Size l, gfx::Size) { return Rect(0, py * s, l.width, l.height); },
        [](double, gfx::Size l, gfx::Size) { return l.width; }},
       {"centred both ways", false, 0, 300, "center", true,
-       [](double, gfx::Size l, gfx::Size c) { return Rect((c.width - l.width) / 2, (c.height - l.height) / 2, l.width, l.height); },
+       [](double, gfx::Size l, gfx::Size c) {
+         return Rect((c.width - l.width) / 2, (c.height - l.height) / 2, l.width, l.height);
+       },
        [](double, gfx::Size, gfx::Size c) { return c.width; }},
       {"right-aligned at its x", false, 24, 120, "right", false,
        [&](double s, gfx::Size l, gfx::Size) { return Rect(24 * s, py * s, l.width, l.height); },
@@ -145,9 +147,11 @@ TEST_F(WatermarkCanvasLayoutTest, HorizontalTextsPlaceThemselvesAndWidenTheConta
   };
   for (const auto& c : cases) {
     for (auto model : kWidths) {
-      const std::string text = std::string(R"([{"position": {"x": )") + std::to_string(c.x) + R"(, "y": 7}, "font_size": 16,
-          "font_name": "system", "text_align": ")" + c.align + R"(", "text_align_y": ")" + (c.centreY ? "center" : "left") +
-          R"(", "default_text": "今日好物 Kavelin", "shadow": {"position": {"x": 1, "y": 2}}}])";
+      const std::string text = std::string(R"([{"position": {"x": )") + std::to_string(c.x) +
+                               R"(, "y": 7}, "font_size": 16,
+          "font_name": "system", "text_align": ")" +
+                               c.align + R"(", "text_align_y": ")" + (c.centreY ? "center" : "left") +
+                               R"(", "default_text": "今日好物 Kavelin", "shadow": {"position": {"x": 1, "y": 2}}}])";
       auto canvas = show(model, templateJSON("probe", c.move, {20, 200, c.width, 40}, "[]", text));
       const double s = screenWidth() / 320;
       SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(screenWidth()));
@@ -183,25 +187,74 @@ TEST_F(WatermarkCanvasLayoutTest, VerticalTextsFitTheContainerOrHangFromTheirPos
     std::function<Rect(double s, gfx::Size v, Rect c)> container2;
   };
   const Case cases[] = {
-      {"text_line 1 fits the container's height to the text", {20, 20, 40, 200}, 8, 10, 1, "left", "一二三", false,
+      {"text_line 1 fits the container's height to the text",
+       {20, 20, 40, 200},
+       8,
+       10,
+       1,
+       "left",
+       "一二三",
+       false,
        [](double s, gfx::Size v, Rect) { return Rect(8 * s, 10 * s, v.width, v.height); },
        [](double s, gfx::Size v, Rect c) { return Rect(c.x(), c.y(), c.width(), 10 * s + v.height); }},
-      {"text_line 1 taller than the container is cut to it", {20, 20, 40, 10}, 8, 4, 1, "left", "一二三", false,
+      {"text_line 1 taller than the container is cut to it",
+       {20, 20, 40, 10},
+       8,
+       4,
+       1,
+       "left",
+       "一二三",
+       false,
        [](double s, gfx::Size v, Rect c) { return Rect(8 * s, 4 * s, v.width, c.height() - 4 * s); },
        [](double, gfx::Size, Rect c) { return c; }},
-      {"text_line 1 below the container gets no height", {20, 20, 40, 10}, 8, 30, 1, "left", "一二三", false,
+      {"text_line 1 below the container gets no height",
+       {20, 20, 40, 10},
+       8,
+       30,
+       1,
+       "left",
+       "一二三",
+       false,
        [](double s, gfx::Size v, Rect) { return Rect(8 * s, 30 * s, v.width, 0); },
        [](double, gfx::Size, Rect c) { return c; }},
-      {"one column centred in the container", {20, 20, 80, 200}, 8, 10, 0, "center", "一二三", false,
+      {"one column centred in the container",
+       {20, 20, 80, 200},
+       8,
+       10,
+       0,
+       "center",
+       "一二三",
+       false,
        [](double s, gfx::Size v, Rect c) { return Rect((c.width() - v.width) / 2, 10 * s, v.width, v.height); },
        [](double, gfx::Size, Rect c) { return c; }},
-      {"one column beside a movable image sizes the container", {20, 20, 80, 200}, 8, 10, 0, "left", "一二三", true,
+      {"one column beside a movable image sizes the container",
+       {20, 20, 80, 200},
+       8,
+       10,
+       0,
+       "left",
+       "一二三",
+       true,
        [](double s, gfx::Size v, Rect) { return Rect(8 * s, 10 * s, v.width, v.height); },
        [](double s, gfx::Size v, Rect c) { return Rect(c.x(), c.y(), 8 * s + v.width, 10 * s + v.height); }},
-      {"columns right-aligned hang leftwards", {0, 20, 320, 60}, 200, 0, 0, "right", "一二三四五六七八", false,
+      {"columns right-aligned hang leftwards",
+       {0, 20, 320, 60},
+       200,
+       0,
+       0,
+       "right",
+       "一二三四五六七八",
+       false,
        [](double s, gfx::Size v, Rect) { return Rect(200 * s - v.width + 16 * s, 0, v.width, v.height); },
        [](double, gfx::Size, Rect c) { return c; }},
-      {"columns left-aligned start at their x", {0, 20, 320, 60}, 200, 0, 0, "left", "一二三四五六七八", false,
+      {"columns left-aligned start at their x",
+       {0, 20, 320, 60},
+       200,
+       0,
+       0,
+       "left",
+       "一二三四五六七八",
+       false,
        [](double s, gfx::Size v, Rect) { return Rect(200 * s, 0, v.width, v.height); },
        [](double, gfx::Size, Rect c) { return c; }},
   };
@@ -209,11 +262,12 @@ TEST_F(WatermarkCanvasLayoutTest, VerticalTextsFitTheContainerOrHangFromTheirPos
     for (auto model : kWidths) {
       const std::string text = std::string(R"([{"position": {"x": )") + std::to_string(c.x) + R"(, "y": )" +
                                std::to_string(c.y) + R"(}, "typeset": "y", "font_size": 16, "font_name": "system",
-          "text_line": )" + std::to_string(c.textLine) + R"(, "text_align": ")" + c.align + R"(", "default_text": ")" +
-                               c.text + R"("}])";
+          "text_line": )" + std::to_string(c.textLine) +
+                               R"(, "text_align": ")" + c.align + R"(", "default_text": ")" + c.text + R"("}])";
       const std::string images =
-          c.movableImage ? R"([{"file_name": "x.png", "position": {"x": 0, "y": 0}, "size": {"width": 40, "height": 40}, "fixed": true}])"
-                         : "[]";
+          c.movableImage
+              ? R"([{"file_name": "x.png", "position": {"x": 0, "y": 0}, "size": {"width": 40, "height": 40}, "fixed": true}])"
+              : "[]";
       auto canvas = show(model, templateJSON("probe", false, c.container, images, text));
       const double s = screenWidth() / 320;
       SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(screenWidth()));
@@ -265,7 +319,8 @@ TEST_F(WatermarkCanvasLayoutTest, SpecialTemplatesShowTheirDetailTextApart) {
       {"position": {"x": 0, "y": 50}, "font_size": 16, "default_text": "第三行"}])";
   auto textsOf = [](const WatermarkCanvasView& canvas) {
     std::vector<std::pair<int, std::string>> out;
-    for (const auto& label : subviewsOf<ui::Label>(*canvas.containerView())) out.emplace_back(label->tag(), label->text());
+    for (const auto& label : subviewsOf<ui::Label>(*canvas.containerView()))
+      out.emplace_back(label->tag(), label->text());
     return out;
   };
   using Shown = std::vector<std::pair<int, std::string>>;
@@ -303,8 +358,9 @@ TEST_F(WatermarkCanvasLayoutTest, FontNamesAndAutomaticTexts) {
     const char* family;
   };
   // "system" is the Hei-style face; the SentyTEA faces and unknown names are installed nowhere.
-  for (const auto& c : {FontCase{"system", "17.4", "Noto Sans CJK SC"}, FontCase{"AR PL SungtiL GB", "17.4", "AR PL SungtiL GB"},
-                        FontCase{"SentyTEA-Basic", "7.1", "Noto Sans CJK SC"}, FontCase{"No Such Font", "17.4", "Noto Sans CJK SC"}}) {
+  for (const auto& c :
+       {FontCase{"system", "17.4", "Noto Sans CJK SC"}, FontCase{"AR PL SungtiL GB", "17.4", "AR PL SungtiL GB"},
+        FontCase{"SentyTEA-Basic", "7.1", "Noto Sans CJK SC"}, FontCase{"No Such Font", "17.4", "Noto Sans CJK SC"}}) {
     setUpWithSettings(std::string(R"({"device": {"systemVersion": ")") + c.version + "\"}}");
     useScreen(ui::ScreenModel::Phone414x736);
     kv::TextModel text;
@@ -326,8 +382,9 @@ TEST_F(WatermarkCanvasLayoutTest, FontNamesAndAutomaticTexts) {
     std::int64_t type, style;
     kv::Text shown;
   };
-  for (const auto& c : {ContentCase{2, 0, "2026-12-12"}, ContentCase{2, 3, "- Dec 12, 2026 -"},
-                        ContentCase{2, 1, "Dec 12, 2026"}, ContentCase{1, 0, "中国"}, ContentCase{0, 0, std::nullopt}}) {
+  for (const auto& c :
+       {ContentCase{2, 0, "2026-12-12"}, ContentCase{2, 3, "- Dec 12, 2026 -"}, ContentCase{2, 1, "Dec 12, 2026"},
+        ContentCase{1, 0, "中国"}, ContentCase{0, 0, std::nullopt}}) {
     kv::TextModel official;
     official.type = c.type;
     official.time_style = c.style;
@@ -339,8 +396,9 @@ TEST_F(WatermarkCanvasLayoutTest, OfficialSubLabelsGoWhereTheirFixedSaysUnderHor
   kvtest::ScopedTimeZone utc("UTC0");
   // The city comes from the location lookup: Beijing.
   kvtest::AnswerServer server;
-  server.set("/api/baidu_map_search", kvtest::AnswerServer::Reply::json(
-                                          R"({"status": true, "data": {"addressComponent": {"province": "北京市", "city": "北京市"}}})"));
+  server.set("/api/baidu_map_search",
+             kvtest::AnswerServer::Reply::json(
+                 R"({"status": true, "data": {"addressComponent": {"province": "北京市", "city": "北京市"}}})"));
   setUpWithSettings(R"({"server": {"scheme": "http", "host": "127.0.0.1:)" + std::to_string(server.port()) + R"("}})");
   kv::GPSManager::sharedManager()->requestLoactionWithParameters({{"latitude", 39.9}, {"longitude", 116.4}});
   loop.runUntilIdle();
@@ -363,7 +421,7 @@ TEST_F(WatermarkCanvasLayoutTest, OfficialSubLabelsGoWhereTheirFixedSaysUnderHor
     EXPECT_EQ(inContainer, (std::vector<std::string>{"到此一游", "我在BEI JING", "好物"}));
     const auto city = subviewsOf<ui::Label>(*canvas->containerView()).at(1);
     EXPECT_FRAME(city->frame(), Rect((canvas->containerView()->frame().width() - city->frame().width()) / 2, 30 * s,
-                                  city->frame().width(), city->frame().height()));
+                                     city->frame().width(), city->frame().height()));
     EXPECT_EQ(city->tag(), 0);
     EXPECT_TRUE(city->gestureRecognizers().empty());
     // On the canvas, from its right edge: the date.
@@ -371,7 +429,7 @@ TEST_F(WatermarkCanvasLayoutTest, OfficialSubLabelsGoWhereTheirFixedSaysUnderHor
     ASSERT_EQ(onCanvas.size(), 1u);
     EXPECT_EQ(onCanvas[0]->text(), "- Dec 12, 2026 -");
     EXPECT_FRAME(onCanvas[0]->frame(), Rect(W - 22 * s - onCanvas[0]->frame().width(), 280 * s,
-                                         onCanvas[0]->frame().width(), onCanvas[0]->frame().height()));
+                                            onCanvas[0]->frame().width(), onCanvas[0]->frame().height()));
   }
 }
 

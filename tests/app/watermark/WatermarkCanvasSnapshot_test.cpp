@@ -75,8 +75,9 @@ class WatermarkCanvasSnapshot : public kvtest::CanvasTestEnvironment {
     const fs::path file = scratch("snapshots") / name;
     if (file.extension() == ".jpg") {
       auto jpeg = image.jpegData(0.9);
-      EXPECT_TRUE(jpeg.ok() && fnd::files::writeAtomically(file, std::string_view(
-                                   reinterpret_cast<const char*>(jpeg->data()), jpeg->size())).ok());
+      EXPECT_TRUE(jpeg.ok() && fnd::files::writeAtomically(
+                                   file, std::string_view(reinterpret_cast<const char*>(jpeg->data()), jpeg->size()))
+                                   .ok());
     } else {
       EXPECT_TRUE(image.writePNG(file).ok());
     }
@@ -170,8 +171,8 @@ TEST_F(WatermarkCanvasSnapshot, TypedEmojiAreDrawnInColourAcrossAndDown) {
     auto mark = canvas->snapshotImage();
     ASSERT_TRUE(mark.ok()) << mark.error().message;
     const gfx::Rect shown = text->convertRect(text->bounds(), canvas.get());
-    EXPECT_GT(kvtest::colouredPixels(**mark, shown), 150) << "in " << shown.x() << "," << shown.y() << " "
-                                                          << shown.width() << "x" << shown.height();
+    EXPECT_GT(kvtest::colouredPixels(**mark, shown), 150)
+        << "in " << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
     keep(**mark, "canvas-emoji-" + name + ".png");
     canvas->removeFromSuperview();
   }

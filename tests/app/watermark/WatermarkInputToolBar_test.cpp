@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "base/RoundedCorners.h"
+#include "platform/ui/controls/label.h"
 #include "platform/ui/core/key_typing.h"
 #include "platform/ui/core/keyboard.h"
-#include "platform/ui/controls/label.h"
 #include "tests/app/watermark/watermark_test_env.h"
 
 namespace {

@@ -4,9 +4,9 @@
 // 320 x 480 and 375 x 667. Each also checks what it shows. KV_SNAPSHOT_DIR keeps the PNGs.
 #include <gtest/gtest.h>
 
+#include "base/ScoreIntroPopView.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/navigation_item.h"
-#include "base/ScoreIntroPopView.h"
 #include "tests/app/watermark/watermark_library_env.h"
 #include "watermark/WatermarkContainerView.h"
 #include "watermark/WatermarkLibraryView.h"
@@ -83,9 +83,9 @@ TEST_F(WatermarkLibrarySnapshot, ThePreviewWithAndWithoutItsButton) {
     const char* file;
     bool button;
   };
-  for (const Case& c : {Case{kStamps, "watermark_preview_buy.png", true},
-                        Case{kPoems, "watermark_preview_offline.png", true},
-                        Case{kJournal, "watermark_preview_installed.png", false}}) {
+  for (const Case& c :
+       {Case{kStamps, "watermark_preview_buy.png", true}, Case{kPoems, "watermark_preview_offline.png", true},
+        Case{kJournal, "watermark_preview_installed.png", false}}) {
     SCOPED_TRACE(c.title);
     tap(*row(*library, c.title)->textLabel());
     settle();
@@ -104,7 +104,7 @@ TEST_F(WatermarkLibrarySnapshot, ThePreviewWithAndWithoutItsButton) {
 
 TEST_F(WatermarkLibrarySnapshot, ThePickerOverAPhotoOnBothScreenSizes) {
   for (const auto& [model, file] : {std::pair{ui::ScreenModel::Phone320x480, "watermark_picker_320x480.png"},
-                                   std::pair{ui::ScreenModel::Phone375x667, "watermark_picker_375x667.png"}}) {
+                                    std::pair{ui::ScreenModel::Phone375x667, "watermark_picker_375x667.png"}}) {
     SCOPED_TRACE(file);
     startServer(kvtest::sourceDir() / "tools/devserver/data", kvtest::devServerPacks(), model);
     auto store = kv::WatermarkManager::sharedManager();

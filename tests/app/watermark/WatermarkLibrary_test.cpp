@@ -31,8 +31,8 @@ constexpr gfx::Color kAccent = gfx::Color::rgb(187, 94, 78);
 
 // A pack as the server lists it.
 Value packJSON(Value id, const std::string& title, bool buy, const std::string& download = "") {
-  Value pack = {{"id", std::move(id)}, {"title", title}, {"author", "测试"}, {"buy", buy}, {"price", 5},
-                {"icon", ""}, {"desc", "说明"}, {"pics", Value::array()}};
+  Value pack = {{"id", std::move(id)}, {"title", title}, {"author", "测试"}, {"buy", buy},
+                {"price", 5},          {"icon", ""},     {"desc", "说明"},   {"pics", Value::array()}};
   if (!download.empty()) pack["download"] = download;
   return pack;
 }
@@ -65,7 +65,8 @@ class WatermarkLibraryTest : public kvtest::WatermarkLibraryEnvironment {
     const fs::path packs = scratch("packs");
     for (const auto& [relative, sample] : archives) {
       fs::create_directories((packs / relative).parent_path());
-      fs::copy_file(kvtest::devServerPacks() / (sample + ".zip"), packs / relative, fs::copy_options::overwrite_existing);
+      fs::copy_file(kvtest::devServerPacks() / (sample + ".zip"), packs / relative,
+                    fs::copy_options::overwrite_existing);
     }
     std::ofstream(packs / "broken.zip") << "this is not a zip archive";
     return packs;
@@ -113,7 +114,8 @@ TEST_F(WatermarkLibraryTest, TheListShowsThePacksAsTheSignerSeesThemAndTheHeader
   EXPECT_EQ(purchased->title(), "已购买水印");
   EXPECT_EQ(titles(*purchased), (Titles{kPoems}));
   EXPECT_EQ(model(*purchased)->purchasedCount(), 1);
-  EXPECT_EQ(purchased->libraryView()->tableView()->rectForHeaderInSection(0).height(), 0) << "never in the purchased list";
+  EXPECT_EQ(purchased->libraryView()->tableView()->rectForHeaderInSection(0).height(), 0)
+      << "never in the purchased list";
 }
 
 TEST_F(WatermarkLibraryTest, APageOfTwentyAsksForTheNextAndAShorterOrEmptyOneDoesNot) {
@@ -136,13 +138,15 @@ TEST_F(WatermarkLibraryTest, APageOfTwentyAsksForTheNextAndAShorterOrEmptyOneDoe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.firstPage);
-    const Value list = {{"by", "page"},
-                        {"variants", {{"1", envelope(pageOf(1, c.firstPage), 1)}, {"2", envelope(pageOf(100, 19), 1)}}}};
+    const Value list = {
+        {"by", "page"},
+        {"variants", {{"1", envelope(pageOf(1, c.firstPage), 1)}, {"2", envelope(pageOf(100, 19), 1)}}}};
     startServer(scriptedData(list), scratch("packs"));
     auto library = openLibrary();
     auto m = model(*library);
     std::vector<long> results;
-    library->libraryView()->setLoadDataSourceAction([&](long kind, const std::optional<fnd::Error>&) { results.push_back(kind); });
+    library->libraryView()->setLoadDataSourceAction(
+        [&](long kind, const std::optional<fnd::Error>&) { results.push_back(kind); });
     // The first load has run; run it again to hear its result, then load more where it may.
     m->setIsLoadMore(false);
     m->requestData();
@@ -274,14 +278,15 @@ TEST_F(WatermarkLibraryTest, ObtainingAPackAnswersEachWay) {
 // Each failure says in Chinese what happened, and no archive stays behind in the temporary folder.
 TEST_F(WatermarkLibraryTest, FailedDownloadsAndRefusedArchivesLeaveThePackNotInstalledAndSaySo) {
   using Tasks = kv::WatermarkPackTasks;
-  const std::string unreachable =
-      "http://127.0.0.1:" + std::to_string(kvtest::TestServer::closedPort()) + "/packs/good/pack.zip";
+  const std::string unreachable = "http://127.0.0.1:" + std::to_string(kvtest::TestServer::closedPort()) +
+                                  "/packs/good/pack.zip";
   const Value packs = {packJSON(301, "坏包", true, "{server}/packs/broken.zip"),
                        packJSON(302, "丢失", true, "{server}/packs/missing.zip"),
                        packJSON(306, "断网", true, unreachable),
                        packJSON(307, "经典", true, "{server}/packs/good/pack.zip"),
                        packJSON("../303", "越界", true, "{server}/packs/good/pack.zip"),
-                       packJSON(304, "其他", false), packJSON(305, "无地址", true)};
+                       packJSON(304, "其他", false),
+                       packJSON(305, "无地址", true)};
   startServer(scriptedData(envelope(packs), Value{{"status", true}, {"code", 3}}),
               packsFolder({{"good/pack.zip", "101"}}));
   auto library = openLibrary();
@@ -461,7 +466,8 @@ TEST_F(WatermarkLibraryTest, TwoPacksWhoseArchivesShareAFileNameInstallEachTheir
   startServer(scriptedData(envelope(packs)), packsFolder({{"a/pack.zip", "101"}, {"b/pack.zip", "102"}}));
   auto library = openLibrary();
   // Both downloads run at once.
-  for (const char* title : {"甲", "乙"}) row(*library, title)->statusButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  for (const char* title : {"甲", "乙"})
+    row(*library, title)->statusButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
   settle();
   auto templates = [](const char* id) {
     std::vector<std::string> json;

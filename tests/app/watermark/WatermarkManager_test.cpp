@@ -163,8 +163,8 @@ TEST_F(WatermarkManagerTest, StoredPacksAndTheRecentListComeFirstWithTheirFolder
   const std::string oldDocuments = "/var/mobile/Containers/Data/Application/OLD-UUID/Documents";
   auto stored = Value::object();
   stored["旅行印章"] = Value::array({{{"name", "stamp01"}, {"filePath", oldDocuments + "/watermark/12"}}});
-  stored["咖啡小票"] = Value::array({{{"name", "receipt01"}, {"filePath", "/elsewhere/packs/13"}},
-                                    {{"name", "receipt02"}}});
+  stored["咖啡小票"] = Value::array(
+      {{{"name", "receipt01"}, {"filePath", "/elsewhere/packs/13"}}, {{"name", "receipt02"}}});
   fnd::UserDefaults::standard()->setObject(WatermarkManager::kExistDownloadDataKey, stored);
 
   // The recent list of an older installation: a bundled template and a pack's, under a home
@@ -180,7 +180,8 @@ TEST_F(WatermarkManagerTest, StoredPacksAndTheRecentListComeFirstWithTheirFolder
     recent.push_back(info);
   }
   const fnd::Data bytes = kv::archivedListData({recent.begin(), recent.end()});
-  ASSERT_TRUE(fnd::files::writeAtomically(WatermarkManager::recentFile(), std::string(bytes.begin(), bytes.end())).ok());
+  ASSERT_TRUE(
+      fnd::files::writeAtomically(WatermarkManager::recentFile(), std::string(bytes.begin(), bytes.end())).ok());
 
   launch();
   // Packs in the stored dictionary's key order (byte-wise), between the recent list and "默认".

@@ -23,8 +23,8 @@ constexpr double H = 389;
 Value pack(bool buy, const std::string& id = "11", int photos = 3, const std::string& desc = "纸胶带和小星星。") {
   Value pics = Value::array();
   for (int i = 0; i < photos; ++i) pics.push_back("http://127.0.0.1:9/preview" + std::to_string(i) + ".jpg");
-  return {{"id", id}, {"title", "手账时光"}, {"author", "Kavelin 设计组"}, {"price", 20},
-          {"buy", buy}, {"desc", desc}, {"pics", pics}};
+  return {{"id", id},     {"title", "手账时光"}, {"author", "Kavelin 设计组"}, {"price", 20}, {"buy", buy},
+          {"desc", desc}, {"pics", pics}};
 }
 
 std::shared_ptr<WatermarkPreviewView> card(const Value& json) {
@@ -54,7 +54,8 @@ TEST_F(WatermarkPreviewTest, TheCardLaysOutPhotosTextsAndTheButtonOfAPackNotInst
     EXPECT_EQ(preview->photoScrollView()->contentSize(), (gfx::Size{3 * W, W}));
     std::vector<std::shared_ptr<ui::ImageView>> photos;
     for (const auto& view : preview->photoScrollView()->subviews())
-      if (auto photo = std::dynamic_pointer_cast<ui::ImageView>(view); photo && photo->frame().width() == W) photos.push_back(photo);
+      if (auto photo = std::dynamic_pointer_cast<ui::ImageView>(view); photo && photo->frame().width() == W)
+        photos.push_back(photo);
     ASSERT_EQ(photos.size(), 3u);
     EXPECT_EQ(photos[2]->frame(), (gfx::Rect{2 * W, 0, W, W}));
     EXPECT_EQ(photos[2]->backgroundColor(), WatermarkPreviewView::kPhotoBackground);

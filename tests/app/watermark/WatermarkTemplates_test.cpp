@@ -51,10 +51,9 @@ class WatermarkTemplatesTest : public kvtest::TestEnvironment {
 
 TEST_F(WatermarkTemplatesTest, TheDefaultFolderListsEverydayTemplatesThenTheMonthsAndClassicHasSixOrMore) {
   const auto defaults = templatesIn(bundleFolder("watermark_default.bundle"));
-  EXPECT_EQ(namesOf(defaults),
-            (std::vector<std::string>{"default01", "default02", "default03", "month01", "month02", "month03", "month04",
-                                      "month05", "month06", "month07", "month08", "month09", "month10", "month11",
-                                      "month12"}));
+  EXPECT_EQ(namesOf(defaults), (std::vector<std::string>{"default01", "default02", "default03", "month01", "month02",
+                                                         "month03", "month04", "month05", "month06", "month07",
+                                                         "month08", "month09", "month10", "month11", "month12"}));
   const auto classic = templatesIn(bundleFolder("watermark_classic.bundle"));
   EXPECT_GE(classic.size(), 6u);
   std::set<std::string> distinct;
@@ -99,7 +98,8 @@ TEST_F(WatermarkTemplatesTest, OurTemplatesTogetherUseEverythingTheCanvasLaysOut
       else seen.insert("missing font");
       if (text->isVertical()) {
         // Columns as tall as the container: a text longer than that takes several.
-        const double column = c.size.height, length = text->default_text->size() / 3.0 * (text->font_size + text->textKern);
+        const double column = c.size.height,
+                     length = text->default_text->size() / 3.0 * (text->font_size + text->textKern);
         seen.insert("vertical text_line " + std::to_string(text->text_line) +
                     (length > column ? " several columns" : " one column"));
       } else {
@@ -107,17 +107,34 @@ TEST_F(WatermarkTemplatesTest, OurTemplatesTogetherUseEverythingTheCanvasLaysOut
         if (text->text_align == 1 && text->text_align_y == 1) seen.insert("centred vertically");
       }
       if (const auto& o = text->official) {
-        seen.insert(o->type == 1 ? "city" : o->type == 2 ? "date style " + std::to_string(o->time_style) : "no automatic text");
+        seen.insert(o->type == 1   ? "city"
+                    : o->type == 2 ? "date style " + std::to_string(o->time_style)
+                                   : "no automatic text");
         seen.insert(kv::watermarkFixedIsTrue(o->fixed) ? "sub-text on the canvas" : "sub-text in the container");
       }
     }
   }
-  for (const char* feature : {"container move YES", "container move NO", "image in the container",
-                              "full-canvas fixed image", "movable fixed image", "shadow", "font system",
-                              "font of the font pack", "missing font", "vertical text_line 1 one column",
-                              "vertical text_line 1 several columns", "vertical text_line 0 several columns",
-                              "horizontal align 0", "horizontal align 1", "horizontal align 2", "centred vertically",
-                              "city", "date style 0", "date style 3", "date style 1", "sub-text on the canvas",
+  for (const char* feature : {"container move YES",
+                              "container move NO",
+                              "image in the container",
+                              "full-canvas fixed image",
+                              "movable fixed image",
+                              "shadow",
+                              "font system",
+                              "font of the font pack",
+                              "missing font",
+                              "vertical text_line 1 one column",
+                              "vertical text_line 1 several columns",
+                              "vertical text_line 0 several columns",
+                              "horizontal align 0",
+                              "horizontal align 1",
+                              "horizontal align 2",
+                              "centred vertically",
+                              "city",
+                              "date style 0",
+                              "date style 3",
+                              "date style 1",
+                              "sub-text on the canvas",
                               "sub-text in the container"})
     EXPECT_TRUE(seen.count(feature)) << feature;
 }

@@ -20,8 +20,8 @@
 #include "platform/foundation/settings.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/render/window_renderer.h"
-#include "platform/ui/core/application.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/application.h"
 #include "platform/ui/core/screen.h"
 #include "platform/ui/core/window.h"
 #include "services/banner/notification_banner.h"
@@ -72,13 +72,17 @@ class WatermarkLibraryEnvironment : public NetworkTestEnvironment {
                    ui::ScreenModel model = ui::ScreenModel::Phone375x667) {
     server.reset();
     auto keys = kv::signingKeys(fnd::Settings::shared());
-    server = std::make_unique<devserver::DevServer>(devserver::Options{
-        .dataDir = data, .appId = keys.appId, .secret = keys.secret, .port = 0,
-        .log = [log = log_](const std::string& line) {
-          std::lock_guard lock(log->mutex);
-          log->lines.push_back(line);
-        },
-        .imagesDir = devServerImages(), .packsDir = packs});
+    server = std::make_unique<devserver::DevServer>(devserver::Options{.dataDir = data,
+                                                                       .appId = keys.appId,
+                                                                       .secret = keys.secret,
+                                                                       .port = 0,
+                                                                       .log =
+                                                                           [log = log_](const std::string& line) {
+                                                                             std::lock_guard lock(log->mutex);
+                                                                             log->lines.push_back(line);
+                                                                           },
+                                                                       .imagesDir = devServerImages(),
+                                                                       .packsDir = packs});
     ASSERT_TRUE(server->start().ok());
     useSiteRoot(server->port());
     ui::Screen::main().select(model);
@@ -115,7 +119,7 @@ class WatermarkLibraryEnvironment : public NetworkTestEnvironment {
 
   // The row of the screen's list that shows the pack titled `title`, or null.
   static std::shared_ptr<kv::WatermarkLibraryViewCell> row(const kv::WatermarkLibraryViewController& library,
-                                                          const std::string& title) {
+                                                           const std::string& title) {
     for (const auto& cell : library.libraryView()->tableView()->visibleCells()) {
       auto row = std::dynamic_pointer_cast<kv::WatermarkLibraryViewCell>(cell);
       if (row && row->libraryModel() && row->libraryModel()->title == title) return row;

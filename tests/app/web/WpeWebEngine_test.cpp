@@ -25,11 +25,11 @@
 #include "platform/render/view_tree_dump.h"
 #include "platform/render/window_renderer.h"
 #include "platform/ui/controls/alert_view.h"
-#include "platform/web/basic_web_engine.h"
 #include "platform/ui/core/keyboard.h"
 #include "platform/ui/core/screen.h"
-#include "platform/web/web_script_bridge.h"
 #include "platform/ui/core/window.h"
+#include "platform/web/basic_web_engine.h"
+#include "platform/web/web_script_bridge.h"
 #include "tests/net/test_server.h"
 #include "tests/support/dev_server.h"
 #include "tests/web/web_test_support.h"
@@ -274,8 +274,7 @@ TEST_F(WpeWebEngineTest, ATapOnALinkFollowsItAndBackReturns) {
   load("/try/script");
   ASSERT_TRUE(driver->tap(at(50, 282)).ok());
   ASSERT_TRUE(waitForLine("finish"));
-  EXPECT_EQ(journal->lines,
-            (Lines{"should link " + page("/try/form"), "start", "finish " + page("/try/form")}));
+  EXPECT_EQ(journal->lines, (Lines{"should link " + page("/try/form"), "start", "finish " + page("/try/form")}));
   EXPECT_EQ(webView->title(), "填一张表");
   ASSERT_TRUE(webView->canGoBack());
   EXPECT_FALSE(webView->canGoForward());
@@ -321,8 +320,8 @@ TEST_F(WpeWebEngineTest, AFailedLoadKeepsThePreviousPageAndIsReportedOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
     journal->lines.clear();
-    webView->loadRequest(ui::WebRequest(*fnd::URL::parse(c.address), ui::URLRequestCachePolicy::UseProtocolCachePolicy,
-                                        c.timeout));
+    webView->loadRequest(
+        ui::WebRequest(*fnd::URL::parse(c.address), ui::URLRequestCachePolicy::UseProtocolCachePolicy, c.timeout));
     ASSERT_TRUE(waitForLine("fail"));
     // Nothing more comes once the page answers a script (the load's reports came before).
     EXPECT_EQ(script("document.title"), "会变色的方块");
@@ -340,7 +339,8 @@ TEST_F(WpeWebEngineTest, AFailedLoadKeepsThePreviousPageAndIsReportedOnce) {
 TEST_F(WpeWebEngineTest, AProcessSlowToBeginALoadDoesNotUseUpTheRequestsTimeLimit) {
   load("/try/script");
   // The page's process is held for longer than the limit before it can begin the next load.
-  script("addEventListener('beforeunload', () => { const end = Date.now() + 1500; while (Date.now() < end) {} }); 'held'");
+  script(
+      "addEventListener('beforeunload', () => { const end = Date.now() + 1500; while (Date.now() < end) {} }); 'held'");
   webView->loadRequest(
       ui::WebRequest(*fnd::URL::parse(page("/try/form")), ui::URLRequestCachePolicy::UseProtocolCachePolicy, 0.5));
   ASSERT_TRUE(waitFor([&] { return !journal->lines.empty() && !webView->isLoading(); }));
@@ -446,9 +446,9 @@ TEST_F(WpeWebEngineTest, AlertAndConfirmShowAsTheAppsOwnAlert) {
     }));
     EXPECT_EQ(alert->message(), "真的要换成绿色吗？");
     EXPECT_EQ(alert->title(), "127.0.0.1");
-    ASSERT_TRUE(driver->tapView(*alert->buttonAtIndex(agree ? alert->firstOtherButtonIndex()
-                                                             : alert->cancelButtonIndex()))
-                    .ok());
+    ASSERT_TRUE(
+        driver->tapView(*alert->buttonAtIndex(agree ? alert->firstOtherButtonIndex() : alert->cancelButtonIndex()))
+            .ok());
     EXPECT_TRUE(pageShows(agree ? "方块是绿色的" : "方块还是原来的颜色"));
     ASSERT_TRUE(waitFor([&] { return !driver->findByClassName("AlertView").ok(); }));
   }
@@ -494,7 +494,9 @@ TEST_F(WpeWebEngineTest, AKilledWebProcessIsRecoveredOnceThenReportedAsAFailure)
 TEST_F(WpeWebEngineTest, WhenTheCheckFailsWebViewsKeepTheTextEngine) {
   std::vector<std::string> log;
   ui::WpeWebEngine::install([&](const std::string& line) { log.push_back(line); },
-                            [] { return fnd::Status(fnd::Error{"WPE", 4, "no frame"}); });
+                            [] {
+                              return fnd::Status(fnd::Error{"WPE", 4, "no frame"});
+                            });
   EXPECT_TRUE(ui::BasicWebEngine::from(ui::makeWebEngine()));
   EXPECT_TRUE(ui::BasicWebEngine::from(ui::makeWebEngine()));
   EXPECT_EQ(log, Lines{"web pages are shown as text only: the web engine did not start (no frame)"});
@@ -541,7 +543,8 @@ TEST_F(WpeWebEngineTest, APrestartWaitsForIdleAndTheNextPageTakesItsProcess) {
   const auto after = webProcesses();
   EXPECT_NE(std::find(after.begin(), after.end(), spare[0]), after.end()) << "the page runs in the prestarted process";
   for (pid_t pid : after)
-    EXPECT_TRUE(pid == spare[0] || std::find(before.begin(), before.end(), pid) != before.end()) << "a new process " << pid;
+    EXPECT_TRUE(pid == spare[0] || std::find(before.begin(), before.end(), pid) != before.end())
+        << "a new process " << pid;
 
   // Laid out at the view's size and the screen's scale, as a page of its own would be.
   EXPECT_EQ(script("[innerWidth, innerHeight, devicePixelRatio].join(' ')"),

@@ -37,7 +37,9 @@ class RecordingNavigationDelegate : public ui::NavigationControllerDelegate {
 
 class NavigationControllerTest : public kvtest::TestEnvironment {
  protected:
-  std::shared_ptr<JournalScreen> screen(const std::string& name) { return std::make_shared<JournalScreen>(name, journal); }
+  std::shared_ptr<JournalScreen> screen(const std::string& name) {
+    return std::make_shared<JournalScreen>(name, journal);
+  }
 
   // A navigation controller with `root`, its delegate noting, as the window's root; shown.
   std::shared_ptr<NavigationController> shownStack(const ViewControllerPtr& root) {
@@ -90,7 +92,7 @@ TEST_F(NavigationControllerTest, PushAndPopRunTheAppearanceCallsInOrderAndHideTh
   EXPECT_LT(shown(detail->view()) - 187.5, 10) << "nearly there";
   loop.runFor(0.02);
   EXPECT_EQ(journal, (ScreenJournal{"willShow detail(1)", "home.willDisappear(1)", "detail.willAppear(1)",
-                              "home.didDisappear(1)", "detail.didAppear(1)", "didShow detail(1)"}));
+                                    "home.didDisappear(1)", "detail.didAppear(1)", "didShow detail(1)"}));
   EXPECT_EQ(home->view()->superview(), nullptr) << "the covered screen leaves the view tree";
   EXPECT_EQ(home->appearanceState(), AppearanceState::Disappeared);
   EXPECT_FALSE(nav->isInTransition());
@@ -103,7 +105,7 @@ TEST_F(NavigationControllerTest, PushAndPopRunTheAppearanceCallsInOrderAndHideTh
   EXPECT_EQ(detail->navigationController(), nav) << "still a child while it slides out";
   loop.runFor(0.35);
   EXPECT_EQ(journal, (ScreenJournal{"willShow home(1)", "detail.willDisappear(1)", "home.willAppear(1)",
-                              "detail.didDisappear(1)", "home.didAppear(1)", "didShow home(1)"}));
+                                    "detail.didDisappear(1)", "home.didAppear(1)", "didShow home(1)"}));
   EXPECT_EQ(detail->parentViewController(), nullptr);
   EXPECT_EQ(detail->view()->superview(), nullptr);
   EXPECT_EQ(nav->viewControllers(), (std::vector<ViewControllerPtr>{home}));
@@ -160,7 +162,7 @@ TEST_F(NavigationControllerTest, PopsToTheRootAndToAGivenScreen) {
   loop.runUntilIdle();
   EXPECT_EQ(nav->topViewController(), d);
   EXPECT_EQ(journal, (ScreenJournal{"willShow d(0)", "a.willDisappear(0)", "d.willAppear(0)", "a.didDisappear(0)",
-                              "d.didAppear(0)", "didShow d(0)"}))
+                                    "d.didAppear(0)", "didShow d(0)"}))
       << "screens under the top are not shown on the way";
 
   journal.clear();
@@ -169,7 +171,7 @@ TEST_F(NavigationControllerTest, PopsToTheRootAndToAGivenScreen) {
   EXPECT_EQ(c->parentViewController(), nullptr) << "never on screen: leaves at once";
   loop.runFor(0.35);
   EXPECT_EQ(journal, (ScreenJournal{"willShow b(1)", "d.willDisappear(1)", "b.willAppear(1)", "d.didDisappear(1)",
-                              "b.didAppear(1)", "didShow b(1)"}));
+                                    "b.didAppear(1)", "didShow b(1)"}));
   EXPECT_EQ(d->parentViewController(), nullptr);
 
   // Refusals change nothing.
@@ -183,7 +185,7 @@ TEST_F(NavigationControllerTest, PopsToTheRootAndToAGivenScreen) {
   EXPECT_TRUE(nav->popToRootViewController(false).empty());
   loop.runUntilIdle();
   EXPECT_EQ(journal, (ScreenJournal{"willShow a(0)", "b.willDisappear(0)", "a.willAppear(0)", "b.didDisappear(0)",
-                              "a.didAppear(0)", "didShow a(0)"}));
+                                    "a.didAppear(0)", "didShow a(0)"}));
   EXPECT_EQ(a->view()->frame(), Rect(0, 0, 375, 667));
   EXPECT_EQ(nav->navigationBar()->items().size(), 1u);
 }
@@ -203,8 +205,8 @@ TEST_F(NavigationControllerTest, StackChangesRefuseWhatCannotJoinAndEndARunningS
   ASSERT_TRUE(nav->pushViewController(b, true));
   ASSERT_TRUE(nav->pushViewController(c, true));
   EXPECT_EQ(journal, (ScreenJournal{"willShow b(1)", "a.willDisappear(1)", "b.willAppear(1)", "a.didDisappear(1)",
-                              "b.didAppear(1)", "didShow b(1)", "willShow c(1)", "b.willDisappear(1)",
-                              "c.willAppear(1)"}));
+                                    "b.didAppear(1)", "didShow b(1)", "willShow c(1)", "b.willDisappear(1)",
+                                    "c.willAppear(1)"}));
   EXPECT_EQ(b->view()->frame(), Rect(-375 * NavigationController::kParallax, 0, 375, 667));
   loop.runFor(0.5);
   EXPECT_EQ(journal.back(), "didShow c(1)");
@@ -220,7 +222,7 @@ TEST_F(NavigationControllerTest, StackChangesRefuseWhatCannotJoinAndEndARunningS
   EXPECT_EQ(b->view()->superview(), c->view()->superview()) << "under the leaving top";
   loop.runFor(0.35);
   EXPECT_EQ(journal, (ScreenJournal{"willShow b(1)", "c.willDisappear(1)", "b.willAppear(1)", "c.didDisappear(1)",
-                              "b.didAppear(1)", "didShow b(1)"}));
+                                    "b.didAppear(1)", "didShow b(1)"}));
   EXPECT_EQ(c->parentViewController(), nullptr);
   EXPECT_EQ(nav->childViewControllers(), (std::vector<ViewControllerPtr>{a, b}));
 
@@ -289,7 +291,8 @@ TEST_F(NavigationControllerTest, TheBarShowsTheTopItemAndItsBackButton) {
 
   // A title item calls its action; the back button pops, animated.
   int taps = 0;
-  detail->navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withTitle("完成", [&](ui::BarButtonItem&) { ++taps; }));
+  detail->navigationItem()->setRightBarButtonItem(
+      ui::BarButtonItem::withTitle("完成", [&](ui::BarButtonItem&) { ++taps; }));
   detail->navigationItem()->setHidesBackButton(false);
   window->layoutIfNeeded();
   tap(*bar->rightItemView());
@@ -344,7 +347,8 @@ TEST_F(NavigationControllerTest, BarsHideShowAndPlaceTheScreens) {
   EXPECT_TRUE(nav->isToolbarHidden());
   EXPECT_TRUE(toolbar->isHidden());
   int reloads = 0;
-  home->setToolbarItems({ui::BarButtonItem::withTitle("后退"), ui::BarButtonItem::withTitle("刷新", [&](ui::BarButtonItem&) { ++reloads; })});
+  home->setToolbarItems({ui::BarButtonItem::withTitle("后退"),
+                         ui::BarButtonItem::withTitle("刷新", [&](ui::BarButtonItem&) { ++reloads; })});
   nav->setToolbarHidden(false, false);
   window->layoutIfNeeded();
   EXPECT_EQ(toolbar->frame(), Rect(0, 623, 375, 44));
@@ -408,7 +412,7 @@ TEST_F(NavigationControllerTest, TheBackSwipeFollowsTheFingerAndCanBeGivenUp) {
   EXPECT_EQ(journal, (ScreenJournal{"home.willDisappear(1)", "detail.willAppear(1)"}));
   loop.runFor(NavigationController::kPushDuration * 0.5 + 0.01);
   EXPECT_EQ(journal, (ScreenJournal{"home.willDisappear(1)", "detail.willAppear(1)", "detail.didAppear(1)",
-                              "home.didDisappear(1)"}))
+                                    "home.didDisappear(1)"}))
       << "no didShow for a swipe given up";
   EXPECT_EQ(nav->topViewController(), detail);
   EXPECT_EQ(detail->view()->frame().x(), 0);
@@ -422,7 +426,7 @@ TEST_F(NavigationControllerTest, TheBackSwipeFollowsTheFingerAndCanBeGivenUp) {
   EXPECT_EQ(nav->viewControllers(), (std::vector<ViewControllerPtr>{home}));
   loop.runFor(NavigationController::kPushDuration * 0.2 + 0.01);
   EXPECT_EQ(journal, (ScreenJournal{"willShow home(1)", "detail.willDisappear(1)", "home.willAppear(1)",
-                              "detail.didDisappear(1)", "home.didAppear(1)", "didShow home(1)"}));
+                                    "detail.didDisappear(1)", "home.didAppear(1)", "didShow home(1)"}));
   EXPECT_EQ(detail->parentViewController(), nullptr);
   EXPECT_EQ(home->view()->frame(), Rect(0, 0, 375, 667));
 }
@@ -455,9 +459,9 @@ TEST_F(NavigationControllerTest, ASwipeFromTheLeftEdgeGoesBack) {
   kvtest::drag(*window, {5, 300}, {100, 300}, 0.2);
   EXPECT_EQ(nav->topViewController(), detail);
   loop.runFor(0.5);
-  EXPECT_EQ(journal, (ScreenJournal{"willShow home(1)", "detail.willDisappear(1)", "home.willAppear(1)",
-                              "home.willDisappear(1)", "detail.willAppear(1)", "detail.didAppear(1)",
-                              "home.didDisappear(1)"}));
+  EXPECT_EQ(journal,
+            (ScreenJournal{"willShow home(1)", "detail.willDisappear(1)", "home.willAppear(1)", "home.willDisappear(1)",
+                           "detail.willAppear(1)", "detail.didAppear(1)", "home.didDisappear(1)"}));
   journal.clear();
   kvtest::drag(*window, {5, 300}, {260, 310}, 0.2);
   loop.runFor(0.5);

@@ -9,10 +9,10 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/bitmap_context.h"
 #include "platform/render/view_tree_dump.h"
-#include "platform/ui/controls/action_sheet.h"
-#include "platform/ui/controls/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
+#include "platform/ui/controls/action_sheet.h"
+#include "platform/ui/controls/alert_view.h"
 #include "platform/ui/lists/table_view.h"
 #include "tests/support/house_colours.h"
 #include "tests/support/test_env.h"
@@ -190,8 +190,8 @@ TEST_F(NavigationSceneTest, NavigationInsideTabsLooksLikeAPhone) {
   // The navigation bar: light, under the status bar, the title in the app's colour, centred.
   const auto bar = navs[0]->navigationBar();
   EXPECT_EQ(bar->frame(), Rect(0, 20, 375, 44));
-  const Rect titleInk =
-      inkBoxIn(*shot, {0, 20, 300, 44}, [](RGBA p) { return p.r > 70 && p.r < 120 && p.g < 105 && p.b < 100; });
+  const Rect titleInk = inkBoxIn(*shot, {0, 20, 300, 44},
+                                 [](RGBA p) { return p.r > 70 && p.r < 120 && p.g < 105 && p.b < 100; });
   EXPECT_NEAR(titleInk.midX(), 187.5, 4) << "the title is centred";
   EXPECT_NEAR(titleInk.midY(), 42, 3);
   const RGBA barPixel = kvtest::pixelAt(*shot, {100, 30});
@@ -215,7 +215,8 @@ TEST_F(NavigationSceneTest, NavigationInsideTabsLooksLikeAPhone) {
 
   // The dump names the parts.
   const auto dump = render::dumpViewTree(*window).dump();
-  for (const char* part : {"\"NavigationBar\"", "\"TabBar\"", "\"TabBarButton\"", "\"TabBarBadge\"", "\"首页\"", "\"3\""})
+  for (const char* part :
+       {"\"NavigationBar\"", "\"TabBar\"", "\"TabBarButton\"", "\"TabBarBadge\"", "\"首页\"", "\"3\""})
     EXPECT_NE(dump.find(part), std::string::npos) << part;
 }
 
@@ -233,7 +234,8 @@ TEST_F(NavigationSceneTest, ATableInANavigationControllerInsideTabs) {
   EXPECT_LT(cells.size(), 15u);
   EXPECT_EQ(cells.front()->convertRect(cells.front()->bounds(), nullptr).y(), 64);
   EXPECT_EQ(navs[2]->navigationBar()->titleLabel()->text(), "消息");
-  const Rect titleInk = inkBoxIn(*shot, {0, 64, 375, 60}, [](RGBA p) { return p.a > 128 && p.r < 60 && p.g < 60 && p.b < 60; });
+  const Rect titleInk = inkBoxIn(*shot, {0, 64, 375, 60},
+                                 [](RGBA p) { return p.a > 128 && p.r < 60 && p.g < 60 && p.b < 60; });
   EXPECT_GT(titleInk.width(), 50) << "the first row's text under the bar";
   EXPECT_GT(kvtest::countPixels(*shot, {225, 618, 75, 49}, kvtest::reddish), 20) << "the messages tab selected";
 }
@@ -255,7 +257,8 @@ TEST_F(NavigationSceneTest, PushedScreenSheetAndAlert) {
   EXPECT_TRUE(tabsController->tabBar()->isHidden());
   EXPECT_EQ(kvtest::pixelAt(*shot, {5, 660}), rgba(kBackground));
 
-  auto sheet = std::make_shared<ui::ActionSheet>("确定要删除此照片?", "取消", "删除照片", std::vector<std::string>{"保存"});
+  auto sheet = std::make_shared<ui::ActionSheet>("确定要删除此照片?", "取消", "删除照片",
+                                                 std::vector<std::string>{"保存"});
   ASSERT_TRUE(sheet->showInView(detail->view()));
   fnd::RunLoop::main().runFor(0.4);
   shot = kvtest::snapshot(*window, scratch("shots"), "navigation_sheet.png");

@@ -34,13 +34,14 @@ class Pictures : public ui::PageViewControllerDataSource, public ui::PageViewCon
   ui::ViewControllerPtr viewControllerAfterViewController(ui::PageViewController&, ui::ViewController& c) override {
     return make(static_cast<Page&>(c).index + 1);
   }
-  void willTransitionToViewControllers(ui::PageViewController&, const std::vector<ui::ViewControllerPtr>& pending) override {
+  void willTransitionToViewControllers(ui::PageViewController&,
+                                       const std::vector<ui::ViewControllerPtr>& pending) override {
     log.push_back("will " + std::to_string(indexOf(pending.front())));
   }
   void didFinishAnimating(ui::PageViewController&, bool finished, const std::vector<ui::ViewControllerPtr>& previous,
                           bool completed) override {
-    log.push_back(std::string("finished ") + (finished ? "" : "(cut) ") + "from " + std::to_string(indexOf(previous.front())) +
-                  (completed ? " completed" : " went back"));
+    log.push_back(std::string("finished ") + (finished ? "" : "(cut) ") + "from " +
+                  std::to_string(indexOf(previous.front())) + (completed ? " completed" : " went back"));
   }
   int count;
   Log& log;

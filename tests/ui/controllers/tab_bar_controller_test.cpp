@@ -33,7 +33,8 @@ class GateDelegate : public ui::TabBarControllerDelegate {
 
  private:
   static size_t index(ui::TabBarController& tabs, const ViewControllerPtr& c) {
-    return size_t(std::find(tabs.viewControllers().begin(), tabs.viewControllers().end(), c) - tabs.viewControllers().begin());
+    return size_t(std::find(tabs.viewControllers().begin(), tabs.viewControllers().end(), c) -
+                  tabs.viewControllers().begin());
   }
   ScreenJournal& journal_;
 };
@@ -49,7 +50,9 @@ gfx::ImagePtr redSquare() {
 
 class TabBarControllerTest : public kvtest::TestEnvironment {
  protected:
-  std::shared_ptr<JournalScreen> screen(const std::string& name) { return std::make_shared<JournalScreen>(name, journal); }
+  std::shared_ptr<JournalScreen> screen(const std::string& name) {
+    return std::make_shared<JournalScreen>(name, journal);
+  }
   ScreenJournal journal;
   fnd::RunLoop& loop = fnd::RunLoop::main();
 };
@@ -79,8 +82,8 @@ TEST_F(TabBarControllerTest, ADelegateRefusesATabAndTapsSelectTheOthers) {
   // Another tab: both screens' calls in order, then the delegate told.
   journal.clear();
   tap(*tabs->tabBar()->buttonAtIndex(2));
-  EXPECT_EQ(journal, (ScreenJournal{"should 2", "home.willDisappear(0)", "messages.willAppear(0)", "home.didDisappear(0)",
-                              "messages.didAppear(0)", "did 2"}));
+  EXPECT_EQ(journal, (ScreenJournal{"should 2", "home.willDisappear(0)", "messages.willAppear(0)",
+                                    "home.didDisappear(0)", "messages.didAppear(0)", "did 2"}));
   EXPECT_EQ(tabs->selectedViewController(), messages);
   EXPECT_EQ(messages->view()->frame(), Rect(0, 0, 375, 667)) << "under the translucent tab bar";
   EXPECT_EQ(homeStack->view()->superview(), nullptr);
@@ -91,7 +94,7 @@ TEST_F(TabBarControllerTest, ADelegateRefusesATabAndTapsSelectTheOthers) {
   journal.clear();
   tabs->setSelectedIndex(0);
   EXPECT_EQ(journal, (ScreenJournal{"messages.willDisappear(0)", "home.willAppear(0)", "messages.didDisappear(0)",
-                              "home.didAppear(0)"}));
+                                    "home.didAppear(0)"}));
   auto detail = screen("detail");
   homeStack->pushViewController(detail, false);
   loop.runUntilIdle();

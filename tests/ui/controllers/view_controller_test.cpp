@@ -21,7 +21,8 @@ using ui::View;
 // A view that notes its own layout passes in the journal.
 class LayoutView : public View {
  public:
-  LayoutView(std::string name, Events& journal) : View(Rect(0, 0, 100, 100)), name_(std::move(name)), journal_(journal) {}
+  LayoutView(std::string name, Events& journal)
+      : View(Rect(0, 0, 100, 100)), name_(std::move(name)), journal_(journal) {}
   void layoutSubviews() override { journal_.push_back(name_ + ".layoutSubviews"); }
 
  private:
@@ -55,9 +56,7 @@ class JournalController : public ui::ViewController {
   bool inWindowAtWillDisappear = false;
 
  private:
-  void note(const char* what, bool animated) {
-    journal_.push_back(name_ + "." + what + (animated ? "(1)" : "(0)"));
-  }
+  void note(const char* what, bool animated) { journal_.push_back(name_ + "." + what + (animated ? "(1)" : "(0)")); }
   std::string name_;
   Events& journal_;
   Color colour_;
@@ -80,7 +79,8 @@ class ViewControllerTest : public kvtest::TestEnvironment {
   Events appearances() const {
     Events out;
     for (const auto& entry : journal)
-      if (entry.find("ppear") != std::string::npos || entry.find("completion") != std::string::npos) out.push_back(entry);
+      if (entry.find("ppear") != std::string::npos || entry.find("completion") != std::string::npos)
+        out.push_back(entry);
     return out;
   }
   Events journal;
@@ -149,13 +149,13 @@ TEST_F(ViewControllerTest, RootControllerAppearsWithItsWindowAndChildren) {
   // Hiding the window, then replacing the root while shown.
   window->setHidden(true);
   EXPECT_EQ(appearances(), (Events{"root.willDisappear(0)", "child.willDisappear(0)", "root.didDisappear(0)",
-                                    "child.didDisappear(0)"}));
+                                   "child.didDisappear(0)"}));
   window->setHidden(false);
   journal.clear();
   auto next = make("next");
   window->setRootViewController(next);
   EXPECT_EQ(appearances(), (Events{"root.willDisappear(0)", "child.willDisappear(0)", "root.didDisappear(0)",
-                                    "child.didDisappear(0)", "next.willAppear(0)", "next.didAppear(0)"}));
+                                   "child.didDisappear(0)", "next.willAppear(0)", "next.didAppear(0)"}));
   EXPECT_TRUE(root->inWindowAtWillDisappear) << "told before the view leaves";
   EXPECT_EQ(root->view()->superview(), nullptr);
   EXPECT_EQ(window->subviews().front(), next->view());
@@ -178,8 +178,8 @@ TEST_F(ViewControllerTest, ChildControllersKeepAWeakParentAndFollowTheirViews) {
   // Adding a child's view to a view on screen makes it appear; removing it, disappear.
   root->view()->addSubview(child->view());
   root->view()->addSubview(other->view());  // a view of a controller that is no child still counts
-  EXPECT_EQ(appearances(), (Events{"child.willAppear(0)", "child.didAppear(0)", "other.willAppear(0)",
-                                    "other.didAppear(0)"}));
+  EXPECT_EQ(appearances(),
+            (Events{"child.willAppear(0)", "child.didAppear(0)", "other.willAppear(0)", "other.didAppear(0)"}));
   journal.clear();
   child->view()->removeFromSuperview();
   EXPECT_EQ(appearances(), (Events{"child.willDisappear(0)", "child.didDisappear(0)"}));
@@ -212,7 +212,7 @@ TEST_F(ViewControllerTest, AnimatedPresentationAndDismissalRunInOrderWithComplet
   EXPECT_EQ(appearances().size(), 2u) << "the transition takes 0.3 s";
   loop.runFor(0.02);
   EXPECT_EQ(appearances(), (Events{"root.willDisappear(1)", "modal.willAppear(1)", "root.didDisappear(1)",
-                                    "modal.didAppear(1)", "completion"}));
+                                   "modal.didAppear(1)", "completion"}));
   EXPECT_EQ(root->view()->superview(), nullptr) << "the covered view leaves the window";
   auto shot = render::renderWindow(*window);
   ASSERT_TRUE(shot.ok());
@@ -232,7 +232,7 @@ TEST_F(ViewControllerTest, AnimatedPresentationAndDismissalRunInOrderWithComplet
   EXPECT_FALSE(root->dismissViewController(false)) << "one transition at a time";
   loop.runFor(0.3);
   EXPECT_EQ(appearances(), (Events{"modal.willDisappear(1)", "root.willAppear(1)", "modal.didDisappear(1)",
-                                    "root.didAppear(1)", "completion"}));
+                                   "root.didAppear(1)", "completion"}));
   EXPECT_EQ(window->subviews(), (std::vector<ui::ViewPtr>{root->view()}));
   EXPECT_EQ(modal->presentingViewController(), nullptr);
   shot = render::renderWindow(*window);
@@ -253,8 +253,8 @@ TEST_F(ViewControllerTest, UnanimatedTransitionsEndOnTheNextTurnWithoutTime) {
   loop.runUntilIdle();
   EXPECT_TRUE(done);
   EXPECT_EQ(loop.now(), 0);
-  EXPECT_EQ(appearances(), (Events{"root.willDisappear(0)", "modal.willAppear(0)", "root.didDisappear(0)",
-                                    "modal.didAppear(0)"}));
+  EXPECT_EQ(appearances(),
+            (Events{"root.willDisappear(0)", "modal.willAppear(0)", "root.didDisappear(0)", "modal.didAppear(0)"}));
   done = false;
   ASSERT_TRUE(root->dismissViewController(false, [&] { done = true; })) << "the presenting side may dismiss too";
   loop.runUntilIdle();
@@ -282,9 +282,9 @@ TEST_F(ViewControllerTest, ChildrenPresentAndDismissThroughTheirTopAncestor) {
   EXPECT_EQ(screen->presentingViewController(), root);
   EXPECT_EQ(tab->presentedViewController(), stack);
   fnd::RunLoop::main().runFor(0.3);
-  EXPECT_EQ(appearances(), (Events{"root.willDisappear(1)", "tab.willDisappear(1)", "stack.willAppear(1)",
-                                    "screen.willAppear(1)", "root.didDisappear(1)", "tab.didDisappear(1)",
-                                    "stack.didAppear(1)", "screen.didAppear(1)"}));
+  EXPECT_EQ(appearances(),
+            (Events{"root.willDisappear(1)", "tab.willDisappear(1)", "stack.willAppear(1)", "screen.willAppear(1)",
+                    "root.didDisappear(1)", "tab.didDisappear(1)", "stack.didAppear(1)", "screen.didAppear(1)"}));
 
   // A child cannot be presented; nor can the presented one be presented again.
   EXPECT_FALSE(root->presentViewController(tab, false));
@@ -293,9 +293,9 @@ TEST_F(ViewControllerTest, ChildrenPresentAndDismissThroughTheirTopAncestor) {
   journal.clear();
   ASSERT_TRUE(screen->dismissViewController(true));
   fnd::RunLoop::main().runFor(0.3);
-  EXPECT_EQ(appearances(), (Events{"stack.willDisappear(1)", "screen.willDisappear(1)", "root.willAppear(1)",
-                                    "tab.willAppear(1)", "stack.didDisappear(1)", "screen.didDisappear(1)",
-                                    "root.didAppear(1)", "tab.didAppear(1)"}));
+  EXPECT_EQ(appearances(),
+            (Events{"stack.willDisappear(1)", "screen.willDisappear(1)", "root.willAppear(1)", "tab.willAppear(1)",
+                    "stack.didDisappear(1)", "screen.didDisappear(1)", "root.didAppear(1)", "tab.didAppear(1)"}));
   EXPECT_EQ(stack->view()->superview(), nullptr);
   EXPECT_EQ(root->view()->superview(), window.get());
 }
@@ -316,8 +316,8 @@ TEST_F(ViewControllerTest, DismissingTheFirstOfStackedPresentationsTakesAllAway)
   journal.clear();
   ASSERT_TRUE(root->dismissViewController(true));
   loop.runFor(0.3);
-  EXPECT_EQ(appearances(), (Events{"second.willDisappear(1)", "root.willAppear(1)", "second.didDisappear(1)",
-                                    "root.didAppear(1)"}))
+  EXPECT_EQ(appearances(),
+            (Events{"second.willDisappear(1)", "root.willAppear(1)", "second.didDisappear(1)", "root.didAppear(1)"}))
       << "the hidden middle one is not told again";
   EXPECT_EQ(window->subviews(), (std::vector<ui::ViewPtr>{root->view()}));
   EXPECT_EQ(first->presentedViewController(), nullptr);

@@ -60,7 +60,8 @@ TEST_F(AlertTest, AnActionSheetReportsTheTappedIndexAndGoes) {
   auto content = std::make_shared<ui::View>(Rect(0, 64, 375, 603));
   window->addSubview(content);
 
-  auto sheet = std::make_shared<ui::ActionSheet>("确定取消关注该用户？", "取消", "取消关注", std::vector<std::string>{});
+  auto sheet = std::make_shared<ui::ActionSheet>("确定取消关注该用户？", "取消", "取消关注",
+                                                 std::vector<std::string>{});
   sheet->setDelegate(delegate);
   std::vector<int> handled;
   sheet->setClickHandler([&](ui::ActionSheet&, int index) { handled.push_back(index); });
@@ -96,7 +97,8 @@ TEST_F(AlertTest, AnActionSheetReportsTheTappedIndexAndGoes) {
 }
 
 TEST_F(AlertTest, AnAlertShowsInTheKeyWindowAndReportsItsButton) {
-  auto alert = std::make_shared<ui::AlertView>("提示", "删除水印", std::nullopt, std::vector<std::string>{"确定", "取消"});
+  auto alert = std::make_shared<ui::AlertView>("提示", "删除水印", std::nullopt,
+                                               std::vector<std::string>{"确定", "取消"});
   EXPECT_EQ(alert->cancelButtonIndex(), -1);
   EXPECT_EQ(alert->firstOtherButtonIndex(), 0);
   EXPECT_FALSE(alert->show()) << "no key window";

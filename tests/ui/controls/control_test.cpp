@@ -21,9 +21,15 @@ using ui::Control;
 namespace Ev = ui::ControlEvent;
 
 const std::vector<std::pair<ui::ControlEvents, std::string>> kEventNames = {
-    {Ev::TouchDown, "down"},          {Ev::TouchUpInside, "up-inside"},   {Ev::TouchUpOutside, "up-outside"},
-    {Ev::TouchCancel, "cancel"},      {Ev::ValueChanged, "value"},        {Ev::EditingDidBegin, "edit-begin"},
-    {Ev::EditingChanged, "edit-change"}, {Ev::EditingDidEnd, "edit-end"}, {Ev::EditingDidEndOnExit, "edit-exit"},
+    {Ev::TouchDown, "down"},
+    {Ev::TouchUpInside, "up-inside"},
+    {Ev::TouchUpOutside, "up-outside"},
+    {Ev::TouchCancel, "cancel"},
+    {Ev::ValueChanged, "value"},
+    {Ev::EditingDidBegin, "edit-begin"},
+    {Ev::EditingChanged, "edit-change"},
+    {Ev::EditingDidEnd, "edit-end"},
+    {Ev::EditingDidEndOnExit, "edit-exit"},
 };
 
 class ControlTest : public kvtest::TestEnvironment {
@@ -71,7 +77,10 @@ TEST_F(ControlTest, TouchTrackingSendsEventsAndHighlights) {
        {},
        true,
        {{'d', in, {"down"}, true}, {'m', out, {}, false}, {'m', in, {}, true}, {'u', in, {"up-inside"}, false}}},
-      {"lifted just outside the bounds", {}, true, {{'d', in, {"down"}, true}, {'u', {140, 120}, {"up-outside"}, false}}},
+      {"lifted just outside the bounds",
+       {},
+       true,
+       {{'d', in, {"down"}, true}, {'u', {140, 120}, {"up-outside"}, false}}},
       {"cancelled", {}, true, {{'d', in, {"down"}, true}, {'c', in, {"cancel"}, false}}},
       {"disabled", {}, false, {{'d', in, {}, false}, {'u', in, {}, false}}},
       // Insets of -10: the touch area is (90, 90) to (150, 150).
@@ -275,9 +284,9 @@ TEST_F(ControlTest, ActivityIndicatorShowsOnlyWhileAnimating) {
     ui::ActivityIndicatorStyle style;
     gfx::Size size;
   };
-  for (const Case& c : {Case{ui::ActivityIndicatorStyle::WhiteLarge, {37, 37}},
-                        Case{ui::ActivityIndicatorStyle::White, {20, 20}},
-                        Case{ui::ActivityIndicatorStyle::Gray, {20, 20}}}) {
+  for (const Case& c :
+       {Case{ui::ActivityIndicatorStyle::WhiteLarge, {37, 37}}, Case{ui::ActivityIndicatorStyle::White, {20, 20}},
+        Case{ui::ActivityIndicatorStyle::Gray, {20, 20}}}) {
     ui::ActivityIndicatorView spinner(c.style, {5, 6});
     EXPECT_EQ(spinner.frame(), Rect({5, 6}, c.size));
     EXPECT_TRUE(spinner.isHidden()) << "stopped, so hidden";

@@ -12,8 +12,8 @@
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/page_control.h"
-#include "platform/ui/core/status_bar.h"
 #include "platform/ui/controls/switch.h"
+#include "platform/ui/core/status_bar.h"
 #include "tests/support/house_colours.h"
 #include "tests/support/test_env.h"
 #include "tests/ui/control_test_support.h"
@@ -157,7 +157,8 @@ TEST_F(ControlsSceneTest, ControlsOnAPhoneScreen) {
   EXPECT_GT(kvtest::countPixels(image, {340, 0, 35, 20}, [](RGBA p) { return p.r < 80; }), 20) << "the battery";
 
   const std::string dump = render::dumpViewTree(*window).dump();
-  for (const char* want : {"关注 Follow", "参与了话题#早餐时光", R"("on":true)", R"("currentPage":1)", R"("animating":true)"})
+  for (const char* want :
+       {"关注 Follow", "参与了话题#早餐时光", R"("on":true)", R"("currentPage":1)", R"("animating":true)"})
     EXPECT_NE(dump.find(want), std::string::npos) << want;
 }
 

@@ -39,15 +39,23 @@ TEST_F(ImageViewTest, ContentModesPlaceThePixels) {
   };
   const Case cases[] = {
       // Stretched to 60 x 40: red up to x 15.
-      {"scale to fill", ContentMode::ScaleToFill, {{{1, 1}, kRed}, {{14, 38}, kRed}, {{16, 20}, kBlue}, {{59, 39}, kBlue}}},
+      {"scale to fill",
+       ContentMode::ScaleToFill,
+       {{{1, 1}, kRed}, {{14, 38}, kRed}, {{16, 20}, kBlue}, {{59, 39}, kBlue}}},
       // Scaled by 1.5 to 60 x 30 at y 5: green bands above and below.
-      {"aspect fit", ContentMode::ScaleAspectFit, {{{10, 2}, kGreen}, {{10, 6}, kRed}, {{16, 20}, kBlue}, {{30, 37}, kGreen}}},
+      {"aspect fit",
+       ContentMode::ScaleAspectFit,
+       {{{10, 2}, kGreen}, {{10, 6}, kRed}, {{16, 20}, kBlue}, {{30, 37}, kGreen}}},
       // Scaled by 2 to 80 x 40 at x -10: red only up to x 10 (blended across the edge).
-      {"aspect fill", ContentMode::ScaleAspectFill, {{{1, 1}, kRed}, {{8, 39}, kRed}, {{12, 20}, kBlue}, {{59, 1}, kBlue}}},
+      {"aspect fill",
+       ContentMode::ScaleAspectFill,
+       {{{1, 1}, kRed}, {{8, 39}, kRed}, {{12, 20}, kBlue}, {{59, 1}, kBlue}}},
       // Its own size in the middle: (10, 10) to (50, 30).
       {"centre", ContentMode::Center, {{{9, 20}, kGreen}, {{11, 11}, kRed}, {{21, 20}, kBlue}, {{30, 31}, kGreen}}},
       {"top left", ContentMode::TopLeft, {{{1, 1}, kRed}, {{39, 19}, kBlue}, {{41, 5}, kGreen}, {{5, 21}, kGreen}}},
-      {"bottom right", ContentMode::BottomRight, {{{21, 21}, kRed}, {{59, 39}, kBlue}, {{19, 30}, kGreen}, {{30, 19}, kGreen}}},
+      {"bottom right",
+       ContentMode::BottomRight,
+       {{{21, 21}, kRed}, {{59, 39}, kBlue}, {{19, 30}, kGreen}, {{30, 19}, kGreen}}},
       {"top", ContentMode::Top, {{{11, 1}, kRed}, {{30, 19}, kBlue}, {{30, 21}, kGreen}, {{9, 5}, kGreen}}},
       {"right", ContentMode::Right, {{{21, 11}, kRed}, {{59, 29}, kBlue}, {{19, 20}, kGreen}, {{40, 31}, kGreen}}},
   };

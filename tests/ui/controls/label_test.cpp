@@ -81,7 +81,8 @@ TEST_F(LabelTest, MeasuresWithTheTextLayout) {
   label.sizeToFit();
   gfx::TextAttributes bold;
   bold.font = gfx::Font::boldSystemFont(14.5);
-  EXPECT_EQ(label.frame(), Rect({15, 30}, gfx::measureText(gfx::AttributedString("小林的厨房", bold), {0, 0}).integralSize()));
+  EXPECT_EQ(label.frame(),
+            Rect({15, 30}, gfx::measureText(gfx::AttributedString("小林的厨房", bold), {0, 0}).integralSize()));
 }
 
 TEST_F(LabelTest, AttributedTextKeepsItsOwnAttributesOverTheLabels) {

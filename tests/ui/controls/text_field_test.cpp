@@ -30,9 +30,10 @@ class TextFieldTest : public kvtest::TestEnvironment {
     delegate = std::make_shared<kvtest::FieldDelegate>(journal, "field");
     field->setDelegate(delegate);
     window->addSubview(field);
-    const std::pair<ui::ControlEvents, const char*> events[] = {
-        {Ev::EditingDidBegin, "begin"}, {Ev::EditingChanged, "changed"},
-        {Ev::EditingDidEnd, "end"},     {Ev::EditingDidEndOnExit, "end-on-exit"}};
+    const std::pair<ui::ControlEvents, const char*> events[] = {{Ev::EditingDidBegin, "begin"},
+                                                                {Ev::EditingChanged, "changed"},
+                                                                {Ev::EditingDidEnd, "end"},
+                                                                {Ev::EditingDidEndOnExit, "end-on-exit"}};
     for (const auto& [event, name] : events)
       field->addAction(this, event, [this, name = std::string(name)](ui::Control&) { journal.add("event " + name); });
     token = fnd::NotificationCenter::defaultCenter()->addObserver(
@@ -75,10 +76,8 @@ TEST_F(TextFieldTest, TypingGoesThroughTheDelegateInUtf16Units) {
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.text);
-    if (s.type)
-      field->insertText(s.type);
-    else
-      field->deleteBackward();
+    if (s.type) field->insertText(s.type);
+    else field->deleteBackward();
     EXPECT_EQ(field->text(), s.text);
     Entries expected{s.shouldChange};
     expected.insert(expected.end(), changed.begin(), changed.end());

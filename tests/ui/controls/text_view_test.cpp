@@ -48,8 +48,8 @@ TEST_F(TextViewTest, EditsReachTheDelegateAndPostTheChange) {
   EXPECT_EQ(textView->text(), "") << "not editing";
 
   ASSERT_TRUE(textView->becomeFirstResponder());
-  EXPECT_EQ(journal.take(), (Entries{"view shouldBegin", "view didBegin", "keyboard will-show",
-                                     "keyboard will-change-frame"}));
+  EXPECT_EQ(journal.take(),
+            (Entries{"view shouldBegin", "view didBegin", "keyboard will-show", "keyboard will-change-frame"}));
   const Entries changed = {"view didChange", "did-change notification"};
   auto expect = [&](const std::string& shouldChange, const std::string& text) {
     SCOPED_TRACE(text);

@@ -217,8 +217,8 @@ TEST_F(LayerAnimationTest, KeyframesReachEachValueAtItsKeyTime) {
     double progress, scale;
   } keys[] = {{0, 0}, {0.5, 1.05}, {0.85, 0.98}, {1, 1}, {0.25, 1.05 * 0.6846431874274606}, {0.675, (1.05 + 0.98) / 2}};
   for (const auto& k : keys)
-    expectTransformNear(std::get<AffineTransform>(pop.valueAt(k.progress, model)), AffineTransform::scale(k.scale, k.scale),
-                        "at " + std::to_string(k.progress));
+    expectTransformNear(std::get<AffineTransform>(pop.valueAt(k.progress, model)),
+                        AffineTransform::scale(k.scale, k.scale), "at " + std::to_string(k.progress));
 
   // Key times that do not fit the values spread them evenly.
   ui::KeyframeAnimation steps("opacity");
@@ -348,8 +348,8 @@ TEST_F(LayerAnimationTest, TransformsTurnAndScalePartByPart) {
   layer->removeAllAnimations();
 
   // Across the half turn: the shorter way.
-  const auto across = std::get<AffineTransform>(ui::interpolate(AffineTransform::rotation(3.0),
-                                                                 AffineTransform::rotation(-3.0), 0.5));
+  const auto across = std::get<AffineTransform>(
+      ui::interpolate(AffineTransform::rotation(3.0), AffineTransform::rotation(-3.0), 0.5));
   expectTransformNear(across, AffineTransform::rotation(std::numbers::pi));
 
   // A part replaces only itself: the model's move stays under an animated scale or rotation.
@@ -390,8 +390,11 @@ TEST_F(LayerAnimationTest, AnimationsThatDoNotFitAreRefusedAndNothingChanges) {
   const struct {
     const char* name;
     const ui::Animation& animation;
-  } cases[] = {{"unknown key path", unknown}, {"value of another type", wrongType}, {"keyframes without values", empty},
-               {"group with a bad member", badGroup}, {"group with a null member", nullMember}};
+  } cases[] = {{"unknown key path", unknown},
+               {"value of another type", wrongType},
+               {"keyframes without values", empty},
+               {"group with a bad member", badGroup},
+               {"group with a null member", nullMember}};
   for (const auto& c : cases) {
     const fnd::Status status = layer->addAnimation(c.animation, "fade");
     ASSERT_FALSE(status) << c.name;

@@ -105,17 +105,17 @@ TEST_F(ApplicationTest, LifeCycleCallsTheDelegateThenPostsInEachState) {
   const fnd::Value push = {{"type", 2}, {"content", {{"id", 123}}}};
   EXPECT_TRUE(app->launch({{ui::kLaunchOptionsRemoteNotificationKey, push}}));
   EXPECT_EQ(delegate->launchOptions[ui::kLaunchOptionsRemoteNotificationKey], push);
-  EXPECT_EQ(journal, (Events{"didFinishLaunching@inactive", "DidFinishLaunchingNotification",
-                              "didBecomeActive@active", "DidBecomeActiveNotification"}));
+  EXPECT_EQ(journal, (Events{"didFinishLaunching@inactive", "DidFinishLaunchingNotification", "didBecomeActive@active",
+                             "DidBecomeActiveNotification"}));
   EXPECT_FALSE(app->launch()) << "once";
 
   journal.clear();
   EXPECT_TRUE(app->enterBackground());  // from active: resigns first
   EXPECT_TRUE(app->becomeActive());     // from the background: enters the foreground first
-  EXPECT_EQ(journal, (Events{"willResignActive@active", "WillResignActiveNotification",
-                              "didEnterBackground@background", "DidEnterBackgroundNotification",
-                              "willEnterForeground@background", "WillEnterForegroundNotification",
-                              "didBecomeActive@active", "DidBecomeActiveNotification"}));
+  EXPECT_EQ(journal,
+            (Events{"willResignActive@active", "WillResignActiveNotification", "didEnterBackground@background",
+                    "DidEnterBackgroundNotification", "willEnterForeground@background",
+                    "WillEnterForegroundNotification", "didBecomeActive@active", "DidBecomeActiveNotification"}));
 
   // Steps from a state they do not start from do nothing.
   journal.clear();
@@ -213,7 +213,8 @@ TEST_F(ApplicationTest, OpenedURLsReachTheDelegateAndOutsideLinksAreRecorded) {
   EXPECT_TRUE(app->handleOpenURL("kavelin://picid/123", "com.example.browser"));
   EXPECT_FALSE(app->handleOpenURL("wx1234://oauth?code=1"));
   EXPECT_FALSE(app->handleOpenURL("not a url")) << "a bad text never reaches the delegate";
-  EXPECT_EQ(journal, (Events{"openURL kavelin://picid/123 from com.example.browser", "openURL wx1234://oauth?code=1 from "}));
+  EXPECT_EQ(journal,
+            (Events{"openURL kavelin://picid/123 from com.example.browser", "openURL wx1234://oauth?code=1 from "}));
 
   EXPECT_TRUE(app->openURL("https://example.com/app/review"));
   EXPECT_TRUE(app->openURL(Application::kOpenSettingsURL));

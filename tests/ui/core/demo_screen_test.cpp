@@ -29,7 +29,7 @@ const Color kBorder = Color::rgb(180, 170, 163);
 
 // One line of text, as the app's cells make them.
 std::shared_ptr<ui::Label> textLabel(Rect frame, const std::string& text, double size, Color color, bool bold = false,
-                                bool centred = false) {
+                                     bool centred = false) {
   auto label = std::make_shared<ui::Label>(frame);
   label->setText(text);
   label->setFont(bold ? gfx::Font::boldSystemFont(size) : gfx::Font::systemFont(size));
@@ -183,8 +183,7 @@ std::shared_ptr<View> tabBar(double width, double y) {
     icon->setStrokeColor(i == 0 ? kAccent : kSecondary);
     icon->setLineWidth(1.5);
     bar->layer().addSublayer(icon);
-    bar->addSubview(textLabel(Rect(slot * i, 30, slot, 16), titles[i], 10,
-                                               i == 0 ? kAccent : kSecondary, false, true));
+    bar->addSubview(textLabel(Rect(slot * i, 30, slot, 16), titles[i], 10, i == 0 ? kAccent : kSecondary, false, true));
     if (i == 3) {  // an unread badge
       auto badge = plain(Rect(cx + 4, 2, 16, 16), Color::rgb(230, 60, 50));
       badge->layer().setCornerRadius(8);
@@ -238,7 +237,8 @@ TEST_F(DemoScreenTest, FeedScreenAt375x667) {
 
   // The dump lists the texts a test would look for.
   const std::string dump = render::dumpViewTree(*window).dump();
-  for (const char* text : {"小林的厨房", "#早餐时光", "Kavelin", "首页"}) EXPECT_NE(dump.find(text), std::string::npos) << text;
+  for (const char* text : {"小林的厨房", "#早餐时光", "Kavelin", "首页"})
+    EXPECT_NE(dump.find(text), std::string::npos) << text;
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/foundation/run_loop.h"
+#include "platform/ui/controls/text_field.h"
 #include "platform/ui/core/keyboard.h"
 #include "platform/ui/core/screen.h"
-#include "platform/ui/controls/text_field.h"
 #include "platform/ui/core/window.h"
 #include "tests/support/test_env.h"
 #include "tests/ui/control_test_support.h"
@@ -61,8 +61,8 @@ TEST_F(FirstResponderTest, FocusRaisesTheKeyboardWithItsNotificationsInOrder) {
   EXPECT_TRUE(first->isEditing());
   EXPECT_EQ(window->firstResponder(), first);
   EXPECT_TRUE(ui::Keyboard::main().isVisible());
-  EXPECT_EQ(journal.take(), (Entries{"first shouldBegin", "first didBegin", "keyboard will-show",
-                                     "keyboard will-change-frame"}));
+  EXPECT_EQ(journal.take(),
+            (Entries{"first shouldBegin", "first didBegin", "keyboard will-show", "keyboard will-change-frame"}));
 
   run(0.2499);
   EXPECT_TRUE(journal.take().empty()) << "did-show waits for the slide";
@@ -196,8 +196,8 @@ TEST_F(FirstResponderTest, AFieldOutsideAWindowTakesTheFocusWhenItJoinsOne) {
 
   window->addSubview(card);
   EXPECT_TRUE(input->isFirstResponder());
-  EXPECT_EQ(journal.take(), (Entries{"input shouldBegin", "input didBegin", "keyboard will-show",
-                                     "keyboard will-change-frame"}));
+  EXPECT_EQ(journal.take(),
+            (Entries{"input shouldBegin", "input didBegin", "keyboard will-show", "keyboard will-change-frame"}));
 
   // Leaving the window ends editing without asking and sends the keyboard away; the slide
   // still under way announces its end first.

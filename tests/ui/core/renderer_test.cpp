@@ -12,16 +12,16 @@
 #include "platform/render/window_renderer.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
-#include "platform/ui/core/keyboard.h"
 #include "platform/ui/controls/label.h"
-#include "platform/ui/core/layer_renderer.h"
 #include "platform/ui/controls/page_control.h"
-#include "platform/ui/core/screen.h"
-#include "platform/ui/lists/scroll_view.h"
 #include "platform/ui/controls/switch.h"
 #include "platform/ui/controls/text_field.h"
 #include "platform/ui/controls/text_view.h"
+#include "platform/ui/core/keyboard.h"
+#include "platform/ui/core/layer_renderer.h"
+#include "platform/ui/core/screen.h"
 #include "platform/ui/core/window.h"
+#include "platform/ui/lists/scroll_view.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/test_env.h"
 
@@ -66,8 +66,9 @@ class RendererTest : public kvtest::TestEnvironment {
   std::filesystem::path writeSnapshot(ui::Window& window, const std::string& name) {
     const auto path = scratch("snapshots") / name;
     EXPECT_TRUE(render::renderWindowToPNG(window, path).ok());
-    if (const char* keep = std::getenv("KV_SNAPSHOT_DIR")) std::filesystem::copy_file(
-        path, std::filesystem::path(keep) / name, std::filesystem::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("KV_SNAPSHOT_DIR"))
+      std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
+                                 std::filesystem::copy_options::overwrite_existing);
     return path;
   }
 };
@@ -412,7 +413,7 @@ TEST_F(RendererTest, SnapshotCoversTheBoundsAtScreenScale) {
   ui::Screen::main().select(ui::ScreenModel::Phone414x736);
   auto view = std::make_shared<View>(Rect(100, 100, 30, 20));
   view->setTransform(gfx::AffineTransform::rotation(1));  // its own placement is left out
-  view->setBounds(Rect(0, 10, 30, 20));                    // scrolled 10 points down
+  view->setBounds(Rect(0, 10, 30, 20));                   // scrolled 10 points down
   view->addSubview(box(Rect(0, 10, 10, 10), Color::rgb(0, 255, 0)));
   auto snapshot = view->snapshotImage();
   ASSERT_TRUE(snapshot.ok());
@@ -460,7 +461,8 @@ TEST_F(RendererTest, DegenerateInputDrawsNothingAndKeepsTheContextUsable) {
   shape->setLineDashPattern({0, 0});
   layer->addSublayer(shape);
   ui::drawLayerTree(bitmap->context(), *layer);
-  for (int x : {1, 5, 10, 15, 18}) EXPECT_EQ(bitmap->image()->pixel(x, 10), kBlack) << "a zero dash pattern draws solid";
+  for (int x : {1, 5, 10, 15, 18})
+    EXPECT_EQ(bitmap->image()->pixel(x, 10), kBlack) << "a zero dash pattern draws solid";
   EXPECT_EQ(cairo_status(bitmap->context().cairo()), CAIRO_STATUS_SUCCESS);
 }
 
@@ -545,8 +547,12 @@ TEST_F(RendererTest, KeptDrawingEqualsFreshDrawingAfterEveryChange) {
          s.cards[1]->layer().setShadowPath(gfx::Path::roundedRect(s.cards[1]->bounds(), 8));
        }},
       {"the shadow's radius", [](CardScene& s) { s.cards[0]->layer().setShadowRadius(2); }},
-      {"the shadow's offset", [](CardScene& s) { s.cards[1]->layer().setShadowOffset({4, 8}); }},
-      {"the shadow's path", [](CardScene& s) { s.cards[1]->layer().setShadowPath(gfx::Path::rect(Rect(0, 0, 100, 40))); }},
+      {"the shadow's offset",
+       [](CardScene& s) {
+         s.cards[1]->layer().setShadowOffset({4, 8});
+       }},
+      {"the shadow's path",
+       [](CardScene& s) { s.cards[1]->layer().setShadowPath(gfx::Path::rect(Rect(0, 0, 100, 40))); }},
       {"a plain rectangle's shadow cut by the list's edge",
        [](CardScene& s) { s.cards[0]->layer().setShadowPath(gfx::Path::rect(s.cards[0]->bounds())); }},
       {"the shadow's colour and opacity",
@@ -558,8 +564,14 @@ TEST_F(RendererTest, KeptDrawingEqualsFreshDrawingAfterEveryChange) {
       {"the caption's colour", [](CardScene& s) { s.captions[1]->setTextColor(Color::rgb(200, 0, 0)); }},
       {"the caption's width", [](CardScene& s) { s.captions[0]->setFrame(Rect(110, 10, 30, 40)); }},
       {"the card's background", [](CardScene& s) { s.cards[2]->setBackgroundColor(Color::rgb(250, 240, 200)); }},
-      {"scrolled by whole pixels", [](CardScene& s) { s.list->setContentOffset({0, 40}); }},
-      {"scrolled within a pixel", [](CardScene& s) { s.list->setContentOffset({0, 3.25}); }},
+      {"scrolled by whole pixels",
+       [](CardScene& s) {
+         s.list->setContentOffset({0, 40});
+       }},
+      {"scrolled within a pixel",
+       [](CardScene& s) {
+         s.list->setContentOffset({0, 3.25});
+       }},
       {"scaled by a transform", [](CardScene& s) { s.cards[1]->setTransform(gfx::AffineTransform::scale(0.8, 0.8)); }},
   };
   for (const Change& change : changes) {
@@ -737,8 +749,7 @@ TEST_F(RendererTest, KeptViewDrawingsEqualFreshDrawingAfterEveryChange) {
       {"a button highlighted", [](KitScene& s) { s.button->setHighlighted(true); }},
       {"a button's title", [](KitScene& s) { s.button->setTitle("已关注", ui::ControlStates::Normal); }},
       {"a text field's text", [](KitScene& s) { s.field->setText("你好"); }},
-      {"a text field's placeholder colour",
-       [](KitScene& s) { s.field->setPlaceholderColor(Color::rgb(255, 0, 0)); }},
+      {"a text field's placeholder colour", [](KitScene& s) { s.field->setPlaceholderColor(Color::rgb(255, 0, 0)); }},
       {"a text view's text", [](KitScene& s) { s.textView->setText("第一行\n第二行"); }},
       {"a text view's font", [](KitScene& s) { s.textView->setFont(gfx::Font::systemFont(24)); }},
       {"a switch turned on", [](KitScene& s) { s.toggle->setOn(true); }},
@@ -752,8 +763,14 @@ TEST_F(RendererTest, KeptViewDrawingsEqualFreshDrawingAfterEveryChange) {
       {"the text on a shadowed view", [](KitScene& s) { s.badgeLabel->setText("最新的"); }},
       {"a shadowed view's corner", [](KitScene& s) { s.badge->layer().setCornerRadius(0); }},
       {"a shadowed view's subview moved", [](KitScene& s) { s.badgeLabel->setFrame(Rect(-20, -20, 120, 50)); }},
-      {"scrolled by whole pixels", [](KitScene& s) { s.list->setContentOffset({0, 41}); }},
-      {"scrolled within a pixel", [](KitScene& s) { s.list->setContentOffset({0, 7.25}); }},
+      {"scrolled by whole pixels",
+       [](KitScene& s) {
+         s.list->setContentOffset({0, 41});
+       }},
+      {"scrolled within a pixel",
+       [](KitScene& s) {
+         s.list->setContentOffset({0, 7.25});
+       }},
       {"a view's own state, not told", [](KitScene& s) { s.careless->setColour(Color::rgb(255, 0, 0)); }, false},
   };
   for (const Change& change : changes) {
@@ -795,11 +812,23 @@ TEST_F(RendererTest, AViewIsDrawnAgainOnlyWhenItsDrawingChanges) {
   };
   const Step steps[] = {
       {"nothing changed", [] {}, false},
-      {"scrolled by whole pixels", [&] { scene.list->setContentOffset({0, 10.5}); }, false},
-      {"moved by whole pixels", [&] { scene.disc->setCenter({scene.disc->center().x + 1, scene.disc->center().y + 0.5}); }, false},
+      {"scrolled by whole pixels",
+       [&] {
+         scene.list->setContentOffset({0, 10.5});
+       },
+       false},
+      {"moved by whole pixels",
+       [&] {
+         scene.disc->setCenter({scene.disc->center().x + 1, scene.disc->center().y + 0.5});
+       },
+       false},
       {"told of a change", [&] { scene.disc->setColour(Color::rgb(255, 0, 0)); }, true},
       {"resized", [&] { scene.disc->setFrame(Rect(10, 330, 50, 50)); }, true},
-      {"scrolled within a pixel", [&] { scene.list->setContentOffset({0, 10.25}); }, true},
+      {"scrolled within a pixel",
+       [&] {
+         scene.list->setContentOffset({0, 10.25});
+       },
+       true},
       {"a background change under it", [&] { scene.list->setBackgroundColor(Color::rgb(250, 250, 0)); }, false},
   };
   for (const Step& step : steps) {

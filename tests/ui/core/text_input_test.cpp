@@ -12,20 +12,25 @@ using ui::Utf16Range;
 
 // "a", "中" (3 bytes, 1 unit), "😀" (4 bytes, 2 units), "e" + U+0301 combining acute (1 + 2
 // bytes, 2 units).
-const std::string kMixed = "a\xE4\xB8\xAD\xF0\x9F\x98\x80" "e\xCC\x81";
+const std::string kMixed =
+    "a\xE4\xB8\xAD\xF0\x9F\x98\x80"
+    "e\xCC\x81";
 
 TEST(Utf16Text, LengthsAndOffsets) {
   EXPECT_EQ(ui::utf16Length(""), 0u);
   EXPECT_EQ(ui::utf16Length(kMixed), 6u);
-  EXPECT_EQ(ui::utf16Length("\xFF" "a"), 2u) << "a stray byte counts as one replacement character";
+  EXPECT_EQ(ui::utf16Length("\xFF"
+                            "a"),
+            2u)
+      << "a stray byte counts as one replacement character";
 
   struct Case {
     size_t units;
     std::optional<size_t> bytes;
   };
   const Case cases[] = {
-      {0, 0}, {1, 1}, {2, 4}, {3, std::nullopt} /* between the halves of the emoji */, {4, 8}, {5, 9}, {6, 11},
-      {7, std::nullopt} /* past the end */,
+      {0, 0}, {1, 1}, {2, 4},  {3, std::nullopt} /* between the halves of the emoji */,
+      {4, 8}, {5, 9}, {6, 11}, {7, std::nullopt} /* past the end */,
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.units);
@@ -73,7 +78,10 @@ TEST(Utf16Text, InvalidUtf8IsReplaced) {
   const std::string fffd = "\xEF\xBF\xBD";
   const Case cases[] = {
       {"valid text stays", kMixed, kMixed},
-      {"stray continuation byte", "a\x80" "b", "a" + fffd + "b"},
+      {"stray continuation byte",
+       "a\x80"
+       "b",
+       "a" + fffd + "b"},
       {"cut sequence at the end", "a\xE4\xB8", "a" + fffd + fffd},
       {"overlong slash", "\xC0\xAF", fffd + fffd},
       {"encoded surrogate", "\xED\xA0\x80", fffd + fffd + fffd},

@@ -52,7 +52,8 @@ class ViewAnimationTest : public kvtest::TestEnvironment {
 TEST_F(ViewAnimationTest, AViewAnimatingWhenTheWorldIsReplacedIsFreed) {
   auto banner = std::make_shared<View>(Rect(0, 0, 100, 40));
   root->addSubview(banner);
-  View::animate(0.3, [&] { banner->setAlpha(0); }, [banner](bool) { banner->removeFromSuperview(); });
+  View::animate(
+      0.3, [&] { banner->setAlpha(0); }, [banner](bool) { banner->removeFromSuperview(); });
   std::weak_ptr<View> watched = banner;
   banner->removeFromSuperview();
   banner.reset();
@@ -67,7 +68,8 @@ TEST_F(ViewAnimationTest, AViewAnimatingWhenTheWorldIsReplacedIsFreed) {
 TEST_F(ViewAnimationTest, SpringCompletesWhenItsDurationHasPassedAndNotBefore) {
   // The pop-up card dropping in from above the screen.
   const Rect resting(45, 126.5, 285, 414);
-  View::animate(0.6, 0, 0.9, 0.3, Option::AllowAnimatedContent, [&] { card->setFrame(resting); }, done.record());
+  View::animate(
+      0.6, 0, 0.9, 0.3, Option::AllowAnimatedContent, [&] { card->setFrame(resting); }, done.record());
 
   EXPECT_EQ(card->frame(), resting);  // the model moves at once
   expectRectNear(shownFrame(), Rect(45, -414, 285, 414), 1e-9, "at the start");
@@ -132,9 +134,19 @@ TEST_F(ViewAnimationTest, ANewAnimationOfTheSamePropertyCutsTheOldOneOff) {
   // The pin dropped a second time while it is still falling.
   card->setCenter({100, 20});
   Completions second;
-  View::animate(0.3, 0, Option::CurveLinear, [&] { card->setCenter({100, 100}); }, done.record());
+  View::animate(
+      0.3, 0, Option::CurveLinear,
+      [&] {
+        card->setCenter({100, 100});
+      },
+      done.record());
   fnd::RunLoop::main().runFor(0.15);
-  View::animate(0.3, 0, Option::CurveLinear, [&] { card->setCenter({200, 100}); }, second.record());
+  View::animate(
+      0.3, 0, Option::CurveLinear,
+      [&] {
+        card->setCenter({200, 100});
+      },
+      second.record());
   EXPECT_TRUE(done.seen.empty());  // told on the run loop, not inside the call
   // Without begin-from-current-state the new one starts from the old model value.
   EXPECT_EQ(card->layer().presentation().position, (Point{100, 100}));
@@ -148,10 +160,19 @@ TEST_F(ViewAnimationTest, ANewAnimationOfTheSamePropertyCutsTheOldOneOff) {
 
   // With it, from what is on screen.
   Completions third, fourth;
-  View::animate(1.0, 0, Option::CurveLinear, [&] { card->setCenter({0, 100}); }, third.record());
+  View::animate(
+      1.0, 0, Option::CurveLinear,
+      [&] {
+        card->setCenter({0, 100});
+      },
+      third.record());
   fnd::RunLoop::main().runFor(0.5);
-  View::animate(1.0, 0, Option::CurveLinear | Option::BeginFromCurrentState, [&] { card->setCenter({0, 0}); },
-                fourth.record());
+  View::animate(
+      1.0, 0, Option::CurveLinear | Option::BeginFromCurrentState,
+      [&] {
+        card->setCenter({0, 0});
+      },
+      fourth.record());
   EXPECT_NEAR(card->layer().presentation().position.x, 100, 1e-9);
   fnd::RunLoop::main().runFor(0.5);
   EXPECT_EQ(third.seen, std::vector<bool>{false});
@@ -159,7 +180,8 @@ TEST_F(ViewAnimationTest, ANewAnimationOfTheSamePropertyCutsTheOldOneOff) {
 }
 
 TEST_F(ViewAnimationTest, RemovedOrReleasedAnimationsCompleteUnfinished) {
-  View::animate(0.3, [&] { card->setAlpha(0); }, done.record());
+  View::animate(
+      0.3, [&] { card->setAlpha(0); }, done.record());
   fnd::RunLoop::main().runFor(0.1);
   card->layer().removeAllAnimations();
   fnd::RunLoop::main().runUntilIdle();
@@ -169,10 +191,13 @@ TEST_F(ViewAnimationTest, RemovedOrReleasedAnimationsCompleteUnfinished) {
   Completions both;
   auto other = std::make_shared<View>(Rect(0, 0, 10, 10));
   root->addSubview(other);
-  View::animate(0.3, [&] {
-    card->setAlpha(1);
-    other->setAlpha(0);
-  }, both.record());
+  View::animate(
+      0.3,
+      [&] {
+        card->setAlpha(1);
+        other->setAlpha(0);
+      },
+      both.record());
   fnd::RunLoop::main().runFor(0.1);
   other->removeFromSuperview();
   other.reset();
@@ -187,11 +212,17 @@ TEST_F(ViewAnimationTest, CompletionsNeverRunInsideTheCall) {
     const char* name;
     double duration, delay;
     bool changes;
-  } cases[] = {{"zero duration", 0, 0, true}, {"nothing changed", 0.3, 0, false}, {"zero duration after a delay", 0, 0.2, true}};
+  } cases[] = {
+      {"zero duration", 0, 0, true}, {"nothing changed", 0.3, 0, false}, {"zero duration after a delay", 0, 0.2, true}};
   for (const auto& c : cases) {
     Completions seen;
     card->setAlpha(1);
-    View::animate(c.duration, c.delay, Option::None, [&] { if (c.changes) card->setAlpha(0.5); }, seen.record());
+    View::animate(
+        c.duration, c.delay, Option::None,
+        [&] {
+          if (c.changes) card->setAlpha(0.5);
+        },
+        seen.record());
     EXPECT_TRUE(seen.seen.empty()) << c.name;
     EXPECT_EQ(card->alpha(), c.changes ? 0.5 : 1) << c.name;
     if (c.duration + c.delay == 0) {
@@ -211,15 +242,20 @@ TEST_F(ViewAnimationTest, DelayedAndChainedAnimations) {
   card->setTransform(AffineTransform::scale(2, 2));
   card->setAlpha(0);
   std::vector<std::string> journal;
-  View::animate(0.3, 0, Option::AllowUserInteraction, [&] {
-    card->setAlpha(1);
-    card->setTransform({});
-  }, [&](bool finished) {
-    journal.push_back("shrunk at " + std::to_string(fnd::RunLoop::main().now()).substr(0, 4));
-    View::animate(0.5, 0.5, Option::AllowUserInteraction, [&] { card->setAlpha(0); }, [&](bool finished) {
-      journal.push_back("faded at " + std::to_string(fnd::RunLoop::main().now()).substr(0, 4));
-    });
-  });
+  View::animate(
+      0.3, 0, Option::AllowUserInteraction,
+      [&] {
+        card->setAlpha(1);
+        card->setTransform({});
+      },
+      [&](bool finished) {
+        journal.push_back("shrunk at " + std::to_string(fnd::RunLoop::main().now()).substr(0, 4));
+        View::animate(
+            0.5, 0.5, Option::AllowUserInteraction, [&] { card->setAlpha(0); },
+            [&](bool finished) {
+              journal.push_back("faded at " + std::to_string(fnd::RunLoop::main().now()).substr(0, 4));
+            });
+      });
   fnd::RunLoop::main().runFor(0.3);
   EXPECT_EQ(journal, std::vector<std::string>{"shrunk at 0.30"});
   fnd::RunLoop::main().runFor(0.25);
@@ -233,10 +269,18 @@ TEST_F(ViewAnimationTest, DelayedAndChainedAnimations) {
 
 TEST_F(ViewAnimationTest, NestedBlocksKeepTheirOwnParameters) {
   Completions inner;
-  View::animate(1.0, 0, Option::CurveLinear, [&] {
-    card->setAlpha(0.5);
-    View::animate(0.2, 0, Option::CurveLinear, [&] { card->setCenter({0, 0}); }, inner.record());
-  }, done.record());
+  View::animate(
+      1.0, 0, Option::CurveLinear,
+      [&] {
+        card->setAlpha(0.5);
+        View::animate(
+            0.2, 0, Option::CurveLinear,
+            [&] {
+              card->setCenter({0, 0});
+            },
+            inner.record());
+      },
+      done.record());
   EXPECT_EQ(card->layer().animationForKey("position")->duration, 0.2);
   EXPECT_EQ(card->layer().animationForKey("opacity")->duration, 1.0);
   fnd::RunLoop::main().runFor(0.21);
@@ -249,11 +293,14 @@ TEST_F(ViewAnimationTest, NestedBlocksKeepTheirOwnParameters) {
 TEST_F(ViewAnimationTest, TheTurnOfAHidingCardStaysATurn) {
   // The pop-up going away: fading, falling and turning by 0.5 radians with the ease-in curve.
   const Point start = card->center();
-  View::animate(0.3, 0, Option::CurveEaseIn, [&] {
-    card->setAlpha(0);
-    card->setCenter({start.x, start.y + 667});
-    card->setTransform(AffineTransform::rotation(0.5));
-  }, done.record());
+  View::animate(
+      0.3, 0, Option::CurveEaseIn,
+      [&] {
+        card->setAlpha(0);
+        card->setCenter({start.x, start.y + 667});
+        card->setTransform(AffineTransform::rotation(0.5));
+      },
+      done.record());
   fnd::RunLoop::main().runFor(0.15);
   const ui::LayerPresentation shown = card->layer().presentation();
   const double f = 0.3153568;

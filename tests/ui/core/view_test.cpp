@@ -303,7 +303,11 @@ TEST_F(ViewTest, SubviewOrderKeepsLayersInStep) {
     for (auto& v : root->subviews()) order += v == a ? "a" : v == b ? "b" : v == c ? "c" : "d";
     order += "|";
     for (auto& l : root->layer().sublayers())
-      order += l == a->layerPtr() ? "a" : l == b->layerPtr() ? "b" : l == c->layerPtr() ? "c" : l == d->layerPtr() ? "d" : "L";
+      order += l == a->layerPtr()   ? "a"
+               : l == b->layerPtr() ? "b"
+               : l == c->layerPtr() ? "c"
+               : l == d->layerPtr() ? "d"
+                                    : "L";
     return order;
   };
   EXPECT_EQ(names(), "cadb|cadbL");
@@ -354,8 +358,8 @@ TEST_F(ViewTest, MoveHooksAndWindow) {
 
   journal.clear();
   window->addSubview(parent);
-  EXPECT_EQ(journal, (std::vector<std::string>{"parent.willMove", "parent.didMoveToWindow",
-                                               "child.didMoveToWindow", "parent.didMove"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"parent.willMove", "parent.didMoveToWindow", "child.didMoveToWindow",
+                                               "parent.didMove"}));
   EXPECT_EQ(child->window(), window.get());
 
   // Within the same window only the superview hooks run.
@@ -368,7 +372,8 @@ TEST_F(ViewTest, MoveHooksAndWindow) {
   journal.clear();
   std::weak_ptr<View> weakChild = child;
   child->removeFromSuperview();
-  EXPECT_EQ(journal, (std::vector<std::string>{"child.willMove(null)", "child.didMoveToWindow(null)", "child.didMove"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"child.willMove(null)", "child.didMoveToWindow(null)", "child.didMove"}));
   child.reset();
   EXPECT_TRUE(weakChild.expired()) << "the superview held the only other reference";
 

@@ -72,15 +72,13 @@ class GestureTest : public kvtest::TouchTest {
 TEST_F(GestureTest, DoubleTapFiresOnlyOnTwoTapsInsideItsWindow) {
   const struct {
     const char* what;
-    double gap;           // seconds between the first lift and the second touch
-    Point second;         // where the second tap lands (the first is at 100, 100)
-    double secondMoves;   // how far the second finger slides
+    double gap;          // seconds between the first lift and the second touch
+    Point second;        // where the second tap lands (the first is at 100, 100)
+    double secondMoves;  // how far the second finger slides
     bool fires;
   } cases[] = {
-      {"two quick taps", 0.2, {100, 100}, 0, true},
-      {"just inside the window", 0.34, {110, 95}, 0, true},
-      {"second tap too late", 0.4, {100, 100}, 0, false},
-      {"second tap too far away", 0.1, {160, 100}, 0, false},
+      {"two quick taps", 0.2, {100, 100}, 0, true},         {"just inside the window", 0.34, {110, 95}, 0, true},
+      {"second tap too late", 0.4, {100, 100}, 0, false},   {"second tap too far away", 0.1, {160, 100}, 0, false},
       {"second tap is a drag", 0.1, {100, 100}, 30, false},
   };
   for (const auto& c : cases) {
@@ -383,8 +381,8 @@ TEST_F(GestureTest, CancelsTouchesInViewDecidesWhatTheViewSees) {
   pan->setCancelsTouchesInView(false);
   log.clear();
   drag({100, 100}, {100, 200}, 2);
-  EXPECT_EQ(log, (Log{"view.began", "pan:began", "view.moved", "pan:changed", "view.moved", "pan:ended",
-                      "view.ended"}));
+  EXPECT_EQ(log,
+            (Log{"view.began", "pan:began", "view.moved", "pan:changed", "view.moved", "pan:ended", "view.ended"}));
 }
 
 TEST_F(GestureTest, DelegateMayRefuseBeginAndTouches) {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/ui/lists/scroll_view.h"
 #include "platform/ui/gestures/screen_edge_pan_gesture_recognizer.h"
+#include "platform/ui/lists/scroll_view.h"
 #include "tests/ui/touch_fixture.h"
 
 namespace {
@@ -122,16 +122,16 @@ TEST_F(ScrollViewTest, ScrollRectToVisibleMovesTheLeastNeeded) {
     Rect rect;
     double from, to;
   } cases[] = {
-      {{}, {0, 100, 375, 50}, 0, 0},             // visible already
-      {{}, {0, 900, 375, 50}, 0, 950 - 667},     // below: its bottom comes to the bottom edge
-      {{}, {0, 10, 375, 50}, 500, 10},           // above: its top comes to the top edge
-      {{}, {0, 1500, 375, 900}, 0, 2000 - 667},  // larger than the view: its top, kept in the content
-      {{}, {0, 0, 375, 10}, 800, 0},             // the list's "scroll to top"
-      {bars, {0, 0, 375, 10}, 800, -64},         // ... rests under the top bar, not behind it
-      {bars, {0, 100, 375, 50}, 0, 0},           // between the bars already
-      {bars, {0, 20, 375, 10}, 0, 20 - 64},      // in the view but behind the top bar
-      {bars, {0, 600, 375, 50}, 0, 650 - (667 - 49)},  // behind the bottom bar
-      {bars, {0, 10, 375, 50}, 500, 10 - 64},          // above
+      {{}, {0, 100, 375, 50}, 0, 0},                    // visible already
+      {{}, {0, 900, 375, 50}, 0, 950 - 667},            // below: its bottom comes to the bottom edge
+      {{}, {0, 10, 375, 50}, 500, 10},                  // above: its top comes to the top edge
+      {{}, {0, 1500, 375, 900}, 0, 2000 - 667},         // larger than the view: its top, kept in the content
+      {{}, {0, 0, 375, 10}, 800, 0},                    // the list's "scroll to top"
+      {bars, {0, 0, 375, 10}, 800, -64},                // ... rests under the top bar, not behind it
+      {bars, {0, 100, 375, 50}, 0, 0},                  // between the bars already
+      {bars, {0, 20, 375, 10}, 0, 20 - 64},             // in the view but behind the top bar
+      {bars, {0, 600, 375, 50}, 0, 650 - (667 - 49)},   // behind the bottom bar
+      {bars, {0, 10, 375, 50}, 500, 10 - 64},           // above
       {bars, {0, 1500, 375, 900}, 0, 2000 + 49 - 667},  // larger: its top, kept in the content
   };
   for (const auto& c : cases) {
@@ -182,8 +182,8 @@ TEST_F(ScrollViewTest, FlingDeceleratesAndComesToRestInsideTheContent) {
   Log dragging;
   auto token = scroll->observeDragging([&](const bool& now, const bool&) { dragging.push_back(now ? "on" : "off"); });
   flingUp(200);
-  EXPECT_EQ(recorder->log, (Log{"willBeginDragging", "willEndDragging", "didEndDragging(decelerate)",
-                                     "willBeginDecelerating"}));
+  EXPECT_EQ(recorder->log,
+            (Log{"willBeginDragging", "willEndDragging", "didEndDragging(decelerate)", "willBeginDecelerating"}));
   EXPECT_TRUE(recorder->draggingAtBegin);
   EXPECT_EQ(dragging, (Log{"on", "off"}));
   EXPECT_TRUE(scroll->isDecelerating());
@@ -225,8 +225,8 @@ TEST_F(ScrollViewTest, DragPastTheEdgeResistsAndSpringsBackUnlessBouncingIsOff) 
   EXPECT_LT(pulled, 190) << "past the edge the content follows the finger less and less";
   wait(0.2);
   up({187, 300});
-  EXPECT_EQ(recorder->log, (Log{"willBeginDragging", "willEndDragging", "didEndDragging(decelerate)",
-                                     "willBeginDecelerating"}));
+  EXPECT_EQ(recorder->log,
+            (Log{"willBeginDragging", "willEndDragging", "didEndDragging(decelerate)", "willBeginDecelerating"}));
   EXPECT_EQ(recorder->plannedTarget, (Point{0, 0}));
   wait(2);
   EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
@@ -311,10 +311,8 @@ TEST_F(PagingTest, ReleaseSettlesExactlyOnAPage) {
     scroll->setContentOffset({375 * c.from, 0});
     recorder->offsets.clear();
     const Point from{200, 300}, to{200 - c.distance, 300};
-    if (c.rest)
-      dragAndRest(from, to);
-    else
-      drag(from, to, 6, 0.1 / 6);
+    if (c.rest) dragAndRest(from, to);
+    else drag(from, to, 6, 0.1 / 6);
     wait(3);
     EXPECT_EQ(page(), c.page) << c.what;
     EXPECT_EQ(scroll->contentOffset().x, c.page * 375) << c.what << ": exactly on the page";
@@ -414,7 +412,8 @@ TEST_F(ScrollViewTest, ZoomScalesTheDelegatesViewWithinItsLimits) {
   ASSERT_TRUE(window->sendTouches({{0, Phase::Began, {137, 300}}, {1, Phase::Began, {237, 300}}}).ok());
   for (int i = 1; i <= 10; ++i) {
     wait(0.016);
-    ASSERT_TRUE(window->sendTouches({{0, Phase::Moved, {137 - 5.0 * i, 300}}, {1, Phase::Moved, {237 + 5.0 * i, 300}}}).ok());
+    ASSERT_TRUE(
+        window->sendTouches({{0, Phase::Moved, {137 - 5.0 * i, 300}}, {1, Phase::Moved, {237 + 5.0 * i, 300}}}).ok());
   }
   EXPECT_TRUE(scroll->isZooming());
   EXPECT_NEAR(scroll->zoomScale(), 2, 1e-9);

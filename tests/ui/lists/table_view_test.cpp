@@ -10,8 +10,8 @@
 #include "platform/graphics/drawing_context.h"
 #include "platform/render/view_tree_dump.h"
 #include "platform/render/window_renderer.h"
-#include "platform/ui/core/layer_renderer.h"
 #include "platform/ui/controls/switch.h"
+#include "platform/ui/core/layer_renderer.h"
 #include "platform/ui/lists/table_view.h"
 #include "tests/ui/touch_fixture.h"
 
@@ -73,7 +73,8 @@ class Rows : public ui::TableViewDataSource, public ui::TableViewDelegate {
   std::optional<double> estimatedHeightForRowAtIndexPath(ui::TableView&, const IndexPath&) override { return estimate; }
   void didSelectRowAtIndexPath(ui::TableView&, const IndexPath& p) override { log.push_back("select " + name(p)); }
   void didDeselectRowAtIndexPath(ui::TableView&, const IndexPath& p) override { log.push_back("deselect " + name(p)); }
-  std::optional<std::string> titleForDeleteConfirmationButtonForRowAtIndexPath(ui::TableView&, const IndexPath&) override {
+  std::optional<std::string> titleForDeleteConfirmationButtonForRowAtIndexPath(ui::TableView&,
+                                                                               const IndexPath&) override {
     return deleteTitle;
   }
 
@@ -482,7 +483,7 @@ TEST_F(TableViewTest, ScrollToRowPutsItWhereAsked) {
       {ui::TableViewScrollPosition::Top, 50, 0, 50 * 44 - 64},
       {ui::TableViewScrollPosition::Bottom, 50, 0, 51 * 44 - 667},
       {ui::TableViewScrollPosition::None, 50, 0, 51 * 44 - 667},
-      {ui::TableViewScrollPosition::None, 5, 0, 0},            // in view already
+      {ui::TableViewScrollPosition::None, 5, 0, 0},               // in view already
       {ui::TableViewScrollPosition::Top, 99, 0, 100 * 44 - 667},  // kept inside the content
       {ui::TableViewScrollPosition::Top, 0, 1000, -64},
   };

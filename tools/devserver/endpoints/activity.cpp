@@ -92,7 +92,8 @@ Answer friendEvents(Store& store, const Call& call) {
       shown.emplace_back(&e, kind);
     }
   }
-  const size_t pictureCount = static_cast<size_t>(std::clamp(call.number("pic_count").value_or(5), 0L, long(kPageSize)));
+  const size_t pictureCount = static_cast<size_t>(
+      std::clamp(call.number("pic_count").value_or(5), 0L, long(kPageSize)));
   PageRange range = timePage(call, shown.size(), [&](size_t i) { return shown[i].first->at; });
   View view = call.view(store);
   fnd::Value events = fnd::Value::array();

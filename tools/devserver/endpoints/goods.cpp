@@ -19,7 +19,8 @@ Answer detail(Store& store, const Call& call) {
   for (const Picture& p : store.pictures())
     if (!p.hidden && std::any_of(p.pins.begin(), p.pins.end(), [&](const Pin& pin) { return pin.goods == item->id; }))
       pinning.push_back(&p);
-  std::stable_sort(pinning.begin(), pinning.end(), [](const Picture* a, const Picture* b) { return a->posted > b->posted; });
+  std::stable_sort(pinning.begin(), pinning.end(),
+                   [](const Picture* a, const Picture* b) { return a->posted > b->posted; });
   const PageRange range = plainPage(call, pinning.size());
   const View view = call.view(store);
   fnd::Value pictures = fnd::Value::array();

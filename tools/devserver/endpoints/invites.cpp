@@ -58,8 +58,11 @@ Answer submitAnswers(Store& store, const Call& call) {
     picture = store.picture(picid);
     if (!picture || picture->hidden) return refusal("图片不存在");
   }
-  const GameAnswer& kept = store.addGameAnswer({.user = player->id, .picture = picid, .questions = call.text("questions"),
-                                                .options = call.text("options"), .at = call.now});
+  const GameAnswer& kept = store.addGameAnswer({.user = player->id,
+                                                .picture = picid,
+                                                .questions = call.text("questions"),
+                                                .options = call.text("options"),
+                                                .at = call.now});
   if (picture && picture->owner != player->id)
     store.addEvent({.kind = "game", .actor = player->id, .target = picture->owner, .picture = picid, .at = call.now});
   Answer reply = answer({{"post_hash", kept.hash}}, "答案已保存");

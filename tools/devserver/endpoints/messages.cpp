@@ -12,10 +12,9 @@ namespace {
 // The count a message of this event kind adds to, or none for events that are no message.
 const char* countKey(const std::string& kind) {
   static const std::map<std::string, const char*> keys = {
-      {"like", "like"},          {"comment", "comment"},      {"tag", "tag"},
-      {"follow", "follow"},      {"guess", "pin"},            {"verdict", "pin"},
-      {"game", "game"},          {"official", "official"},    {"share", "other"},
-      {"featured", "other"},     {"topic-share", "other"},    {"topic-passed", "other"},
+      {"like", "like"},           {"comment", "comment"},    {"tag", "tag"},           {"follow", "follow"},
+      {"guess", "pin"},           {"verdict", "pin"},        {"game", "game"},         {"official", "official"},
+      {"share", "other"},         {"featured", "other"},     {"topic-share", "other"}, {"topic-passed", "other"},
       {"topic-refused", "other"}, {"topic-waiting", "other"}};
   auto it = keys.find(kind);
   return it == keys.end() ? nullptr : it->second;
@@ -41,12 +40,20 @@ enum Kind : int {
 
 // The message kind of a logged event; none for events that are no message.
 std::optional<int> messageKind(const std::string& kind) {
-  static const std::map<std::string, int> kinds = {
-      {"like", kLike},           {"share", kShare},           {"comment", kComment},
-      {"follow", kFollow},       {"official", kNotice},       {"featured", kFeatured},
-      {"topic-share", kTopicShared}, {"topic-passed", kTopicPassed}, {"topic-refused", kTopicRefused},
-      {"topic-waiting", kTopicWaiting}, {"tag", kTagGiven},   {"guess", kGuess},
-      {"verdict", kGuess},       {"game", kGame}};
+  static const std::map<std::string, int> kinds = {{"like", kLike},
+                                                   {"share", kShare},
+                                                   {"comment", kComment},
+                                                   {"follow", kFollow},
+                                                   {"official", kNotice},
+                                                   {"featured", kFeatured},
+                                                   {"topic-share", kTopicShared},
+                                                   {"topic-passed", kTopicPassed},
+                                                   {"topic-refused", kTopicRefused},
+                                                   {"topic-waiting", kTopicWaiting},
+                                                   {"tag", kTagGiven},
+                                                   {"guess", kGuess},
+                                                   {"verdict", kGuess},
+                                                   {"game", kGame}};
   auto it = kinds.find(kind);
   if (it == kinds.end()) return std::nullopt;
   return it->second;
@@ -68,7 +75,8 @@ int pinType(const Event& e, const Guess& g) {
 
 fnd::Value message(const View& view, const Event& e, int kind) {
   const Store& store = view.store;
-  fnd::Value out = {{"event_type", kind}, {"create_time", formatTime(e.at)},
+  fnd::Value out = {{"event_type", kind},
+                    {"create_time", formatTime(e.at)},
                     {"read_status", view.viewer && e.at <= view.viewer->messagesReadAt}};
   if (const User* actor = store.user(e.actor)) out["user"] = userBrief(view, *actor);
   if (const User* target = store.user(e.target)) out["to_user"] = userBrief(view, *target);
@@ -134,10 +142,15 @@ Answer checkPin(Store& store, const Call& call) {
   if (g.verdict != "waiting") return refusal("已经回复过了");
   g.verdict = type == "1" ? "right" : "wrong";
   g.decided = call.now;
-  store.addEvent({.kind = "verdict", .actor = p->owner, .target = g.user, .picture = p->id, .goods = g.goods,
-                  .guess = g.id, .at = call.now});
-  const bool waiting =
-      std::any_of(p->guesses.begin(), p->guesses.end(), [](const Guess& other) { return other.verdict == "waiting"; });
+  store.addEvent({.kind = "verdict",
+                  .actor = p->owner,
+                  .target = g.user,
+                  .picture = p->id,
+                  .goods = g.goods,
+                  .guess = g.id,
+                  .at = call.now});
+  const bool waiting = std::any_of(p->guesses.begin(), p->guesses.end(),
+                                   [](const Guess& other) { return other.verdict == "waiting"; });
   if (!waiting) p->guessing = g.verdict == "right" ? "closed" : "open";
   store.touch();
   return answer(nullptr, "回复成功");
@@ -145,7 +158,7 @@ Answer checkPin(Store& store, const Call& call) {
 
 // How many messages of each kind arrived since the user last read their messages.
 Answer newCounts(Store& store, const Call& call) {
-  fnd::Value counts = {{"comment", 0}, {"msg_count", 0}, {"like", 0}, {"pin", 0}, {"tag", 0},
+  fnd::Value counts = {{"comment", 0}, {"msg_count", 0}, {"like", 0},     {"pin", 0}, {"tag", 0},
                        {"follow", 0},  {"other", 0},     {"official", 0}, {"game", 0}};
   if (call.signer) {
     for (const Event& e : store.events()) {

@@ -39,22 +39,21 @@ Value recommendations(const View& view, const Picture& shown, size_t perGroup) {
     groups.push_back(std::move(head));
   };
   if (const Topic* t = store.topic(shown.topic))
-    group({{"type", 0}, {"keyword", t->id}, {"title", t->name}},
-          [&](const Picture& p) { return p.topic == t->id; });
+    group({{"type", 0}, {"keyword", t->id}, {"title", t->name}}, [&](const Picture& p) { return p.topic == t->id; });
   std::map<std::string, int> given;
   for (const TagMark& m : shown.tags) ++given[m.tag];
   auto most = std::max_element(given.begin(), given.end(), [](auto& a, auto& b) { return a.second < b.second; });
   if (most != given.end())
     if (const Tag* tag = store.tag(most->first))
-      group({{"type", 5}, {"keyword", tag->id}, {"title", tag->name}, {"tag_type", "0"}},
-            [&](const Picture& p) {
-              return std::any_of(p.tags.begin(), p.tags.end(), [&](const TagMark& m) { return m.tag == tag->id; });
-            });
+      group({{"type", 5}, {"keyword", tag->id}, {"title", tag->name}, {"tag_type", "0"}}, [&](const Picture& p) {
+        return std::any_of(p.tags.begin(), p.tags.end(), [&](const TagMark& m) { return m.tag == tag->id; });
+      });
   std::vector<const Picture*> liked;
   for (const Picture& p : store.pictures()) liked.push_back(&p);
   std::stable_sort(liked.begin(), liked.end(),
                    [](const Picture* a, const Picture* b) { return a->likes.size() > b->likes.size(); });
-  group({{"type", 2}}, [](const Picture& p) { return !p.likes.empty(); }, std::move(liked));
+  group(
+      {{"type", 2}}, [](const Picture& p) { return !p.likes.empty(); }, std::move(liked));
   return groups;
 }
 
@@ -128,7 +127,8 @@ Answer addUserEvent(Store& store, const Call& call) {
     std::string text = trimmed(call.text("content"));
     if (text.empty()) return refusal("评论内容不能为空");
     // Counted in characters: a byte count would cut Chinese comments at a third of the length.
-    const auto characters = std::ranges::count_if(text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    const auto characters = std::ranges::count_if(
+        text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
     if (characters > 2000) return refusal("评论太长了");
     // The addressee is kept as sent (the owner for a plain comment, oneself for a reply to one's
     // own comment); without one the comment goes to the picture's owner.

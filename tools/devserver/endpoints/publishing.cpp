@@ -21,7 +21,8 @@ std::optional<double> decimal(const Call& call, const std::string& name) {
   const std::string value = call.text(name);
   double n = 0;
   auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-  if (value.empty() || ec != std::errc() || end != value.data() + value.size() || !std::isfinite(n)) return std::nullopt;
+  if (value.empty() || ec != std::errc() || end != value.data() + value.size() || !std::isfinite(n))
+    return std::nullopt;
   return n;
 }
 
@@ -66,9 +67,8 @@ Answer uploadPicture(Store& store, const Call& call) {
     if (name.empty()) return refusal("话题名称不能为空");
     if (owner->points < kTopicCost) return withCode(refusal("积分不足"), kTopicTooFewPoints);
     const auto& topics = store.topics();
-    if (std::any_of(topics.begin(), topics.end(), [&](const Topic& t) {
-          return t.owner == owner->id && call.now - t.created < kTopicInterval;
-        }))
+    if (std::any_of(topics.begin(), topics.end(),
+                    [&](const Topic& t) { return t.owner == owner->id && call.now - t.created < kTopicInterval; }))
       return withCode(refusal("创建话题过于频繁"), kTopicTooOften);
     if (std::any_of(topics.begin(), topics.end(), [&](const Topic& t) { return t.name == name; }))
       return refusal("话题已经存在");

@@ -99,8 +99,7 @@ Answer relatedPictures(Store& store, const Call& call) {
   const std::string keyword = call.text("keyword");
   Related related = store.tag(keyword) ? byTag(store, keyword) : byWord(store, keyword);
   // Nobody is recommended to themselves.
-  if (call.signer)
-    std::erase_if(related.users, [&](const User* u) { return u->id == call.signer->id; });
+  if (call.signer) std::erase_if(related.users, [&](const User* u) { return u->id == call.signer->id; });
   const View view = call.view(store);
   const size_t page = call.page();
   const size_t pictureCount = rowPictureCount(call);
@@ -124,10 +123,12 @@ Answer relatedPictures(Store& store, const Call& call) {
     }
     data[key] = std::move(out);
   };
-  rows("themes", slice(related.topics, page, kTopicsPerPage), [&](const Topic& t) { return topicBrief(view, t); },
-       [](const Picture& p, const Topic& t) { return p.topic == t.id; });
-  rows("users", slice(related.users, page, kUsersPerPage), [&](const User& u) { return userRow(view, u); },
-       [](const Picture& p, const User& u) { return p.owner == u.id; });
+  rows(
+      "themes", slice(related.topics, page, kTopicsPerPage), [&](const Topic& t) { return topicBrief(view, t); },
+      [](const Picture& p, const Topic& t) { return p.topic == t.id; });
+  rows(
+      "users", slice(related.users, page, kUsersPerPage), [&](const User& u) { return userRow(view, u); },
+      [](const Picture& p, const User& u) { return p.owner == u.id; });
   return answer(std::move(data));
 }
 

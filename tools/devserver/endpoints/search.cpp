@@ -68,8 +68,8 @@ double metresBetween(const Position& a, const Position& b) {
   const double dLat = (b.latitude - a.latitude) * kRadians;
   const double dLon = (b.longitude - a.longitude) * kRadians;
   const double h = std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(a.latitude * kRadians) *
-                                                                 std::cos(b.latitude * kRadians) *
-                                                                 std::sin(dLon / 2) * std::sin(dLon / 2);
+                                                                 std::cos(b.latitude * kRadians) * std::sin(dLon / 2) *
+                                                                 std::sin(dLon / 2);
   return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(h)));
 }
 

@@ -18,8 +18,8 @@ Answer catalogue(Store& store, const Call&) {
     }
     return out;
   };
-  return answer({{"picture_tags", groups(store.pictureTagGroups(), 0)},
-                 {"user_tags", groups(store.userTagGroups(), 1)}});
+  return answer(
+      {{"picture_tags", groups(store.pictureTagGroups(), 0)}, {"user_tags", groups(store.userTagGroups(), 1)}});
 }
 
 }  // namespace devserver::tags

@@ -86,7 +86,8 @@ Answer latestTopics(Store& store, const Call& call) {
   std::vector<const Topic*> topics;
   for (const Topic& t : store.topics())
     if (t.review == "passed") topics.push_back(&t);
-  std::stable_sort(topics.begin(), topics.end(), [](const Topic* a, const Topic* b) { return a->created > b->created; });
+  std::stable_sort(topics.begin(), topics.end(),
+                   [](const Topic* a, const Topic* b) { return a->created > b->created; });
   const View view = call.view(store);
   const size_t pictureCount = rowPictureCount(call);
   const PageRange range = plainPage(call, topics.size());
@@ -167,8 +168,8 @@ Answer topicDetail(Store& store, const Call& call) {
   if (topic) {
     theme = topicBrief(view, *topic);
   } else {
-    theme = {{"id", kind->id}, {"theme_name", kind->name}, {"desc", kind->text}, {"official", true},
-             {"can_join", false}, {"followed", false}};
+    theme = {{"id", kind->id},   {"theme_name", kind->name}, {"desc", kind->text},
+             {"official", true}, {"can_join", false},        {"followed", false}};
   }
   return answer({{"pictures", std::move(pictures)}, {"theme", std::move(theme)}, {"has_more", range.hasMore}});
 }

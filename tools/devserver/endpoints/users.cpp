@@ -71,8 +71,8 @@ const User* shownUser(const Store& store, const Call& call, Answer& refused) {
 // One collected goods item of a profile's list, with when it was collected.
 struct Collected {
   const Picture* picture;
-  const User* user;     // who pinned or guessed it
-  const User* toUser;   // whose picture it is on
+  const User* user;    // who pinned or guessed it
+  const User* toUser;  // whose picture it is on
   const Goods* goods;
   Pin pin;
   Time at;
@@ -160,7 +160,8 @@ Answer pins(Store& store, const Call& call) {
       collected.push_back({&p, guesser, owner, g, {guess.goods, guess.x, guess.y}, guess.decided});
     }
   }
-  std::stable_sort(collected.begin(), collected.end(), [](const Collected& a, const Collected& b) { return a.at > b.at; });
+  std::stable_sort(collected.begin(), collected.end(),
+                   [](const Collected& a, const Collected& b) { return a.at > b.at; });
   const PageRange range = plainPage(call, collected.size());
   const View view = call.view(store);
   Value list = Value::array();
@@ -323,8 +324,9 @@ std::string phoneLoginPage(Store& store, const std::string& origin) {
              htmlText("以「" + user.name + "」的手机号登录") + "</a></p>\n";
   }
   // An answer that is not JSON, so the app's failure road can be tried by hand.
-  links += "<p><a class=\"broken\" href=\"/auth/phone/done?response=%E7%99%BB%E5%BD%95%3Abroken\">"
-           "试一试：返回无法读取的登录结果</a></p>\n";
+  links +=
+      "<p><a class=\"broken\" href=\"/auth/phone/done?response=%E7%99%BB%E5%BD%95%3Abroken\">"
+      "试一试：返回无法读取的登录结果</a></p>\n";
   return "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>手机号登录</title>\n"
          "<style>\nbody { margin: 0; padding: 16px; font-family: sans-serif; color: #5b4d4a; }\n"
@@ -358,9 +360,10 @@ Answer updateProfile(Store& store, const Call& call) {
     for (size_t begin = 0, end = 0; begin <= list.size(); begin = end + 1) {
       end = std::min(list.find(',', begin), list.size());
       const std::string id = list.substr(begin, end - begin);
-      const bool personal = std::any_of(store.userTagGroups().begin(), store.userTagGroups().end(), [&](const TagGroup& g) {
-        return std::any_of(g.tags.begin(), g.tags.end(), [&](const Tag& t) { return t.id == id; });
-      });
+      const bool personal = std::any_of(
+          store.userTagGroups().begin(), store.userTagGroups().end(), [&](const TagGroup& g) {
+            return std::any_of(g.tags.begin(), g.tags.end(), [&](const Tag& t) { return t.id == id; });
+          });
       if (!personal) return refusal("标签不存在");
       if (std::find(tags->begin(), tags->end(), id) == tags->end()) tags->push_back(id);
     }
