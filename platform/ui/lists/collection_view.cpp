@@ -4,8 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/foundation/run_loop.h"
-#include "platform/ui/core/layer_renderer.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/core/screen.h"
 #include "platform/ui/core/touch.h"
 
@@ -313,27 +312,13 @@ void CollectionView::prepareAhead() {
     cell->layoutIfNeeded();
     prepared_[a.indexPath] = std::move(cell);
   }
-  if (!wanted.empty()) drawPreparedWhenIdle();
-}
-
-void CollectionView::drawPreparedWhenIdle() {
-  if (drawAheadPosted_) return;
-  drawAheadPosted_ = true;
-  fnd::RunLoop::main().post([weak = weak_from_this()] {
-    auto self = std::static_pointer_cast<CollectionView>(weak.lock());
-    if (!self) return;
-    self->drawAheadPosted_ = false;
-    if (!self->window()) return;
-    // Where the list's content lies in device pixels; a cell scrolled in by whole pixels finds
-    // its drawing kept.
-    const double scale = Screen::main().scale();
-    const gfx::Point origin = self->convertPoint({0, 0}, nullptr);
-    const gfx::AffineTransform toDevice{scale, 0, 0, scale, scale * origin.x, scale * origin.y};
-    for (auto& [path, cell] : self->prepared_) {
-      cell->layoutIfNeeded();
-      drawAhead(cell->layer(), toDevice);
-    }
-  });
+  if (!wanted.empty())
+    drawAheadWhenIdle([weak = fnd::weakFrom(this)] {
+      std::vector<std::shared_ptr<View>> cells;
+      if (auto self = weak.lock())
+        for (const auto& [path, cell] : self->prepared_) cells.push_back(cell);
+      return cells;
+    });
 }
 
 std::shared_ptr<CollectionReusableView> CollectionView::makeView(const CollectionViewLayoutAttributes& attributes) {

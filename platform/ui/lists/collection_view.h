@@ -296,7 +296,6 @@ class CollectionView : public ScrollView, private FlowLayoutContent {
   void prepareAhead();
   void dropPrepared();
   // Draws the prepared cells' content into what the renderer keeps, once the run loop is idle.
-  void drawPreparedWhenIdle();
 
   fnd::Status queue(const std::function<void(Batch&)>& change);
   fnd::Status apply(Batch batch);
@@ -316,7 +315,6 @@ class CollectionView : public ScrollView, private FlowLayoutContent {
 
   std::map<Key, std::shared_ptr<CollectionReusableView>> visible_;
   std::map<IndexPath, std::shared_ptr<CollectionViewCell>> prepared_;
-  bool drawAheadPosted_ = false;
   gfx::Point preparedFrom_;     // the offset of the last pass, for the direction of scrolling
   gfx::Point preparedTowards_;  // the direction last scrolled (a unit step on one axis), if any
   std::set<IndexPath> selected_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/core/layer_renderer.h"
 #include "platform/ui/core/screen.h"
 #include "platform/ui/core/window.h"
 
@@ -741,6 +742,24 @@ bool ScrollView::scrollToTopOnStatusBarTap(View& window) {
   sv->setContentOffset(top, true);
   sv->tellScrollToTop_ = true;
   return true;
+}
+
+void ScrollView::drawAheadWhenIdle(std::function<std::vector<std::shared_ptr<View>>()> prepared) {
+  if (drawAheadPosted_) return;
+  drawAheadPosted_ = true;
+  fnd::RunLoop::main().post([weak = weak_from_this(), prepared = std::move(prepared)] {
+    auto self = std::static_pointer_cast<ScrollView>(weak.lock());
+    if (!self) return;
+    self->drawAheadPosted_ = false;
+    if (!self->window()) return;
+    const double scale = Screen::main().scale();
+    const gfx::Point origin = self->convertPoint({0, 0}, nullptr);
+    const gfx::AffineTransform toDevice{scale, 0, 0, scale, scale * origin.x, scale * origin.y};
+    for (const auto& view : prepared()) {
+      view->layoutIfNeeded();
+      drawAhead(view->layer(), toDevice);
+    }
+  });
 }
 
 }  // namespace ui

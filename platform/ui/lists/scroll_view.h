@@ -9,9 +9,11 @@
 // Motion runs on frame ticks of the main run loop (60 a second): the offset changes at each tick
 // and the delegate hears `scrollViewDidScroll` each time, so on the virtual clock a test moves
 // through a scroll with RunLoop::runFor. Main thread only, like every view.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/foundation/observable_property.h"
 #include "platform/foundation/run_loop.h"
@@ -232,6 +234,11 @@ class ScrollView : public View {
   // the view (with the insets) or always bouncing on that axis.
   bool scrollsHorizontally() const;
   bool scrollsVertically() const;
+  // Once the run loop is idle, draws into the renderer's kept drawings the views `prepared`
+  // then gives (the cells a list made ahead of the frame that shows them), where they lie in
+  // the content, so a cell scrolled in by whole pixels finds its drawing ready. One call is
+  // pending at a time.
+  void drawAheadWhenIdle(std::function<std::vector<std::shared_ptr<View>>()> prepared);
 
  private:
   class Pan;
@@ -303,6 +310,7 @@ class ScrollView : public View {
   gfx::Point zoomAnchor_;  // the content point (unscaled) under the fingers
   double pinchStartScale_ = 1;
 
+  bool drawAheadPosted_ = false;
   bool tracking_ = false;
   bool dragging_ = false;
   bool decelerating_ = false;

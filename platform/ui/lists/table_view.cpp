@@ -5,8 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/foundation/run_loop.h"
-#include "platform/ui/core/layer_renderer.h"
+#include "platform/foundation/weak_bind.h"
 #include "platform/ui/core/screen.h"
 #include "platform/ui/gestures/touch_dispatcher.h"
 
@@ -513,27 +512,13 @@ void TableView::prepareAhead() {
     configureCell(*cell, path);
     cell->layoutIfNeeded();
   }
-  if (!wanted.empty()) drawPreparedWhenIdle();
-}
-
-void TableView::drawPreparedWhenIdle() {
-  if (drawAheadPosted_) return;
-  drawAheadPosted_ = true;
-  fnd::RunLoop::main().post([weak = weak_from_this()] {
-    auto self = std::static_pointer_cast<TableView>(weak.lock());
-    if (!self) return;
-    self->drawAheadPosted_ = false;
-    if (!self->window()) return;
-    // Where the list's content lies in device pixels; a cell scrolled in by whole pixels finds
-    // its drawing kept.
-    const double scale = Screen::main().scale();
-    const gfx::Point origin = self->convertPoint({0, 0}, nullptr);
-    const gfx::AffineTransform toDevice{scale, 0, 0, scale, scale * origin.x, scale * origin.y};
-    for (auto& [path, cell] : self->prepared_) {
-      cell->layoutIfNeeded();
-      drawAhead(cell->layer(), toDevice);
-    }
-  });
+  if (!wanted.empty())
+    drawAheadWhenIdle([weak = fnd::weakFrom(this)] {
+      std::vector<std::shared_ptr<View>> cells;
+      if (auto self = weak.lock())
+        for (const auto& [path, cell] : self->prepared_) cells.push_back(cell);
+      return cells;
+    });
 }
 
 void TableView::placeHeadersAndFooters() {

@@ -307,7 +307,6 @@ class TableView : public ScrollView {
   void prepareAhead();
   void dropPrepared();
   // Draws the prepared cells' content into what the renderer keeps, once the run loop is idle.
-  void drawPreparedWhenIdle();
   std::pair<int, int> visibleRowRange(const Section& section, const gfx::Rect& area) const;
   // Where the sections start (below the table header view) and end.
   double contentTop() const;
@@ -344,7 +343,6 @@ class TableView : public ScrollView {
   std::vector<Section> sections_;
   std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
   std::map<IndexPath, std::shared_ptr<TableViewCell>> prepared_;
-  bool drawAheadPosted_ = false;
   double preparedFrom_ = 0;           // the offset of the last pass, for the direction of scrolling
   std::optional<bool> preparedDown_;  // the direction last scrolled, if any
   std::map<int, ViewPtr> headers_, footers_;
