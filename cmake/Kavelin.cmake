@@ -83,19 +83,23 @@ function(kv_unity_groups target base)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
-# kv_test(name DIR dir [SHARDS n] DEPS ...): one GoogleTest binary per area. Its tests run as
+# kv_test(name DIR dir [SHARDS n] [UNITY_BY_TARGET] DEPS ...): one GoogleTest binary per area. Its tests run as
 # `n` CTest tests (1 by default), name/0 to name/n-1, each one shard of them in one process
 # (GoogleTest's own sharding): a process per test case spent more time starting, loading its
 # libraries and setting up fonts and threads than testing. One case runs by hand with
 # `<build>/tests/<name> --gtest_filter=Suite.Case`.
 function(kv_test name)
-  cmake_parse_arguments(ARG "" "DIR;SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY_BY_TARGET" "DIR;SHARDS" "DEPS" ${ARGN})
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   add_executable(${name} ${sources})
-  kv_unity_groups(${name} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_UNITY_BY_TARGET)
+    kv_unity_groups(${name} ${CMAKE_CURRENT_SOURCE_DIR} BY_TARGET)
+  else()
+    kv_unity_groups(${name} ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kv_testsupport GTest::gtest GTest::gmock)
   kv_warnings(${name})
   # Tests read the app bundle and the development server's sample images and packs.
