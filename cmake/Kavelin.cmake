@@ -14,6 +14,13 @@ function(kv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
+# Test programs' own code (fixtures, GoogleTest's macros, the cases) compiles at -O1 in optimised
+# builds: it is most of the build's compile time and almost none of the tests' run time, which
+# is spent in the libraries under test, still at -O2. -O1 compiles it in about 60% of the time.
+function(kv_test_code_options target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+endfunction()
+
 # kv_library(name DIR dir | DIRS dir... DEPS ...): one library per folder (or per set of folders),
 # sources globbed so a new file needs no edit here.
 # UNITY_BY_TARGET batches the library's files together across its folders.
@@ -102,6 +109,7 @@ function(kv_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kv_testsupport GTest::gtest GTest::gmock)
   kv_warnings(${name})
+  kv_test_code_options(${name})
   # Tests read the app bundle and the development server's sample images and packs.
   add_dependencies(${name} kv_bundle kv_devserver_images kv_devserver_packs)
   target_compile_definitions(${name} PRIVATE KV_DEVSERVER_IMAGES_DIR="${KV_DEVSERVER_IMAGES_DIR}"
