@@ -220,7 +220,10 @@ TEST_F(KeptPublishTest, RecordsThatDoNotReadAreSetAsideAndTheGoodOneIsStillOffer
   const fs::path good = keptFolder() / picid;
   const auto written = fnd::files::read(good / "publish.json");
   ASSERT_TRUE(written.ok());
-  const Value record = Value::parse(*written);
+  Value record = Value::parse(*written);
+  // As an earlier version wrote it, before it kept the accepted picture.
+  ASSERT_EQ(record.erase("recorded_picid"), 1u);
+  std::ofstream(good / "publish.json", std::ios::trunc) << record.dump();
 
   // Each beside the good one, in a folder of its own as the pipeline makes them.
   struct Case {
@@ -240,6 +243,7 @@ TEST_F(KeptPublishTest, RecordsThatDoNotReadAreSetAsideAndTheGoodOneIsStillOffer
       {"nojson", [](Value) { return std::string("\xff\xfe not json"); }, true, "nojson.unreadable"},
       {"typed", with("photo", "窗边的一杯拿铁"), true, "typed.unreadable"},
       {"version", with("version", 2), true, "version.unreadable"},
+      {"recorded", with("recorded_picid", 5), true, "recorded.unreadable"},
       {"escape", with("file", "../../../escape.jpg"), true, "escape.unreadable"},
       {"nophoto", with("file", "nophoto.jpg"), false, "nophoto.unreadable"},
       {"norecord", nullptr, true, nullptr},
@@ -277,6 +281,7 @@ TEST_F(KeptPublishTest, RecordsThatDoNotReadAreSetAsideAndTheGoodOneIsStillOffer
   loop.runFor(5);
   loop.runUntilIdle();
   EXPECT_EQ(onServer(picid), 1);
+  EXPECT_EQ(published(picid).pins, 1u);
   EXPECT_FALSE(fs::exists(good));
   EXPECT_TRUE(fs::exists(keptFolder() / "another" / "publish.json"));
 }
