@@ -35,10 +35,12 @@ std::optional<PendingPublish> publishFromRecord(const fnd::Value& record) {
   const fnd::Value* topic = field("topic");
   const fnd::Value* stored = field("stored");
   const fnd::Value* keptAt = field("kept_at");
+  const fnd::Value* recorded = field("recorded_picid");
   if (!version || *version != kRecordVersion || !file || !file->is_string() || !owner || !owner->is_string() ||
       !photo || !photo->is_object() || (goods && !goods->is_null() && !goods->is_object()) || !platforms ||
       !platforms->is_array() || (topic && !topic->is_null() && !topic->is_string()) || !stored ||
-      !stored->is_boolean() || !keptAt || !keptAt->is_number())
+      !stored->is_boolean() || !keptAt || !keptAt->is_number() ||
+      (recorded && !recorded->is_null() && (!recorded->is_string() || recorded->get<std::string>().empty())))
     return std::nullopt;
   PendingPublish publish;
   publish.fileName = file->get<std::string>();
@@ -52,6 +54,7 @@ std::optional<PendingPublish> publishFromRecord(const fnd::Value& record) {
   if (topic && topic->is_string()) publish.topicName = topic->get<std::string>();
   publish.stored = stored->get<bool>();
   publish.keptAt = keptAt->get<double>();
+  if (recorded && recorded->is_string()) publish.recordedPicid = recorded->get<std::string>();
   return publish;
 }
 
@@ -66,7 +69,8 @@ fnd::Value recordOf(const PendingPublish& publish) {
           {"platforms", std::move(platforms)},
           {"topic", publish.topicName ? fnd::Value(*publish.topicName) : fnd::Value()},
           {"stored", publish.stored},
-          {"kept_at", publish.keptAt}};
+          {"kept_at", publish.keptAt},
+          {"recorded_picid", publish.recordedPicid ? fnd::Value(*publish.recordedPicid) : fnd::Value()}};
 }
 
 }  // namespace

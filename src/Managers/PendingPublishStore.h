@@ -2,8 +2,9 @@
 // The publishes that have not reached the server yet, kept on disk so that one the program did
 // not live to finish is offered again at the next launch. Each has a folder of its own in the
 // store's folder (owner-only, as are the files): a copy of its photo, under the name that is
-// also its storage key, and "publish.json", the form as it was handed to the upload pipeline,
-// written whole or not at all. A publish's folder goes once it is published or given up.
+// also its storage key, and "publish.json", the form as it was handed to the upload pipeline
+// with the steps the server has accepted, written whole or not at all. A publish's folder goes
+// once it is published or given up.
 //
 // A folder whose record does not read (damaged, cut short, of another version, naming a photo
 // that is not there) is set aside as "<folder>.unreadable" with a log line, for a person to
@@ -31,6 +32,9 @@ struct PendingPublish {
   std::optional<std::string> topicName;
   // The photo is in the object store already: only the record is left to send.
   bool stored = false;
+  // The picture id the server gave when it accepted the record: only the goods item is left to
+  // send, to that picture. None until then (and in records written before it was kept).
+  std::optional<std::string> recordedPicid;
   // When it was handed over, in seconds since 1970.
   double keptAt = 0;
 };
@@ -49,7 +53,7 @@ class PendingPublishStore {
   // leaves nothing) when the name is not a plain file name, the photo cannot be read, or a file
   // cannot be written.
   fnd::Result<std::filesystem::path> keep(const PendingPublish& publish, const std::filesystem::path& photo);
-  // Writes the record of a kept publish again (after its photo was stored).
+  // Writes the record of a kept publish again (after a step was accepted).
   fnd::Status update(const PendingPublish& publish);
   // Removes the folder of the publish whose photo is `fileName`; nothing when there is none.
   void remove(const std::string& fileName);

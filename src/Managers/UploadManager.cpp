@@ -14,6 +14,7 @@
 #include "network/KVHTTPRequest.h"
 #include "network/KVResponse.h"
 #include "platform/foundation/date.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/singleton.h"
 #include "platform/foundation/user_defaults.h"
@@ -42,6 +43,14 @@ bool createsTopic(const fnd::Value& photoData) {
   return (type->is_number() && type->get<double>() == 1) || (type->is_string() && type->get<std::string>() == "1");
 }
 
+// Whether a raw answer is an envelope whose status says the server took the request.
+bool acceptedAnswer(const AnswerObject& answer) {
+  const fnd::Value* json = answer.json();
+  if (!json || !json->is_object()) return false;
+  auto status = json->find("status");
+  return status != json->end() && KVResponse::statusOf(*status);
+}
+
 // The name of the topic the camera was opened for, when one was.
 std::optional<std::string> chosenTopicName() {
   auto topic = fnd::UserDefaults::standard()->dictionaryForKey(UDKeyNameTopicData);
@@ -55,7 +64,16 @@ std::optional<std::string> chosenTopicName() {
 
 // One publish: what it was started with, and how far it got.
 struct UploadManager::Run {
-  enum class Stage { Storing, StorageFailed, Submitting, RecordFailed, Accepted, GivenUp };
+  enum class Stage {
+    Storing,
+    StorageFailed,
+    Submitting,
+    RecordFailed,
+    SubmittingGoods,
+    GoodsFailed,
+    Accepted,
+    GivenUp
+  };
 
   std::string filePath;
   fnd::Value photoData;
@@ -66,6 +84,8 @@ struct UploadManager::Run {
   Stage stage = Stage::Storing;
   // How its last attempt ended; none while one is on its way.
   std::optional<bool> ended;
+  // The picture the server made of the record, once it accepted it: the goods item goes to it.
+  std::optional<std::string> recordedPicid;
   bool posted = false;
   gfx::ImagePtr shareImage;
   // The publish as it is kept on disk; none once published or given up (or when it could not
@@ -73,6 +93,8 @@ struct UploadManager::Run {
   std::optional<PendingPublish> kept;
   // The photo, read before its kept file went, for a share card drawn later.
   gfx::ImagePtr photo;
+  // Its files (the kept folder, or the handed file when it could not be kept) are gone.
+  bool filesGone = false;
 };
 
 std::shared_ptr<UploadManager> UploadManager::sharedManager() { return fnd::Singleton<UploadManager>::get(); }
@@ -161,23 +183,42 @@ void UploadManager::keep(Run& run) {
   publish.keptAt = fnd::Date::now().timeIntervalSince1970();
   auto copy = keptPublishes_.keep(publish, run.filePath);
   if (!copy) {
-    // The run goes on; only a launch after the program ended would not see it.
+    // The run goes on from the handed file, which goes with the run; only a launch after the
+    // program ended would not see it.
     std::fprintf(stderr, "UploadManager: the publish of %s is not kept: %s\n", publish.fileName.c_str(),
                  copy.error().message.c_str());
     return;
   }
+  // The handed file (the form's, in the temporary folder) has served: the run reads its copy.
+  if (*copy != std::filesystem::path(run.filePath)) removeFile(run.filePath);
   run.filePath = copy->string();
   run.kept = std::move(publish);
 }
 
+void UploadManager::removeFile(const std::string& path) {
+  if (auto removed = fnd::files::remove(path); !removed)
+    std::fprintf(stderr, "UploadManager: %s\n", removed.error().message.c_str());
+}
+
 void UploadManager::forget(Run& run) {
-  if (!run.kept) return;
+  if (run.filesGone) return;
+  run.filesGone = true;
   if (!run.shareImage && !run.photo) {
     auto photo = gfx::Image::fromFile(run.filePath);
     if (photo) run.photo = *photo;
   }
+  if (!run.kept) {
+    removeFile(run.filePath);
+    return;
+  }
   keptPublishes_.remove(run.kept->fileName);
   run.kept.reset();
+}
+
+void UploadManager::keepProgress(Run& run) {
+  if (!run.kept) return;
+  if (auto updated = keptPublishes_.update(*run.kept); !updated)
+    std::fprintf(stderr, "UploadManager: %s\n", updated.error().message.c_str());
 }
 
 void UploadManager::storeFile(const std::shared_ptr<Run>& run) {
@@ -193,8 +234,7 @@ void UploadManager::storeFile(const std::shared_ptr<Run>& run) {
     if (stored && run->kept && !run->kept->stored) {
       // A retry after the next launch sends the record only.
       run->kept->stored = true;
-      if (auto updated = self->keptPublishes_.update(*run->kept); !updated)
-        std::fprintf(stderr, "UploadManager: %s\n", updated.error().message.c_str());
+      self->keepProgress(*run);
     }
     if (!stored) {
       self->report(run, false);
@@ -240,22 +280,56 @@ void UploadManager::recordAnswered(const std::shared_ptr<Run>& run, const std::s
     }
     return;
   }
-  run->stage = Run::Stage::Accepted;
-  forget(*run);
+  // The picture the server made: the goods go to it, and a retry never sends a second one.
+  auto made = answer->data.as<PictureModel>();
+  run->recordedPicid = made && made->picid && !made->picid->empty() ? *made->picid
+                                                                    : stringField(run->photoData, "picid");
   if (isNewest(run)) progress(1);
   shareImageWithUploadSuccess(run);
-  report(run, true);
-  if (run->goodsData) submitGoodsData(*run->goodsData);
+  submitGoodsData(run);
 }
 
-void UploadManager::submitGoodsData(const fnd::Value& goodsData) {
+void UploadManager::submitGoodsData(const std::shared_ptr<Run>& run) {
+  if (!run->goodsData) {
+    finish(run);
+    return;
+  }
+  run->stage = Run::Stage::SubmittingGoods;
+  run->ended.reset();
+  if (run->kept && run->kept->recordedPicid != run->recordedPicid) {
+    // A retry after the next launch sends the goods only.
+    run->kept->recordedPicid = run->recordedPicid;
+    keepProgress(*run);
+  }
   fnd::Value parameters = fnd::Value::object();
-  if (goodsData.is_object())
-    for (const auto& [name, value] : goodsData.items())
+  if (run->goodsData->is_object())
+    for (const auto& [name, value] : run->goodsData->items())
       if (!value.is_null()) parameters[name] = value;
+  if (run->recordedPicid) parameters["picid"] = *run->recordedPicid;
   const fnd::Value signIn = AccountManager::sharedManager()->signInParameters();
   for (const auto& [name, value] : signIn.items()) parameters[name] = value;
-  KVHTTPRequest::manager()->postRequest(kGoodsEndpoint, parameters, nullptr, nullptr);
+  std::weak_ptr<UploadManager> weak = weak_from_this();
+  auto failed = [weak, run] {
+    auto self = weak.lock();
+    if (!self) return;
+    run->stage = Run::Stage::GoodsFailed;
+    self->report(run, false);
+  };
+  KVHTTPRequest::manager()->postRequest(
+      kGoodsEndpoint, parameters,
+      [weak, run, failed](const AnswerObject& answer) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (acceptedAnswer(answer)) self->finish(run);
+        else failed();
+      },
+      [failed](const fnd::Error&) { failed(); });
+}
+
+void UploadManager::finish(const std::shared_ptr<Run>& run) {
+  run->stage = Run::Stage::Accepted;
+  forget(*run);
+  report(run, true);
 }
 
 void UploadManager::report(const std::shared_ptr<Run>& run, bool success) {
@@ -268,7 +342,9 @@ void UploadManager::report(const std::shared_ptr<Run>& run, bool success) {
 void UploadManager::cancelUpload() {
   auto run = run_;
   if (!run || run->ended != false) return;
-  if (run->stage != Run::Stage::StorageFailed && run->stage != Run::Stage::RecordFailed) return;
+  if (run->stage != Run::Stage::StorageFailed && run->stage != Run::Stage::RecordFailed &&
+      run->stage != Run::Stage::GoodsFailed)
+    return;
   forget(*run);
   run->stage = Run::Stage::GivenUp;
 }
@@ -289,7 +365,10 @@ bool UploadManager::restoreKeptPublish() {
   run->goodsData = mine->publish.goodsData;
   run->sharePlatforms = mine->publish.sharePlatforms;
   run->topicName = mine->publish.topicName;
-  run->stage = mine->publish.stored ? Run::Stage::RecordFailed : Run::Stage::StorageFailed;
+  run->recordedPicid = mine->publish.recordedPicid;
+  run->stage = run->recordedPicid     ? Run::Stage::GoodsFailed
+               : mine->publish.stored ? Run::Stage::RecordFailed
+                                      : Run::Stage::StorageFailed;
   run->ended = false;
   run->kept = std::move(mine->publish);
   uploadStorageFailure_ = run->stage == Run::Stage::StorageFailed;
@@ -303,6 +382,7 @@ void UploadManager::resumeUpload() {
   if (!run) return;
   if (run->stage == Run::Stage::StorageFailed) storeFile(run);
   else if (run->stage == Run::Stage::RecordFailed) submitPhotoData(run);
+  else if (run->stage == Run::Stage::GoodsFailed) submitGoodsData(run);
 }
 
 std::string UploadManager::postContent(const std::string& desc, const std::optional<std::string>& topicName,

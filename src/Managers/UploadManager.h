@@ -3,7 +3,9 @@
 // picture record, the goods item and the platforms to post to, and closes; a run then asks the
 // server for a storage token, puts the file into the object store, submits the picture record
 // ("upload_pic") and, once the record is accepted, posts to the platforms and submits the goods
-// item ("add_goods"). The feed screens install the completion handler, read the picture of the
+// item ("add_goods") to the picture the server made. A run has ended well only once the server
+// has accepted every step; a refused or failed step ends it as failed, and its retry sends only
+// what is missing. The feed screens install the completion handler, read the picture of the
 // run to put it into their lists, and retry a failed run from their upload banner; the success
 // card reads the run's share card. The profile editor stores avatars and covers with the
 // single-file step alone.
@@ -14,9 +16,12 @@
 // there.
 //
 // A publish is kept on disk (PendingPublishStore, in "StorageUploadData" of the caches) from
-// the moment it is handed over until its record is accepted or the user gives it up, so one
-// the program did not live to finish can be offered again at the next launch, and retried with
-// the same picid (the server answers a picid its owner sends again as it did the first time).
+// the moment it is handed over until every step is accepted or the user gives it up, with the
+// steps accepted so far, so one the program did not live to finish can be offered again at the
+// next launch and retried from where it stopped: with the same picid (the server answers a
+// picid its owner sends again as it did the first time), and once the record was accepted,
+// with the goods item alone. The handed file is the pipeline's from then on: it goes as soon as
+// the kept copy is written (or, when it could not be, with the run).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -88,12 +93,14 @@ class UploadManager : public std::enable_shared_from_this<UploadManager> {
                        FileCompletion completion);
 
   // Starts a publish run of the photo file with its record (`photoData`, an object), its goods
-  // item (none: no goods) and the platforms to post to; returns at once.
+  // item (none: no goods) and the platforms to post to; returns at once. The file is taken
+  // over: the caller must not read it afterwards.
   void uploadSendPhotoFile(const std::string& filePath, fnd::Value photoData, std::optional<fnd::Value> goodsData,
                            std::vector<std::string> sharePlatforms);
 
-  // Repeats the failed part of the newest run: the whole run when its file was not stored,
-  // else the record (with the same picid). Nothing while no run failed, or one is on its way.
+  // Repeats the failed part of the newest run: the whole run when its file was not stored, the
+  // record (with the same picid) and then the goods when the record was not accepted, else the
+  // goods item alone. Nothing while no run failed, or one is on its way.
   virtual void resumeUpload();
   // The user gives the newest run up (the banner's cancel): when it failed and is not on its
   // way again, its kept files go and a retry does nothing more.
@@ -143,7 +150,10 @@ class UploadManager : public std::enable_shared_from_this<UploadManager> {
   void putFile(const std::string& filePath, const std::string& bucket, FileCompletion completion);
   void storeFile(const std::shared_ptr<Run>& run);
   void submitPhotoData(const std::shared_ptr<Run>& run);
-  void submitGoodsData(const fnd::Value& goodsData);
+  // The goods item to the recorded picture; the run ends once it is accepted (at once without
+  // one).
+  void submitGoodsData(const std::shared_ptr<Run>& run);
+  void finish(const std::shared_ptr<Run>& run);
   void recordAnswered(const std::shared_ptr<Run>& run, const std::shared_ptr<KVResponse>& answer);
   void shareImageWithUploadSuccess(const std::shared_ptr<Run>& run);
   gfx::ImagePtr shareImageOf(Run& run) const;
@@ -151,7 +161,11 @@ class UploadManager : public std::enable_shared_from_this<UploadManager> {
   void progress(float value);
   // Keeps the run's publish on disk; its file is then the kept copy.
   void keep(Run& run);
+  // The run's files go: its kept publish, or the handed file when it could not be kept.
   void forget(Run& run);
+  // Writes the steps the server has accepted into the run's kept publish.
+  void keepProgress(Run& run);
+  static void removeFile(const std::string& path);
 
   svc::StorageUploader uploader_;
   PendingPublishStore keptPublishes_;

@@ -156,6 +156,10 @@ void SendPhotoViewController::handleUploadPhotoData() {
   if (GlobalManager::sharedManager()->saveWaterToAlbumEnabled())
     svc::PhotoLibrary::shared()->writeImageToSavedPhotosAlbum(image_, nullptr);
 
+  // The feeds are shown the photo as it was written; the file itself is the pipeline's from the
+  // hand-over on (it keeps a copy of its own and removes this one).
+  auto readBack = gfx::Image::fromFile(file);
+  gfx::ImagePtr photo = readBack ? *readBack : nullptr;
   const std::vector<std::string> platforms = contentView_ ? contentView_->sharePlatforms() : std::vector<std::string>();
   UploadManager::sharedManager()->uploadSendPhotoFile(file.string(), photoDataWithPicid(picid),
                                                       goodsDataWithPicid(picid), platforms);
@@ -163,11 +167,10 @@ void SendPhotoViewController::handleUploadPhotoData() {
   fnd::UserDefaults::standard()->removeObjectForKey(UDKeyNameSendText);
   GlobalManager::sharedManager()->setIsTakingPhoto(false);
 
-  auto announce = [file] {
-    auto photo = gfx::Image::fromFile(file);
+  auto announce = [photo] {
     const bool inTopic = fnd::UserDefaults::standard()->boolForKey(UDKeyNameUploadInTopic);
     fnd::NotificationCenter::defaultCenter()->post(inTopic ? notificationPhotoUploadInTopic : notificationPhotoUpload,
-                                                   photo ? *photo : nullptr);
+                                                   photo);
   };
   std::shared_ptr<ui::ViewController> camera = navigationController();
   if (!camera) camera = shared_from_this();

@@ -4,6 +4,8 @@
 // records that do not read are set aside with a log line at launch, never offered.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "Managers/AppConstants.h"
 #include "app/AppDelegate.h"
 #include "feeds/home/HomeViewController.h"
@@ -18,6 +20,7 @@ namespace {
 
 using devserver::Fault;
 using fnd::Value;
+using kvtest::kGoodsAgain;
 using kvtest::kRecordAgain;
 using kvtest::kWholeRun;
 namespace fs = std::filesystem;
@@ -29,9 +32,10 @@ class KeptPublishTest : public kvtest::PublishTestEnvironment {
   std::string publish() {
     const std::string picid = "kept" + std::to_string(++runs);
     const auto file = writePhoto(picid);
+    handed[picid] = fnd::files::read(file).value();
     Value goods = {{"title", "燕麦拿铁"}, {"picid", picid}, {"category", 2}, {"position_x", 0.5}, {"position_y", 0.25}};
-    uploads()->uploadSendPhotoFile(file, photoData(picid), goods, {});
     auto photo = gfx::Image::fromFile(file);
+    uploads()->uploadSendPhotoFile(file, photoData(picid), goods, {});
     fnd::NotificationCenter::defaultCenter()->post(kv::notificationPhotoUpload, photo ? *photo : nullptr);
     return picid;
   }
@@ -93,6 +97,8 @@ class KeptPublishTest : public kvtest::PublishTestEnvironment {
   }
 
   int runs = 0;
+  // The photo each publish handed over, by picid.
+  std::map<std::string, std::string> handed;
 };
 
 TEST_F(KeptPublishTest, AnInterruptedPublishIsOfferedAtTheNextLaunchAndRetriedIntoTheTimelineOnce) {
@@ -101,6 +107,7 @@ TEST_F(KeptPublishTest, AnInterruptedPublishIsOfferedAtTheNextLaunchAndRetriedIn
     std::string endpoint;
     Fault fault;
     bool heldWhenEnded;  // the program ends while the request waits for its answer
+    bool recorded;       // the server holds the picture when the program ends
     std::vector<std::string> retry;
   };
   const Case cases[] = {
@@ -109,9 +116,18 @@ TEST_F(KeptPublishTest, AnInterruptedPublishIsOfferedAtTheNextLaunchAndRetriedIn
        "upload_pic",
        {.kind = Fault::Kind::Delay, .seconds = 0.5},
        true,
+       true,
        kRecordAgain},
-      {"upload_pic dropped", "upload_pic", {.kind = Fault::Kind::Drop, .times = -1}, false, kRecordAgain},
-      {"the put failed", devserver::kStorageUploadFault, {.kind = Fault::Kind::Error}, false, kWholeRun},
+      {"upload_pic dropped", "upload_pic", {.kind = Fault::Kind::Drop, .times = -1}, false, false, kRecordAgain},
+      {"the put failed", devserver::kStorageUploadFault, {.kind = Fault::Kind::Error}, false, false, kWholeRun},
+      // The picture was accepted: only its goods are left, to that picture.
+      {"add_goods failed", "add_goods", {.kind = Fault::Kind::Error}, false, true, kGoodsAgain},
+      {"add_goods answered after the end",
+       "add_goods",
+       {.kind = Fault::Kind::Delay, .seconds = 0.5},
+       true,
+       true,
+       kGoodsAgain},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,7 +143,8 @@ TEST_F(KeptPublishTest, AnInterruptedPublishIsOfferedAtTheNextLaunchAndRetriedIn
     ASSERT_NO_FATAL_FAILURE(relaunch());
     server->faults().clear();
     seen();
-    EXPECT_EQ(onServer(picid), c.heldWhenEnded ? 1 : 0);
+    EXPECT_EQ(onServer(picid), c.recorded ? 1 : 0);
+    EXPECT_FALSE(fs::exists(fnd::Sandbox::tmp() / (picid + ".jpg"))) << "the form's file went at the hand-over";
 
     // Kept whole and owner-only.
     const fs::path kept = keptFolder() / picid;
@@ -137,7 +154,7 @@ TEST_F(KeptPublishTest, AnInterruptedPublishIsOfferedAtTheNextLaunchAndRetriedIn
     EXPECT_EQ(kvtest::fileMode(kept / (picid + ".jpg")), 0600u);
     const auto photo = fnd::files::read(kept / (picid + ".jpg"));
     ASSERT_TRUE(photo.ok());
-    EXPECT_EQ(*photo, fnd::files::read(fnd::Sandbox::tmp() / (picid + ".jpg")).value());
+    EXPECT_EQ(*photo, handed[picid]);
 
     // Offered as a failed upload, with its photo, on the timeline's page; nothing sent yet.
     auto banner = home()->uploadBanner();
@@ -164,6 +181,10 @@ TEST_F(KeptPublishTest, AnInterruptedPublishIsOfferedAtTheNextLaunchAndRetriedIn
     }
     EXPECT_EQ(lines, c.retry);
     EXPECT_EQ(onServer(picid), 1);
+    const auto stored = published(picid);
+    EXPECT_EQ(stored.pictures, 1);
+    EXPECT_EQ(stored.pins, 1u) << "its goods pinned once";
+    EXPECT_EQ(stored.guessing, "closed");
     EXPECT_EQ(inTimeline(picid), 1);
     EXPECT_TRUE(keptEntries().empty()) << "published: its files went";
   }
@@ -199,7 +220,10 @@ TEST_F(KeptPublishTest, RecordsThatDoNotReadAreSetAsideAndTheGoodOneIsStillOffer
   const fs::path good = keptFolder() / picid;
   const auto written = fnd::files::read(good / "publish.json");
   ASSERT_TRUE(written.ok());
-  const Value record = Value::parse(*written);
+  Value record = Value::parse(*written);
+  // As an earlier version wrote it, before it kept the accepted picture.
+  ASSERT_EQ(record.erase("recorded_picid"), 1u);
+  std::ofstream(good / "publish.json", std::ios::trunc) << record.dump();
 
   // Each beside the good one, in a folder of its own as the pipeline makes them.
   struct Case {
@@ -219,6 +243,7 @@ TEST_F(KeptPublishTest, RecordsThatDoNotReadAreSetAsideAndTheGoodOneIsStillOffer
       {"nojson", [](Value) { return std::string("\xff\xfe not json"); }, true, "nojson.unreadable"},
       {"typed", with("photo", "窗边的一杯拿铁"), true, "typed.unreadable"},
       {"version", with("version", 2), true, "version.unreadable"},
+      {"recorded", with("recorded_picid", 5), true, "recorded.unreadable"},
       {"escape", with("file", "../../../escape.jpg"), true, "escape.unreadable"},
       {"nophoto", with("file", "nophoto.jpg"), false, "nophoto.unreadable"},
       {"norecord", nullptr, true, nullptr},
@@ -256,6 +281,7 @@ TEST_F(KeptPublishTest, RecordsThatDoNotReadAreSetAsideAndTheGoodOneIsStillOffer
   loop.runFor(5);
   loop.runUntilIdle();
   EXPECT_EQ(onServer(picid), 1);
+  EXPECT_EQ(published(picid).pins, 1u);
   EXPECT_FALSE(fs::exists(good));
   EXPECT_TRUE(fs::exists(keptFolder() / "another" / "publish.json"));
 }

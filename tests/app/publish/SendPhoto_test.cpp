@@ -438,8 +438,10 @@ TEST_F(SendPhotoTest, SendingHandsThePhotoOverOnceClosesTheCameraAndTellsTheFeed
     ASSERT_EQ(sent.size(), 4u) << "one run";
     const std::string picid = sent[2].parameters.find("picid")->second;
     EXPECT_EQ(sent[2].parameters.find("desc")->second, inTopic ? "林小满分享的照片" : "第一口就爱了");
-    EXPECT_TRUE(std::filesystem::exists(fnd::Sandbox::tmp() / (picid + ".jpg")));
     EXPECT_EQ(std::filesystem::path(*kv::UploadManager::sharedManager()->filePath()).filename(), picid + ".jpg");
+    // (The test's own scratch folders live there too.)
+    for (const auto& entry : std::filesystem::directory_iterator(fnd::Sandbox::tmp()))
+      EXPECT_TRUE(entry.is_directory()) << entry.path() << ": published, nothing is left behind";
   }
   defaults->setBool(kv::UDKeyNameUploadInTopic, false);
 }

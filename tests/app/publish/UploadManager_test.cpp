@@ -21,6 +21,7 @@ namespace {
 using devserver::Fault;
 using devserver::ObservedRequest;
 using fnd::Value;
+using kvtest::kGoodsAgain;
 using kvtest::kRecordAgain;
 using kvtest::kWholeRun;
 
@@ -65,9 +66,14 @@ TEST_F(UploadManagerTest, ARunAsksForATokenPutsTheFileSubmitsThePictureThenItsGo
   std::vector<float> progress;
   uploads()->setUploadProgressHandler([&](float p) { progress.push_back(p); });
   EXPECT_EQ(uploads()->pictureModel(), nullptr) << "no run yet";
-  const std::string picid = publish();
-  const auto file = fnd::Sandbox::tmp() / (picid + ".jpg");
+  const std::string picid = "pub" + std::to_string(++runs);
+  const auto file = writePhoto(picid);
+  const std::string photo = fnd::files::read(file).value();
+  uploads()->uploadSendPhotoFile(file, photoData(picid), goods(picid), {"sina"});
   EXPECT_TRUE(results.empty()) << "it returns at once";
+  EXPECT_FALSE(std::filesystem::exists(file)) << "the form's file goes once the pipeline holds its copy";
+  const auto kept = *uploads()->filePath();
+  EXPECT_EQ(fnd::files::read(kept).value(), photo);
   loop.runUntilIdle();
 
   ASSERT_EQ(results, std::vector<bool>{true});
@@ -81,7 +87,7 @@ TEST_F(UploadManagerTest, ARunAsksForATokenPutsTheFileSubmitsThePictureThenItsGo
   EXPECT_EQ(put.host, "127.0.0.1:" + std::to_string(server->port()));
   EXPECT_EQ(param(put, "key"), picid + ".jpg");
   EXPECT_TRUE(param(put, "token").has_value());
-  EXPECT_EQ(put.fileSize, static_cast<long long>(std::filesystem::file_size(file)));
+  EXPECT_EQ(put.fileSize, static_cast<long long>(photo.size()));
   const auto& record = requests[2];
   for (const auto& [name, value] : signIn.items()) {
     EXPECT_EQ(param(token, name), value.get<std::string>()) << name;
@@ -112,7 +118,8 @@ TEST_F(UploadManagerTest, ARunAsksForATokenPutsTheFileSubmitsThePictureThenItsGo
   ASSERT_NE(picture->owner, nullptr);
   EXPECT_EQ(picture->owner->username, "林小满");
   EXPECT_EQ(picture->create_time->size(), 19u) << "yyyy-MM-dd HH:mm:ss";
-  EXPECT_EQ(storedFile(picid + ".jpg"), fnd::files::read(file).value());
+  EXPECT_EQ(storedFile(picid + ".jpg"), photo);
+  EXPECT_FALSE(std::filesystem::exists(kept)) << "published: no copy is left";
   const Value listed = newestOfMine();
   EXPECT_EQ(listed["picid"], picid);
   EXPECT_EQ(listed["src"], *picture->src);
@@ -138,8 +145,10 @@ TEST_F(UploadManagerTest, EachFailureEndsTheRunWithNoKeepsThePhotoAndTheRetryRep
     std::string endpoint;
     Fault fault;
     bool storageFailure;
-    std::vector<std::string> failed;  // what the failed run sent
+    std::vector<std::string> failed;      // what the failed run sent
+    std::vector<std::string> retry = {};  // what its retry sends; none: the run or the record again
   };
+  const std::vector<std::string> wholeRun = kWholeRun;
   const Case cases[] = {
       {"token request refused", "upload_token", {.kind = Fault::Kind::Refuse}, true, {"GET /api/upload_token"}},
       {"token request 500", "upload_token", {.kind = Fault::Kind::Error}, true, {"GET /api/upload_token"}},
@@ -188,6 +197,21 @@ TEST_F(UploadManagerTest, EachFailureEndsTheRunWithNoKeepsThePhotoAndTheRetryRep
        {.kind = Fault::Kind::Answer, .envelope = {1, 2}},
        false,
        {"GET /api/upload_token", "POST /storage/upload", "POST /api/upload_pic"}},
+      // The picture is the server's already: only its goods are sent again, never a second one.
+      {"add_goods 500", "add_goods", {.kind = Fault::Kind::Error}, false, wholeRun, kGoodsAgain},
+      {"add_goods refused", "add_goods", {.kind = Fault::Kind::Refuse}, false, wholeRun, kGoodsAgain},
+      {"add_goods answers no envelope",
+       "add_goods",
+       {.kind = Fault::Kind::Answer, .envelope = "ok"},
+       false,
+       wholeRun,
+       kGoodsAgain},
+      {"add_goods carried out, its answer lost",
+       "add_goods",
+       {.kind = Fault::Kind::AnswerLost},
+       false,
+       wholeRun,
+       kGoodsAgain},
   };
   // A drop comes twice: libcurl sends a request again once when the kept-alive connection it
   // went on closes.
@@ -202,22 +226,28 @@ TEST_F(UploadManagerTest, EachFailureEndsTheRunWithNoKeepsThePhotoAndTheRetryRep
     server->faults().clear();
     EXPECT_EQ(results, std::vector<bool>{false});
     EXPECT_EQ(uploads()->uploadStorageFailure(), c.storageFailure);
+    const bool recorded = !c.retry.empty();
     EXPECT_EQ(seenLines(), c.failed) << "no goods for a record that is not there";
-    EXPECT_EQ(social()->posts().size(), posts) << "nothing is posted before the record is accepted";
+    EXPECT_EQ(social()->posts().size(), posts + (recorded ? 1 : 0)) << "posted once the record is accepted";
     EXPECT_TRUE(std::filesystem::exists(file)) << "the photo waits for the retry";
 
     uploads()->resumeUpload();
     loop.runUntilIdle();
     EXPECT_EQ(results, (std::vector<bool>{false, true}));
     const auto again = seen();
-    EXPECT_EQ(lines(again), c.storageFailure ? kWholeRun : kRecordAgain);
+    EXPECT_EQ(lines(again), recorded ? c.retry : c.storageFailure ? kWholeRun : kRecordAgain);
     for (const auto& r : again) {
       if (auto sent = param(r, "picid")) {
         EXPECT_EQ(*sent, picid) << "the same picture";
       }
     }
     EXPECT_EQ(newestOfMine()["picid"], picid);
-    ASSERT_EQ(social()->posts().size(), posts + 1) << "posted once, after the retried record";
+    const auto stored = published(picid);
+    EXPECT_EQ(stored.pictures, 1);
+    EXPECT_EQ(stored.pins, 1u) << "its goods pinned once";
+    EXPECT_EQ(stored.guessing, "closed");
+    EXPECT_FALSE(std::filesystem::exists(file)) << "published: the kept photo went";
+    ASSERT_EQ(social()->posts().size(), posts + 1) << "posted once, after the accepted record";
     EXPECT_NE(social()->posts().back().content.find(picid), std::string::npos);
   }
 }

@@ -14,6 +14,7 @@
 #include "platform/foundation/sandbox.h"
 #include "services/social/stand_in_social_service.h"
 #include "tests/app/feeds/feeds_test_env.h"
+#include "tools/devserver/store.h"
 
 namespace kvtest {
 
@@ -21,6 +22,7 @@ namespace kvtest {
 inline const std::vector<std::string> kWholeRun = {"GET /api/upload_token", "POST /storage/upload",
                                                    "POST /api/upload_pic", "POST /api/add_goods"};
 inline const std::vector<std::string> kRecordAgain = {"POST /api/upload_pic", "POST /api/add_goods"};
+inline const std::vector<std::string> kGoodsAgain = {"POST /api/add_goods"};
 
 class PublishTestEnvironment : public FeedsTestEnvironment {
  protected:
@@ -105,6 +107,26 @@ class PublishTestEnvironment : public FeedsTestEnvironment {
     if (const char* keep = std::getenv("KV_SNAPSHOT_DIR"))
       std::filesystem::copy_file(file, std::filesystem::path(keep) / name,
                                  std::filesystem::copy_options::overwrite_existing);
+  }
+
+  // What the server's store holds of `picid`: how many pictures, its pins and whether it is
+  // still open for guesses.
+  struct Published {
+    int pictures = 0;
+    size_t pins = 0;
+    std::string guessing;
+  };
+  Published published(const std::string& picid) {
+    Published out;
+    server->changeStore([&](devserver::Store& store) {
+      for (const auto& p : store.pictures()) {
+        if (p.id != picid) continue;
+        ++out.pictures;
+        out.pins = p.pins.size();
+        out.guessing = p.guessing;
+      }
+    });
+    return out;
   }
 
   std::shared_ptr<kv::UploadManager> uploads() { return kv::UploadManager::sharedManager(); }
