@@ -38,6 +38,10 @@ bool isLoopbackIPv4(std::string_view host) {
   return parts == 4 && first == 127;
 }
 
+bool goesOverTheNetwork(const std::string& scheme) {
+  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp";
+}
+
 }  // namespace
 
 bool isLoopbackHost(std::string_view host) {
@@ -48,7 +52,7 @@ bool isLoopbackHost(std::string_view host) {
 }
 
 std::optional<fnd::Error> refusedHost(const fnd::URL& url) {
-  if (!fnd::Environment::loopbackOnly() || url.host().empty() || url.scheme() == "file") return std::nullopt;
+  if (!fnd::Environment::loopbackOnly() || !goesOverTheNetwork(url.scheme())) return std::nullopt;
   if (isLoopbackHost(url.host())) return std::nullopt;
   return urlError(urlerror::kNotConnectedToInternet,
                   "requests are kept to this machine; refused the host " + url.host() + " (" + url.scheme() + ")");

@@ -17,9 +17,9 @@ namespace net {
 bool isLoopbackHost(std::string_view host);
 
 // Why a request for `url` may not be sent: while the process is kept to its own machine, a URL
-// with a host that is not a loopback one (kNotConnectedToInternet, its message naming the
-// host). None when it may be sent, and always for URLs without a host (file, about, data). Any
-// thread.
+// of the web (http, https, ws, wss, ftp) whose host is not a loopback one
+// (kNotConnectedToInternet, its message naming the host). None when it may be sent, and always
+// for other schemes (file, about, data, the app's own). Any thread.
 std::optional<fnd::Error> refusedHost(const fnd::URL& url);
 
 }  // namespace net

@@ -134,8 +134,9 @@ TEST_F(WebViewTest, FailedLoadsReachDidFailAndKeepThePage) {
               (Lines{"should other " + c.request.url.absoluteString(), "start", "fail " + std::to_string(c.code)}));
     ASSERT_TRUE(journal->lastError);
     EXPECT_EQ(journal->lastError->domain, net::kURLErrorDomain);
-    if (c.code == net::urlerror::kNotConnectedToInternet)
+    if (c.code == net::urlerror::kNotConnectedToInternet) {
       EXPECT_NE(journal->lastError->message.find("kavelin-outside.invalid"), std::string::npos);
+    }
     EXPECT_EQ(url(), site.url("/page"));
     EXPECT_EQ(webView->title(), "第一页 & more");
     EXPECT_FALSE(webView->isLoading());
