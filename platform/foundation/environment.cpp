@@ -1,5 +1,6 @@
 #include "platform/foundation/environment.h"
 
+#include <atomic>
 #include <vector>
 
 #include "platform/foundation/files.h"
@@ -16,6 +17,8 @@ State& state() {
   static State s;
   return s;
 }
+
+std::atomic<bool> loopbackOnlyFlag{false};
 
 }  // namespace
 
@@ -70,5 +73,9 @@ void Environment::addResetHook(std::function<void()> hook) {
   std::lock_guard lock(mutex());
   state().hooks.push_back(std::move(hook));
 }
+
+void Environment::setLoopbackOnly(bool only) { loopbackOnlyFlag = only; }
+
+bool Environment::loopbackOnly() { return loopbackOnlyFlag; }
 
 }  // namespace fnd

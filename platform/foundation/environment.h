@@ -29,6 +29,13 @@ class Environment {
   // forget their instance.
   static void addResetHook(std::function<void()> hook);
 
+  // Whether this process may reach only its own machine (loopback addresses): a test
+  // environment says so, so that a request for any other host fails at once, before a name is
+  // looked up, rather than leaving the machine. The network layers ask it (net/reach.h). Off
+  // unless set, for the whole process; setUp leaves it as it is.
+  static void setLoopbackOnly(bool only);
+  static bool loopbackOnly();
+
  private:
   static std::mutex& mutex();
 };

@@ -5,12 +5,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+
+#include <strings.h>
 
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/net/curl_library.h"
 #include "platform/net/data_task.h"
+#include "platform/net/reach.h"
 #include "platform/net/url_error.h"
 
 namespace net {
@@ -73,6 +77,10 @@ struct TransferEngine::Transfer {
   // A download task's partial file, open while the body arrives; the first write error.
   std::FILE* file = nullptr;
   std::optional<fnd::Error> fileError;
+  // The status of the answer whose headers arrive, and a redirect to a host the process may not
+  // reach (net/reach.h), which ends the transfer before curl follows it.
+  long status = 0;
+  std::optional<fnd::Error> refusedRedirect;
 
   ~Transfer() {
     closeFile();
@@ -116,12 +124,28 @@ struct TransferEngine::Transfer {
     t->lastActivity = realNow();
     if (line.starts_with("HTTP/")) {
       t->responseHeaders.clear();  // a new answer (after a redirect or an interim one)
+      const size_t space = line.find(' ');
+      t->status = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
       std::string_view value = line.substr(colon + 1);
       while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+      if (t->status / 100 == 3 && !t->mayFollow(line.substr(0, colon), value)) return 0;
       t->responseHeaders.emplace_back(std::string(line.substr(0, colon)), std::string(value));
     }
     return n;
+  }
+
+  // Whether curl may follow the redirect header `name: value`: not to a host the process may
+  // not reach, which curl would look up first.
+  bool mayFollow(std::string_view name, std::string_view value) {
+    if (name.size() != 8 || strncasecmp(name.data(), "location", 8) != 0) return true;
+    char* effective = nullptr;
+    api().easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+    auto base = fnd::URL::parse(effective ? effective : "");
+    auto target = base ? fnd::URL::resolve(*base, value) : base;
+    if (!target) return true;  // curl refuses it itself
+    refusedRedirect = refusedHost(*target);
+    return !refusedRedirect;
   }
 
   static int onProgress(void* user, curl_off_t total, curl_off_t down, curl_off_t upTotal, curl_off_t up) {
@@ -222,6 +246,10 @@ void TransferEngine::drive() {
       task->finish({std::nullopt, {}, urlError(urlerror::kUnknown, "could not make a transfer")});
       return;
     }
+    if (auto refused = refusedHost(r.url)) {
+      task->finish({std::nullopt, {}, std::move(*refused)});
+      return;
+    }
     if (const auto& partial = task->partialFile()) {
       t->file = std::fopen(partial->c_str(), "wb");
       if (!t->file) {
@@ -291,6 +319,8 @@ void TransferEngine::drive() {
     DataTask::Outcome outcome;
     if (code == CURLE_WRITE_ERROR && t->fileError) {
       outcome.error = t->fileError;
+    } else if (code == CURLE_WRITE_ERROR && t->refusedRedirect) {
+      outcome.error = t->refusedRedirect;
     } else if (code != CURLE_OK) {
       outcome.error = transportError(code, t->errorBuffer);
     } else {

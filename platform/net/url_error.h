@@ -24,6 +24,8 @@ inline constexpr long kNetworkConnectionLost = -1005;
 inline constexpr long kHTTPTooManyRedirects = -1007;
 // Asked for a cached answer only, and there was none.
 inline constexpr long kResourceUnavailable = -1008;
+// The host lies beyond what the process may reach (net/reach.h).
+inline constexpr long kNotConnectedToInternet = -1009;
 // The answer's HTTP status is not one the response serializer accepts.
 inline constexpr long kBadServerResponse = -1011;
 // The answer's content type is not one the response serializer accepts.

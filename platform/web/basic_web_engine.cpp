@@ -384,6 +384,9 @@ void BasicWebEngine::fetchHTTP(uint64_t generation) {
                                             "no cached page for " + request.url.absoluteString()));
   }
 
+  // Told on the run loop, after the start: this may run inside the call that navigates.
+  if (auto refused = refusedPort(request.url))
+    return postForLoad(generation, [generation, error = *refused](BasicWebEngine& e) { e.fail(generation, error); });
   net::URLRequest http;
   http.url = urlWithoutFragment(request.url);
   http.timeoutInterval = request.timeoutInterval;

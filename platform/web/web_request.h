@@ -48,6 +48,11 @@ struct WebRequest {
 // `url` without its fragment. Any thread.
 fnd::URL urlWithoutFragment(const fnd::URL& url);
 
+// Why no page may be loaded from `url`: an http(s) address on a port browsers keep pages off
+// (mail, name service, file sharing and the like), refused by every engine alike
+// (kCannotConnectToHost). None otherwise. Any thread.
+std::optional<fnd::Error> refusedPort(const fnd::URL& url);
+
 // The file a page may show for the file URL `url`: pages read the application's own resources
 // (the folder `bundle`) and nothing else on the device. The canonical path (which may not
 // exist), or a URL error: another host (kUnsupportedURL), a path that does not decode

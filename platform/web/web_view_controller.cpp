@@ -224,10 +224,23 @@ void WebViewController::webViewDidFailLoad(WebView&, const fnd::Error& error) {
   loadFailed_->setHidden(false);
 }
 
+void WebViewController::webViewDidFinishLoad(WebView&) { followPageTitle(); }
+
+void WebViewController::followPageTitle() {
+  // A title the creator set differs from the page's the screen took last: it stays.
+  if (!title().empty() && title() != pageTitle_) return;
+  const std::string shown = webView_->title();
+  if (shown == title()) return;
+  pageTitle_ = shown;
+  setTitle(shown);
+}
+
 void WebViewController::updateToolbar() {
   back_->setEnabled(webView_->canGoBack());
   forward_->setEnabled(webView_->canGoForward());
   share_->setEnabled(shareAction_ || pageAddress());
+  // The page's title may come after its load (a script sets it).
+  followPageTitle();
 }
 
 void WebViewController::goBack() {

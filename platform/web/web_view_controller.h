@@ -6,7 +6,8 @@
 // URL, loaded once the view exists (and again whenever the URL changes), with the local cache
 // ignored and a 4.0 s timeout unless the app sets others. A load that fails (no connection, a
 // timeout) covers the page with a failure notice until the next load starts; a tap on the
-// notice loads again. The screen is its web view's delegate. Main thread only.
+// notice loads again. A screen given no title takes the page's own once the page has one. The
+// screen is its web view's delegate. Main thread only.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,10 +94,14 @@ class WebViewController : public ViewController, public WebViewDelegate {
   // replaced by another is no failure).
   void webViewDidStartLoad(WebView& webView) override;
   void webViewDidFailLoad(WebView& webView, const fnd::Error& error) override;
+  // Without a title of its own, the screen shows the page's (its document title).
+  void webViewDidFinishLoad(WebView& webView) override;
 
  private:
   void loadURL();
   void updateToolbar();
+  // Shows the page's title unless the screen was given one.
+  void followPageTitle();
   void showShareSheet();
   std::shared_ptr<Button> makeToolbarButton(const char* identifier, int icon, void (WebViewController::*action)());
 
@@ -105,6 +110,7 @@ class WebViewController : public ViewController, public WebViewDelegate {
   URLRequestCachePolicy cachePolicy_ = URLRequestCachePolicy::ReloadIgnoringLocalCacheData;
   double timeout_ = kDefaultTimeout;
   std::function<void(WebViewController&)> shareAction_;
+  std::string pageTitle_;  // the page's title the screen took last
 
   std::shared_ptr<WebView> webView_;
   std::shared_ptr<View> toolbar_;

@@ -85,8 +85,9 @@ class PageEvents {
   virtual void scriptMessage(const std::string& message) = 0;
   // A new frame is in the FrameShare.
   virtual void frameArrived() = 0;
-  // Why a page may not show the file at `address` (a file URL); none when it may. Any thread.
-  virtual std::optional<fnd::Error> refuseFile(const std::string& address) const = 0;
+  // Why a page may not go to `address`: a file outside the application bundle, or a host the
+  // process may not reach (net/reach.h); none when it may. Any thread.
+  virtual std::optional<fnd::Error> refuseAddress(const std::string& address) const = 0;
 };
 
 enum class TouchType { Down, Motion, Up };

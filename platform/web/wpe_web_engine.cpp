@@ -16,6 +16,7 @@
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/value.h"
+#include "platform/net/reach.h"
 #include "platform/ui/controls/alert_view.h"
 #include "platform/ui/core/screen.h"
 #include "platform/ui/core/window.h"
@@ -69,6 +70,18 @@ webkit::Module* runningModule() { return engineStatus().ok() ? *webkit::module()
 std::optional<fs::path> dataFolder() {
   if (fnd::Sandbox::home().empty()) return std::nullopt;
   return fnd::Sandbox::caches() / "WebKit";
+}
+
+// Why no page may be loaded from `url`: a file outside `bundle`, or a host the process may not
+// reach.
+std::optional<fnd::Error> refusedAddress(const fnd::URL& url, const fs::path& bundle) {
+  if (url.scheme() == "file") {
+    auto path = pageFilePath(url, bundle);
+    if (!path) return path.error();
+    return std::nullopt;
+  }
+  if (auto refused = refusedPort(url)) return refused;
+  return net::refusedHost(url);
 }
 
 // A page made ahead of need (WpeWebEngine::prestart) for the next engine to take.
@@ -153,11 +166,10 @@ class WpeWebEngine::Events final : public webkit::PageEvents {
   void frameArrived() override {
     toMain([](WpeWebEngine&) {});
   }
-  std::optional<fnd::Error> refuseFile(const std::string& address) const override {
+  std::optional<fnd::Error> refuseAddress(const std::string& address) const override {
     auto url = fnd::URL::parse(address);
-    auto path = url ? pageFilePath(*url, bundle_) : fnd::Result<fs::path>(url.error());
-    if (!path) return path.error();
-    return std::nullopt;
+    if (!url) return url.error();
+    return refusedAddress(*url, bundle_);
   }
 
  private:
@@ -379,21 +391,19 @@ void WpeWebEngine::post(std::function<void(Page&)> task) const {
   (*webkit::module())->post([page = page_, task = std::move(task)] { task(*page); });
 }
 
-void WpeWebEngine::navigate(const WebRequest& request, WebNavigationType type,
+void WpeWebEngine::navigate(const WebRequest& request, WebNavigationType type, bool fetches,
                             std::function<void(Page&, uint64_t)> start) {
   if (client_ && !client_->webEngineShouldStartLoad(request, type)) return;
-  if (!engineStatus().ok() || request.url.scheme() == "file") {
-    // What cannot reach WebKit fails as a load does: started, then failed.
-    std::optional<fnd::Error> refused;
-    if (!engineStatus().ok()) refused = engineStatus().error();
-    else if (auto path = pageFilePath(request.url, fnd::Bundle::main().path()); !path) refused = path.error();
-    if (refused) {
-      fnd::RunLoop::main().post([link = link_, error = *refused] {
-        if (link->engine && link->engine->client_) link->engine->client_->webEngineDidStartLoad();
-        if (link->engine && link->engine->client_) link->engine->client_->webEngineDidFailLoad(error);
-      });
-      return;
-    }
+  // What cannot reach WebKit fails as a load does: started, then failed.
+  std::optional<fnd::Error> refused;
+  if (!engineStatus().ok()) refused = engineStatus().error();
+  else if (fetches || request.url.scheme() == "file") refused = refusedAddress(request.url, fnd::Bundle::main().path());
+  if (refused) {
+    fnd::RunLoop::main().post([link = link_, error = *refused] {
+      if (link->engine && link->engine->client_) link->engine->client_->webEngineDidStartLoad();
+      if (link->engine && link->engine->client_) link->engine->client_->webEngineDidFailLoad(error);
+    });
+    return;
   }
   const uint64_t navigation = ++navigations_;
   requests_[navigation] = request;
@@ -410,7 +420,7 @@ void WpeWebEngine::holdWhileLoading() {
 }
 
 void WpeWebEngine::loadRequest(const WebRequest& request) {
-  navigate(request, WebNavigationType::Other,
+  navigate(request, WebNavigationType::Other, true,
            [uri = request.url.absoluteString(), policy = request.cachePolicy, timeout = request.timeoutInterval](
                Page& page, uint64_t navigation) { page.load(navigation, uri, policy, timeout); });
 }
@@ -418,7 +428,7 @@ void WpeWebEngine::loadRequest(const WebRequest& request) {
 void WpeWebEngine::loadHTMLString(const std::string& html, const std::optional<fnd::URL>& baseURL) {
   const fnd::URL base = baseURL.value_or(*fnd::URL::parse("about:blank"));
   navigate(
-      WebRequest(base), WebNavigationType::Other,
+      WebRequest(base), WebNavigationType::Other, false,
       [html, uri = base.absoluteString()](Page& page, uint64_t navigation) { page.loadHTML(navigation, html, uri); });
 }
 
@@ -434,14 +444,14 @@ void WpeWebEngine::stopLoading() {
 void WpeWebEngine::reload() {
   auto shown = request();
   if (!shown) return;
-  navigate(*shown, WebNavigationType::Reload, [](Page& page, uint64_t navigation) { page.reload(navigation); });
+  navigate(*shown, WebNavigationType::Reload, true, [](Page& page, uint64_t navigation) { page.reload(navigation); });
 }
 
 void WpeWebEngine::goBack() {
   if (!canGoBack() || !state_.backURL) return;
   auto url = fnd::URL::parse(*state_.backURL);
   if (!url) return;
-  navigate(WebRequest(*url), WebNavigationType::BackForward,
+  navigate(WebRequest(*url), WebNavigationType::BackForward, true,
            [](Page& page, uint64_t navigation) { page.go(navigation, -1); });
 }
 
@@ -449,7 +459,7 @@ void WpeWebEngine::goForward() {
   if (!canGoForward() || !state_.forwardURL) return;
   auto url = fnd::URL::parse(*state_.forwardURL);
   if (!url) return;
-  navigate(WebRequest(*url), WebNavigationType::BackForward,
+  navigate(WebRequest(*url), WebNavigationType::BackForward, true,
            [](Page& page, uint64_t navigation) { page.go(navigation, 1); });
 }
 

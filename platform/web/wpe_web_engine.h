@@ -146,7 +146,10 @@ class WpeWebEngine : public WebEngine {
   struct Link;
   class Events;
 
-  void navigate(const WebRequest& request, WebNavigationType type, std::function<void(Page&, uint64_t)> start);
+  // `fetches`: the request's address is loaded (not a page made of given markup), so its host
+  // must be one the process may reach; a file address must lie in the bundle either way.
+  void navigate(const WebRequest& request, WebNavigationType type, bool fetches,
+                std::function<void(Page&, uint64_t)> start);
   fnd::Result<std::string> evaluate(std::string script, double timeout) const;
   // Keeps the main loop from counting as idle while a load is in flight (see RunLoop::
   // beginWorkInFlight), so time on a virtual clock waits for the page.

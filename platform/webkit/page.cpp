@@ -105,6 +105,7 @@ fnd::Error loadError(const GError* error) {
   } else if (error->domain == WEBKIT_POLICY_ERROR) {
     if (error->code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) code = net::urlerror::kUnsupportedURL;
     if (error->code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE) code = net::urlerror::kCannotDecodeContentData;
+    if (error->code == WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT) code = net::urlerror::kCannotConnectToHost;
   }
   return net::urlError(code, message);
 }
@@ -645,7 +646,14 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
     const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string address = uri ? uri : "";
-    if (webkit_navigation_action_is_redirect(action)) return FALSE;  // the navigation was allowed
+    if (webkit_navigation_action_is_redirect(action)) {
+      // The navigation was allowed; where it now leads may still be no place for a page.
+      std::optional<fnd::Error> refused = refusal(address);
+      if (!refused) return FALSE;
+      webkit_policy_decision_ignore(decision);
+      if (load_ && load_->started) fail(*refused);
+      return TRUE;
+    }
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !asked_.empty() &&
         !webkit_navigation_action_is_user_gesture(action)) {
       // The app (or the engine) asked for it, and may have stopped it since. WebKit asks in order,
@@ -662,15 +670,10 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
-    if (address.starts_with("file:")) {
-      std::optional<fnd::Error> refused = events_ ? events_->refuseFile(address)
-                                                  : std::optional(net::urlError(net::urlerror::kUnsupportedURL,
-                                                                                "no file is shown here"));
-      if (refused) {
-        webkit_policy_decision_ignore(decision);
-        if (events_) events_->loadFailed(state(), *refused);
-        return TRUE;
-      }
+    if (std::optional<fnd::Error> refused = refusal(address)) {
+      webkit_policy_decision_ignore(decision);
+      if (events_) events_->loadFailed(state(), *refused);
+      return TRUE;
     }
     const uint64_t id = ++decisionIds_;
     decisions_[id] = {WEBKIT_POLICY_DECISION(g_object_ref(decision)), address,
@@ -678,6 +681,14 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
     const WebNavigationType asked = decisions_[id].newWindow ? WebNavigationType::LinkClicked : navigationType(kind);
     if (events_) events_->askToStart(id, address, asked);
     return TRUE;
+  }
+
+  // Why no page may go to `address` (see PageEvents::refuseAddress); without anyone to ask, no
+  // file is shown.
+  std::optional<fnd::Error> refusal(const std::string& address) const {
+    if (events_) return events_->refuseAddress(address);
+    if (address.starts_with("file:")) return net::urlError(net::urlerror::kUnsupportedURL, "no file is shown here");
+    return std::nullopt;
   }
 
   void loadChanged(WebKitLoadEvent event) {
@@ -750,9 +761,16 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
   }
 
   void loadFailed(const GError* error) {
-    // A failure of a load that never started here belongs to one this load replaced.
-    if (!load_ || !load_->started) return;
+    if (!load_) return;
     const bool cancelled = error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED;
+    if (!load_->started) {
+      // A failure before a start belongs to a load this one replaced, unless WebKit took this
+      // load's decision with none let go before it: then WebKit gave this one up before
+      // starting it (a port no page may use). It fails as any load, started then failed.
+      if (!load_->decided || strays_ > 0 || cancelled || load_->silent || load_->timedOut) return;
+      if (events_) events_->loadStarted(state());
+      return fail(loadError(error));
+    }
     if (load_->timedOut) return fail(net::urlError(net::urlerror::kTimedOut, "the page did not answer in time"));
     if (cancelled || load_->silent) {
       load_.reset();

@@ -1,8 +1,8 @@
 #pragma once
 // The in-app web page screen: the platform's web screen with the app's back item, its tool bar
 // shown or not as the creator chooses, and, for a goods purchase page, an analytics page view
-// for each time it is on screen. Creators set the title (`setTitle`) and the page (`setURL`)
-// afterwards. Main thread only.
+// for each time it is on screen. Creators set the page (`setURL`) and may set the title
+// (`setTitle`) afterwards; a screen given none shows the page's own. Main thread only.
 #include <memory>
 
 #include "models/CoreModels.h"

@@ -1,13 +1,16 @@
 #include "platform/net/http_client.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/environment.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/activity_indicator.h"
+#include "platform/net/reach.h"
 #include "platform/net/url_error.h"
 #include "tests/net/raw_server.h"
 #include "tests/net/test_server.h"
@@ -53,6 +56,10 @@ class HTTPClientTest : public kvtest::TestEnvironment {
       res.set_content("{}", "application/json");
     });
     routes.Get("/old", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/api/echo?from=old"); });
+    routes.Get("/away", [this](const httplib::Request&, httplib::Response& res) {
+      ++awayAsked;
+      res.set_redirect("http://kavelin-outside.invalid/landing");
+    });
     // Everything else answers with what arrived.
     const auto echo = [](const httplib::Request& req, httplib::Response& res) {
       Value params = Value::object();
@@ -74,6 +81,7 @@ class HTTPClientTest : public kvtest::TestEnvironment {
   }
 
   kvtest::TestServer server;
+  std::atomic<int> awayAsked{0};
   RunLoop& loop = RunLoop::main();
 };
 
@@ -192,6 +200,59 @@ TEST_F(HTTPClientTest, TransportFailuresCarryThePhonesCodes) {
     EXPECT_TRUE(c.seen.result.object.isNone());
   }
   EXPECT_EQ(slow->state(), DataTask::State::Completed);
+}
+
+// Under test, requests reach this machine only: another host fails at once, asked for or
+// redirected to, with an error naming it rather than the failed lookup a name that resolves
+// nowhere would give.
+TEST_F(HTTPClientTest, UnderTestOnlyThisMachineIsReached) {
+  struct Case {
+    const char* name;
+    std::string address;
+  };
+  const Case cases[] = {
+      {"asked for", "http://kavelin-outside.invalid/api/echo"},
+      {"redirected to", server.url("/away")},
+  };
+  auto client = std::make_shared<HTTPClient>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Seen seen;
+    client->GET(c.address, nullptr, record(seen));
+    loop.runUntilIdle();
+    ASSERT_EQ(seen.calls, 1);
+    ASSERT_TRUE(seen.result.error);
+    EXPECT_EQ(seen.result.error->code, net::urlerror::kNotConnectedToInternet) << seen.result.error->message;
+    EXPECT_NE(seen.result.error->message.find("kavelin-outside.invalid"), std::string::npos)
+        << seen.result.error->message;
+    EXPECT_FALSE(seen.result.response);
+  }
+  EXPECT_EQ(awayAsked, 1);
+
+  // Which hosts are this machine, read from the address alone.
+  const std::pair<const char*, bool> hosts[] = {
+      {"127.0.0.1", true},
+      {"127.8.9.10", true},
+      {"::1", true},
+      {"localhost", true},
+      {"kavelin-ic.localhost", true},
+      {"LocalHost", true},
+      {"128.0.0.1", false},
+      {"127.0.0", false},
+      {"127.0.0.1.example.com", false},
+      {"localhost.com", false},
+      {"10.0.0.1", false},
+      {"::2", false},
+      {"www.kavelin.com", false},
+  };
+  for (const auto& [host, loopback] : hosts) EXPECT_EQ(net::isLoopbackHost(host), loopback) << host;
+
+  // The app itself is not kept to the machine.
+  const URL outside = *URL::parse("https://www.kavelin.com/questions");
+  EXPECT_TRUE(net::refusedHost(outside));
+  fnd::Environment::setLoopbackOnly(false);
+  EXPECT_FALSE(net::refusedHost(outside));
+  fnd::Environment::setLoopbackOnly(true);
 }
 
 TEST_F(HTTPClientTest, CancelReportsCancelledOnceOnTheMainThread) {

@@ -50,6 +50,8 @@ void TestEnvironment::SetUp() {
   home_ = std::filesystem::temp_directory_path() /
           ("kavelin-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
   fnd::Environment::setUp({home_, bundleDir(), {}});
+  // Tests talk to servers on this machine only: a request for any other host fails at once.
+  fnd::Environment::setLoopbackOnly(true);
 }
 
 void TestEnvironment::TearDown() {

@@ -10,6 +10,8 @@ namespace kvtest {
 // A fresh world for one test: a new temporary sandbox home, the assembled app bundle (see
 // bundleDir) as the main bundle, every singleton dropped, and the main run loop on a virtual
 // clock at 0.
+// Requests reach this machine only (fnd::Environment::setLoopbackOnly): one for another host
+// fails at once with an error naming it.
 // Dates read `kTestEpoch` plus the virtual time.
 // Derive fixtures from it (or hold one) so no state leaks between tests.
 // The wall-clock time at virtual time 0: 2026-12-12 00:00:00 UTC.

@@ -65,6 +65,23 @@ TEST_F(WebViewControllerTest, LoadsItsURLIgnoringTheCacheWithAShortTimeout) {
   EXPECT_EQ(screen->webView()->title(), "Second");
 }
 
+// A screen given no title shows the page's own, following the pages shown; one given a title
+// keeps it.
+TEST_F(WebViewControllerTest, WithoutATitleTheScreenShowsThePagesOwn) {
+  auto screen = show("/page", false);
+  EXPECT_EQ(screen->title(), "第一页 & more");
+  EXPECT_EQ(screen->navigationItem()->title(), "第一页 & more");
+  screen->setURL(*fnd::URL::parse(site.url("/second")));
+  loop.runUntilIdle();
+  EXPECT_EQ(screen->title(), "Second");
+
+  screen->setTitle("商品详情");
+  screen->setURL(*fnd::URL::parse(site.url("/page")));
+  loop.runUntilIdle();
+  EXPECT_EQ(screen->webView()->title(), "第一页 & more");
+  EXPECT_EQ(screen->title(), "商品详情");
+}
+
 TEST_F(WebViewControllerTest, ToolbarButtonsFollowTheHistory) {
   auto screen = show("/page", true);
   auto& back = *screen->backButton();

@@ -119,6 +119,11 @@ TEST_F(WebViewTest, FailedLoadsReachDidFailAndKeepThePage) {
        net::urlerror::kCannotConnectToHost},
       {"timeout", slow, net::urlerror::kTimedOut},
       {"unsupported scheme", *WebRequest::withURLString("kavelin://open?x=1"), net::urlerror::kUnsupportedURL},
+      {"a port pages may not use", *WebRequest::withURLString("http://127.0.0.1:1/x"),
+       net::urlerror::kCannotConnectToHost},
+      // Tests reach this machine only; the name is never looked up.
+      {"a host beyond this machine", *WebRequest::withURLString("http://kavelin-outside.invalid/x"),
+       net::urlerror::kNotConnectedToInternet},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,6 +134,9 @@ TEST_F(WebViewTest, FailedLoadsReachDidFailAndKeepThePage) {
               (Lines{"should other " + c.request.url.absoluteString(), "start", "fail " + std::to_string(c.code)}));
     ASSERT_TRUE(journal->lastError);
     EXPECT_EQ(journal->lastError->domain, net::kURLErrorDomain);
+    if (c.code == net::urlerror::kNotConnectedToInternet) {
+      EXPECT_NE(journal->lastError->message.find("kavelin-outside.invalid"), std::string::npos);
+    }
     EXPECT_EQ(url(), site.url("/page"));
     EXPECT_EQ(webView->title(), "第一页 & more");
     EXPECT_FALSE(webView->isLoading());

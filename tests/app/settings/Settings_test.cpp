@@ -20,6 +20,7 @@
 #include "services/web_image/image_cache.h"
 #include "share/ShareActionSheet.h"
 #include "tests/app/settings/settings_test_env.h"
+#include "tests/support/dev_server.h"
 #include "watermark/WatermarkLibraryViewController.h"
 #include "web/KVWebViewController.h"
 
@@ -49,6 +50,17 @@ class SettingsTest : public kvtest::SettingsTestEnvironment {
     switchRow->switchy()->setOn(on);
     switchRow->switchy()->sendActionsForControlEvents(ui::ControlEvent::ValueChanged);
   }
+  // A new launch whose settings send the help and terms rows to `origin`'s "/questions" and
+  // "/tos" (tests reach nothing beyond this machine).
+  void pointHelpAndTermsAt(const std::string& origin) {
+    auto text = fnd::files::read(home() / "settings.json");
+    ASSERT_TRUE(text.ok());
+    fnd::Value file = fnd::Value::parse(*text);
+    file["settings"]["helpURL"] = origin + "/questions";
+    file["settings"]["termsURL"] = origin + "/tos";
+    ASSERT_TRUE(fnd::files::writeAtomically(home() / "settings.json", file.dump()).ok());
+    launch();
+  }
   // The settings popped and opened again from the profile.
   std::shared_ptr<SettingViewController> reopenSettings() {
     navigation->popViewController(false);
@@ -67,6 +79,11 @@ class SettingsTest : public kvtest::SettingsTestEnvironment {
 
 // Every row: its title and cell, its switch's tag, and what a tap opens.
 TEST_F(SettingsTest, TheRowsTheirSwitchesAndWhatATapOpens) {
+  // The product's pages unless the settings say otherwise; here the development server's.
+  EXPECT_EQ(SettingViewController::helpURL(), "https://www.kavelin.com/questions");
+  EXPECT_EQ(SettingViewController::termsURL(), "https://www.kavelin.com/tos");
+  auto site = kvtest::startDevServer();
+  pointHelpAndTermsAt(site->origin());
   allowNotifications();
   auto settings = openSettings();
   EXPECT_EQ(settings->title(), "设置");
@@ -84,6 +101,7 @@ TEST_F(SettingsTest, TheRowsTheirSwitchesAndWhatATapOpens) {
     int tag;  // 0: no switch
     Opens opens;
     std::string screen;  // the screen's class, or the web page
+    std::string pageTitle = {};
   };
   const Row rows[] = {
       {0, 0, "我的收藏", 0, Opens::Screen, "FavoriteViewController"},
@@ -93,10 +111,10 @@ TEST_F(SettingsTest, TheRowsTheirSwitchesAndWhatATapOpens) {
       {1, 1, "分享地理位置", 1001, Opens::Nothing, ""},
       {2, 0, "保持水印照片到相册", 1002, Opens::Nothing, ""},
       {2, 1, "分享明信片样式到微信", 1003, Opens::Nothing, ""},
-      {3, 0, "Kavelin帮助（v1.0.0）", 0, Opens::Web, "https://www.kavelin.com/questions"},
+      {3, 0, "Kavelin帮助（v1.0.0）", 0, Opens::Web, site->origin() + "/questions", "常见问题"},
       {3, 1, "分享Kavelin给好友", 0, Opens::Share, ""},
       {4, 0, "去AppStore给五星好评", 0, Opens::Store, ""},
-      {4, 1, "用户条款", 0, Opens::Web, "https://www.kavelin.com/tos"},
+      {4, 1, "用户条款", 0, Opens::Web, site->origin() + "/tos", "用户条款"},
       {4, 2, "我要吐槽", 0, Opens::Feedback, ""},
       {4, 3, "清除缓存", 0, Opens::Clearing, ""},
       {5, 0, "退出登录", 0, Opens::LogoutSheet, ""},
@@ -139,6 +157,10 @@ TEST_F(SettingsTest, TheRowsTheirSwitchesAndWhatATapOpens) {
         EXPECT_FALSE(web->showsToolbar());
         ASSERT_TRUE(web->URL());
         EXPECT_EQ(web->URL()->absoluteString(), r.screen);
+        // Opened without a title, the screen shows the page's own.
+        loop.runUntilIdle();
+        EXPECT_TRUE(web->loadFailedView()->isHidden());
+        EXPECT_EQ(web->title(), r.pageTitle);
         break;
       }
       case Opens::Share: EXPECT_TRUE(kvtest::findViewOfClass<kv::ShareActionSheet>(window)); break;
@@ -170,14 +192,7 @@ TEST_F(SettingsTest, TheRowsTheirSwitchesAndWhatATapOpens) {
 
 // Offline, the help and terms pages say they did not load rather than staying blank.
 TEST_F(SettingsTest, OfflineTheHelpAndTermsPagesSayTheyDidNotLoad) {
-  const std::string nowhere = "http://127.0.0.1:" + std::to_string(kvtest::TestServer::closedPort());
-  auto text = fnd::files::read(home() / "settings.json");
-  ASSERT_TRUE(text.ok());
-  fnd::Value file = fnd::Value::parse(*text);
-  file["settings"]["helpURL"] = nowhere + "/questions";
-  file["settings"]["termsURL"] = nowhere + "/tos";
-  ASSERT_TRUE(fnd::files::writeAtomically(home() / "settings.json", file.dump()).ok());
-  launch();
+  pointHelpAndTermsAt("http://127.0.0.1:" + std::to_string(kvtest::TestServer::closedPort()));
   auto settings = openSettings();
   struct Page {
     int section, row;

@@ -305,6 +305,9 @@ TEST_F(WpeWebEngineTest, AFailedLoadKeepsThePreviousPageAndIsReportedOnce) {
     slow.hold();
     res.set_content("<title>Late</title>", "text/html");
   });
+  slow.routes().Get("/away", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("http://kavelin-outside.invalid/landing");
+  });
   struct Case {
     std::string address;
     long code;
@@ -315,6 +318,11 @@ TEST_F(WpeWebEngineTest, AFailedLoadKeepsThePreviousPageAndIsReportedOnce) {
       {slow.url("/late"), net::urlerror::kTimedOut, 0.5},
       {"file:///etc/hostname", net::urlerror::kNoPermissionsToReadFile},
       {"kavelin://picid/1", net::urlerror::kUnsupportedURL},
+      // WebKit gives up on a port pages may not use before it starts the load.
+      {"http://127.0.0.1:1/x", net::urlerror::kCannotConnectToHost},
+      // Tests reach this machine only, asked for or redirected to; the name is never looked up.
+      {"http://kavelin-outside.invalid/x", net::urlerror::kNotConnectedToInternet},
+      {slow.url("/away"), net::urlerror::kNotConnectedToInternet},
   };
   load("/try/script");
   for (const Case& c : cases) {
@@ -326,6 +334,9 @@ TEST_F(WpeWebEngineTest, AFailedLoadKeepsThePreviousPageAndIsReportedOnce) {
     // Nothing more comes once the page answers a script (the load's reports came before).
     EXPECT_EQ(script("document.title"), "会变色的方块");
     EXPECT_EQ(journal->lines, (Lines{"should other " + c.address, "start", "fail " + std::to_string(c.code)}));
+    if (c.code == net::urlerror::kNotConnectedToInternet) {
+      EXPECT_NE(journal->lastError->message.find("kavelin-outside.invalid"), std::string::npos);
+    }
     EXPECT_EQ(url(), page("/try/script"));
     EXPECT_EQ(webView->title(), "会变色的方块");
     EXPECT_FALSE(webView->isLoading());
