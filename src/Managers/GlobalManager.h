@@ -125,9 +125,10 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
   // Behind the login gate (signed out: the login card, nothing sent, no completion). The
   // button shows the new state and is disabled until the answer; a refusal or failure puts its
   // `selected` back as it was. A lost answer is settled by reading the follow state back (the
-  // user's "user_data", the topic's "theme_detail"): a change the server holds is accepted. A follow runs at once; an unfollow first asks with a sheet in the
-  // window and runs when its destructive button is tapped. An accepted user (un)follow sets
-  // the user's `followed` and posts NotificationUpdateUserModel with the object
+  // user's "user_data", the topic's "theme_detail"): a change the server holds is accepted. A
+  // follow runs at once; an unfollow first asks with a sheet in the window and runs when its
+  // destructive button is tapped. An accepted user (un)follow sets the user's `followed` and
+  // posts NotificationUpdateUserModel with the object
   // fnd::Value{"following": the signed-in user's count + 1 (follow) or - 1 (unfollow)}.
   void followUser(const std::shared_ptr<UserModel>& user, const std::shared_ptr<ui::Button>& followButton,
                   Completion completion);
