@@ -7,6 +7,7 @@
 #include "base/MessageBannerView.h"
 #include "base/ScreenRouter.h"
 #include "base/TextHelpers.h"
+#include "models/ListModels.h"
 #include "models/MessageNewCountModel.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVNetworkConfigManager.h"
@@ -196,7 +197,22 @@ void GlobalManager::likeForPicture(const std::shared_ptr<PictureModel>& picture,
       },
       [completion](const fnd::Error&) {
         if (completion) completion(false);
-      });
+      },
+      {.readBack =
+           [picid = picture->picid.value_or("")](KVHTTPRequest::Settle settle) {
+             // The picture's page says whether the signed-in user likes it.
+             fnd::Value query = AccountManager::sharedManager()->signInParameters();
+             query["picid"] = picid;
+             query["page"] = 1;
+             KVHTTPRequest::readCurrent<PictureDetailModel>(
+                 "comment_list", query, [settle](const std::shared_ptr<PictureDetailModel>& page) {
+                   settle(page && page->pictureModel && page->pictureModel->has_liked);
+                 });
+           },
+       .carriedOut =
+           [completion] {
+             if (completion) completion(true);
+           }});
 }
 
 void GlobalManager::countLike(PictureModel& picture, const std::shared_ptr<UserModel>& liker) {
@@ -270,7 +286,7 @@ void GlobalManager::clickedButtonAtIndex(ui::ActionSheet& actionSheet, int butto
 void GlobalManager::sendFollowAction(const char* endpoint, fnd::Value parameters,
                                      const std::shared_ptr<ui::Button>& button, bool isUnfollow,
                                      std::function<void()> accepted, std::function<void()> announce,
-                                     Completion completion) {
+                                     std::function<void(KVHTTPRequest::Settle)> readBack, Completion completion) {
   const bool previousSelected = button && button->isSelected();
   if (button) {
     button->setSelected(!isUnfollow);
@@ -285,18 +301,16 @@ void GlobalManager::sendFollowAction(const char* endpoint, fnd::Value parameters
     if (completion) completion(ok);
   };
   std::weak_ptr<GlobalManager> weak = weak_from_this();
+  auto settled = [weak, finish, accepted = std::move(accepted), announce = std::move(announce)](bool ok) {
+    if (!weak.lock()) return;
+    if (ok && accepted) accepted();
+    finish(ok);
+    if (ok && announce) announce();
+  };
   KVHTTPRequest::manager()->postRequest(
-      endpoint, parameters,
-      [weak, finish, accepted = std::move(accepted), announce = std::move(announce)](const AnswerObject& answer) {
-        if (!weak.lock()) return;
-        const bool ok = answerStatus(answer);
-        if (ok && accepted) accepted();
-        finish(ok);
-        if (ok && announce) announce();
-      },
-      [weak, finish](const fnd::Error&) {
-        if (weak.lock()) finish(false);
-      });
+      endpoint, parameters, [settled](const AnswerObject& answer) { settled(answerStatus(answer)); },
+      [settled](const fnd::Error&) { settled(false); },
+      {.readBack = std::move(readBack), .carriedOut = [settled] { settled(true); }});
 }
 
 void GlobalManager::handleFollowUser(const std::shared_ptr<UserModel>& user,
@@ -321,6 +335,15 @@ void GlobalManager::handleFollowUser(const std::shared_ptr<UserModel>& user,
         fnd::NotificationCenter::defaultCenter()->post(NotificationUpdateUserModel,
                                                        fnd::Value{{"following", following}});
       },
+      [id = user->didudozed.value_or(""), isUnfollow](KVHTTPRequest::Settle settle) {
+        // The user's profile, as the signed-in user sees it, says whether they follow.
+        fnd::Value query = AccountManager::sharedManager()->signInParameters();
+        query["get_didudozed"] = id;
+        KVHTTPRequest::readCurrent<UserModel>("user_data", query,
+                                              [settle, isUnfollow](const std::shared_ptr<UserModel>& found) {
+                                                settle(found && found->followed == !isUnfollow);
+                                              });
+      },
       std::move(completion));
 }
 
@@ -336,7 +359,17 @@ void GlobalManager::handleFollowTopic(const std::shared_ptr<TopicModel>& topic,
   if (topic->tid) parameters["theme"] = *topic->tid;
   sendFollowAction(
       "theme_action", std::move(parameters), followButton, isUnfollow,
-      [topic, isUnfollow] { topic->followed = !isUnfollow; }, nullptr, std::move(completion));
+      [topic, isUnfollow] { topic->followed = !isUnfollow; }, nullptr,
+      [tid = topic->tid.value_or(""), isUnfollow](KVHTTPRequest::Settle settle) {
+        // The topic's page, as the signed-in user sees it, says whether they follow.
+        fnd::Value query = AccountManager::sharedManager()->signInParameters();
+        query["theme"] = tid;
+        KVHTTPRequest::readCurrent<TimelineModel>("theme_detail", query,
+                                                  [settle, isUnfollow](const std::shared_ptr<TimelineModel>& page) {
+                                                    settle(page && page->theme && page->theme->followed == !isUnfollow);
+                                                  });
+      },
+      std::move(completion));
 }
 
 // --- New-message poll ------------------------------------------------------------------------

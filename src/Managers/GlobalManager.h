@@ -15,6 +15,7 @@
 
 #include "models/CoreModels.h"
 #include "models/RecordModels.h"
+#include "network/KVHTTPRequest.h"
 #include "platform/foundation/dispatch_timer.h"
 #include "platform/foundation/url.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
@@ -27,8 +28,6 @@ class Window;
 }
 
 namespace kv {
-
-class KVHTTPRequest;
 
 class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_from_this<GlobalManager> {
  public:
@@ -109,7 +108,8 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
 
   // POSTs "add_user_event" (type "0", "picid", "to_user" = the owner's id) with the sign-in
   // parameters; no login test (callers test first). Completion: the answer's "status", NO on
-  // a failure. Changes no model.
+  // a failure. When the answer is lost, the picture's page ("comment_list") is read back first:
+  // YES when it shows the picture liked. Changes no model.
   void likeForPicture(const std::shared_ptr<PictureModel>& picture, Completion completion);
 
   // What the screens that like share. A like shows before its answer (countLike: liked, one
@@ -124,9 +124,11 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
 
   // Behind the login gate (signed out: the login card, nothing sent, no completion). The
   // button shows the new state and is disabled until the answer; a refusal or failure puts its
-  // `selected` back as it was. A follow runs at once; an unfollow first asks with a sheet in the
-  // window and runs when its destructive button is tapped. An accepted user (un)follow sets
-  // the user's `followed` and posts NotificationUpdateUserModel with the object
+  // `selected` back as it was. A lost answer is settled by reading the follow state back (the
+  // user's "user_data", the topic's "theme_detail"): a change the server holds is accepted. A
+  // follow runs at once; an unfollow first asks with a sheet in the window and runs when its
+  // destructive button is tapped. An accepted user (un)follow sets the user's `followed` and
+  // posts NotificationUpdateUserModel with the object
   // fnd::Value{"following": the signed-in user's count + 1 (follow) or - 1 (unfollow)}.
   void followUser(const std::shared_ptr<UserModel>& user, const std::shared_ptr<ui::Button>& followButton,
                   Completion completion);
@@ -202,10 +204,11 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
   std::shared_ptr<ui::ActionSheet> showUnfollowSheet(const char* title);
   // Posts a follow or unfollow to `endpoint`: the button shows the new state and waits for the
   // answer, which enables it again and, when the change is refused or fails, puts its state
-  // back. On acceptance `accepted` runs, then the completion (YES), then `announce`.
+  // back. On acceptance `accepted` runs, then the completion (YES), then `announce`. A lost
+  // answer waits for `readBack`, which finds whether the server holds the change.
   void sendFollowAction(const char* endpoint, fnd::Value parameters, const std::shared_ptr<ui::Button>& button,
                         bool isUnfollow, std::function<void()> accepted, std::function<void()> announce,
-                        Completion completion);
+                        std::function<void(KVHTTPRequest::Settle)> readBack, Completion completion);
 
   bool shareLocationEnabled_ = true;
   bool saveWaterToAlbumEnabled_ = true;

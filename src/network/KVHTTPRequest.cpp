@@ -1,6 +1,7 @@
 #include "network/KVHTTPRequest.h"
 
 #include "network/KVNetworkConfigManager.h"
+#include "platform/net/url_error.h"
 
 namespace kv {
 
@@ -49,6 +50,29 @@ std::shared_ptr<net::DataTask> KVHTTPRequest::postRequest(std::string_view endpo
                                                           Success success, Failure failure) {
   fnd::Value signedParameters = KVNetworkConfigManager::sharedManager()->encryptParameters(parameters);
   return POST(endpoint, signedParameters, split(std::move(success), std::move(failure)));
+}
+
+bool KVHTTPRequest::isAnswerLost(const fnd::Error& error) {
+  if (error.domain != net::kURLErrorDomain) return false;
+  return error.code == net::urlerror::kNetworkConnectionLost || error.code == net::urlerror::kTimedOut;
+}
+
+std::shared_ptr<net::DataTask> KVHTTPRequest::postRequest(std::string_view endpoint, const fnd::Value& parameters,
+                                                          Success success, Failure failure, LostAnswer lost) {
+  Failure settling = [failure, lost = std::move(lost)](const fnd::Error& error) {
+    if (!isAnswerLost(error) || !lost.readBack) {
+      if (failure) failure(error);
+      return;
+    }
+    lost.readBack([failure, carriedOut = lost.carriedOut, error](bool done) {
+      if (done) {
+        if (carriedOut) carriedOut();
+      } else if (failure) {
+        failure(error);
+      }
+    });
+  };
+  return postRequest(endpoint, parameters, std::move(success), std::move(settling));
 }
 
 void KVHTTPRequest::removeCacheWithRequest(std::string_view endpoint, const fnd::Value& parameters) {

@@ -55,6 +55,51 @@ class KVHTTPRequest : public KVHTTPSessionManager {
   std::shared_ptr<net::DataTask> postRequest(std::string_view endpoint, const fnd::Value& parameters, Success success,
                                              Failure failure);
 
+  // --- Writes whose answer was lost ---
+
+  // Whether `error` leaves a write's outcome unknown: the request went out and its answer never
+  // came whole (the connection closed, nothing or half an answer arrived, the wait timed out),
+  // so the server may have carried it out. A refusal, an HTTP error status or an answer that is
+  // not JSON came from the server; a request that could not be made or could not connect never
+  // reached it, and a cancelled one was given up by the app: none of these is a lost answer.
+  static bool isAnswerLost(const fnd::Error& error);
+
+  // Told once, after a read-back, whether the write was carried out: YES when the server holds
+  // it, NO when it does not or the read failed (the outcome is still unknown then).
+  using Settle = std::function<void(bool carriedOut)>;
+  // How a write settles an answer that was lost: `readBack` reads what the server holds and
+  // calls its argument once; the write then counts as carried out (`carriedOut` runs, as there
+  // is no answer to give `success`) or as failed (`failure` gets the lost answer's error).
+  struct LostAnswer {
+    std::function<void(Settle settle)> readBack;
+    std::function<void()> carriedOut;
+  };
+
+  // postRequest for a write a user may send again: a lost answer is settled by `lost` before
+  // anything is reported, so a write the server carried out is never shown as failed (nor sent
+  // again by a retry). Refusals and every other error reach `success` and `failure` as above.
+  std::shared_ptr<net::DataTask> postRequest(std::string_view endpoint, const fnd::Value& parameters, Success success,
+                                             Failure failure, LostAnswer lost);
+  template <class M>
+  std::shared_ptr<net::DataTask> postRequest(std::string_view endpoint, const fnd::Value& parameters,
+                                             ModelSuccess<M> success, Failure failure, LostAnswer lost) {
+    return postRequest(endpoint, parameters, requireModel<M>(endpoint, std::move(success), failure), failure,
+                       std::move(lost));
+  }
+
+  // A GET of what the server holds now, for a read-back: never answered from the answer cache
+  // nor stored in it. `found` gets the answer as a model of class M, or null when the read
+  // failed or brought anything else.
+  template <class M>
+  static void readCurrent(std::string_view endpoint, const fnd::Value& parameters,
+                          std::function<void(const std::shared_ptr<M>& model)> found) {
+    auto request = std::make_shared<KVHTTPRequest>(ModelClassTable{{std::string(endpoint), &M::classInfo()}});
+    request->setUsesAnswerCache(false);
+    request->getRequest<M>(
+        endpoint, parameters, [found](const std::shared_ptr<M>& model) { found(model); },
+        [found](const fnd::Error&) { found(nullptr); });
+  }
+
   // Forgets the stored answer of the GET that `getRequest(endpoint, parameters, ...)` sends
   // (the same signed URL), so the next such GET goes to the server. Unlike
   // `removeCacheWithDataTask` it needs no task, so it also reaches an answer that came from the

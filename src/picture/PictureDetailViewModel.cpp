@@ -9,6 +9,7 @@
 #include "base/DateText.h"
 #include "base/MessageBannerView.h"
 #include "base/ScreenSize.h"
+#include "base/TextHelpers.h"
 #include "network/KVResponse.h"
 #include "picture/CommentPopView.h"
 #include "picture/PictureDetailCommentViewCell.h"
@@ -27,6 +28,33 @@ bool sameHeight(double height, double expected) {
 
 std::shared_ptr<KVHTTPRequest> postRequestFor(const char* path) {
   return std::make_shared<KVHTTPRequest>(ModelClassTable{{path, &KVResponse::classInfo()}});
+}
+
+// Whether the comment `text` by `author`, sent at `sent`, reached the picture `picid`: read back
+// when its answer was lost.
+std::function<void(KVHTTPRequest::Settle)> readBackComment(std::string picid, Text author, std::string text,
+                                                           fnd::Date sent) {
+  // The server keeps times to the second.
+  const double since = std::floor(sent.timeIntervalSince1970());
+  return [picid = std::move(picid), author = std::move(author), text = trimming(text),
+          since](KVHTTPRequest::Settle settle) {
+    fnd::Value query = AccountManager::sharedManager()->signInParameters();
+    query["picid"] = picid;
+    query["page"] = 1;
+    KVHTTPRequest::readCurrent<PictureDetailModel>(
+        PictureDetailViewModel::kEndpoint, query,
+        [settle, author, text, since](const std::shared_ptr<PictureDetailModel>& page) {
+          // The newest comments come first; one of the author's with this text made since the
+          // send is the one sent (an older one with the same text is not).
+          const bool found = page && author && std::any_of(page->comments.begin(), page->comments.end(), [&](auto& c) {
+                               if (!c || !c->user || c->user->didudozed != author || !c->content) return false;
+                               if (trimming(*c->content) != text || !c->create_time) return false;
+                               auto made = dateFormatter().date(*c->create_time);
+                               return made && made->timeIntervalSince1970() >= since;
+                             });
+          settle(found);
+        });
+  };
 }
 
 }  // namespace
@@ -186,6 +214,7 @@ void PictureDetailViewModel::sendComment(const std::string& text, std::shared_pt
     if (auto self = weak.lock()) self->takeBackComment(comment, counted);
     if (completion) completion(false);
   };
+  const auto& me = AccountManager::sharedManager()->userModel();
   postRequestFor(kCommentEndpoint)
       ->postRequest<KVResponse>(
           kCommentEndpoint, parameters,
@@ -193,7 +222,12 @@ void PictureDetailViewModel::sendComment(const std::string& text, std::shared_pt
             if (!answer->status) return failed();
             if (completion) completion(true);
           },
-          [failed](const fnd::Error&) { failed(); });
+          [failed](const fnd::Error&) { failed(); },
+          {.readBack = readBackComment(pictureId_.value_or(""), me ? me->didudozed : std::nullopt, text,
+                                       fnd::Date::now()),
+           .carriedOut = [completion] {
+             if (completion) completion(true);
+           }});
 }
 
 void PictureDetailViewModel::takeBackComment(const std::shared_ptr<CommentModel>& comment,

@@ -104,7 +104,9 @@ class PictureDetailViewModel : public BaseViewModel,
   // the count goes up (the picture is set again, so its observer shows it), the row is appended
   // (kind 2, section 1 reloaded), `startBlock` gets its index path; then POSTs it. `completion`
   // gets the answer's status, NO on a failure. A refused or failed comment is taken back: its
-  // row goes (kind 0) and the count comes down, unless an answer has replaced the picture.
+  // row goes (kind 0) and the count comes down, unless an answer has replaced the picture. When
+  // the answer is lost the first page of comments is read back: the user's comment with this
+  // text, made since the send, means it was sent (YES).
   void sendComment(const std::string& text, std::shared_ptr<UserModel> userModel, StartBlock startBlock,
                    Completion completion);
   // The comment pop-up, titled for a reply to `replyName` (none: a plain comment), holding

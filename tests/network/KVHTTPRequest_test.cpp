@@ -186,6 +186,54 @@ TEST_F(RequestTest, PostsReachSuccessWithTheEnvelopeOrTheRawDictionary) {
   EXPECT_EQ(linesOnceStopped(), 3u);
 }
 
+TEST_F(RequestTest, AWriteWhoseAnswerIsLostIsSettledByItsReadBack) {
+  // Only an answer lost on its way leaves the outcome open; the read-back then decides it. What
+  // the server answered, and a server never reached, are reported as they are.
+  using Kind = devserver::Fault::Kind;
+  enum class Outcome { Success, CarriedOut, Failure };
+  struct Case {
+    const char* what;
+    std::optional<Kind> fault;  // none: nobody listens any more
+    bool held;                  // what a read-back finds
+    Outcome expected;
+    bool readBack;
+  };
+  const Case cases[] = {
+      {"connection closed, the server holds the write", Kind::Drop, true, Outcome::CarriedOut, true},
+      {"connection closed, the server does not hold it", Kind::Drop, false, Outcome::Failure, true},
+      {"answer cut short, not held", Kind::CutShort, false, Outcome::Failure, true},
+      {"refused", Kind::Refuse, true, Outcome::Success, false},
+      {"HTTP 500", Kind::Error, true, Outcome::Failure, false},
+      {"no server", std::nullopt, true, Outcome::Failure, false},  // last: stops the server
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.fault) server->faults().add("rs_action", {.kind = *c.fault});
+    else server->stop();
+    std::vector<Outcome> outcomes;
+    std::optional<fnd::Error> failure;
+    int readBacks = 0;
+    KVHTTPRequest::manager()->postRequest(
+        "rs_action", {{"type", 1}}, [&](const AnswerObject&) { outcomes.push_back(Outcome::Success); },
+        [&](const fnd::Error& e) {
+          outcomes.push_back(Outcome::Failure);
+          failure = e;
+        },
+        {.readBack =
+             [&, held = c.held](KVHTTPRequest::Settle settle) {
+               ++readBacks;
+               settle(held);
+             },
+         .carriedOut = [&] { outcomes.push_back(Outcome::CarriedOut); }});
+    loop.runUntilIdle();
+    EXPECT_EQ(outcomes, std::vector<Outcome>{c.expected});
+    EXPECT_EQ(readBacks, c.readBack ? 1 : 0);
+    if (failure) {
+      EXPECT_EQ(KVHTTPRequest::isAnswerLost(*failure), c.readBack) << failure->message;
+    }
+  }
+}
+
 TEST_F(RequestTest, EndpointsResolveAgainstTheServerTakenAtCreation) {
   const std::string root = "http://127.0.0.1:" + std::to_string(server->port());
   auto production = KVHTTPRequest::manager();

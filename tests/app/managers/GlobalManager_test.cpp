@@ -21,6 +21,7 @@
 #include "tests/app/managers/managers_test_env.h"
 #include "tests/support/dev_server.h"
 #include "tools/devserver/devserver.h"
+#include "tools/devserver/store.h"
 #include "watermark/WatermarkLibraryViewController.h"
 #include "web/KVWebViewController.h"
 
@@ -602,22 +603,35 @@ class GlobalManagerDevServerTest : public kvtest::NetworkTestEnvironment {
     NetworkTestEnvironment::TearDown();
   }
 
+  // Signs the sample's user 10086 in through the stand-in sina login.
+  void signIn() {
+    auto service = std::dynamic_pointer_cast<svc::StandInSocialService>(svc::SocialService::shared());
+    ASSERT_NE(service, nullptr);
+    service->login("sina", root, nullptr);
+    loop.runFor(1);
+    ASSERT_TRUE(service->authorizeOpenPage(0));
+    loop.runFor(1);
+    auto account = kv::AccountManager::sharedManager();
+    account->loginOAuthWithPlatform("sina", root, nullptr);
+    loop.runUntilIdle();
+    ASSERT_TRUE(account->isAlreadyLogged());
+  }
+
+  // Reads the community as the server holds it.
+  template <class T>
+  T held(const std::function<T(const devserver::Store&)>& read) {
+    T value{};
+    server->changeStore([&](devserver::Store& store) { value = read(store); });
+    return value;
+  }
+
   std::unique_ptr<devserver::DevServer> server;
   std::shared_ptr<ui::Window> window;
   std::shared_ptr<ui::ViewController> root;
 };
 
 TEST_F(GlobalManagerDevServerTest, LikeAndFollowsAreAcceptedWithTheSampleAnswers) {
-  auto service = std::dynamic_pointer_cast<svc::StandInSocialService>(svc::SocialService::shared());
-  ASSERT_NE(service, nullptr);
-  service->login("sina", root, nullptr);
-  loop.runFor(1);
-  ASSERT_TRUE(service->authorizeOpenPage(0));
-  loop.runFor(1);
-  auto account = kv::AccountManager::sharedManager();
-  account->loginOAuthWithPlatform("sina", root, nullptr);
-  loop.runUntilIdle();
-  ASSERT_TRUE(account->isAlreadyLogged());
+  ASSERT_NO_FATAL_FAILURE(signIn());
 
   std::vector<bool> results;
   auto record = [&](bool ok) { results.push_back(ok); };
@@ -637,6 +651,105 @@ TEST_F(GlobalManagerDevServerTest, LikeAndFollowsAreAcceptedWithTheSampleAnswers
   EXPECT_EQ(results, (std::vector<bool>{true, true, true}));
   EXPECT_TRUE(owner->followed);
   EXPECT_TRUE(topic->followed);
+}
+
+TEST_F(GlobalManagerDevServerTest, AWriteWhoseAnswerIsLostShowsWhatTheServerHolds) {
+  ASSERT_NO_FATAL_FAILURE(signIn());
+  using Kind = devserver::Fault::Kind;
+  auto global = GlobalManager::sharedManager();
+  auto picture = [](const char* picid) {
+    auto p = std::make_shared<kv::PictureModel>();
+    p->picid = picid;
+    return p;
+  };
+  auto userModel = [](const char* id, bool followed) {
+    auto u = std::make_shared<kv::UserModel>();
+    u->didudozed = id;
+    u->followed = followed;
+    return u;
+  };
+  auto topicModel = [](const char* tid, bool followed) {
+    auto t = std::make_shared<kv::TopicModel>();
+    t->tid = tid;
+    t->followed = followed;
+    return t;
+  };
+  auto likes = [this](const char* picid) {
+    return held<long>([picid](const devserver::Store& s) {
+      const auto& marks = s.picture(picid)->likes;
+      return std::count_if(marks.begin(), marks.end(), [](const auto& m) { return m.user == "10086"; });
+    });
+  };
+  auto following = [this](const char* id) {
+    return held<bool>([id](const devserver::Store& s) { return s.follows("10086", id); });
+  };
+  auto inTopic = [this](const char* tid) {
+    return held<bool>([tid](const devserver::Store& s) {
+      const auto& marks = s.topic(tid)->followers;
+      return std::any_of(marks.begin(), marks.end(), [](const auto& m) { return m.user == "10086"; });
+    });
+  };
+
+  // Each row changes what 10086 likes or follows; `applied` says whether the app shows the
+  // change, `stored` whether the server holds it (each like at most once).
+  struct Case {
+    const char* what;
+    const char* endpoint;
+    Kind fault;
+    std::function<void(GlobalManager::Completion)> write;
+    std::function<bool()> applied;
+    std::function<bool()> stored;
+  };
+  auto p10413 = picture("10413"), p10410 = picture("10410");
+  auto u20006 = userModel("20006", false), u20001 = userModel("20001", true), u20008 = userModel("20008", false);
+  auto t308 = topicModel("308", false), t301 = topicModel("301", true);
+  auto button = std::make_shared<ui::Button>();
+  const Case cases[] = {
+      {"a like whose answer is lost", "add_user_event", Kind::AnswerLost,
+       [&](auto done) { global->likeForPicture(p10413, done); }, nullptr, [&] { return likes("10413") == 1; }},
+      {"a like whose connection drops", "add_user_event", Kind::Drop,
+       [&](auto done) { global->likeForPicture(p10410, done); }, nullptr, [&] { return likes("10410") == 1; }},
+      {"a follow whose answer is lost", "rs_action", Kind::AnswerLost,
+       [&](auto done) { global->handleFollowUser(u20006, button, false, done); }, [&] { return u20006->followed; },
+       [&] { return following("20006"); }},
+      {"an unfollow whose answer is lost", "rs_action", Kind::AnswerLost,
+       [&](auto done) { global->handleFollowUser(u20001, button, true, done); }, [&] { return !u20001->followed; },
+       [&] { return !following("20001"); }},
+      {"a follow whose connection drops", "rs_action", Kind::Drop,
+       [&](auto done) { global->handleFollowUser(u20008, button, false, done); }, [&] { return u20008->followed; },
+       [&] { return following("20008"); }},
+      {"a topic follow whose answer is lost", "theme_action", Kind::AnswerLost,
+       [&](auto done) { global->handleFollowTopic(t308, button, false, done); }, [&] { return t308->followed; },
+       [&] { return inTopic("308"); }},
+      {"a topic unfollow whose connection drops", "theme_action", Kind::Drop,
+       [&](auto done) { global->handleFollowTopic(t301, button, true, done); }, [&] { return !t301->followed; },
+       [&] { return !inTopic("301"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool arrives = c.fault == Kind::AnswerLost;
+    std::vector<bool> results;
+    auto record = [&](bool ok) { results.push_back(ok); };
+    server->faults().add(c.endpoint, {.kind = c.fault});
+    c.write(record);
+    loop.runUntilIdle();
+    EXPECT_EQ(results, std::vector<bool>{arrives}) << "accepted exactly when the server holds it";
+    EXPECT_EQ(c.stored(), arrives);
+    if (c.applied) {
+      EXPECT_EQ(c.applied(), arrives);
+    }
+    EXPECT_TRUE(button->isEnabled());
+    if (arrives) continue;
+
+    // The write that did not arrive can be sent again, and then it counts.
+    c.write(record);
+    loop.runUntilIdle();
+    EXPECT_EQ(results, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(c.stored());
+    if (c.applied) {
+      EXPECT_TRUE(c.applied());
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The picture's detail screen and pager over the development server's sample: the tool bar's
 // states and titles, like (once, signed out, and failing), tags at the limit and failing, each
 // guess case, a guess finished while two pages live, the first comment's scroll and count, a
-// failed comment coming back with its text, what the related pictures open, and the pager's
+// failed comment coming back with its text, a like and a comment whose answers were lost after
+// the server kept them, what the related pictures open, and the pager's
 // ends, its current page after swipes and the topic every page sends.
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include "tags/TagInputView.h"
 #include "tests/app/account/account_test_env.h"
 #include "tests/app/feeds/timeline_cards_env.h"
+#include "tools/devserver/store.h"
 
 namespace {
 
@@ -343,6 +345,8 @@ TEST_F(PictureDetailScreenTest, ACommentThatFailsComesBackInItsPopUpWithTheTextT
       {"a comment answered with HTTP 500", Kind::Error, false, false, "评论发送失败，请稍后再试"},
       {"a reply whose connection drops", Kind::Drop, true, false, "回复发送失败，请稍后再试"},
       {"a comment refused after its page was closed", Kind::Refuse, false, true, "评论发送失败，请稍后再试"},
+      // The server holds this text from the rows above, from before this send: not this one.
+      {"the same comment again, its connection dropped", Kind::Drop, false, false, "评论发送失败，请稍后再试"},
   };
   std::int64_t stored = 0;  // comments the server has taken
   std::optional<std::int64_t> firstCount;
@@ -405,6 +409,58 @@ TEST_F(PictureDetailScreenTest, ACommentThatFailsComesBackInItsPopUpWithTheTextT
     homeNavigation()->popToRootViewController(false);
     settle();
   }
+}
+
+// The server's clock runs with the app's, so what it keeps is dated when it was sent.
+class PictureDetailLostAnswerTest : public PictureDetailScreenTest {
+ protected:
+  std::function<double()> serverClock() override {
+    return [] { return fnd::Date::now().timeIntervalSince1970(); };
+  }
+};
+
+TEST_F(PictureDetailLostAnswerTest, ALikeAndACommentTheServerKeptShowAsDoneThoughTheirAnswersWereLost) {
+  signIn();
+  auto page = open("10410");
+  ASSERT_NE(page, nullptr);
+  auto content = page->contentView();
+  auto like = content->toolBar()->likeButton();
+  server->faults().add("add_user_event", {.kind = devserver::Fault::Kind::AnswerLost});
+  press(like);
+  settle();
+  EXPECT_TRUE(like->isSelected());
+  EXPECT_EQ(like->currentTitle(), "1");
+  EXPECT_TRUE(shown(*page)->has_liked);
+  EXPECT_EQ(hud(), nullptr) << "no failure to tell";
+  ASSERT_NE(banner(), nullptr);
+  EXPECT_EQ(banner()->text(), "点赞成功, 获得1积分");
+  loop.runFor(5);
+
+  auto collection = content->collectionView();
+  const int rows = collection->numberOfItemsInSection(1);
+  const std::int64_t count = shown(*page)->commentCount;
+  press(content->toolBar()->commentButton());
+  auto pop = findViewOfClass<kv::CommentPopView>(window);
+  ASSERT_NE(pop, nullptr);
+  pop->textView()->setText("茶壶真好看");
+  server->faults().add("add_user_event", {.kind = devserver::Fault::Kind::AnswerLost});
+  press(pop->sendButton());
+  settle();
+  EXPECT_EQ(findViewOfClass<kv::CommentPopView>(window), nullptr) << "nothing to send again";
+  ASSERT_NE(banner(), nullptr);
+  EXPECT_EQ(banner()->text(), "评论成功, 获得2积分");
+  EXPECT_EQ(collection->numberOfItemsInSection(1), rows + 1);
+  EXPECT_EQ(content->toolBar()->commentButton()->currentTitle(), std::to_string(count + 1));
+
+  std::vector<std::string> likers, comments;
+  server->changeStore([&](devserver::Store& store) {
+    const devserver::Picture* p = store.picture("10410");
+    for (const auto& m : p->likes) likers.push_back(m.user);
+    for (const auto& c : p->comments)
+      if (c.user == "10086") comments.push_back(c.text);
+  });
+  EXPECT_EQ(likers, std::vector<std::string>{"10086"});
+  EXPECT_EQ(comments, std::vector<std::string>{"茶壶真好看"}) << "stored once";
 }
 
 TEST_F(PictureDetailScreenTest, TheRelatedPicturesOpenTheirScreensInThisTopic) {
