@@ -30,7 +30,7 @@ fnd::Result<gfx::ImagePtr> renderWindow(ui::Window& window) {
   // the running animations show it now, so a frame taken mid-animation shows the middle.
   ui::drawLayerTree(bitmap->context(), window.layer(), ui::LayerValues::Presentation);
   // The keyboard lies over the window's content, the status bar over everything.
-  ui::drawKeyboard(bitmap->context());
+  ui::drawKeyboard(bitmap->context(), window);
   // The status bar lies over everything the window shows.
   ui::drawStatusBar(bitmap->context(), window);
   gfx::ImagePtr image = bitmap->takeImage();

@@ -13,13 +13,13 @@ namespace {
 
 const gfx::Color kBoxColor = gfx::Color::black().withAlpha(0.8);
 
-std::shared_ptr<ui::Label> makeLabel(double fontSize, int lines) {
+std::shared_ptr<ui::Label> makeLabel(double fontSize) {
   auto label = std::make_shared<ui::Label>();
   label->setFont(gfx::Font::boldSystemFont(fontSize));
   label->setTextColor(gfx::Color::whiteColor());
   label->setTextAlignment(gfx::TextAlignment::Center);
-  label->setNumberOfLines(lines);
-  label->setLineBreakMode(lines == 1 ? gfx::LineBreakMode::TruncateTail : gfx::LineBreakMode::WordWrap);
+  label->setNumberOfLines(0);
+  label->setLineBreakMode(gfx::LineBreakMode::WordWrap);
   return label;
 }
 
@@ -40,9 +40,9 @@ ProgressHUD::ProgressHUD(const gfx::Rect& frame) : View(frame) {
 
   indicator_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::WhiteLarge);
   box_->addSubview(indicator_);
-  label_ = makeLabel(16, 1);
+  label_ = makeLabel(16);
   box_->addSubview(label_);
-  detailsLabel_ = makeLabel(12, 0);
+  detailsLabel_ = makeLabel(12);
   box_->addSubview(detailsLabel_);
 }
 
@@ -173,7 +173,7 @@ void ProgressHUD::layoutSubviews() {
 
   const bool busy = mode_ == ProgressHUDMode::Indeterminate;
   const gfx::Size indicatorSize = busy ? ui::ActivityIndicatorView::sizeForStyle(indicator_->style()) : gfx::Size{};
-  gfx::Size labelSize = label_->text().empty() ? gfx::Size{} : label_->sizeThatFits({0, 0});
+  gfx::Size labelSize = label_->text().empty() ? gfx::Size{} : label_->sizeThatFits({maxWidth, 0});
   labelSize.width = std::min(labelSize.width, maxWidth);
   gfx::Size detailsSize = detailsLabel_->text().empty() ? gfx::Size{} : detailsLabel_->sizeThatFits({maxWidth, 0});
   detailsSize.width = std::min(detailsSize.width, maxWidth);
@@ -202,6 +202,12 @@ void ProgressHUD::layoutSubviews() {
   indicator_->setFrame(centred(indicatorSize, indicatorTop));
   label_->setFrame(centred(labelSize, labelTop));
   detailsLabel_->setFrame(centred(detailsSize, detailsTop));
+}
+
+ui::ViewPtr ProgressHUD::hitTest(gfx::Point point) {
+  // A notice that only tells must not cost the user the tap they make meanwhile.
+  if (mode_ == ProgressHUDMode::Text) return nullptr;
+  return View::hitTest(point);
 }
 
 bool ProgressHUD::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) {

@@ -1,8 +1,9 @@
 #pragma once
 // The text and progress overlay: a dark rounded box in the middle of a view (or the window)
 // holding a spinner and a label ("busy"), or the label alone ("text"), with an optional smaller
-// detail text under it. The overlay covers the whole view it is shown on and takes every touch
-// there while it is up, so nothing under it can be used meanwhile; its background is clear.
+// detail text under it. The overlay covers the whole view it is shown on; its background is
+// clear. A busy overlay takes every touch there while it is up, so nothing under it can be used
+// meanwhile; a text overlay only tells, and lets every touch through to what lies under it.
 //
 // It fades in and out (kFadeDuration) on the run loop's clock; hide(animated, delay) hides it
 // later on the same clock. Once hidden it stays in its superview unless it was told to remove
@@ -74,7 +75,8 @@ class ProgressHUD : public ui::View {
   // Switches between busy and text; may be called while the overlay is up (the box is laid
   // out again).
   void setMode(ProgressHUDMode mode);
-  // The main text, one line, bold 16 points, white; "" shows none.
+  // The main text, bold 16 points, white, wrapped within the box's widest (the overlay's width
+  // less four margins; the box grows in height); "" shows none.
   const std::string& labelText() const;
   void setLabelText(std::string text);
   // The detail text under it, bold 12 points, white, wrapped; "" shows none.
@@ -89,6 +91,9 @@ class ProgressHUD : public ui::View {
 
   // Places the box, spinner and texts.
   void layoutSubviews() override;
+  // Busy: the overlay itself, wherever it covers. Text: nothing, so the touch goes to the view
+  // under it.
+  ui::ViewPtr hitTest(gfx::Point point) override;
   // Takes the touches that reach it, so they do not go on to the views under it or its
   // superview.
   void touchesBegan(const ui::TouchSet& touches, const ui::Event* event) override {}

@@ -8,6 +8,7 @@
 
 #include "platform/render/view_tree_dump.h"
 #include "platform/ui/controls/button.h"
+#include "platform/ui/core/screen.h"
 #include "platform/ui/gestures/tap_gesture_recognizer.h"
 #include "tests/ui/control_test_support.h"
 #include "tests/ui/touch_fixture.h"
@@ -122,33 +123,81 @@ TEST_F(ProgressHUDTest, BusyOverlaySwitchesToTextWhileShown) {
   EXPECT_TRUE(window->subviews().empty());
 }
 
-TEST_F(ProgressHUDTest, TakesTheTouchesOfWhatLiesUnderIt) {
+// A busy overlay keeps the user from what lies under it; a text one only tells, so the tap on
+// "发送" or on back made while it shows still counts.
+TEST_F(ProgressHUDTest, ABusyOverlayTakesTheTouchesUnderItATextOneLetsThemThrough) {
   int pressed = 0, windowTaps = 0;
   auto button = std::make_shared<ui::Button>(gfx::Rect(20, 500, 120, 44));
   button->addAction(this, ui::ControlEvent::TouchUpInside, [&pressed](ui::Control&) { ++pressed; });
   window->addSubview(button);
   window->addGestureRecognizer(
       std::make_shared<ui::TapGestureRecognizer>([&windowTaps](ui::GestureRecognizer&) { ++windowTaps; }));
-  const gfx::Point onButton{60, 520}, blank{300, 100};
+  const gfx::Point onButton{60, 520}, blank{300, 100}, onBox = window->bounds().center();
 
-  // Blocked from the first frame of the fade-in, and for as long as it is up.
-  auto hud = showText("请稍候", 1.0);
-  tap(onButton);
-  wait(0.5);
-  tap(onButton);
-  tap(blank);
-  wait(0.5);
-  EXPECT_EQ(pressed, 0);
-  EXPECT_EQ(windowTaps, 0);
+  const struct {
+    ProgressHUDMode mode;
+    int heard;  // of two taps on the button and two elsewhere, each
+  } cases[] = {{ProgressHUDMode::Indeterminate, 0}, {ProgressHUDMode::Text, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode == ProgressHUDMode::Text ? "text" : "busy");
+    pressed = windowTaps = 0;
+    auto hud = ProgressHUD::showHUDAddedTo(*window, true);
+    hud->setMode(c.mode);
+    hud->setLabelText("评论发送失败，请稍后再试");
+    hud->setRemoveFromSuperViewOnHide(true);
+    hud->hide(true, 2.0);
+    // From the first frame of the fade-in, and for as long as it is up, its box included.
+    tap(onButton);
+    tap(blank);
+    wait(0.5);
+    tap(onButton);
+    tap(onBox);
+    wait(0.5);
+    EXPECT_EQ(pressed, c.heard);
+    EXPECT_EQ(windowTaps, c.heard);
 
-  // Once it has gone, the button and the window hear taps again.
-  wait(1.0);
-  EXPECT_TRUE(window->subviews().size() == 1);
-  tap(onButton);
-  tap(blank);
-  wait(0.5);
-  EXPECT_EQ(pressed, 1);
-  EXPECT_EQ(windowTaps, 1);
+    // Once it has gone, the button and the window hear taps in any case.
+    wait(1.0 + ProgressHUD::kFadeDuration);
+    ASSERT_EQ(window->subviews().size(), 1u);
+    tap(onButton);
+    tap(blank);
+    wait(0.5);
+    EXPECT_EQ(pressed, c.heard + 1);
+    EXPECT_EQ(windowTaps, c.heard + 1);
+  }
+}
+
+// On the narrowest screen a long notice wraps onto more lines inside the box, never cut.
+TEST_F(ProgressHUDTest, ALongTextWrapsAndTheBoxGrows) {
+  ui::Screen::main().select(ui::ScreenModel::Phone320x480);
+  window = kvtest::whiteWindow();
+  const std::string text = "绑定失败，已经绑定了其他Kavelin账号";
+  auto hud = showText(text, 2.0);
+  wait(ProgressHUD::kFadeDuration);
+  auto image = kvtest::snapshot(*window, scratch("hud"), "hud_long_320.png");
+  ASSERT_TRUE(image);
+
+  auto dump = render::dumpViewTree(*hud);
+  const auto& label = dump["children"][0]["children"][1];
+  ASSERT_EQ(label["text"], text);
+  const double lineHeight = gfx::Font::boldSystemFont(16).lineHeight();
+  const gfx::Rect box = hud->boxFrame();
+  const double labelWidth = label["frame"][2].get<double>(), labelHeight = label["frame"][3].get<double>();
+  EXPECT_GE(labelHeight, 2 * lineHeight - 1) << "two lines at least";
+  EXPECT_LE(labelWidth, 320 - 4 * ProgressHUD::kMargin);
+  EXPECT_GE(box.size.height, labelHeight + 2 * ProgressHUD::kMargin);
+  EXPECT_GE(box.minX(), 0);
+  EXPECT_LE(box.maxX(), 320);
+  // Every line fits: the text laid out at the label's width needs no more room than it has.
+  ui::Label measure;
+  measure.setFont(gfx::Font::boldSystemFont(16));
+  measure.setNumberOfLines(0);
+  measure.setText(text);
+  const gfx::Size needed = measure.sizeThatFits({labelWidth, 0});
+  EXPECT_LE(needed.height, labelHeight + 0.5);
+  // White text reaches into the box's lower half: the second line is drawn.
+  const gfx::Rect lower{box.minX(), box.center().y + 2, box.size.width, box.size.height / 2 - ProgressHUD::kMargin};
+  EXPECT_GT(kvtest::countPixels(*image, lower, [](gfx::RGBA p) { return p.r > 200 && p.g > 200 && p.b > 200; }), 20);
 }
 
 TEST_F(ProgressHUDTest, HideAllHidesEveryOverlayOfTheView) {

@@ -8,6 +8,7 @@
 #include "platform/graphics/attributed_string.h"
 #include "platform/graphics/font.h"
 #include "platform/ui/core/screen.h"
+#include "platform/ui/core/window.h"
 
 namespace ui {
 
@@ -125,9 +126,23 @@ void Keyboard::setHeight(double height) {
   post(kKeyboardWillChangeFrameNotification, before, after);
 }
 
-void drawKeyboard(gfx::DrawingContext& context) {
+const char* returnKeyTitle(ReturnKeyType type) {
+  switch (type) {
+    case ReturnKeyType::Go: return "前往";
+    case ReturnKeyType::Next: return "下一项";
+    case ReturnKeyType::Search: return "搜索";
+    case ReturnKeyType::Send: return "发送";
+    case ReturnKeyType::Done: return "完成";
+    case ReturnKeyType::Default: break;
+  }
+  return "换行";
+}
+
+void drawKeyboard(gfx::DrawingContext& context, const Window& window) {
   const Keyboard& keyboard = Keyboard::main();
   if (!keyboard.isVisible()) return;
+  auto* input = dynamic_cast<const TextInput*>(window.firstResponder().get());
+  const ReturnKeyType returnKey = input ? input->returnKeyType() : ReturnKeyType::Default;
   const gfx::Rect frame = keyboard.frame();
   context.save();
   context.setFillColor(gfx::Color::rgb(209, 212, 217));
@@ -165,8 +180,8 @@ void drawKeyboard(gfx::DrawingContext& context) {
   key(frame.maxX() - margin - side, 2, side, "⌫", 16, false);
   const double wide = 2 * keyWidth + gap;
   key(frame.x() + margin, 3, wide, "123", 15, false);
-  key(frame.maxX() - margin - wide, 3, wide, "return", 15, false);
-  key(frame.x() + margin + wide + gap, 3, frame.width() - 2 * (margin + wide + gap), "space", 15, true);
+  key(frame.maxX() - margin - wide, 3, wide, returnKeyTitle(returnKey), 15, false);
+  key(frame.x() + margin + wide + gap, 3, frame.width() - 2 * (margin + wide + gap), kSpaceKeyTitle, 15, true);
   context.restore();
 }
 

@@ -23,8 +23,11 @@
 #include "platform/foundation/value.h"
 #include "platform/graphics/drawing_context.h"
 #include "platform/graphics/geometry.h"
+#include "platform/ui/core/text_input.h"
 
 namespace ui {
+
+class Window;
 
 inline constexpr char kKeyboardWillShowNotification[] = "UIKeyboardWillShowNotification";
 inline constexpr char kKeyboardDidShowNotification[] = "UIKeyboardDidShowNotification";
@@ -92,9 +95,17 @@ class Keyboard : public std::enable_shared_from_this<Keyboard> {
   gfx::Rect pendingBegin_, pendingEnd_;
 };
 
+// The label of the return key for `type`, in the words the phone's Chinese keyboard uses:
+// "换行" (default), "前往", "下一项", "搜索", "发送", "完成". Any thread.
+const char* returnKeyTitle(ReturnKeyType type);
+// The label of the space bar: "空格".
+inline constexpr char kSpaceKeyTitle[] = "空格";
+
 // Draws the main keyboard where it is while it is up (nothing while it is down), in screen
 // coordinates: a light grey panel with three rows of letter keys and a row with the space bar,
-// so that pictures of the screen show what the keyboard covers. Main thread.
-void drawKeyboard(gfx::DrawingContext& context);
+// so that pictures of the screen show what the keyboard covers. The return key is labelled as
+// `window`'s first responder asks (returnKeyTitle; the default one when it takes no typing).
+// Main thread.
+void drawKeyboard(gfx::DrawingContext& context, const Window& window);
 
 }  // namespace ui

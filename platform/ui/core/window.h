@@ -80,8 +80,10 @@ class Window : public View {
   // Delivers one touch event at the run loop's current time. A finger coming down is bound to
   // the view hit-tested under it (after a layout pass) until it lifts; the recognisers of that
   // view and of its ancestors see each change first, then the view (unless a recogniser delays
-  // or cancels its touches). Stationary fingers are skipped. An error, and nothing delivered,
-  // for a finger that comes down twice, or moves or lifts without being down. Main thread.
+  // or cancels its touches). Stationary fingers are skipped. A finger may change more than once
+  // in one call (a press and its release that arrived in the same frame): its changes are
+  // delivered in order, each as its own event. An error, and nothing delivered, for a finger
+  // that comes down while down, or moves or lifts while up. Main thread.
   fnd::Status sendTouches(const std::vector<TouchInput>& inputs);
   // One finger's change as its own event.
   fnd::Status sendTouch(Touch::Phase phase, gfx::Point location, int finger = 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 
@@ -130,19 +131,36 @@ Event TouchDispatcher::makeEvent(const std::vector<Record*>& also) const {
 
 fnd::Status TouchDispatcher::dispatch(const std::vector<Window::TouchInput>& inputs) {
   using Phase = Touch::Phase;
-  // Check the whole event first, so a bad one changes nothing.
+  // Check the whole batch first, so a bad one changes nothing. A finger may change more than once
+  // in a batch (a press and its release that arrived together), in the order given.
+  std::map<int, bool> down;
+  for (const auto& in : inputs) {
+    const std::string finger = "finger " + std::to_string(in.finger);
+    if (!std::isfinite(in.location.x) || !std::isfinite(in.location.y))
+      return touchError(finger + " has no finite location");
+    auto state = down.try_emplace(in.finger, findDown(in.finger) != nullptr).first;
+    if (in.phase == Phase::Began && state->second) return touchError(finger + " is already down");
+    if (in.phase != Phase::Began && !state->second) return touchError(finger + " is not down");
+    state->second = in.phase != Phase::Ended && in.phase != Phase::Cancelled;
+  }
+  // Each finger changes once per event: a finger met again starts the next event.
+  auto self = shared_from_this();
+  std::vector<Window::TouchInput> event;
   std::set<int> fingers;
   for (const auto& in : inputs) {
-    if (!fingers.insert(in.finger).second)
-      return touchError("finger " + std::to_string(in.finger) + " appears twice in one event");
-    if (!std::isfinite(in.location.x) || !std::isfinite(in.location.y))
-      return touchError("finger " + std::to_string(in.finger) + " has no finite location");
-    const bool down = findDown(in.finger) != nullptr;
-    if (in.phase == Phase::Began && down) return touchError("finger " + std::to_string(in.finger) + " is already down");
-    if (in.phase != Phase::Began && !down) return touchError("finger " + std::to_string(in.finger) + " is not down");
+    if (!fingers.insert(in.finger).second) {
+      deliver(event);
+      event.clear();
+      fingers = {in.finger};
+    }
+    event.push_back(in);
   }
+  deliver(event);
+  return {};
+}
 
-  auto self = shared_from_this();
+void TouchDispatcher::deliver(const std::vector<Window::TouchInput>& inputs) {
+  using Phase = Touch::Phase;
   ++dispatching_;
   struct Done {
     TouchDispatcher& d;
@@ -156,6 +174,9 @@ fnd::Status TouchDispatcher::dispatch(const std::vector<Window::TouchInput>& inp
   bool laidOut = false;
   for (const auto& in : inputs) {
     if (in.phase == Phase::Stationary) continue;
+    // An earlier event of the batch may have cancelled the finger (its action took the screen).
+    Record* rec = findDown(in.finger);
+    if ((in.phase == Phase::Began) != (rec == nullptr)) continue;
     if (in.phase == Phase::Began) {
       if (!laidOut) {
         window_.layoutIfNeeded();
@@ -171,16 +192,15 @@ fnd::Status TouchDispatcher::dispatch(const std::vector<Window::TouchInput>& inp
       auto hit = window_.hitTest(in.location);
       if (hit && excludedByExclusiveTouch(*hit)) hit = nullptr;
       touch->view = hit;
-      Record& rec = records_.emplace_back();
-      rec.finger = in.finger;
-      rec.touch = touch;
-      rec.start = in.location;
-      rec.viewDone = !hit;
-      rec.recognizers = collectRecognizers(hit, *touch);
-      changed.push_back(&rec);
+      Record& fresh = records_.emplace_back();
+      fresh.finger = in.finger;
+      fresh.touch = touch;
+      fresh.start = in.location;
+      fresh.viewDone = !hit;
+      fresh.recognizers = collectRecognizers(hit, *touch);
+      changed.push_back(&fresh);
       continue;
     }
-    Record* rec = findDown(in.finger);
     Touch& touch = *rec->touch;
     touch.previousLocationInWindow = touch.locationInWindow;
     touch.locationInWindow = in.location;
@@ -194,7 +214,7 @@ fnd::Status TouchDispatcher::dispatch(const std::vector<Window::TouchInput>& inp
     }
     changed.push_back(rec);
   }
-  if (changed.empty()) return {};
+  if (changed.empty()) return;
   const Event event = makeEvent(changed);
 
   constexpr Phase kOrder[] = {Phase::Began, Phase::Moved, Phase::Ended, Phase::Cancelled};
@@ -261,7 +281,6 @@ fnd::Status TouchDispatcher::dispatch(const std::vector<Window::TouchInput>& inp
     deliverToView(phase, now);
   }
   settle();
-  return {};
 }
 
 void TouchDispatcher::cancelAll() {

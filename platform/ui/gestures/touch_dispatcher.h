@@ -52,6 +52,9 @@ class TouchDispatcher : public std::enable_shared_from_this<TouchDispatcher> {
     std::vector<Touch::Phase> held;  // deliveries waiting for recognisers to decide
   };
 
+  // One event: each finger changes at most once; changes that no longer fit (the finger was
+  // cancelled by an earlier event of the batch) are skipped.
+  void deliver(const std::vector<Window::TouchInput>& inputs);
   Record* findDown(int finger);
   Record* findRecord(const Touch* touch);
   // Whether a finger coming down on `hit` is kept from every view: a finger is down on another

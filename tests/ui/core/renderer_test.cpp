@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <numbers>
 
 #include "platform/foundation/files.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/bitmap_context.h"
+#include "platform/graphics/text_layout.h"
 #include "platform/render/window_renderer.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
@@ -232,6 +234,61 @@ TEST_F(RendererTest, TheKeyboardIsDrawnWhileItIsUp) {
   shot = render::renderWindow(*window);
   ASSERT_TRUE(shot.ok());
   EXPECT_EQ(at(**shot, {2, 666}), white);
+}
+
+// The keys read in Chinese, and the return key says what the field in front asks for: a search
+// field's key searches, a chat field's sends. Checked by the width of the ink on each key, against
+// the width its word takes; the search and send keys, of equal width, by their pixels.
+TEST_F(RendererTest, TheKeyboardsKeysAreChineseAndTheReturnKeyFollowsTheField) {
+  ui::Screen::main().select(ui::ScreenModel::Phone320x480);
+  auto window = std::make_shared<ui::Window>();
+  window->setBackgroundColor(Color::whiteColor());
+  window->makeKeyAndVisible();
+  auto field = std::make_shared<ui::TextField>(Rect(20, 100, 200, 30));
+  window->addSubview(field);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  const Rect keys = ui::Keyboard::main().frame();
+  const double bottomRow = keys.y() + 3 * keys.height() / 4;
+  const Rect spaceBar(keys.x() + 80, bottomRow, keys.width() - 160, keys.height() / 4);
+  const Rect returnKey(keys.maxX() - 70, bottomRow, 70, keys.height() / 4);
+
+  // The width of the dark text drawn in `area`.
+  auto inkWidth = [](const gfx::Image& image, Rect area) {
+    double left = area.maxX(), right = area.x();
+    for (double y = area.y(); y < area.maxY(); y += 0.5)
+      for (double x = area.x(); x < area.maxX(); x += 0.5)
+        if (at(image, {x, y}).r < 100) left = std::min(left, x), right = std::max(right, x + 0.5);
+    return std::max(0.0, right - left);
+  };
+  auto wordWidth = [](const char* word) {
+    gfx::TextAttributes attributes;
+    attributes.font = gfx::Font::systemFont(15);
+    return gfx::measureText(gfx::AttributedString(word, attributes), {1000, 100}).size.width;
+  };
+
+  const struct {
+    ui::ReturnKeyType type;
+    const char* word;
+  } kinds[] = {{ui::ReturnKeyType::Default, "换行"}, {ui::ReturnKeyType::Search, "搜索"},
+               {ui::ReturnKeyType::Send, "发送"},    {ui::ReturnKeyType::Go, "前往"},
+               {ui::ReturnKeyType::Next, "下一项"},  {ui::ReturnKeyType::Done, "完成"}};
+  std::map<std::string, gfx::ImagePtr> shots;
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.word);
+    EXPECT_STREQ(ui::returnKeyTitle(kind.type), kind.word);
+    field->setReturnKeyType(kind.type);
+    auto shot = render::renderWindow(*window);
+    ASSERT_TRUE(shot.ok());
+    EXPECT_NEAR(inkWidth(**shot, returnKey), wordWidth(kind.word), 2);
+    EXPECT_NEAR(inkWidth(**shot, spaceBar), wordWidth(ui::kSpaceKeyTitle), 2);
+    shots[kind.word] = *shot;
+    if (kind.type == ui::ReturnKeyType::Search) writeSnapshot(*window, "keyboard_search_320.png");
+  }
+  int differing = 0;
+  for (double y = returnKey.y(); y < returnKey.maxY(); y += 0.5)
+    for (double x = returnKey.x(); x < returnKey.maxX(); x += 0.5)
+      differing += at(*shots["搜索"], {x, y}) != at(*shots["发送"], {x, y});
+  EXPECT_GT(differing, 20) << "the search and send keys show different words";
 }
 
 // Emoji come from the colour emoji font whatever the text's own font and colour: a smiley, a

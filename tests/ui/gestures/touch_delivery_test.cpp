@@ -166,7 +166,8 @@ TEST_F(TouchDeliveryTest, BadEventsAreRefusedWhole) {
   const auto again = window->sendTouches({In{2, Phase::Began, {50, 50}}, In{1, Phase::Began, {10, 10}}});
   ASSERT_FALSE(again.ok());
   EXPECT_NE(again.error().message.find("already down"), std::string::npos) << again.error().message;
-  EXPECT_FALSE(window->sendTouches({In{2, Phase::Began, {50, 50}}, In{2, Phase::Moved, {50, 60}}}).ok());
+  EXPECT_FALSE(window->sendTouches({In{1, Phase::Ended, {10, 10}}, In{1, Phase::Moved, {10, 20}}}).ok())
+      << "moved after it lifted";
   EXPECT_FALSE(window->sendTouch(Phase::Moved, {std::nan(""), 10}, 1).ok());
   EXPECT_EQ(log, (Log{"v.began"})) << "nothing of a refused event is delivered";
 
