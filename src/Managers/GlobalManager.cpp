@@ -413,7 +413,9 @@ bool GlobalManager::handleSchemeWithUrl(const fnd::URL& url) {
 }
 
 void GlobalManager::pushControllerWithParams(const std::vector<std::string>& params) {
-  if (params.size() < 2) return;
+  // A link without an id names nothing, whatever its kind: an empty profile or topic would
+  // only load the server's refusal.
+  if (params.size() < 2 || params[1].empty()) return;
   const std::string& kind = params[0];
   const std::string& id = params[1];
   if (kind == "didudozed") {
@@ -424,9 +426,9 @@ void GlobalManager::pushControllerWithParams(const std::vector<std::string>& par
   } else if (kind == "picid") {
     pushPictureDetailViewWithPictureId(id);
   } else if (kind == "brand") {
-    if (!id.empty()) pushGoodsDetailViewWithPictureId(id, nullptr);
+    pushGoodsDetailViewWithPictureId(id, nullptr);
   } else if (kind == "article") {
-    if (auto router = ScreenRouter::shared(); router && !id.empty()) pushOnCurrentNavigation(router->articleScreen(id));
+    if (auto router = ScreenRouter::shared()) pushOnCurrentNavigation(router->articleScreen(id));
   }
 }
 

@@ -183,7 +183,7 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
   // Opens what a link names by its kind (part 0) and id (part 1); further parts are ignored.
   // "didudozed" a profile, "themeid" a topic, "picid" a picture, "brand" the goods page of a
   // picture (no goods model), "article" a feature article. Nothing for another kind, fewer than
-  // two parts, or an empty id of "picid", "brand" and "article".
+  // two parts, or an empty id of any kind.
   void pushControllerWithParams(const std::vector<std::string>& params);
 
   // --- What the push handling shares ---
