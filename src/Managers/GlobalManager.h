@@ -29,6 +29,7 @@ class Window;
 namespace kv {
 
 class KVHTTPRequest;
+class MessageBannerView;
 
 class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_from_this<GlobalManager> {
  public:
@@ -168,8 +169,12 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
   // One poll: signed out, or signed in without sign-in parameters, nothing. Otherwise GETs "user_msg_notify" with the sign-in
   // parameters; when the counts add up to more than 0 it badges the messages tab, posts
   // "NotificationRequestMessageData" and, unless the camera is open, holds the timer while a
-  // count banner is on screen (it resumes when the banner has gone). A failure does nothing.
+  // count banner is on screen (it resumes when the banner has gone). A failure does nothing,
+  // and so does an answer that arrives after the session it asked for has ended or changed.
   void requestNewMessage();
+  // Takes back what the poll showed of a session that is ending: the count banner on screen
+  // leaves at once (its leave resumes the timer) and the messages tab loses its badge.
+  void clearNewMessageNotices();
   // The poll's timer (null before the poll starts) and its request object (null before the
   // first signed-in poll).
   const std::shared_ptr<fnd::DispatchTimer>& messageTimer() const { return messageTimer_; }
@@ -214,6 +219,7 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
 
   std::shared_ptr<fnd::DispatchTimer> messageTimer_;
   std::shared_ptr<KVHTTPRequest> reuqest_;
+  std::weak_ptr<MessageBannerView> countBanner_;
 
   std::shared_ptr<UserModel> unfollowingUser_;
   std::shared_ptr<TopicModel> unfollowingTopic_;
