@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <set>
+#include <vector>
 
 #include "Managers/APNSPushManager.h"
 #include "Managers/AppConstants.h"
@@ -505,6 +506,8 @@ void AccountManager::logoutWithCompletion(Completion completion) {
   logoutCompletionBlock_ = std::move(completion);
   isAccountBinding_ = false;
   logoutServiceError_.reset();
+  // The session ends now whatever the answers: its unread-message news goes with it.
+  GlobalManager::sharedManager()->clearNewMessageNotices();
   const std::string platform = fnd::UserDefaults::standard()->stringForKey(AccountKeys::OAuthPlatform).value_or("");
   auto service = svc::SocialService::shared();
 
@@ -515,20 +518,31 @@ void AccountManager::logoutWithCompletion(Completion completion) {
     sendUserInfoWithDictionary(fnd::Value(), kPlatformPhone, false);
     return;
   }
-  // The server is told in any case: a platform that keeps its grant must not keep the session.
+  // Every grant goes, not only the session's platform: a grant kept for a bound platform would
+  // let the next person's login there through without its page, as this account. The grants
+  // the service holds came from this session (its login, binds, shares), and a bound platform
+  // is the account's even when the grant was not seen here. The server is told in any case,
+  // once all have answered: a platform that keeps its grant must not keep the session.
+  std::vector<std::string> platforms{platform};
+  for (const char* p : kSocialLoginPlatforms)
+    if (p != platform && (service->isAuthorized(p) || hasBindedWithPlatform(p))) platforms.emplace_back(p);
+  auto waiting = std::make_shared<size_t>(platforms.size());
   std::weak_ptr<AccountManager> weak = weak_from_this();
-  service->revokeAuthorization(platform, [weak, platform](const svc::SocialResponse& response) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (!response.succeeded()) self->logoutServiceError_ = serviceError(response);
-    self->sendUserInfoWithDictionary(fnd::Value(), platform, false);
-  });
+  for (const std::string& each : platforms) {
+    service->revokeAuthorization(each, [weak, platform, waiting](const svc::SocialResponse& response) {
+      auto self = weak.lock();
+      if (!self) return;
+      if (!response.succeeded() && !self->logoutServiceError_) self->logoutServiceError_ = serviceError(response);
+      if (--*waiting == 0) self->sendUserInfoWithDictionary(fnd::Value(), platform, false);
+    });
+  }
 }
 
 void AccountManager::commitLogout(const std::optional<fnd::Error>& serverError) {
   isAlreadyLogged_ = false;
   userModel_ = nullptr;
   userData_.reset();
+  bindAccounts_.clear();
 
   auto defaults = fnd::UserDefaults::standard();
   defaults->removeObjectForKey(AccountKeys::OAuthPlatform);

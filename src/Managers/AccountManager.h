@@ -108,7 +108,7 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   // YES while a bind attempt is in progress; every login, quiet re-login and logout ends it.
   bool isAccountBinding() const { return isAccountBinding_; }
   // The bound social accounts of the signed-in account by platform name, from the last
-  // "account_status" answer; entries are replaced, never removed.
+  // "account_status" answer; entries are replaced, and all go when the session ends.
   const std::map<std::string, std::shared_ptr<AccountModel>>& bindAccounts() const { return bindAccounts_; }
 
   // --- The login gate ---
@@ -135,10 +135,12 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   // kSessionLostMessage shown on the next turn of the run loop.
   void autoLogin();
 
-  // Ends the session: revokes the social authorisation first when one is valid, then sends the
-  // logout request (the sign-in parameters plus "accountAction" "logout"). Whatever the
-  // service and the server answer, the session ends here: the user, the parameters, "OAuthPlatform",
-  // the account store (user record and bind parameters) and the answer cache are gone, none of
+  // Ends the session: at once the poll's banner and the messages tab's badge go; when a social
+  // token is valid, every grant is revoked (the session's platform, every platform the service
+  // holds a grant for or the account has bound), then it sends the logout request (the sign-in
+  // parameters plus "accountAction" "logout"). Whatever the service and the server answer, the
+  // session ends here: the user, the parameters, the bound accounts, "OAuthPlatform", the
+  // account store (user record and bind parameters) and the answer cache are gone, none of
   // their bytes left in the files, "currentLoginStatus" is NO and `notificationLogoutSuccess` is
   // posted, so a failed call never leaves a half-ended session that the next launch would
   // restore, nor its token and ids on disk. `completion` (when given; none clears an earlier one)

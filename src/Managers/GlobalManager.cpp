@@ -398,15 +398,18 @@ void GlobalManager::requestNewMessage() {
         ModelClassTable{{"user_msg_notify", &MessageNewCountModel::classInfo()}});
   std::weak_ptr<GlobalManager> weak = weak_from_this();
   auto task = std::make_shared<std::weak_ptr<net::DataTask>>();
+  const fnd::Value asked = account->signInParameters();
   *task = reuqest_->getRequest<MessageNewCountModel>(
-      "user_msg_notify", AccountManager::sharedManager()->signInParameters(),
-      [weak, task](const std::shared_ptr<MessageNewCountModel>& counts) {
+      "user_msg_notify", asked,
+      [weak, task, asked](const std::shared_ptr<MessageNewCountModel>& counts) {
         // Counts are news only when they come from the server now: a stored answer would stand
         // in for every failed poll and announce messages long read. The answer is stored after
         // this call returns, so it is forgotten on the next turn.
         fnd::DispatchQueue::main().async([running = task->lock()] { KVHTTPRequest::removeCacheWithDataTask(running); });
         auto self = weak.lock();
         if (!self || !hasNewMessages(*counts)) return;
+        // Counts of a session that has ended since (or another account's) are nobody's news.
+        if (AccountManager::sharedManager()->signInParameters() != asked) return;
 
         auto tabs = appTabBarController();
         if (auto router = ScreenRouter::shared()) router->badgeMessagesTab();
@@ -416,6 +419,7 @@ void GlobalManager::requestNewMessage() {
         // No poll while the banner is up: one banner at a time, and its leave resumes the timer.
         if (self->messageTimer_) self->messageTimer_->suspend();
         auto banner = std::make_shared<MessageBannerView>(counts);
+        self->countBanner_ = banner;
         const bool tabBarOnScreen = tabs && tabs->tabBar()->frame().y() <=
                                                 ui::Screen::main().bounds().height() - ui::TabBar::kHeight;
         banner->showWithHasTabbar(tabBarOnScreen);
@@ -424,6 +428,12 @@ void GlobalManager::requestNewMessage() {
         });
       },
       [](const fnd::Error&) {});
+}
+
+void GlobalManager::clearNewMessageNotices() {
+  if (auto banner = countBanner_.lock()) banner->dismiss();
+  countBanner_.reset();
+  if (auto router = ScreenRouter::shared()) router->unbadgeMessagesTab();
 }
 
 // --- In-app links ------------------------------------------------------------------------------
@@ -446,7 +456,9 @@ bool GlobalManager::handleSchemeWithUrl(const fnd::URL& url) {
 }
 
 void GlobalManager::pushControllerWithParams(const std::vector<std::string>& params) {
-  if (params.size() < 2) return;
+  // A link without an id names nothing, whatever its kind: an empty profile or topic would
+  // only load the server's refusal.
+  if (params.size() < 2 || params[1].empty()) return;
   const std::string& kind = params[0];
   const std::string& id = params[1];
   if (kind == "didudozed") {
@@ -457,9 +469,9 @@ void GlobalManager::pushControllerWithParams(const std::vector<std::string>& par
   } else if (kind == "picid") {
     pushPictureDetailViewWithPictureId(id);
   } else if (kind == "brand") {
-    if (!id.empty()) pushGoodsDetailViewWithPictureId(id, nullptr);
+    pushGoodsDetailViewWithPictureId(id, nullptr);
   } else if (kind == "article") {
-    if (auto router = ScreenRouter::shared(); router && !id.empty()) pushOnCurrentNavigation(router->articleScreen(id));
+    if (auto router = ScreenRouter::shared()) pushOnCurrentNavigation(router->articleScreen(id));
   }
 }
 

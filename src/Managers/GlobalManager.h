@@ -29,6 +29,8 @@ class Window;
 
 namespace kv {
 
+class MessageBannerView;
+
 class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_from_this<GlobalManager> {
  public:
   // The outcome of a like, follow or unfollow: YES when the server accepted it.
@@ -170,8 +172,12 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
   // One poll: signed out, or signed in without sign-in parameters, nothing. Otherwise GETs "user_msg_notify" with the sign-in
   // parameters; when the counts add up to more than 0 it badges the messages tab, posts
   // "NotificationRequestMessageData" and, unless the camera is open, holds the timer while a
-  // count banner is on screen (it resumes when the banner has gone). A failure does nothing.
+  // count banner is on screen (it resumes when the banner has gone). A failure does nothing,
+  // and so does an answer that arrives after the session it asked for has ended or changed.
   void requestNewMessage();
+  // Takes back what the poll showed of a session that is ending: the count banner on screen
+  // leaves at once (its leave resumes the timer) and the messages tab loses its badge.
+  void clearNewMessageNotices();
   // The poll's timer (null before the poll starts) and its request object (null before the
   // first signed-in poll).
   const std::shared_ptr<fnd::DispatchTimer>& messageTimer() const { return messageTimer_; }
@@ -185,7 +191,7 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
   // Opens what a link names by its kind (part 0) and id (part 1); further parts are ignored.
   // "didudozed" a profile, "themeid" a topic, "picid" a picture, "brand" the goods page of a
   // picture (no goods model), "article" a feature article. Nothing for another kind, fewer than
-  // two parts, or an empty id of "picid", "brand" and "article".
+  // two parts, or an empty id of any kind.
   void pushControllerWithParams(const std::vector<std::string>& params);
 
   // --- What the push handling shares ---
@@ -217,6 +223,7 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
 
   std::shared_ptr<fnd::DispatchTimer> messageTimer_;
   std::shared_ptr<KVHTTPRequest> reuqest_;
+  std::weak_ptr<MessageBannerView> countBanner_;
 
   std::shared_ptr<UserModel> unfollowingUser_;
   std::shared_ptr<TopicModel> unfollowingTopic_;

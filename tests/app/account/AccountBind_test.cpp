@@ -378,10 +378,11 @@ TEST_F(AccountBindDevServerTest, ALogoutLeavesNoTokenOrAccountIdAnywhereInTheSan
   const std::vector<std::filesystem::path> none;
   for (const std::string& secret : {token, weiboAccount})
     EXPECT_EQ(kvtest::filesHolding(home(), secret), none) << secret;
-  // The login service keeps its own QQ grant (only the session's platform is revoked); the
-  // app's stores keep nothing of the bound account.
-  for (const char* store : {"userInfo", "urlcache"})
-    EXPECT_EQ(kvtest::filesHolding(library / store, qqAccount), none) << store;
+  // Nor the login service: the bound platform's grant goes with the session's own. (The
+  // settings, outside the library, name the QQ test account.)
+  EXPECT_EQ(kvtest::filesHolding(library, qqAccount), none);
+  EXPECT_FALSE(service()->isAuthorized("qq"));
+  EXPECT_FALSE(manager->hasBindedWithPlatform("qq")) << "the next account starts without this one's";
 }
 
 }  // namespace

@@ -477,13 +477,14 @@ TEST_F(AccountTest, AFailedLogoutStillEndsTheSessionAndReportsTheFailure) {
 }
 
 // A phone account whose user also holds a Weibo grant: the service refuses to revoke "Phone",
-// and the logout still goes through to the server.
+// the Weibo grant goes all the same, and the logout still goes through to the server.
 TEST_F(AccountTest, ALogoutWhoseRevocationFailsStillTellsTheServerAndReportsTheServicesError) {
   signIn("sina");
   defaults()->setObject(AccountKeys::OAuthPlatform, "Phone");
   Calls done;
   manager()->logoutWithCompletion(done.handler());
   loop.runUntilIdle();
+  EXPECT_FALSE(service()->isAuthorized("sina"));
   EXPECT_EQ(server.requests("/api/user_data").size(), 1u);
   ASSERT_EQ(done.calls.size(), 1u);
   EXPECT_FALSE(done.calls[0].first);

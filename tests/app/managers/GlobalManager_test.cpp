@@ -546,7 +546,6 @@ TEST_F(GlobalManagerTest, LinksOpenTheScreenTheirKindNames) {
        [](const ui::ViewControllerPtr& c) {
          EXPECT_EQ(std::dynamic_pointer_cast<kv::TopicDetailViewController>(c)->topicId(), "301");
        }},
-      {"kavelin://themeid/", "TopicDetailViewController"},
       {"kavelin://brand/777", "GoodsDetailViewController",
        [](const ui::ViewControllerPtr& c) {
          auto page = std::dynamic_pointer_cast<kv::GoodsDetailViewController>(c);
@@ -558,7 +557,10 @@ TEST_F(GlobalManagerTest, LinksOpenTheScreenTheirKindNames) {
          EXPECT_EQ(std::dynamic_pointer_cast<kv::FeatureDetailsViewController>(c)->articleId(), "55");
          EXPECT_TRUE(c->hidesBottomBarWhenPushed());
        }},
+      // An empty id opens nothing, whatever the kind.
       {"kavelin://picid/", ""},
+      {"kavelin://didudozed/", ""},
+      {"kavelin://themeid/", ""},
       {"kavelin://brand/", ""},
       {"kavelin://article/", ""},
       {"kavelin://unknown/1", ""},

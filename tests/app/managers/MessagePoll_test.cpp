@@ -3,6 +3,7 @@
 // it stays and what a tap does.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -233,6 +234,46 @@ TEST_F(MessagePollTest, NewCountsBadgeTheTabPostTheNotificationAndShowTheBannerA
   EXPECT_EQ(polls(), 2u);
   EXPECT_EQ(notifications, 2);
   EXPECT_NE(banner(), nullptr);
+}
+
+// The news of unread messages belongs to the session: a logout takes the banner and the badge
+// away at once, and counts the server gives after it for the ended session show nowhere.
+TEST_F(MessagePollTest, ALogoutTakesTheBannerAndTheBadgeAwayAndDropsALatePoll) {
+  startSignedIn();
+  auto shown = banner();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(tabs->showNewMessageBadge());
+  manager()->setIsAlreadyLogged(false);  // as the settings screen does first
+  manager()->logoutWithCompletion(nullptr);
+  EXPECT_FALSE(tabs->showNewMessageBadge());
+  loop.runFor(0.7);  // its leave
+  EXPECT_EQ(shown->superview(), nullptr);
+  EXPECT_EQ(banner(), nullptr);
+  loop.runUntilIdle();
+  ASSERT_FALSE(manager()->isAlreadyLogged());
+
+  // Signed in again over the shell; a poll is on its way when the next logout starts.
+  manager()->loginOAuthWithPlatform("sina", tabs, nullptr);
+  loop.runFor(1);
+  ASSERT_TRUE(service()->authorizeOpenPage(0));
+  loop.runFor(1);
+  loop.runUntilIdle();
+  ASSERT_TRUE(manager()->isAlreadyLogged());
+  std::atomic<bool> holdNext = true;
+  server.on(kPollPath, [&](const RecordingServer::Request&) {
+    if (holdNext.exchange(false)) server.hold();
+    return RecordingServer::json({{"status", true}, {"code", 0}, {"data", {{"like", 4}}}});
+  });
+  global()->requestNewMessage();
+  ASSERT_TRUE(server.waitForHeld(1));
+  manager()->setIsAlreadyLogged(false);
+  manager()->logoutWithCompletion(nullptr);
+  server.release();
+  loop.runUntilIdle();
+  loop.runFor(1);
+  EXPECT_FALSE(tabs->showNewMessageBadge());
+  EXPECT_EQ(banner(), nullptr);
+  EXPECT_EQ(notifications, 1) << "only the first session's";
 }
 
 TEST_F(MessagePollTest, WhileABannerIsUpNoPollIsSentAndItsLeaveBringsTheNextPollAtOnce) {

@@ -11,6 +11,7 @@
 #include "Managers/ShareManager.h"
 #include "Managers/ShareTypes.h"
 #include "account/LoginPopView.h"
+#include "base/EmptyState.h"
 #include "base/MessageBannerView.h"
 #include "feeds/recommend/RecommendViewController.h"
 #include "feeds/topic/TopicDetailViewController.h"
@@ -22,6 +23,7 @@
 #include "platform/foundation/notification_center.h"
 #include "services/banner/notification_banner.h"
 #include "services/hud/progress_hud.h"
+#include "services/refresh/refresh_header.h"
 #include "share/ShareActionSheet.h"
 #include "tags/TagDataManager.h"
 #include "tags/TagInputView.h"
@@ -101,6 +103,49 @@ TEST_F(PictureDetailScreenTest, TheToolBarWaitsForTheRecordThenShowsItsCountsAnd
     EXPECT_EQ(bar->pinButton()->isSelected(), c.open);
     EXPECT_EQ(bar->commentButton()->titleEdgeInsets().left, 5);
     EXPECT_EQ(page->contentView()->collectionView()->contentInset(), (gfx::EdgeInsets{64, 0, 49, 0}));
+  }
+}
+
+// A page whose picture cannot be loaded (a push or link with an id the server does not have, or
+// no answer) says why where the list would be, and its back item still leaves it.
+TEST_F(PictureDetailScreenTest, APictureThatCannotBeLoadedSaysWhyAndCanBeLeft) {
+  using Kind = devserver::Fault::Kind;
+  struct Case {
+    const char* name;
+    const char* picid;
+    std::function<void()> arrange;
+    std::string text;
+    bool reachedAgain = false;  // then a pull-down that is answered
+  };
+  const std::string houseText = kv::PictureDetailContentView::kLoadFailedText;
+  const Case cases[] = {
+      {"no such picture", "99999", [] {}, "照片不存在或已删除"},
+      {"HTTP 500", "10404", [&] { server->faults().add("comment_list", {.kind = Kind::Error}); }, houseText},
+      // A dead connection is tried once more on a fresh one, so every attempt is dropped.
+      {"dropped", "10410", [&] { server->faults().add("comment_list", {.kind = Kind::Drop, .times = -1}); }, houseText,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    auto page = open(c.picid);
+    ASSERT_NE(page, nullptr);
+    auto said = kv::loadingBackgroundView(*page->contentView()->collectionView());
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->textLabel()->text(), c.text);
+    EXPECT_FALSE(said->textLabel()->isHidden());
+    EXPECT_FALSE(page->contentView()->toolBar()->likeButton()->isEnabled());
+    server->faults().clear();
+
+    if (c.reachedAgain) {
+      svc::refreshHeader(*page->contentView()->collectionView())->beginRefreshing();
+      settle();
+      ASSERT_NE(shown(*page), nullptr);
+      EXPECT_TRUE(said->textLabel()->isHidden());
+    }
+    page->backItemPressed(nullptr);
+    settle();
+    EXPECT_EQ(homeNavigation()->viewControllers().size(), 1u);
   }
 }
 
