@@ -144,7 +144,9 @@ void APNSPushManager::handleRemoteNotification(const fnd::Value& payload) {
   const auto type = payloadType(payload);
   if (!type) return;
   const fnd::Value content = payload.value("content", fnd::Value());
-  const Text id = contentText(content, "id");
+  Text id = contentText(content, "id");
+  // An empty id names nothing: it opens no screen, as a missing one does.
+  if (id && id->empty()) id.reset();
   auto global = GlobalManager::sharedManager();
 
   switch (*type) {
