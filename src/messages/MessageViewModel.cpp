@@ -6,6 +6,7 @@
 #include "messages/MessageTableViewCell.h"
 #include "models/ListModels.h"
 #include "picture/CommentPopView.h"
+#include "picture/PictureDetailViewModel.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/core/window.h"
@@ -205,9 +206,13 @@ void MessageViewModel::sendCommentWithContent(const std::string& content, std::f
     if (done) return done(sent);
     if (!sent) GlobalManager::sharedManager()->showHUDWithText(kReplyFailedText, kFailureTextDuration);
   };
+  // A reply is a comment on the message's picture: a lost answer is settled by its comments.
+  const std::string picid = selectedMessage_->pic ? selectedMessage_->pic->picid.value_or("") : "";
   KVHTTPRequest::manager()->postRequest(
       "add_user_event", parameters, [finished](const AnswerObject& answer) { finished(!isRefusedAnswer(answer)); },
-      [finished](const fnd::Error&) { finished(false); });
+      [finished](const fnd::Error&) { finished(false); },
+      {.readBack = PictureDetailViewModel::readBackComment(picid, content),
+       .carriedOut = [finished] { finished(true); }});
 }
 
 }  // namespace kv

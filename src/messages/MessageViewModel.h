@@ -53,7 +53,8 @@ class MessageViewModel : public BaseViewModel,
 
   // POSTs "add_user_event" (type "2") with `content` as a reply to the selected message's
   // sender on its picture. `done` learns whether it was accepted; without one, a refusal or a
-  // failed request says so for 2 s. Success says nothing.
+  // failed request says so for 2 s. Success says nothing. A lost answer counts as accepted when
+  // the picture's first page of comments holds the reply, made since it was sent.
   void sendCommentWithContent(const std::string& content, std::function<void(bool sent)> done = {});
   // The game-result page of a game message: the bundled quiz page at "#/profile/<picture id>",
   // the id percent-encoded; none without a picture id or the bundled page.

@@ -30,20 +30,20 @@ std::shared_ptr<KVHTTPRequest> postRequestFor(const char* path) {
   return std::make_shared<KVHTTPRequest>(ModelClassTable{{path, &KVResponse::classInfo()}});
 }
 
-// Whether the comment `text` by `author`, sent at `sent`, reached the picture `picid`: read back
-// when its answer was lost.
-std::function<void(KVHTTPRequest::Settle)> readBackComment(std::string picid, Text author, std::string text,
-                                                           fnd::Date sent) {
+}  // namespace
+
+std::function<void(KVHTTPRequest::Settle)> PictureDetailViewModel::readBackComment(std::string picid,
+                                                                                   std::string text) {
+  const auto& me = AccountManager::sharedManager()->userModel();
+  const Text author = me ? me->didudozed : std::nullopt;
   // The server keeps times to the second.
-  const double since = std::floor(sent.timeIntervalSince1970());
-  return [picid = std::move(picid), author = std::move(author), text = trimming(text),
-          since](KVHTTPRequest::Settle settle) {
+  const double since = std::floor(fnd::Date::now().timeIntervalSince1970());
+  return [picid = std::move(picid), author, text = trimming(text), since](KVHTTPRequest::Settle settle) {
     fnd::Value query = AccountManager::sharedManager()->signInParameters();
     query["picid"] = picid;
     query["page"] = 1;
     KVHTTPRequest::readCurrent<PictureDetailModel>(
-        PictureDetailViewModel::kEndpoint, query,
-        [settle, author, text, since](const std::shared_ptr<PictureDetailModel>& page) {
+        kEndpoint, query, [settle, author, text, since](const std::shared_ptr<PictureDetailModel>& page) {
           // The newest comments come first; one of the author's with this text made since the
           // send is the one sent (an older one with the same text is not).
           const bool found = page && author && std::any_of(page->comments.begin(), page->comments.end(), [&](auto& c) {
@@ -56,8 +56,6 @@ std::function<void(KVHTTPRequest::Settle)> readBackComment(std::string picid, Te
         });
   };
 }
-
-}  // namespace
 
 void showPictureScoreNotice(const std::string& text) {
   MessageBannerView::bannerWithImage(gfx::Image::named("message_icon_score"), text,
@@ -214,7 +212,6 @@ void PictureDetailViewModel::sendComment(const std::string& text, std::shared_pt
     if (auto self = weak.lock()) self->takeBackComment(comment, counted);
     if (completion) completion(false);
   };
-  const auto& me = AccountManager::sharedManager()->userModel();
   postRequestFor(kCommentEndpoint)
       ->postRequest<KVResponse>(
           kCommentEndpoint, parameters,
@@ -223,9 +220,7 @@ void PictureDetailViewModel::sendComment(const std::string& text, std::shared_pt
             if (completion) completion(true);
           },
           [failed](const fnd::Error&) { failed(); },
-          {.readBack = readBackComment(pictureId_.value_or(""), me ? me->didudozed : std::nullopt, text,
-                                       fnd::Date::now()),
-           .carriedOut = [completion] {
+          {.readBack = readBackComment(pictureId_.value_or(""), text), .carriedOut = [completion] {
              if (completion) completion(true);
            }});
 }

@@ -109,6 +109,11 @@ class PictureDetailViewModel : public BaseViewModel,
   // text, made since the send, means it was sent (YES).
   void sendComment(const std::string& text, std::shared_ptr<UserModel> userModel, StartBlock startBlock,
                    Completion completion);
+  // For a comment of the signed-in user's with `text` on picture `picid` whose answer was lost,
+  // made as it is sent: reads the first page of comments back and settles YES when it holds
+  // the user's comment with this text made since the send (an older one with the same text is
+  // not it).
+  static std::function<void(KVHTTPRequest::Settle)> readBackComment(std::string picid, std::string text);
   // The comment pop-up, titled for a reply to `replyName` (none: a plain comment), holding
   // `text`. What is typed goes out as `lead` + the text to `addressee` (none: the picture's
   // owner) through sendComment, `startBlock` scrolling to the row. An accepted one earns the

@@ -461,6 +461,17 @@ TEST_F(DevServerTest, ALostAnswerIsCarriedOutThoughNoAnswerArrives) {
   EXPECT_FALSE(post("/api/add_user_event", signedQuery(like)));
   EXPECT_EQ(api("comment_list", signedInAs("20001", {{"picid", "10401"}}))["data"]["pic_data"]["has_liked"], true);
   EXPECT_EQ(api("add_user_event", like, true)["status"], false) << "the like was kept: a second is refused";
+
+  // Every endpoint loses its answer alike: one served by a fixed answer file, one refused.
+  const std::pair<const char*, Value> others[] = {{"baidu_map_search", Value::object()},
+                                                  {"add_user_event", {{"type", "0"}, {"picid", "10401"}}}};
+  for (const auto& [endpoint, parameters] : others) {
+    SCOPED_TRACE(endpoint);
+    server_->faults().add(endpoint, {.kind = Kind::AnswerLost});
+    EXPECT_FALSE(post(std::string("/api/") + endpoint, signedQuery(parameters)));
+    EXPECT_FALSE(server_->faults().pending(endpoint));
+    EXPECT_TRUE(api(endpoint, parameters, true)["message"].is_string()) << "answered again once used";
+  }
 }
 
 TEST_F(DevServerTest, LongFormsAreTakenAndOnlyHugeOnesRefusedWithAnEnvelope) {

@@ -325,6 +325,11 @@ fnd::Status DevServer::start() {
       fault(req, res, *f);
       if (!carriedOut(*f)) return;
     }
+    // Whatever answers the request (a file, the store, a refusal), a lost answer never leaves.
+    auto answerWith = [&](int status, const fnd::Value& envelope) {
+      if (f && f->kind == Fault::Kind::AnswerLost) return loseAnswer(req, res, port_);
+      sendEnvelope(res, status, envelope);
+    };
     // A fixed answer file, where there is one, answers in place of the store: plain-data
     // endpoints keep theirs, and a test can script the answers a list receives.
     std::error_code missing;
@@ -333,18 +338,18 @@ fnd::Status DevServer::start() {
     const Endpoint* handled = site ? site : fixed ? nullptr : findEndpoint(std::string(endpoint));
     if (!handled) {
       Answer answer = sampleAnswer(options_.dataDir / "api", endpoint, req.params, origin());
-      return sendEnvelope(res, answer.status, answer.envelope);
+      return answerWith(answer.status, answer.envelope);
     }
     bool isPost = req.method == "POST";
     if ((handled->method == Endpoint::Method::Get && isPost) || (handled->method == Endpoint::Method::Post && !isPost))
-      return sendEnvelope(res, 405, failureEnvelope(std::string(endpoint) + " does not take " + req.method));
+      return answerWith(405, failureEnvelope(std::string(endpoint) + " does not take " + req.method));
 
     std::lock_guard lock(state->storeMutex);
     Store& store = *state->store;
     auto id = req.params.find("didudozed"), token = req.params.find("token");
     const User* signer = id == req.params.end() || token == req.params.end() ? nullptr
                                                                              : store.signer(id->second, token->second);
-    if (handled->needsSigner && !signer) return sendEnvelope(res, 200, failureEnvelope("请先登录"));
+    if (handled->needsSigner && !signer) return answerWith(200, failureEnvelope("请先登录"));
     Call call{req.params, isPost, signer, origin(), std::floor(options_.clock())};
     Answer answer = handled->handler(store, call);
     if (store.revision() != state->savedRevision && !options_.stateFile.empty()) {
@@ -353,8 +358,7 @@ fnd::Status DevServer::start() {
       if (!saved) state->log(options_, saved.error().message);
     }
     state->savedRevision = store.revision();
-    if (f && f->kind == Fault::Kind::AnswerLost) return loseAnswer(req, res, port_);
-    sendEnvelope(res, answer.status, answer.envelope);
+    answerWith(answer.status, answer.envelope);
   };
   // A file of the images or the packs folder.
   auto served = [](const std::filesystem::path& root, httplib::Response& res, std::string_view relative) {

@@ -1,7 +1,8 @@
 // The messages tab against a recording server: what each load asks for and where its rows go
 // (first page, load-more, pull-down, the new-message notice, a late load-more, a login), what a
 // row tap opens by kind, the comment sheet and the quick reply, the push-help row, the badge,
-// the double tap and the title following the pager.
+// the double tap and the title following the pager; a quick reply whose answer was lost over
+// the development server.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,7 +19,9 @@
 #include "platform/foundation/notification_center.h"
 #include "profile/ProfileViewController.h"
 #include "services/hud/progress_hud.h"
+#include "tests/app/feeds/feeds_test_env.h"
 #include "tests/app/messages/messages_test_env.h"
+#include "tools/devserver/store.h"
 #include "web/KVWebViewController.h"
 
 namespace {
@@ -351,6 +354,88 @@ TEST_F(MessagesScreenTest, TheCommentSheetOpensThePictureOrAQuickReplyToTheSende
     EXPECT_EQ(hud(), nullptr);
     newAnalytics();
   }
+}
+
+// The development server's clock runs with the app's, so what it keeps is dated when it was sent.
+class MessagesOverDevServerTest : public kvtest::FeedsTestEnvironment {
+ protected:
+  std::function<double()> serverClock() override {
+    return [] { return fnd::Date::now().timeIntervalSince1970(); };
+  }
+};
+
+TEST_F(MessagesOverDevServerTest, AReplyWhoseAnswerIsLostIsSettledByThePicturesComments) {
+  signIn();
+  // 20001 comments on 10086's picture 10401: a comment in 10086's messages.
+  ASSERT_EQ(serverAnswer("add_user_event",
+                         {{"didudozed", "20001"},
+                          {"token", "sample-token-20001"},
+                          {"type", "2"},
+                          {"picid", "10401"},
+                          {"content", "杯子真好看"}},
+                         true)["status"],
+            true);
+  showTabs();
+  delegate->tabBarController()->setSelectedIndex(3);
+  loop.runFor(2);
+  auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(
+      delegate->tabBarController()->viewControllers().at(3));
+  auto screen = std::dynamic_pointer_cast<kv::MessageViewController>(navigation->viewControllers().front());
+  ASSERT_NE(screen, nullptr);
+  auto model = screen->messageView()->messageViewModel();
+  auto table = screen->messageView()->tableView();
+  int row = 0;
+  while (model->messageAt(row) && model->messageAt(row)->event_type != kv::kMessageComment) ++row;
+  ASSERT_NE(model->messageAt(row), nullptr) << "the comment is listed";
+
+  // 10086's comments on 10401 that end with `typed`, as the server holds them.
+  auto stored = [this](const std::string& typed) {
+    int n = 0;
+    server->changeStore([&](devserver::Store& store) {
+      for (const auto& c : store.picture("10401")->comments)
+        if (c.user == "10086" && c.text.ends_with(" " + typed)) ++n;
+    });
+    return n;
+  };
+  auto reply = [&](const std::string& typed) {
+    model->didSelectRowAtIndexPath(*table, ui::IndexPath::forRow(row, 0));
+    loop.runFor(0.5);
+    auto sheet = kvtest::findViewOfClass<ui::ActionSheet>(window);
+    ASSERT_NE(sheet, nullptr);
+    sheet->clickButtonAtIndex(1);
+    loop.runFor(0.6);
+    auto card = kvtest::findViewOfClass<kv::CommentPopView>(window);
+    ASSERT_NE(card, nullptr);
+    card->textView()->setText(typed);
+    card->sendCommentButtonPressed();
+    loop.runFor(1);
+    loop.runUntilIdle();
+  };
+  auto hud = [&] { return kvtest::findViewOfClass<svc::ProgressHUD>(window); };
+
+  // Kept by the server, its answer lost: shown as sent, nothing to send again.
+  server->faults().add("add_user_event", {.kind = devserver::Fault::Kind::AnswerLost});
+  ASSERT_NO_FATAL_FAILURE(reply("谢谢"));
+  EXPECT_FALSE(server->faults().pending("add_user_event"));
+  EXPECT_EQ(kvtest::findViewOfClass<kv::CommentPopView>(window), nullptr);
+  EXPECT_EQ(hud(), nullptr);
+  EXPECT_EQ(stored("谢谢"), 1);
+
+  // Dropped before the server took it: failed, the card back with the text, and a retry sends it.
+  server->faults().add("add_user_event", {.kind = devserver::Fault::Kind::Drop});
+  ASSERT_NO_FATAL_FAILURE(reply("谢谢"));
+  EXPECT_FALSE(server->faults().pending("add_user_event"));
+  auto back = kvtest::findViewOfClass<kv::CommentPopView>(window);
+  ASSERT_NE(back, nullptr) << "an older reply with the same text is not this one";
+  EXPECT_EQ(back->textView()->text(), "谢谢");
+  ASSERT_NE(hud(), nullptr);
+  EXPECT_EQ(hud()->labelText(), "回复失败，请稍后再试");
+  EXPECT_EQ(stored("谢谢"), 1);
+  back->sendCommentButtonPressed();
+  loop.runFor(1);
+  loop.runUntilIdle();
+  EXPECT_EQ(kvtest::findViewOfClass<kv::CommentPopView>(window), nullptr);
+  EXPECT_EQ(stored("谢谢"), 2);
 }
 
 TEST_F(MessagesScreenTest, ThePushHelpRowLeadsToTheHelpUntilNotificationsAreAllowed) {
