@@ -143,9 +143,11 @@ class Module {
   // Runs `task` on the engine thread after the tasks posted before it. Any thread.
   virtual void post(std::function<void()> task) = 0;
   // A page whose cookies and cache live in `dataFolder`, or that keeps nothing without one.
-  // Any thread; create() it on the engine thread.
-  virtual std::shared_ptr<Page> makePage(std::optional<std::filesystem::path> dataFolder, double scale,
-                                         gfx::Size size) = 0;
+  // While `loopbackOnly` (the process is kept to its own machine: net/reach.h) what it asks of
+  // other hosts fails before their names are looked up. Any thread; create() it on the engine
+  // thread.
+  virtual std::shared_ptr<Page> makePage(std::optional<std::filesystem::path> dataFolder, bool loopbackOnly,
+                                         double scale, gfx::Size size) = 0;
   // Removes the cookies and cached answers of the sites `matches` names from the store in
   // `dataFolder`; `done` gets the outcome on the engine thread. Engine thread.
   virtual void removeSiteData(const std::filesystem::path& dataFolder,

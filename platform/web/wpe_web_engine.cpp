@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/foundation/bundle.h"
+#include "platform/foundation/environment.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/value.h"
@@ -89,6 +90,7 @@ struct Spare {
   std::mutex mutex;
   std::shared_ptr<webkit::Page> page;
   std::optional<fs::path> folder;
+  bool loopbackOnly = false;
   bool running = false;    // a prestart is under way
   uint64_t pagesMade = 0;  // pages engines made for themselves, having found no spare
 };
@@ -98,15 +100,15 @@ Spare& spare() {
   return *s;
 }
 
-// The spare page when it keeps its data in `folder` (the sandbox may have changed since);
-// otherwise null, and a spare of another sandbox is let go.
-std::shared_ptr<webkit::Page> takeSpare(const std::optional<fs::path>& folder) {
+// The spare page when it keeps its data in `folder` and reaches what `loopbackOnly` lets it
+// (the sandbox may have changed since); otherwise null, and a spare of another sandbox is let go.
+std::shared_ptr<webkit::Page> takeSpare(const std::optional<fs::path>& folder, bool loopbackOnly) {
   std::shared_ptr<webkit::Page> page;
   {
     std::lock_guard lock(spare().mutex);
     page = std::move(spare().page);
     if (!page) return nullptr;
-    if (spare().folder == folder) return page;
+    if (spare().folder == folder && spare().loopbackOnly == loopbackOnly) return page;
   }
   if (auto* engine = runningModule()) engine->post([page] { page->destroy(); });
   return nullptr;
@@ -217,7 +219,7 @@ const fnd::Status& WpeWebEngine::startUpCheck() {
     webkit::Module* engine = *webkit::module();
     // A small page in a context that keeps nothing must reach its first frame.
     auto shared = std::make_shared<Shared>();
-    auto page = engine->makePage(std::nullopt, 1, gfx::Size{16, 16});
+    auto page = engine->makePage(std::nullopt, fnd::Environment::loopbackOnly(), 1, gfx::Size{16, 16});
     engine->post([page, shared] {
       page->attach(nullptr, shared, {});
       page->create();
@@ -263,9 +265,10 @@ void WpeWebEngine::prestart(std::function<void(const fnd::Status&)> done) {
   setenv("WEBKIT_A11Y_BUS_ADDRESS", "", 0);
   // The sandbox is read here, on the main thread; the page is made in its store.
   const auto folder = dataFolder();
+  const bool loopbackOnly = fnd::Environment::loopbackOnly();
   const double scale = Screen::main().scale();
   const gfx::Size size = Screen::main().bounds().size;
-  std::thread([folder, scale, size, pagesBefore, done = std::move(done)] {
+  std::thread([folder, loopbackOnly, scale, size, pagesBefore, done = std::move(done)] {
     // Loading the libraries and starting a first process take a while: none of it on the main
     // thread.
     const fnd::Status checked = startUpCheck();
@@ -286,7 +289,7 @@ void WpeWebEngine::prestart(std::function<void(const fnd::Status&)> done) {
     }
     if (checked.ok() && !later) {
       webkit::Module* engine = *webkit::module();
-      auto page = engine->makePage(folder, scale, size);
+      auto page = engine->makePage(folder, loopbackOnly, scale, size);
       // WebKit starts a view's web process on its first load or script, not when the view is
       // made; and the process sets up its drawing (its compositor and GL context, which holds
       // its main thread, and with software GL takes longer than the rest) only when the page is
@@ -308,6 +311,7 @@ void WpeWebEngine::prestart(std::function<void(const fnd::Status&)> done) {
         std::lock_guard lock(spare().mutex);
         spare().page = std::move(page);
         spare().folder = folder;
+        spare().loopbackOnly = loopbackOnly;
       } else {
         engine->post([page] { page->destroy(); });
       }
@@ -354,9 +358,10 @@ WpeWebEngine::WpeWebEngine(Options options)
   webkit::Module* engine = runningModule();
   if (!engine) return;  // pages fail to load (navigate)
   const auto data = dataFolder();
+  const bool loopbackOnly = fnd::Environment::loopbackOnly();
   auto events = std::make_shared<Events>(link_, fnd::Bundle::main().path());
   const webkit::PageOptions pageOptions{options_.frameTimeout};
-  if (auto taken = takeSpare(data)) {
+  if (auto taken = takeSpare(data, loopbackOnly)) {
     // Its web process started when the app was idle.
     page_ = std::move(taken);
     post([events, shared = shared_, pageOptions, scale = scale_, size = viewSize_](Page& page) {
@@ -372,7 +377,7 @@ WpeWebEngine::WpeWebEngine(Options options)
     std::lock_guard lock(spare().mutex);
     ++spare().pagesMade;
   }
-  page_ = engine->makePage(data, scale_, viewSize_);
+  page_ = engine->makePage(data, loopbackOnly, scale_, viewSize_);
   post([events, shared = shared_, pageOptions](Page& page) {
     page.attach(events, shared, pageOptions);
     page.create();

@@ -167,8 +167,12 @@ struct Decision {
 // The engine-thread side of one page: the WebKit view, its frames and its loads.
 class WebKitPage final : public Page, public std::enable_shared_from_this<WebKitPage> {
  public:
-  WebKitPage(std::optional<fs::path> dataFolder, double scale, gfx::Size size)
-      : shared_(std::make_shared<FrameShare>()), dataFolder_(std::move(dataFolder)), scale_(scale), size_(size) {}
+  WebKitPage(std::optional<fs::path> dataFolder, bool loopbackOnly, double scale, gfx::Size size)
+      : shared_(std::make_shared<FrameShare>()),
+        dataFolder_(std::move(dataFolder)),
+        loopbackOnly_(loopbackOnly),
+        scale_(scale),
+        size_(size) {}
 
   // --- Commands from the main thread ---
 
@@ -218,6 +222,7 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
                      }),
                      this);
     WebKitWebContext* context = dataFolder_ ? ui::wpe::Runtime::shared().webContext(*dataFolder_) : ephemeralContext();
+    ui::wpe::Runtime::shared().keepToMachine(context, loopbackOnly_);
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", backend, "web-context", context,
                                          "user-content-manager", contents_, nullptr));
     wpe_view_backend* wpeBackend = this->backend();
@@ -889,6 +894,7 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
   std::shared_ptr<FrameShare> shared_;
   PageOptions options_;
   std::optional<fs::path> dataFolder_;
+  bool loopbackOnly_;
   double scale_;
   gfx::Size size_;
 
@@ -1001,8 +1007,9 @@ class WebKitModule final : public Module {
  public:
   const fnd::Status& status() override { return ui::wpe::Runtime::shared().status(); }
   void post(std::function<void()> task) override { ui::wpe::Runtime::shared().post(std::move(task)); }
-  std::shared_ptr<Page> makePage(std::optional<fs::path> dataFolder, double scale, gfx::Size size) override {
-    return std::make_shared<WebKitPage>(std::move(dataFolder), scale, size);
+  std::shared_ptr<Page> makePage(std::optional<fs::path> dataFolder, bool loopbackOnly, double scale,
+                                 gfx::Size size) override {
+    return std::make_shared<WebKitPage>(std::move(dataFolder), loopbackOnly, scale, size);
   }
   void removeSiteData(const fs::path& dataFolder, std::function<bool(const std::string&)> matches,
                       std::function<void(fnd::Status)> done) override {

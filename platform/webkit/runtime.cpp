@@ -1,5 +1,8 @@
 #include "platform/webkit/runtime.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <wpe/fdo.h>
 #include <wpe/unstable/fdo-shm.h>
 #include <wpe/webkit.h>
@@ -8,6 +11,7 @@
 #include <cstdlib>
 #include <future>
 #include <memory>
+#include <string>
 
 namespace ui::wpe {
 
@@ -24,6 +28,30 @@ gboolean runTask(gpointer data) {
 }
 
 void deleteTask(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+// Whether a context's requests are kept to this machine (see keepToMachine), on the context.
+constexpr char kLoopbackOnlyKey[] = "kv-loopback-only";
+
+// A loopback port that refuses every connection for the life of the process: bound and never
+// listened on, connections to it are reset, and held, nothing else can listen there. A fixed
+// port might have a listener, even a proxy that would carry the requests on. Without a socket:
+// 0, where nothing can listen either.
+int refusingPort() {
+  static const int port = [] {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      if (fd >= 0) close(fd);
+      return 0;
+    }
+    return int(ntohs(address.sin_port));  // the socket stays open
+  }();
+  return port;
+}
 
 }  // namespace
 
@@ -126,6 +154,22 @@ WebKitWebContext* Runtime::webContext(const std::filesystem::path& folder) {
                                                (folder / "cookies.sqlite").c_str(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   return context;
+}
+
+void Runtime::keepToMachine(WebKitWebContext* context, bool loopbackOnly) {
+  if (bool(g_object_get_data(G_OBJECT(context), kLoopbackOnlyKey)) == loopbackOnly) return;
+  g_object_set_data(G_OBJECT(context), kLoopbackOnlyKey, GINT_TO_POINTER(loopbackOnly));
+  WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(context);
+  if (!loopbackOnly)
+    return webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_DEFAULT, nullptr);
+  // Every request, of any scheme, goes to the refusing proxy but those for this machine's own
+  // names and addresses; these match without a lookup, as the hosts the rest of the app lets
+  // through (net/reach.h). Nothing looks the other hosts' names up: the proxy would.
+  static const char* const kThisMachine[] = {"localhost", "127.0.0.0/8", "::1", nullptr};
+  const std::string proxy = "http://127.0.0.1:" + std::to_string(refusingPort());
+  WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(proxy.c_str(), kThisMachine);
+  webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+  webkit_network_proxy_settings_free(settings);
 }
 
 }  // namespace ui::wpe

@@ -58,6 +58,11 @@ class Runtime {
   // The web context whose cookies, cache and site data live in `folder` (made on first use).
   WebKitWebContext* webContext(const std::filesystem::path& folder);
 
+  // Keeps what pages of `context` ask for to this machine while `loopbackOnly`: a request for
+  // any other host fails without its name being looked up. Otherwise the system's proxy
+  // settings hold.
+  void keepToMachine(WebKitWebContext* context, bool loopbackOnly);
+
  private:
   Runtime();
   void run();

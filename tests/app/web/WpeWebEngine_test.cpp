@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -343,6 +344,44 @@ TEST_F(WpeWebEngineTest, AFailedLoadKeepsThePreviousPageAndIsReportedOnce) {
   }
   slow.release();
   EXPECT_TRUE(near(pixel(at(80, 80)), kOrange)) << describe(pixel(at(80, 80)));
+}
+
+// Tests reach this machine only: what a page asks of other hosts (images, fetches) fails
+// without leaving it, while what it asks of this machine comes. [::ffff:127.0.0.1] is not a
+// loopback host to the process (net/reach.h) yet leads back to this server, so a request let
+// through to it would be seen here without any packet leaving the machine.
+TEST_F(WpeWebEngineTest, APagesRequestsToOtherHostsFailWhileThisMachineAnswers) {
+  std::mutex mutex;
+  std::vector<std::string> seen;
+  std::string html;
+  kvtest::TestServer site;
+  html = R"(<script>
+    const image = src => new Promise((ok, no) => {
+      const i = new Image(); i.onload = ok; i.onerror = no; i.src = src; });
+    const tell = (what, p) => p.then(() => what + ' ok', () => what + ' failed');
+    Promise.all([
+      tell('same', fetch('/ok')),
+      tell('localhost', image('http://localhost:PORT/dot.svg')),
+      tell('name', image('http://kavelin-outside.invalid/x.png')),
+      tell('mapped', fetch('http://[::ffff:127.0.0.1]:PORT/mapped', {mode: 'no-cors'})),
+    ]).then(said => document.title = said.join(', '));
+  </script>)";
+  for (size_t at; (at = html.find("PORT")) != std::string::npos;) html.replace(at, 4, std::to_string(site.port()));
+  site.routes().Get("/page",
+                    [&](const httplib::Request&, httplib::Response& res) { res.set_content(html, "text/html"); });
+  site.routes().Get(R"(/(ok|dot\.svg|mapped))", [&](const httplib::Request& req, httplib::Response& res) {
+    {
+      std::lock_guard lock(mutex);
+      seen.push_back(req.path);
+    }
+    res.set_content("<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'/>", "image/svg+xml");
+  });
+  webView->loadRequest(*ui::WebRequest::withURLString(site.url("/page")));
+  ASSERT_TRUE(waitFor([&] { return !webView->title().empty(); })) << ::testing::PrintToString(journal->lines);
+  EXPECT_EQ(webView->title(), "same ok, localhost ok, name failed, mapped failed");
+  std::lock_guard lock(mutex);
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (Lines{"/dot.svg", "/ok"})) << "the requests the server saw";
 }
 
 // A page's process too busy to begin a load at once (as one still starting on a loaded machine):
