@@ -280,6 +280,10 @@ int main(int argc, char** argv) {
       if (!plan) return fail(plan.error().message);
       serverOptions.faults = *plan;
     }
+    // The server tells the time by the app's clock, as a product server and a phone agree: on
+    // the virtual clock the app's time runs ahead of the machine's, and the app compares the
+    // times of what it wrote with its own (a comment whose answer was lost is found by them).
+    serverOptions.clock = [] { return fnd::Date::now().timeIntervalSince1970(); };
     // The port this home's server had last time, when it is free: the app keeps pictures and
     // answers by their address, which then stays the same from one launch to the next, as a
     // product server's does (a new port each launch left every cached picture unused).

@@ -604,8 +604,13 @@ class KavelinMessagesEndToEnd : public KavelinEndToEnd {
     const fs::path out = buildDir() / ("e2e-out-messages-" + size);
     fs::remove_all(out);
     const fs::path home = returningHome();
+    // The quick reply's answer is lost after the server kept it: the app reads the picture's
+    // comments back and counts it as sent (the card does not come back), which needs the
+    // server's time and the app's to agree although the app's runs on the virtual clock.
+    const fs::path faults = scratch("faults") / "lost-reply.json";
+    ASSERT_TRUE(fnd::files::writeAtomically(faults, R"([{"endpoint": "add_user_event", "fault": "lost"}])").ok());
     ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", home.string(), "--screen", size,
-                   "--script", file.string(), "--out", out.string()}),
+                   "--faults", faults.string(), "--script", file.string(), "--out", out.string()}),
               0);
     std::printf("snapshots of the messages tab: %s\n", out.c_str());
 
