@@ -30,13 +30,8 @@ namespace {
 
 constexpr char kLinkScheme[] = "kavelin://";
 
-// The "status" of a raw answer, read as the envelope reads it; no answer object is NO.
-bool answerStatus(const AnswerObject& object) {
-  const fnd::Value* json = object.json();
-  if (!json || !json->is_object()) return false;
-  auto it = json->find("status");
-  return it != json->end() && KVResponse::statusOf(*it);
-}
+// Whether a raw answer says status YES; an answer without one is NO.
+bool answerStatus(const AnswerObject& answer) { return KVResponse::answerStatus(answer).value_or(false); }
 
 // Whether the counts add up to more than 0 (summed without overflow: a server may send anything).
 bool hasNewMessages(const MessageNewCountModel& m) {

@@ -55,14 +55,6 @@ gfx::ImagePtr makeShareImage(const ShareImageSource& source, svc::ImageCache& ca
   return drawShareCard(photo, *source.cardText, date, scale);
 }
 
-// Whether a raw POST answer says status true.
-bool answeredYes(const AnswerObject& answer) {
-  const fnd::Value* json = answer.json();
-  if (!json || !json->is_object()) return false;
-  auto status = json->find("status");
-  return status != json->end() && KVResponse::statusOf(*status);
-}
-
 std::string queryValue(const fnd::Value& value) {
   return fnd::percentEncode(fnd::queryValueText(value), fnd::URLCharacterSet::queryValueAllowed());
 }
@@ -299,7 +291,7 @@ void ShareManager::clickedButtonAtIndex(ui::ActionSheet& actionSheet, int button
   KVHTTPRequest::manager()->postRequest(
       "hide_picture", parameters,
       [picture](const AnswerObject& answer) {
-        if (!answeredYes(answer)) return showText(kDeleteFailed);
+        if (!KVResponse::answerStatus(answer).value_or(false)) return showText(kDeleteFailed);
         fnd::NotificationCenter::defaultCenter()->post(NotificationDeletePicture, picture);
         auto screen = currentScreen();
         if (const ScreenKind kind = kindOf(screen); kind == ScreenKind::Picture || kind == ScreenKind::PicturePager) {

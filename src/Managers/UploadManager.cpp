@@ -43,14 +43,6 @@ bool createsTopic(const fnd::Value& photoData) {
   return (type->is_number() && type->get<double>() == 1) || (type->is_string() && type->get<std::string>() == "1");
 }
 
-// Whether a raw answer is an envelope whose status says the server took the request.
-bool acceptedAnswer(const AnswerObject& answer) {
-  const fnd::Value* json = answer.json();
-  if (!json || !json->is_object()) return false;
-  auto status = json->find("status");
-  return status != json->end() && KVResponse::statusOf(*status);
-}
-
 // The name of the topic the camera was opened for, when one was.
 std::optional<std::string> chosenTopicName() {
   auto topic = fnd::UserDefaults::standard()->dictionaryForKey(UDKeyNameTopicData);
@@ -320,7 +312,7 @@ void UploadManager::submitGoodsData(const std::shared_ptr<Run>& run) {
       [weak, run, failed](const AnswerObject& answer) {
         auto self = weak.lock();
         if (!self) return;
-        if (acceptedAnswer(answer)) self->finish(run);
+        if (KVResponse::answerStatus(answer).value_or(false)) self->finish(run);
         else failed();
       },
       [failed](const fnd::Error&) { failed(); });

@@ -106,12 +106,7 @@ gfx::AttributedString MessageDescriptionAttributedText(const MessageModel& messa
   return text;
 }
 
-bool isRefusedAnswer(const AnswerObject& answer) {
-  const fnd::Value* json = answer.json();
-  if (!json || !json->is_object()) return false;
-  auto status = json->find("status");
-  return status != json->end() && !KVResponse::statusOf(*status);
-}
+bool isRefusedAnswer(const AnswerObject& answer) { return KVResponse::answerStatus(answer) == false; }
 
 // --- Measuring -------------------------------------------------------------------------------
 

@@ -125,6 +125,14 @@ bool KVResponse::statusOf(const fnd::Value& v) {
   return false;
 }
 
+std::optional<bool> KVResponse::answerStatus(const AnswerObject& answer) {
+  const fnd::Value* json = answer.json();
+  if (!json || !json->is_object()) return std::nullopt;
+  auto status = json->find("status");
+  if (status == json->end()) return std::nullopt;
+  return statusOf(*status);
+}
+
 std::shared_ptr<KVResponse> KVResponse::responseWithHTTPResponse(std::optional<net::HTTPResponse> response,
                                                                  const fnd::Value* json, const ModelClass* resultClass,
                                                                  const ModelClass& envelopeClass) {

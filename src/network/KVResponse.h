@@ -32,6 +32,9 @@ struct KVResponse : ModelBase<KVResponse> {
   // or a non-zero number is YES; false, 0, null, a text (even "true" or "1") and anything else
   // NO.
   static bool statusOf(const fnd::Value& status);
+  // The "status" of a raw answer (a POST's body, handed over as it came), read by `statusOf`;
+  // none when the answer is not a JSON object with a "status".
+  static std::optional<bool> answerStatus(const AnswerObject& answer);
 
   // The envelope of one answer. `json` is the parsed body (null: none); `resultClass` the
   // payload's model class (null: none); `envelopeClass` the class to build, which must make

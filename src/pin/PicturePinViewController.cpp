@@ -53,12 +53,7 @@ void announceGuess(const std::shared_ptr<PictureModel>& picture) {
     fnd::NotificationCenter::defaultCenter()->post(notificationPicturePinFinished, guessed.value());
 }
 
-bool accepted(const AnswerObject* answer) {
-  const fnd::Value* json = answer ? answer->json() : nullptr;
-  if (!json || !json->is_object()) return false;
-  auto status = json->find("status");
-  return status != json->end() && KVResponse::statusOf(*status);
-}
+bool accepted(const AnswerObject* answer) { return answer && KVResponse::answerStatus(*answer).value_or(false); }
 
 }  // namespace
 
