@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/notification_center.h"
+#include "platform/ui/core/keyboard.h"
 #include "platform/ui/gestures/gesture_recognizer.h"
 
 namespace svc {
@@ -44,6 +46,11 @@ ProgressHUD::ProgressHUD(const gfx::Rect& frame) : View(frame) {
   box_->addSubview(label_);
   detailsLabel_ = makeLabel(12);
   box_->addSubview(detailsLabel_);
+
+  for (const char* name :
+       {ui::kKeyboardWillShowNotification, ui::kKeyboardWillHideNotification, ui::kKeyboardWillChangeFrameNotification})
+    keyboardObservers_.push_back(fnd::NotificationCenter::defaultCenter()->addObserver(
+        name, [this](const fnd::Notification&) { setNeedsLayout(); }));
 }
 
 ProgressHUD::~ProgressHUD() { delayedHide_.cancel(); }
@@ -193,8 +200,16 @@ void ProgressHUD::layoutSubviews() {
 
   const double contentWidth = std::max({indicatorSize.width, labelSize.width, detailsSize.width});
   const gfx::Size boxSize{std::ceil(contentWidth + 2 * kMargin), std::ceil(contentHeight + 2 * kMargin)};
-  box_->setFrame({std::round(b.origin.x + (b.size.width - boxSize.width) / 2),
-                  std::round(b.origin.y + (b.size.height - boxSize.height) / 2), boxSize.width, boxSize.height});
+  // Centred in what the keyboard leaves of the overlay, so a notice shown while typing is not
+  // half under the keys; never above the overlay's top.
+  double visibleHeight = b.size.height;
+  if (ui::Keyboard::main().isVisible() && window()) {
+    const gfx::Rect keys = convertRectFrom(ui::Keyboard::main().frame(), nullptr);
+    if (keys.origin.y < b.origin.y + visibleHeight) visibleHeight = std::max(0.0, keys.origin.y - b.origin.y);
+  }
+  const double top = std::max(b.origin.y, b.origin.y + (visibleHeight - boxSize.height) / 2);
+  box_->setFrame(
+      {std::round(b.origin.x + (b.size.width - boxSize.width) / 2), std::round(top), boxSize.width, boxSize.height});
 
   auto centred = [&boxSize](gfx::Size size, double top) {
     return gfx::Rect{std::round((boxSize.width - size.width) / 2), kMargin + top, size.width, size.height};

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/observer_token.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/controls/activity_indicator_view.h"
 #include "platform/ui/controls/label.h"
@@ -119,6 +120,8 @@ class ProgressHUD : public ui::View {
   bool showing_ = false;
   unsigned generation_ = 0;  // changes at every show and hide; stale fade completions check it
   fnd::TaskHandle delayedHide_;
+  // The box stays in the part of the overlay the keyboard leaves: laid out again as it moves.
+  std::vector<fnd::ObserverToken> keyboardObservers_;
 };
 
 }  // namespace svc

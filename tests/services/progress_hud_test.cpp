@@ -8,6 +8,7 @@
 
 #include "platform/render/view_tree_dump.h"
 #include "platform/ui/controls/button.h"
+#include "platform/ui/core/keyboard.h"
 #include "platform/ui/core/screen.h"
 #include "platform/ui/gestures/tap_gesture_recognizer.h"
 #include "tests/ui/control_test_support.h"
@@ -198,6 +199,26 @@ TEST_F(ProgressHUDTest, ALongTextWrapsAndTheBoxGrows) {
   // White text reaches into the box's lower half: the second line is drawn.
   const gfx::Rect lower{box.minX(), box.center().y + 2, box.size.width, box.size.height / 2 - ProgressHUD::kMargin};
   EXPECT_GT(kvtest::countPixels(*image, lower, [](gfx::RGBA p) { return p.r > 200 && p.g > 200 && p.b > 200; }), 20);
+}
+
+// A notice shown while typing sits in what the keyboard leaves of the screen, and goes back to
+// the middle when the keyboard goes down.
+TEST_F(ProgressHUDTest, TheBoxStaysAboveTheKeyboard) {
+  ui::Screen::main().select(ui::ScreenModel::Phone320x480);
+  window = kvtest::whiteWindow();
+  ui::Keyboard::main().show();
+  auto hud = showText("绑定失败，已经绑定了其他Kavelin账号", 2.0);
+  wait(ProgressHUD::kFadeDuration);
+  window->layoutIfNeeded();
+  const double keysTop = 480 - ui::Keyboard::main().height();
+  gfx::Rect box = hud->boxFrame();
+  EXPECT_LE(box.maxY(), keysTop);
+  EXPECT_NEAR(box.center().y, keysTop / 2, 1);
+
+  ui::Keyboard::main().hide();
+  window->layoutIfNeeded();
+  box = hud->boxFrame();
+  EXPECT_NEAR(box.center().y, 240, 1);
 }
 
 TEST_F(ProgressHUDTest, HideAllHidesEveryOverlayOfTheView) {
