@@ -74,6 +74,37 @@ TEST_F(DevServerTest, CommentsKeepTheirAddresseeAsSent) {
   }
 }
 
+TEST_F(DevServerTest, TimesAreWrittenAndReadInTheServersZone) {
+  // 2026-12-12 09:30:15 UTC: the server's own clock, whatever the machine's says.
+  constexpr double kNow = 1797067815;
+  struct Case {
+    long utcOffset;
+    const char* written;
+  };
+  const Case cases[] = {
+      {0, "2026-12-12 09:30:15"}, {8 * 3600, "2026-12-12 17:30:15"}, {-8 * 3600, "2026-12-12 01:30:15"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    auto o = options();
+    o.clock = [] { return kNow; };
+    o.utcOffset = c.utcOffset;
+    start(std::move(o));
+    const Value sent = signedInAs(kMika, {{"type", "2"}, {"picid", kPagePicture}, {"content", "几点了"}});
+    ASSERT_EQ(api("add_user_event", sent, true)["status"], true);
+    const Value newest = api("comment_list", {{"picid", kPagePicture}})["data"]["comment_list"][0];
+    EXPECT_EQ(newest["content"], "几点了");
+    EXPECT_EQ(newest["create_time"], c.written);
+    // A feed paged by time reads the time back in the same zone: older than the newest picture.
+    const Value first = api("theme_detail", {{"theme", "1"}})["data"]["pictures"];
+    ASSERT_FALSE(first.empty());
+    const Value older = api(
+        "theme_detail", {{"theme", "1"}, {"time", first[0]["create_time"]}, {"pull_type", "1"}})["data"]["pictures"];
+    ASSERT_FALSE(older.empty());
+    EXPECT_EQ(older[0]["picid"], first[1]["picid"]);
+    server_->stop();
+  }
+}
+
 TEST_F(DevServerTest, TagsAreGivenUpToFivePerPersonOnAPicture) {
   start();
   auto give = [&](const std::string& tags, const std::string& who = kMika) {

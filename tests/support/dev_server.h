@@ -2,9 +2,11 @@
 // Starting the development server in a test: on a free loopback port, signed with the keys of
 // the current settings, over the shipped sample community or a test's own folder.
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "network/KVNetworkConfigManager.h"
+#include "platform/foundation/date.h"
 #include "platform/foundation/settings.h"
 #include "tests/support/test_env.h"
 #include "tools/devserver/devserver.h"
@@ -16,22 +18,37 @@ namespace kvtest {
 inline std::filesystem::path devServerImages() { return KV_DEVSERVER_IMAGES_DIR; }
 inline std::filesystem::path devServerPacks() { return KV_DEVSERVER_PACKS_DIR; }
 
-// The server, started; its request lines go nowhere. Fails the test (and returns the server not
-// running) when it cannot start.
-inline std::unique_ptr<devserver::DevServer> startDevServer(const std::filesystem::path& data = sourceDir() /
-                                                                                                "tools/devserver/data",
-                                                            const std::filesystem::path& packs = devServerPacks()) {
+// The server, started; its request lines go nowhere. `adjust` may change its options first (a
+// clock or zone of its own, faults). Fails the test (and returns the server not running) when it
+// cannot start.
+inline std::unique_ptr<devserver::DevServer> startDevServer(
+    const std::filesystem::path& data = sourceDir() / "tools/devserver/data",
+    const std::filesystem::path& packs = devServerPacks(),
+    const std::function<void(devserver::Options&)>& adjust = {}) {
   auto keys = kv::signingKeys(fnd::Settings::shared());
-  auto server = std::make_unique<devserver::DevServer>(devserver::Options{.dataDir = data,
-                                                                          .appId = keys.appId,
-                                                                          .secret = keys.secret,
-                                                                          .port = 0,
-                                                                          .log = [](const std::string&) {},
-                                                                          .imagesDir = devServerImages(),
-                                                                          .packsDir = packs});
+  devserver::Options options{.dataDir = data,
+                             .appId = keys.appId,
+                             .secret = keys.secret,
+                             .port = 0,
+                             .log = [](const std::string&) {},
+                             .imagesDir = devServerImages(),
+                             .packsDir = packs};
+  if (adjust) adjust(options);
+  auto server = std::make_unique<devserver::DevServer>(std::move(options));
   auto started = server->start();
   EXPECT_TRUE(started.ok()) << started.error().message;
   return server;
+}
+
+// The sample community's server with its own clock and zone, as a product server's differ from
+// the phone's: `secondsBehind` behind the app's clock (negative: ahead), its answers' times
+// written `utcOffset` seconds east of UTC.
+inline std::unique_ptr<devserver::DevServer> startDevServerApart(double secondsBehind, long utcOffset) {
+  return startDevServer(
+      sourceDir() / "tools/devserver/data", devServerPacks(), [secondsBehind, utcOffset](devserver::Options& o) {
+        o.clock = [secondsBehind] { return fnd::Date::now().timeIntervalSince1970() - secondsBehind; };
+        o.utcOffset = utcOffset;
+      });
 }
 
 }  // namespace kvtest

@@ -350,7 +350,7 @@ fnd::Status DevServer::start() {
     const User* signer = id == req.params.end() || token == req.params.end() ? nullptr
                                                                              : store.signer(id->second, token->second);
     if (handled->needsSigner && !signer) return answerWith(200, failureEnvelope("请先登录"));
-    Call call{req.params, isPost, signer, origin(), std::floor(options_.clock())};
+    Call call{req.params, isPost, signer, origin(), std::floor(options_.clock()), {options_.utcOffset}};
     Answer answer = handled->handler(store, call);
     if (store.revision() != state->savedRevision && !options_.stateFile.empty()) {
       auto saved = writeAtomically(options_.stateFile,

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/result.h"
@@ -67,6 +68,9 @@ struct Options {
   FaultPlan faults = {};
   // Seconds since 1970 now; empty: the system clock. Times of new records come from it.
   std::function<double()> clock = {};
+  // The server's zone, seconds east of UTC (no daylight saving); empty: the machine's local
+  // zone. The answers' times are written in it, as zone-less text.
+  std::optional<long> utcOffset = {};
   // The largest file the object store takes, in bytes; a larger one gets 413.
   size_t storageLimit = 8 * 1024 * 1024;
   // Told of every request before it is answered, values included (tests only: never a log);

@@ -105,7 +105,7 @@ PageRange plainPage(const Call& call, size_t count, size_t pageSize) {
 
 PageRange timePage(const Call& call, size_t count, const std::function<Time(size_t)>& timeOf) {
   std::string pull = call.text("pull_type");
-  std::optional<Time> parsed = parseTime(call.text("time"));
+  std::optional<Time> parsed = call.zone.parse(call.text("time"));
   if (!parsed || (pull != "0" && pull != "1")) return plainPage(call, count);
   const Time time = *parsed;
   if (pull == "1") {

@@ -23,6 +23,8 @@ struct Call {
   const User* signer = nullptr;
   std::string origin;
   Time now = 0;
+  // The server's time zone: the answers' times are written in it, "time" parameters read in it.
+  Zone zone = {};
 
   // The first value of `name`, or "" when absent.
   std::string text(const std::string& name) const;
@@ -32,7 +34,7 @@ struct Call {
   // `name` as a whole number, or none when absent or not a number.
   std::optional<long> number(const std::string& name) const;
 
-  View view(const Store& store) const { return {store, signer, origin}; }
+  View view(const Store& store) const { return {store, signer, origin, zone}; }
 };
 
 struct Endpoint {

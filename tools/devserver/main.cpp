@@ -1,8 +1,11 @@
 // kavelin-devserver: the development server as a program. Serves until SIGINT or SIGTERM.
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/settings.h"
@@ -15,14 +18,32 @@ int usage() {
   std::fprintf(stderr,
                "usage: kavelin-devserver [--port N] [--data DIR] [--images DIR] [--packs DIR]\n"
                "                         [--settings FILE] [--state FILE] [--faults FILE]\n"
+               "                         [--clock-offset S] [--utc-offset +HH:MM]\n"
                "  --port N         port on 127.0.0.1 (default 8080; 0 picks a free one)\n"
                "  --data DIR       sample data folder (default tools/devserver/data)\n"
                "  --images DIR     the images it serves (default: the ones the build drew)\n"
                "  --packs DIR      the watermark packs it serves (default: the ones the build made)\n"
                "  --settings FILE  settings with the signing keys (default resources/settings.json)\n"
                "  --state FILE     keep the community's changes in FILE across runs\n"
-               "  --faults FILE    answer with the faults FILE lists (see README.md)\n");
+               "  --faults FILE    answer with the faults FILE lists (see README.md)\n"
+               "  --clock-offset S tell the time S seconds after the machine's clock (negative: before)\n"
+               "  --utc-offset Z   write the answers' times in the zone +HH:MM or -HH:MM from UTC\n"
+               "                   (default: the machine's local zone)\n");
   return 2;
+}
+
+// "+HH:MM" or "-HH:MM" as seconds east of UTC; none for any other text.
+std::optional<long> utcOffsetFrom(const std::string& text) {
+  int hours = 0, minutes = 0;
+  if (text.size() != 6 || (text[0] != '+' && text[0] != '-') || text[3] != ':') return std::nullopt;
+  auto digits = [](const char* begin, int& out) {
+    auto [end, ec] = std::from_chars(begin, begin + 2, out);
+    return ec == std::errc() && end == begin + 2;
+  };
+  if (!digits(text.data() + 1, hours) || !digits(text.data() + 4, minutes) || hours > 14 || minutes > 59)
+    return std::nullopt;
+  const long seconds = hours * 3600L + minutes * 60L;
+  return text[0] == '-' ? -seconds : seconds;
 }
 
 }  // namespace
@@ -35,6 +56,8 @@ int main(int argc, char** argv) {
   std::filesystem::path settingsFile = source / "resources/settings.json";
   std::filesystem::path stateFile, faultsFile;
   bool settingsGiven = false;
+  double clockOffset = 0;
+  std::optional<long> utcOffset;
   int port = 8080;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -56,6 +79,18 @@ int main(int argc, char** argv) {
       stateFile = value;
     } else if (arg == "--faults") {
       faultsFile = value;
+    } else if (arg == "--clock-offset") {
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), clockOffset);
+      if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(clockOffset)) {
+        std::fprintf(stderr, "kavelin-devserver: --clock-offset needs a number of seconds\n");
+        return 2;
+      }
+    } else if (arg == "--utc-offset") {
+      utcOffset = utcOffsetFrom(value);
+      if (!utcOffset) {
+        std::fprintf(stderr, "kavelin-devserver: --utc-offset needs +HH:MM or -HH:MM\n");
+        return 2;
+      }
     } else if (arg == "--settings") {
       settingsFile = value;
       settingsGiven = true;
@@ -93,7 +128,12 @@ int main(int argc, char** argv) {
                              .port = port,
                              .imagesDir = images,
                              .packsDir = packs,
-                             .stateFile = stateFile};
+                             .stateFile = stateFile,
+                             .utcOffset = utcOffset};
+  if (clockOffset != 0)
+    options.clock = [clockOffset] {
+      return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() + clockOffset;
+    };
   if (!faultsFile.empty()) {
     auto plan = devserver::FaultPlan::load(faultsFile);
     if (!plan) {

@@ -946,27 +946,38 @@ bool Store::follows(const std::string& userId, const std::string& otherId) const
 
 // --- Times -----------------------------------------------------------------------------
 
-std::string formatTime(Time time) {
+std::string Zone::format(Time time) const {
   std::time_t t = static_cast<std::time_t>(time);
-  std::tm local{};
-  localtime_r(&t, &local);
+  std::tm fields{};
+  if (utcOffset) {
+    t += static_cast<std::time_t>(*utcOffset);
+    gmtime_r(&t, &fields);
+  } else {
+    localtime_r(&t, &fields);
+  }
   char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &fields);
   return buf;
 }
 
-std::string formatTimeISO(Time time) {
-  std::string text = formatTime(time);
+std::string Zone::formatISO(Time time) const {
+  std::string text = format(time);
   if (text.size() > 10) text[10] = 'T';
   return text + "Z";
 }
 
-std::optional<Time> parseTime(const std::string& text) {
-  std::tm local{};
-  const char* end = strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &local);
+std::optional<Time> Zone::parse(const std::string& text) const {
+  std::tm fields{};
+  const char* end = strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &fields);
   if (!end || *end != '\0') return std::nullopt;
-  local.tm_isdst = -1;
-  std::time_t t = std::mktime(&local);
+  std::time_t t = -1;
+  if (utcOffset) {
+    t = timegm(&fields);
+    if (t != -1) t -= static_cast<std::time_t>(*utcOffset);
+  } else {
+    fields.tm_isdst = -1;
+    t = std::mktime(&fields);
+  }
   if (t == -1) return std::nullopt;
   return static_cast<Time>(t);
 }

@@ -339,12 +339,18 @@ class Store {
   static std::string newSigningKey();
 };
 
-// "yyyy-MM-dd HH:mm:ss" in the server's local time zone, as the product writes times.
-std::string formatTime(Time time);
-// The reverse; none for text in another form.
-std::optional<Time> parseTime(const std::string& text);
-// The same local time as formatTime with "T" between date and time and "Z" after it, as some of
-// the product's records carry it (the "Z" names no zone: the time is still local).
-std::string formatTimeISO(Time time);
+// The server's time zone, in which it writes and reads the times of its answers.
+struct Zone {
+  // Seconds east of UTC, with no daylight saving; none: the machine's local zone.
+  std::optional<long> utcOffset;
+
+  // "yyyy-MM-dd HH:mm:ss" in this zone, as the product writes times (the text names no zone).
+  std::string format(Time time) const;
+  // The reverse; none for text in another form.
+  std::optional<Time> parse(const std::string& text) const;
+  // The same time as format with "T" between date and time and "Z" after it, as some of the
+  // product's records carry it (the "Z" names no zone: the time is still the server's).
+  std::string formatISO(Time time) const;
+};
 
 }  // namespace devserver

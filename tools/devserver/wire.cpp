@@ -121,7 +121,7 @@ Value topicBrief(const View& view, const Topic& topic) {
                {"cover", imageAddress(view, topic.cover)},
                // The topic's picture, which its page shows and its shares carry.
                {"theme_pic_src", imageAddress(view, topic.cover)},
-               {"create_time", formatTime(topic.created)},
+               {"create_time", view.zone.format(topic.created)},
                {"official", topic.official},
                {"can_join", topic.open},
                {"followed", view.viewer && std::any_of(topic.followers.begin(), topic.followers.end(),
@@ -132,7 +132,7 @@ Value topicBrief(const View& view, const Topic& topic) {
 }
 
 Value comment(const View& view, const Picture& picture, const Comment& c) {
-  Value out = {{"content", c.text}, {"picid", picture.id}, {"create_time", formatTime(c.at)}};
+  Value out = {{"content", c.text}, {"picid", picture.id}, {"create_time", view.zone.format(c.at)}};
   if (const User* u = view.store.user(c.user)) out["user"] = userBrief(view, *u);
   if (const User* to = view.store.user(c.toUser)) out["to_user"] = userBrief(view, *to);
   return out;
@@ -172,7 +172,7 @@ Value picture(const View& view, const Picture& p, PictureShape shape) {
                {"src", imageAddress(view, p.photo)},
                {"title", p.title},
                {"category", p.kind},
-               {"create_time", formatTime(p.posted)},
+               {"create_time", view.zone.format(p.posted)},
                {"view", std::to_string(p.views)},
                {"like", static_cast<std::int64_t>(p.likes.size())},
                {"comment", static_cast<std::int64_t>(p.comments.size())},

@@ -14,6 +14,7 @@ struct View {
   const Store& store;
   const User* viewer;  // the signed-in user, or none
   std::string origin;  // "http://127.0.0.1:<port>", for image addresses
+  Zone zone = {};      // the zone the answer's times are written in
 };
 
 // How many tags one person may give one picture.

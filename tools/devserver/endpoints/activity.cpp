@@ -46,7 +46,7 @@ std::vector<const Picture*> topicPictures(const Store& store, const std::string&
 
 fnd::Value record(const View& view, const Event& e, int kind, size_t pictureCount) {
   const Store& store = view.store;
-  fnd::Value out = {{"event_type", kind}, {"create_time", formatTime(e.at)}};
+  fnd::Value out = {{"event_type", kind}, {"create_time", view.zone.format(e.at)}};
   if (const User* actor = store.user(e.actor)) out["user"] = userBrief(view, *actor);
   const Topic* topic = store.topic(e.topic);
   if (topic) out["theme"] = topicBrief(view, *topic);

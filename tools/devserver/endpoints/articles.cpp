@@ -14,7 +14,7 @@ fnd::Value articleRecord(const View& view, const Article& a) {
           {"desc", a.text},
           {"type", a.kind},
           {"cover", imageAddress(view, a.cover)},
-          {"create_time", a.timeForm == "iso" ? formatTimeISO(a.published) : formatTime(a.published)}};
+          {"create_time", a.timeForm == "iso" ? view.zone.formatISO(a.published) : view.zone.format(a.published)}};
 }
 
 // Up to `count` of the article's pictures still shown, in the article's order.

@@ -92,7 +92,7 @@ Answer result(Store& store, const Call& call) {
                  {"user", userBrief(view, *who)},
                  {"questions", listOrText(play->questions)},
                  {"options", listOrText(play->options)},
-                 {"play_time", formatTime(play->at)}});
+                 {"play_time", view.zone.format(play->at)}});
 }
 
 }  // namespace game

@@ -76,7 +76,7 @@ int pinType(const Event& e, const Guess& g) {
 fnd::Value message(const View& view, const Event& e, int kind) {
   const Store& store = view.store;
   fnd::Value out = {{"event_type", kind},
-                    {"create_time", formatTime(e.at)},
+                    {"create_time", view.zone.format(e.at)},
                     {"read_status", view.viewer && e.at <= view.viewer->messagesReadAt}};
   if (const User* actor = store.user(e.actor)) out["user"] = userBrief(view, *actor);
   if (const User* target = store.user(e.target)) out["to_user"] = userBrief(view, *target);

@@ -32,7 +32,7 @@ Value packRow(const View& view, const Pack& pack) {
                {"author", pack.author},
                {"price", pack.price},
                {"title", pack.title},
-               {"create_time", formatTime(pack.added)},
+               {"create_time", view.zone.format(pack.added)},
                {"desc", pack.text},
                {"pics", previews}};
   if (bought) row["download"] = packAddress(view, pack.archive);
