@@ -1,6 +1,7 @@
 #include "network/KVHTTPRequest.h"
 
 #include "network/KVNetworkConfigManager.h"
+#include "platform/foundation/dispatch_queue.h"
 #include "platform/net/url_error.h"
 
 namespace kv {
@@ -57,20 +58,29 @@ bool KVHTTPRequest::isAnswerLost(const fnd::Error& error) {
   return error.code == net::urlerror::kNetworkConnectionLost || error.code == net::urlerror::kTimedOut;
 }
 
+void KVHTTPRequest::settleLostAnswer(const fnd::Error& error, const LostAnswer& lost, const Failure& failure) {
+  if (!isAnswerLost(error) || !lost.readBack) {
+    if (failure) failure(error);
+    return;
+  }
+  Settle finish = [failure, carriedOut = lost.carriedOut, error](bool done) {
+    if (done) {
+      if (carriedOut) carriedOut();
+    } else if (failure) {
+      failure(error);
+    }
+  };
+  if (error.code != net::urlerror::kTimedOut) return lost.readBack(finish);
+  lost.readBack([finish, readBack = lost.readBack](bool done) {
+    if (done) return finish(true);
+    fnd::DispatchQueue::main().after(kTimedOutWriteGrace, [finish, readBack] { readBack(finish); });
+  });
+}
+
 std::shared_ptr<net::DataTask> KVHTTPRequest::postRequest(std::string_view endpoint, const fnd::Value& parameters,
                                                           Success success, Failure failure, LostAnswer lost) {
   Failure settling = [failure, lost = std::move(lost)](const fnd::Error& error) {
-    if (!isAnswerLost(error) || !lost.readBack) {
-      if (failure) failure(error);
-      return;
-    }
-    lost.readBack([failure, carriedOut = lost.carriedOut, error](bool done) {
-      if (done) {
-        if (carriedOut) carriedOut();
-      } else if (failure) {
-        failure(error);
-      }
-    });
+    settleLostAnswer(error, lost, failure);
   };
   return postRequest(endpoint, parameters, std::move(success), std::move(settling));
 }

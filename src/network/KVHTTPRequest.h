@@ -70,10 +70,23 @@ class KVHTTPRequest : public KVHTTPSessionManager {
   // How a write settles an answer that was lost: `readBack` reads what the server holds and
   // calls its argument once; the write then counts as carried out (`carriedOut` runs, as there
   // is no answer to give `success`) or as failed (`failure` gets the lost answer's error).
+  // `readBack` may be called again for the same write (see settleLostAnswer).
   struct LostAnswer {
     std::function<void(Settle settle)> readBack;
     std::function<void()> carriedOut;
   };
+
+  // Seconds a write that timed out is given to finish on the server before a read-back that
+  // did not find it is made once more: a server still working on it when the phone gave up
+  // may store it after the first read-back.
+  static constexpr double kTimedOutWriteGrace = 30;
+
+  // The failure road of postRequest(..., LostAnswer): an error that is no lost answer, or a
+  // write without a read-back, goes to `failure` as it is. A lost answer is read back; one the
+  // server holds runs `carriedOut`, else `failure` gets the error. After a timeout a read-back
+  // that finds nothing is not taken as proof: the write is read back again after
+  // kTimedOutWriteGrace, and only that second reading decides. Main thread.
+  static void settleLostAnswer(const fnd::Error& error, const LostAnswer& lost, const Failure& failure);
 
   // postRequest for a write a user may send again: a lost answer is settled by `lost` before
   // anything is reported, so a write the server carried out is never shown as failed (nor sent

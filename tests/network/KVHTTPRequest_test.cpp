@@ -10,6 +10,7 @@
 #include "network/KVNetworkConfigManager.h"
 #include "network/KVResponse.h"
 #include "platform/foundation/settings.h"
+#include "platform/net/url_error.h"
 #include "tests/network/network_test_env.h"
 #include "tools/devserver/devserver.h"
 
@@ -231,6 +232,48 @@ TEST_F(RequestTest, AWriteWhoseAnswerIsLostIsSettledByItsReadBack) {
     if (failure) {
       EXPECT_EQ(KVHTTPRequest::isAnswerLost(*failure), c.readBack) << failure->message;
     }
+  }
+}
+
+TEST_F(RequestTest, AWriteThatTimedOutIsNotSettledAsFailedBeforeTheServerCouldHaveFinished) {
+  // A server still working on a write when the phone gave up may store it after a first
+  // read-back: only a reading made once the grace has passed decides against it.
+  enum class Outcome { CarriedOut, Failure };
+  struct Case {
+    const char* what;
+    long code;
+    std::vector<bool> reads;  // what each read-back finds, in turn
+    Outcome expected;
+    double after;  // seconds from the loss until the outcome
+  };
+  const double grace = KVHTTPRequest::kTimedOutWriteGrace;
+  const Case cases[] = {
+      {"closed, held", net::urlerror::kNetworkConnectionLost, {true}, Outcome::CarriedOut, 0},
+      {"closed, not held", net::urlerror::kNetworkConnectionLost, {false}, Outcome::Failure, 0},
+      {"timed out, held at once", net::urlerror::kTimedOut, {true}, Outcome::CarriedOut, 0},
+      {"timed out, stored meanwhile", net::urlerror::kTimedOut, {false, true}, Outcome::CarriedOut, grace},
+      {"timed out, never stored", net::urlerror::kTimedOut, {false, false}, Outcome::Failure, grace},
+      {"HTTP error: the server answered", net::urlerror::kBadServerResponse, {}, Outcome::Failure, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Outcome> outcomes;
+    size_t reads = 0;
+    KVHTTPRequest::LostAnswer lost{.readBack =
+                                       [&](KVHTTPRequest::Settle settle) {
+                                         ASSERT_LT(reads, c.reads.size());
+                                         settle(c.reads[reads++]);
+                                       },
+                                   .carriedOut = [&] { outcomes.push_back(Outcome::CarriedOut); }};
+    KVHTTPRequest::settleLostAnswer(fnd::Error{net::kURLErrorDomain, c.code, c.what}, lost,
+                                    [&](const fnd::Error&) { outcomes.push_back(Outcome::Failure); });
+    if (c.after > 0) {
+      loop.runFor(c.after - 1);
+      EXPECT_TRUE(outcomes.empty()) << "settled before the server could have finished";
+    }
+    loop.runFor(2);
+    EXPECT_EQ(outcomes, std::vector<Outcome>{c.expected});
+    EXPECT_EQ(reads, c.reads.size());
   }
 }
 
