@@ -6,7 +6,6 @@
 #include "messages/MessageTableViewCell.h"
 #include "models/ListModels.h"
 #include "picture/CommentPopView.h"
-#include "picture/PictureDetailViewModel.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/core/window.h"
@@ -180,6 +179,13 @@ std::shared_ptr<CommentPopView> MessageViewModel::showQuickReply(const std::shar
   auto card = CommentPopView::initWithReplyName(name, text);
   card->show();
   std::weak_ptr<MessageViewModel> weak = weak_from_this();
+  // While the user types, what the picture's comments hold now.
+  replyPicture_ = message->pic ? message->pic->picid.value_or("") : "";
+  replyPictureComments_.reset();
+  CommentReadBack::readFirstPage(replyPicture_, [weak, picid = replyPicture_](auto comments) {
+    auto self = weak.lock();
+    if (self && self->replyPicture_ == picid) self->replyPictureComments_ = std::move(comments);
+  });
   card->setSendCommentActionBlock([weak, message, name](const std::string& typed) {
     svc::AnalyticsReporter::shared()->endLogPageView(kQuickReplyPageName);
     auto self = weak.lock();
@@ -208,11 +214,14 @@ void MessageViewModel::sendCommentWithContent(const std::string& content, std::f
   };
   // A reply is a comment on the message's picture: a lost answer is settled by its comments.
   const std::string picid = selectedMessage_->pic ? selectedMessage_->pic->picid.value_or("") : "";
-  KVHTTPRequest::manager()->postRequest(
-      "add_user_event", parameters, [finished](const AnswerObject& answer) { finished(!isRefusedAnswer(answer)); },
-      [finished](const fnd::Error&) { finished(false); },
-      {.readBack = PictureDetailViewModel::readBackComment(picid, content),
-       .carriedOut = [finished] { finished(true); }});
+  auto known = picid == replyPicture_ ? replyPictureComments_ : std::nullopt;
+  CommentReadBack::before(picid, std::move(known), [picid, parameters, content, finished](auto before) {
+    KVHTTPRequest::manager()->postRequest(
+        "add_user_event", parameters, [finished](const AnswerObject& answer) { finished(!isRefusedAnswer(answer)); },
+        [finished](const fnd::Error&) { finished(false); },
+        {.readBack = CommentReadBack::readBack(picid, content, std::move(before)),
+         .carriedOut = [finished] { finished(true); }});
+  });
 }
 
 }  // namespace kv

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "Managers/CommentReadBack.h"
 #include "base/BaseViewModel.h"
 #include "models/RecordModels.h"
 #include "network/KVHTTPRequest.h"
@@ -54,7 +55,8 @@ class MessageViewModel : public BaseViewModel,
   // POSTs "add_user_event" (type "2") with `content` as a reply to the selected message's
   // sender on its picture. `done` learns whether it was accepted; without one, a refusal or a
   // failed request says so for 2 s. Success says nothing. A lost answer counts as accepted when
-  // the picture's first page of comments holds the reply, made since it was sent.
+  // the picture's first page of comments holds the reply above the comments it held before
+  // (read when the reply card opened, else just before the send: CommentReadBack).
   void sendCommentWithContent(const std::string& content, std::function<void(bool sent)> done = {});
   // The game-result page of a game message: the bundled quiz page at "#/profile/<picture id>",
   // the id percent-encoded; none without a picture id or the bundled page.
@@ -89,6 +91,10 @@ class MessageViewModel : public BaseViewModel,
 
   std::shared_ptr<KVHTTPRequest> request_;
   std::shared_ptr<MessageModel> selectedMessage_;
+  // The comments of the picture a reply card was opened for, as read when it opened (none until
+  // they come): what a reply whose answer is lost is judged against.
+  std::string replyPicture_;
+  std::optional<CommentReadBack::Comments> replyPictureComments_;
   // Grows when the list is emptied; answers to requests of an earlier one are dropped.
   long generation_ = 0;
 };

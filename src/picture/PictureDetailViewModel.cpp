@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Managers/AccountManager.h"
+#include "Managers/CommentReadBack.h"
 #include "Managers/GlobalManager.h"
 #include "base/DateText.h"
 #include "base/MessageBannerView.h"
@@ -31,31 +32,6 @@ std::shared_ptr<KVHTTPRequest> postRequestFor(const char* path) {
 }
 
 }  // namespace
-
-std::function<void(KVHTTPRequest::Settle)> PictureDetailViewModel::readBackComment(std::string picid,
-                                                                                   std::string text) {
-  const auto& me = AccountManager::sharedManager()->userModel();
-  const Text author = me ? me->didudozed : std::nullopt;
-  // The server keeps times to the second.
-  const double since = std::floor(fnd::Date::now().timeIntervalSince1970());
-  return [picid = std::move(picid), author, text = trimming(text), since](KVHTTPRequest::Settle settle) {
-    fnd::Value query = AccountManager::sharedManager()->signInParameters();
-    query["picid"] = picid;
-    query["page"] = 1;
-    KVHTTPRequest::readCurrent<PictureDetailModel>(
-        kEndpoint, query, [settle, author, text, since](const std::shared_ptr<PictureDetailModel>& page) {
-          // The newest comments come first; one of the author's with this text made since the
-          // send is the one sent (an older one with the same text is not).
-          const bool found = page && author && std::any_of(page->comments.begin(), page->comments.end(), [&](auto& c) {
-                               if (!c || !c->user || c->user->didudozed != author || !c->content) return false;
-                               if (trimming(*c->content) != text || !c->create_time) return false;
-                               auto made = dateFormatter().date(*c->create_time);
-                               return made && made->timeIntervalSince1970() >= since;
-                             });
-          settle(found);
-        });
-  };
-}
 
 void showPictureScoreNotice(const std::string& text) {
   MessageBannerView::bannerWithImage(gfx::Image::named("message_icon_score"), text,
@@ -156,6 +132,7 @@ void PictureDetailViewModel::applyAnswer(const PageRequest& asked, const Picture
     return;
   }
   rows.assign(page.begin(), page.end());
+  commentsRead_ = true;
   setNextPage(asked, answer.has_more);
   report(kListReload);
 }
@@ -183,6 +160,15 @@ void PictureDetailViewModel::forgetStoredPicture() {
 void PictureDetailViewModel::sendComment(const std::string& text, std::shared_ptr<UserModel> userModel,
                                          StartBlock startBlock, Completion completion) {
   if (!userModel && pictureModel_) userModel = pictureModel_->owner;
+  // What the server held before this send, newest first: the rows less those still being sent.
+  std::optional<CommentReadBack::Comments> before;
+  if (commentsRead_) {
+    before.emplace();
+    for (auto row = dataSource().rbegin(); row != dataSource().rend(); ++row) {
+      auto comment = std::dynamic_pointer_cast<CommentModel>(*row);
+      if (comment && std::find(sending_.begin(), sending_.end(), comment) == sending_.end()) before->push_back(comment);
+    }
+  }
   const auto counted = pictureModel_;
   if (counted) {
     ++counted->commentCount;
@@ -197,6 +183,7 @@ void PictureDetailViewModel::sendComment(const std::string& text, std::shared_pt
   comment->user = AccountManager::sharedManager()->userModel();
   comment->to_user = userModel;
   dataSource().push_back(comment);
+  sending_.push_back(comment);
   const auto path = ui::IndexPath::forItem(static_cast<int>(dataSource().size()) - 1, kCommentSection);
   report(kListInsertRowsReloadSections, {path}, SectionSet{{kCommentSection}});
   if (startBlock) startBlock(path);
@@ -208,21 +195,22 @@ void PictureDetailViewModel::sendComment(const std::string& text, std::shared_pt
   parameters["to_user"] = userModel && userModel->didudozed ? *userModel->didudozed : "";
   parameters["content"] = text;
   std::weak_ptr<PictureDetailViewModel> weak = weak_from_this();
-  auto failed = [weak, comment, counted, completion] {
-    if (auto self = weak.lock()) self->takeBackComment(comment, counted);
-    if (completion) completion(false);
+  auto done = [weak, comment, counted, completion](bool sent) {
+    if (auto self = weak.lock()) {
+      std::erase(self->sending_, comment);
+      if (!sent) self->takeBackComment(comment, counted);
+    }
+    if (completion) completion(sent);
   };
-  postRequestFor(kCommentEndpoint)
-      ->postRequest<KVResponse>(
-          kCommentEndpoint, parameters,
-          [failed, completion](const std::shared_ptr<KVResponse>& answer) {
-            if (!answer->status) return failed();
-            if (completion) completion(true);
-          },
-          [failed](const fnd::Error&) { failed(); },
-          {.readBack = readBackComment(pictureId_.value_or(""), text), .carriedOut = [completion] {
-             if (completion) completion(true);
-           }});
+  const std::string picid = pictureId_.value_or("");
+  CommentReadBack::before(picid, std::move(before), [picid, parameters, text, done](auto before) {
+    postRequestFor(kCommentEndpoint)
+        ->postRequest<KVResponse>(
+            kCommentEndpoint, parameters, [done](const std::shared_ptr<KVResponse>& answer) { done(answer->status); },
+            [done](const fnd::Error&) { done(false); },
+            {.readBack = CommentReadBack::readBack(picid, text, std::move(before)),
+             .carriedOut = [done] { done(true); }});
+  });
 }
 
 void PictureDetailViewModel::takeBackComment(const std::shared_ptr<CommentModel>& comment,

@@ -105,15 +105,11 @@ class PictureDetailViewModel : public BaseViewModel,
   // (kind 2, section 1 reloaded), `startBlock` gets its index path; then POSTs it. `completion`
   // gets the answer's status, NO on a failure. A refused or failed comment is taken back: its
   // row goes (kind 0) and the count comes down, unless an answer has replaced the picture. When
-  // the answer is lost the first page of comments is read back: the user's comment with this
-  // text, made since the send, means it was sent (YES).
+  // the answer is lost the first page of comments is read back and laid over the comments the
+  // list held before the send (CommentReadBack): the user's comment with this text above them
+  // means it was sent (YES). Before any page of comments has come, page 1 is read first.
   void sendComment(const std::string& text, std::shared_ptr<UserModel> userModel, StartBlock startBlock,
                    Completion completion);
-  // For a comment of the signed-in user's with `text` on picture `picid` whose answer was lost,
-  // made as it is sent: reads the first page of comments back and settles YES when it holds
-  // the user's comment with this text made since the send (an older one with the same text is
-  // not it).
-  static std::function<void(KVHTTPRequest::Settle)> readBackComment(std::string picid, std::string text);
   // The comment pop-up, titled for a reply to `replyName` (none: a plain comment), holding
   // `text`. What is typed goes out as `lead` + the text to `addressee` (none: the picture's
   // owner) through sendComment, `startBlock` scrolling to the row. An accepted one earns the
@@ -179,6 +175,10 @@ class PictureDetailViewModel : public BaseViewModel,
   // Counts the first pages asked for: an earlier page asked for before the latest one belongs to
   // a list that page has replaced.
   unsigned long firstPageRequests_ = 0;
+  // Whether a first page of comments has come from the server, and the comment rows of sends
+  // still on their way: the rows as the server holds them are those, less these.
+  bool commentsRead_ = false;
+  std::vector<std::shared_ptr<CommentModel>> sending_;
 };
 
 // The points notice of a picture's page: `text` beside the score image, 2 s on screen.

@@ -68,18 +68,20 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
   void SetUp() override {
     NetworkTestEnvironment::SetUp();
     auto keys = kv::signingKeys(fnd::Settings::shared());
-    server = std::make_unique<devserver::DevServer>(devserver::Options{.dataDir = dataDir(),
-                                                                       .appId = keys.appId,
-                                                                       .secret = keys.secret,
-                                                                       .port = 0,
-                                                                       .log =
-                                                                           [log = log_](const std::string& line) {
-                                                                             std::lock_guard lock(log->mutex);
-                                                                             log->lines.push_back(line);
-                                                                           },
-                                                                       .imagesDir = imagesDir(),
-                                                                       .clock = serverClock(),
-                                                                       .observe = requestObserver()});
+    devserver::Options options{.dataDir = dataDir(),
+                               .appId = keys.appId,
+                               .secret = keys.secret,
+                               .port = 0,
+                               .log =
+                                   [log = log_](const std::string& line) {
+                                     std::lock_guard lock(log->mutex);
+                                     log->lines.push_back(line);
+                                   },
+                               .imagesDir = imagesDir(),
+                               .clock = serverClock(),
+                               .utcOffset = serverUtcOffset(),
+                               .observe = requestObserver()};
+    server = std::make_unique<devserver::DevServer>(std::move(options));
     ASSERT_TRUE(server->start().ok());
     useSiteRoot(server->port());
   }
@@ -96,6 +98,8 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
   }
   // The server's clock: the system's, unless a fixture sets its own.
   virtual std::function<double()> serverClock() { return {}; }
+  // The server's zone, seconds east of UTC: the machine's, unless a fixture sets its own.
+  virtual std::optional<long> serverUtcOffset() { return std::nullopt; }
   // Told of each request the server takes: none, unless a fixture watches what the app sends.
   virtual std::function<void(const devserver::ObservedRequest&)> requestObserver() { return {}; }
   // The images the server serves: the pictures drawn here (kPictureColours), unless a fixture
@@ -194,6 +198,31 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
   std::unique_ptr<devserver::DevServer> server;
   std::shared_ptr<ui::Window> window;
   std::shared_ptr<kv::AppDelegate> delegate;
+};
+
+// A product server's clock and zone differ from the phone's: rows of a table of servers apart.
+struct ServerApart {
+  const char* what;
+  double secondsBehind;  // the server's clock behind the app's (negative: ahead of it)
+  long utcOffset;        // the server's zone, seconds east of UTC (the app's is the machine's)
+};
+inline const ServerApart kServersApart[] = {
+    {"phone2sAhead", 2, 0},
+    {"phone5sBehind8hEast", -5, -8 * 3600},
+    {"phone5sAhead8hWest", 5, 8 * 3600},
+    {"phone8hWest", 0, 8 * 3600},
+};
+inline std::string nameOfServerApart(const ::testing::TestParamInfo<ServerApart>& info) { return info.param.what; }
+
+// `Base` with its server apart from the app as the row `GetParam()` says.
+template <class Base>
+class ServerApartTest : public Base, public ::testing::WithParamInterface<ServerApart> {
+ protected:
+  std::function<double()> serverClock() override {
+    const double behind = this->GetParam().secondsBehind;
+    return [behind] { return fnd::Date::now().timeIntervalSince1970() - behind; };
+  }
+  std::optional<long> serverUtcOffset() override { return this->GetParam().utcOffset; }
 };
 
 }  // namespace kvtest

@@ -356,15 +356,11 @@ TEST_F(MessagesScreenTest, TheCommentSheetOpensThePictureOrAQuickReplyToTheSende
   }
 }
 
-// The development server's clock runs with the app's, so what it keeps is dated when it was sent.
-class MessagesOverDevServerTest : public kvtest::FeedsTestEnvironment {
- protected:
-  std::function<double()> serverClock() override {
-    return [] { return fnd::Date::now().timeIntervalSince1970(); };
-  }
-};
+// A reply whose answer was lost is told as the server holds it, whatever the phone's clock and
+// zone, and though the user said the same before.
+using MessagesServerApartTest = kvtest::ServerApartTest<kvtest::FeedsTestEnvironment>;
 
-TEST_F(MessagesOverDevServerTest, AReplyWhoseAnswerIsLostIsSettledByThePicturesComments) {
+TEST_P(MessagesServerApartTest, AReplyWhoseAnswerIsLostIsSettledByThePicturesComments) {
   signIn();
   // 20001 comments on 10086's picture 10401: a comment in 10086's messages.
   ASSERT_EQ(serverAnswer("add_user_event",
@@ -437,6 +433,9 @@ TEST_F(MessagesOverDevServerTest, AReplyWhoseAnswerIsLostIsSettledByThePicturesC
   EXPECT_EQ(kvtest::findViewOfClass<kv::CommentPopView>(window), nullptr);
   EXPECT_EQ(stored("谢谢"), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, MessagesServerApartTest, ::testing::ValuesIn(kvtest::kServersApart),
+                         kvtest::nameOfServerApart);
 
 TEST_F(MessagesScreenTest, ThePushHelpRowLeadsToTheHelpUntilNotificationsAreAllowed) {
   open();

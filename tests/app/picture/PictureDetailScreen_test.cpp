@@ -1,8 +1,9 @@
 // The picture's detail screen and pager over the development server's sample: the tool bar's
 // states and titles, like (once, signed out, and failing), tags at the limit and failing, each
 // guess case, a guess finished while two pages live, the first comment's scroll and count, a
-// failed comment coming back with its text, a like and a comment whose answers were lost after
-// the server kept them, what the related pictures open, and the pager's
+// failed comment coming back with its text, a like whose answer was lost after the server kept
+// it, a lost comment told as the server holds it with the server's clock and zone apart from the
+// phone's, what the related pictures open, and the pager's
 // ends, its current page after swipes and the topic every page sends.
 #include <gtest/gtest.h>
 
@@ -456,15 +457,7 @@ TEST_F(PictureDetailScreenTest, ACommentThatFailsComesBackInItsPopUpWithTheTextT
   }
 }
 
-// The server's clock runs with the app's, so what it keeps is dated when it was sent.
-class PictureDetailLostAnswerTest : public PictureDetailScreenTest {
- protected:
-  std::function<double()> serverClock() override {
-    return [] { return fnd::Date::now().timeIntervalSince1970(); };
-  }
-};
-
-TEST_F(PictureDetailLostAnswerTest, ALikeAndACommentTheServerKeptShowAsDoneThoughTheirAnswersWereLost) {
+TEST_F(PictureDetailScreenTest, ALikeTheServerKeptShowsAsDoneThoughItsAnswerWasLost) {
   signIn();
   auto page = open("10410");
   ASSERT_NE(page, nullptr);
@@ -479,34 +472,87 @@ TEST_F(PictureDetailLostAnswerTest, ALikeAndACommentTheServerKeptShowAsDoneThoug
   EXPECT_EQ(hud(), nullptr) << "no failure to tell";
   ASSERT_NE(banner(), nullptr);
   EXPECT_EQ(banner()->text(), "点赞成功, 获得1积分");
-  loop.runFor(5);
 
+  std::vector<std::string> likers;
+  server->changeStore([&](devserver::Store& store) {
+    for (const auto& m : store.picture("10410")->likes) likers.push_back(m.user);
+  });
+  EXPECT_EQ(likers, std::vector<std::string>{"10086"});
+}
+
+// A comment whose answer was lost is told as the server holds it, whatever the phone's clock and
+// zone, and though the user said the same before.
+using PictureCommentServerApartTest = kvtest::ServerApartTest<PictureDetailScreenTest>;
+
+TEST_P(PictureCommentServerApartTest, ALostCommentIsToldAsTheServerHoldsIt) {
+  signIn();
+  const std::string said = "茶壶真好看";
+  // Said before, on page 1 of the comments the page reads.
+  ASSERT_EQ(serverAnswer("add_user_event",
+                         {{"didudozed", "10086"},
+                          {"token", "sample-token-10086"},
+                          {"type", "2"},
+                          {"picid", "10410"},
+                          {"content", said}},
+                         true)["status"],
+            true);
+  auto stored = [&] {
+    int n = 0;
+    server->changeStore([&](devserver::Store& store) {
+      for (const auto& c : store.picture("10410")->comments) n += c.user == "10086" && c.text == said;
+    });
+    return n;
+  };
+  auto page = open("10410");
+  ASSERT_NE(page, nullptr);
+  auto content = page->contentView();
   auto collection = content->collectionView();
   const int rows = collection->numberOfItemsInSection(1);
-  const std::int64_t count = shown(*page)->commentCount;
   press(content->toolBar()->commentButton());
   auto pop = findViewOfClass<kv::CommentPopView>(window);
   ASSERT_NE(pop, nullptr);
-  pop->textView()->setText("茶壶真好看");
-  server->faults().add("add_user_event", {.kind = devserver::Fault::Kind::AnswerLost});
-  press(pop->sendButton());
-  settle();
-  EXPECT_EQ(findViewOfClass<kv::CommentPopView>(window), nullptr) << "nothing to send again";
+  pop->textView()->setText(said);
+  // `fault` on the send from `card`: the card back with the text and the notice, or gone.
+  auto send = [&](const std::shared_ptr<kv::CommentPopView>& card, devserver::Fault::Kind fault) {
+    server->faults().add("add_user_event", {.kind = fault});
+    press(card->sendButton());
+    settle();
+    EXPECT_FALSE(server->faults().pending("add_user_event"));
+    return findViewOfClass<kv::CommentPopView>(window);
+  };
+
+  // Dropped before the server took it: failed, though the page holds the same words of the user's.
+  auto back = send(pop, devserver::Fault::Kind::Drop);
+  ASSERT_NE(back, nullptr) << "the comment said before is not this one";
+  EXPECT_EQ(back->textView()->text(), said);
+  ASSERT_NE(hud(), nullptr);
+  EXPECT_EQ(hud()->labelText(), kv::PictureDetailViewModel::kCommentFailedText);
+  EXPECT_EQ(collection->numberOfItemsInSection(1), rows);
+  EXPECT_EQ(stored(), 1);
+  loop.runFor(3);
+
+  // Kept, its answer lost: sent, nothing to send again.
+  EXPECT_EQ(send(back, devserver::Fault::Kind::AnswerLost), nullptr) << "nothing to send again";
   ASSERT_NE(banner(), nullptr);
   EXPECT_EQ(banner()->text(), "评论成功, 获得2积分");
   EXPECT_EQ(collection->numberOfItemsInSection(1), rows + 1);
-  EXPECT_EQ(content->toolBar()->commentButton()->currentTitle(), std::to_string(count + 1));
+  EXPECT_EQ(stored(), 2) << "stored once";
+  loop.runFor(5);
 
-  std::vector<std::string> likers, comments;
-  server->changeStore([&](devserver::Store& store) {
-    const devserver::Picture* p = store.picture("10410");
-    for (const auto& m : p->likes) likers.push_back(m.user);
-    for (const auto& c : p->comments)
-      if (c.user == "10086") comments.push_back(c.text);
-  });
-  EXPECT_EQ(likers, std::vector<std::string>{"10086"});
-  EXPECT_EQ(comments, std::vector<std::string>{"茶壶真好看"}) << "stored once";
+  // The same words once more, dropped: the row just sent is not this one either.
+  press(content->toolBar()->commentButton());
+  pop = findViewOfClass<kv::CommentPopView>(window);
+  ASSERT_NE(pop, nullptr);
+  pop->textView()->setText(said);
+  back = send(pop, devserver::Fault::Kind::Drop);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->textView()->text(), said);
+  EXPECT_EQ(collection->numberOfItemsInSection(1), rows + 1);
+  EXPECT_EQ(stored(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, PictureCommentServerApartTest, ::testing::ValuesIn(kvtest::kServersApart),
+                         kvtest::nameOfServerApart);
 
 TEST_F(PictureDetailScreenTest, TheRelatedPicturesOpenTheirScreensInThisTopic) {
   auto page = open("10410", kv::Text("308"));
