@@ -605,8 +605,7 @@ class KavelinMessagesEndToEnd : public KavelinEndToEnd {
     fs::remove_all(out);
     const fs::path home = returningHome();
     // The quick reply's answer is lost after the server kept it: the app reads the picture's
-    // comments back and counts it as sent (the card does not come back), which needs the
-    // server's time and the app's to agree although the app's runs on the virtual clock.
+    // comments back and counts it as sent (the card does not come back).
     const fs::path faults = scratch("faults") / "lost-reply.json";
     ASSERT_TRUE(fnd::files::writeAtomically(faults, R"([{"endpoint": "add_user_event", "fault": "lost"}])").ok());
     ASSERT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", home.string(), "--screen", size,
@@ -641,15 +640,16 @@ class KavelinMessagesEndToEnd : public KavelinEndToEnd {
     auto state = fnd::files::read(home / "devserver-state.json");
     ASSERT_TRUE(state.ok());
     const fnd::Value store = fnd::Value::parse(*state);
-    std::string verdict, reply;
+    std::string verdict;
+    std::vector<std::string> replies;
     for (const auto& picture : store["pictures"]) {
       for (const auto& guess : picture["guesses"])
         if (guess["id"] == "909") verdict = guess["verdict"];
       for (const auto& comment : picture["comments"])
-        if (comment["user"] == "10086" && picture["id"] == "10401") reply = comment["text"];
+        if (comment["user"] == "10086" && picture["id"] == "10401") replies.push_back(comment["text"]);
     }
     EXPECT_EQ(verdict, "right");
-    EXPECT_EQ(reply, "@夏天的风 谢谢你");
+    EXPECT_EQ(replies, std::vector<std::string>{"@夏天的风 谢谢你"}) << "stored once";
 
     // Launched again, signed in: the poll finds new messages and marks the tab until it is left.
     const fs::path again = scratch("script") / ("messages-again-" + size + ".script");
