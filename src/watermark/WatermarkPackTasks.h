@@ -8,6 +8,7 @@
 // it. One run per pack at a time. Main thread only.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,10 @@ class WatermarkPackTasks : public std::enable_shared_from_this<WatermarkPackTask
   // Posted on every change of a pack's run; object: the pack's id (std::string).
   static constexpr char kPackStateChanged[] = "WatermarkPackStateChanged";
   static constexpr char kObtainEndpoint[] = "mark_event";
+  // Lists the packs the signer has obtained ("type" 1), each with its archive's address, in
+  // pages of kObtainedListPage.
+  static constexpr char kObtainedListEndpoint[] = "watermark_list";
+  static constexpr size_t kObtainedListPage = 20;
   // The answer codes of an obtain with status true.
   static constexpr std::int64_t kObtainedCode = 1;
   static constexpr std::int64_t kTooFewPointsCode = 2;
@@ -53,6 +58,8 @@ class WatermarkPackTasks : public std::enable_shared_from_this<WatermarkPackTask
   // Starts a run: POSTs "mark_event" ("type" "0", "mark" = the id) over the sign-in
   // parameters. Code 1 downloads the answer's address; code 2 shows the invite card (from-type 1)
   // and ends; any other code ends; status NO or a failed request ends with the "网络异常" banner.
+  // When the answer is lost, the packs the signer holds are read (kObtainedListEndpoint): a pack
+  // listed there goes on to download the address listed with it; else the run fails as above.
   void obtain(const std::shared_ptr<WatermarkLibraryModel>& pack);
   // Starts a run downloading `address` into the pack's own folder (downloadFolder); a missing or
   // unreadable address, or an id the store would refuse, ends it at once. A download error ends
@@ -79,6 +86,10 @@ class WatermarkPackTasks : public std::enable_shared_from_this<WatermarkPackTask
   // Ends run `run` of the pack, unless another has replaced it.
   void end(const std::string& packId, std::uint64_t run);
   void downloadRun(const std::shared_ptr<WatermarkLibraryModel>& pack, const Text& address, std::uint64_t run);
+  // Reads the packs the signer has obtained from page `page` on, until one is `packId` (settled
+  // YES, its archive's address put in `address`) or none is left (NO, as is a failed read).
+  static void findObtained(const std::string& packId, long page, const std::shared_ptr<Text>& address,
+                           std::function<void(bool)> settle);
   static void announce(const std::string& packId);
 
   std::map<std::string, std::uint64_t> busy_;  // pack id -> its running run

@@ -3,7 +3,8 @@
 // obtaining a pack with every answer, downloads that fail, an archive that does not unzip, the
 // installed button, downloading a bought pack, removal; and the rulings: a run belongs to its
 // pack (rows reused while busy, no user-defaults flag), the preview's buy acts on the pack it
-// shows, each pack downloads into its own folder, an id the store refuses is never downloaded.
+// shows, each pack downloads into its own folder, an id the store refuses is never downloaded;
+// an obtain whose answer was lost is settled by what the server holds.
 // Real zip downloads and installs on disk, on the virtual clock.
 #include <gtest/gtest.h>
 
@@ -483,5 +484,88 @@ TEST_F(WatermarkLibraryTest, TwoPacksWhoseArchivesShareAFileNameInstallEachTheir
   EXPECT_NE(std::find(names.begin(), names.end(), "甲"), names.end());
   EXPECT_NE(std::find(names.begin(), names.end(), "乙"), names.end());
 }
+
+// An obtain whose answer never came is settled by the packs the server lists as hers: when 手账时光
+// is among them (on whichever page), the run goes on as for an accepted obtain and installs it,
+// her points taken once; when it is not, the obtain failed as any other and costs nothing.
+struct LostObtain {
+  const char* what;
+  devserver::Fault::Kind fault;
+  int morePacksOfHers;  // obtained before and newer than the sample's: listed before 手账时光
+  bool obtained;
+  int listReads;  // "watermark_list": the library's pages and the read-back's
+};
+
+class LostObtainTest : public WatermarkLibraryTest, public testing::WithParamInterface<LostObtain> {
+ protected:
+  // The sample community with `count` more packs that 林小满 has obtained.
+  fs::path sampleWithPacksOfHers(int count) {
+    const fs::path data = scratch("data");
+    fs::copy(kvtest::sourceDir() / "tools/devserver/data", data, fs::copy_options::recursive);
+    auto text = fnd::files::read(data / "store/packs.json");
+    EXPECT_TRUE(text.ok());
+    Value packs = Value::parse(text.ok() ? *text : "[]");
+    for (int i = 0; i < count; ++i)
+      packs.push_back({{"id", std::to_string(201 + i)},
+                       {"title", "旧包" + std::to_string(i)},
+                       {"price", 10},
+                       {"archive", "102.zip"},
+                       {"added", "1d"},
+                       {"buyers", {{{"user", "10086"}, {"at", "2d"}}}}});
+    writeJSON(data, "store/packs.json", packs);
+    return data;
+  }
+  std::int64_t pointsOf(const std::string& user) {
+    const Value document = server->storeDocument();
+    for (const Value& u : document["users"])
+      if (u["id"] == user) return u["points"].get<std::int64_t>();
+    ADD_FAILURE() << "no user " << user;
+    return -1;
+  }
+};
+
+TEST_P(LostObtainTest, IsSettledByThePacksTheServerListsAsHers) {
+  const LostObtain& c = GetParam();
+  startServer(sampleWithPacksOfHers(c.morePacksOfHers), kvtest::devServerPacks());
+  signIn();
+  auto library = openLibrary();
+  auto m = model(*library);
+  while (!m->packWithId(std::string("101")) && m->isLoadMore()) {
+    m->requestData();
+    loop.runUntilIdle();
+  }
+  auto journal = m->packWithId(std::string("101"));
+  ASSERT_TRUE(journal);
+  auto cell = std::make_shared<WatermarkLibraryViewCell>();
+  cell->setFrame({0, 0, 375, 70});
+  cell->setLibraryModel(journal);
+  ASSERT_EQ(statusText(*cell), "所需积分：30");
+  ASSERT_EQ(pointsOf("10086"), 120);
+
+  server->faults().add("mark_event", {.kind = c.fault});
+  cell->statusButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  loop.runUntilIdle();
+  EXPECT_FALSE(isBusy(*cell));
+  EXPECT_EQ(statusText(*cell), c.obtained ? "状态：已下载" : "所需积分：30");
+  EXPECT_EQ(journal->buy, c.obtained);
+  EXPECT_EQ(packInstalled("101"), c.obtained);
+  const std::pair<std::string, std::string> failed = {"网络异常", "购买失败，请稍后再试！"}, none;
+  EXPECT_EQ(banner(), c.obtained ? none : failed);
+  EXPECT_EQ(pointsOf("10086"), c.obtained ? 90 : 120);
+  EXPECT_EQ(requestsAfterStop("/packs/101.zip"), c.obtained ? 1 : 0);
+  EXPECT_EQ(requestsAfterStop("/api/mark_event"), 1) << "a write is never sent twice";
+  EXPECT_EQ(requestsAfterStop("/api/watermark_list"), c.listReads);
+}
+
+const LostObtain kLostObtains[] = {
+    {"carried out, its answer lost", devserver::Fault::Kind::AnswerLost, 0, true, 2},
+    {"carried out, on her second page", devserver::Fault::Kind::AnswerLost, 25, true, 4},
+    {"lost before the server took it", devserver::Fault::Kind::Drop, 0, false, 2},
+};
+INSTANTIATE_TEST_SUITE_P(Answers, LostObtainTest, testing::ValuesIn(kLostObtains),
+                         [](const testing::TestParamInfo<LostObtain>& info) {
+                           return std::string(info.param.fault == devserver::Fault::Kind::Drop ? "Dropped" : "Lost") +
+                                  (info.param.morePacksOfHers ? "OnALaterPage" : "");
+                         });
 
 }  // namespace
