@@ -209,6 +209,8 @@ void PictureDetailContentView::guessGoods() {
   auto picture = pictureViewModel()->pictureModel();
   if (!picture) return;
   if (picture->canPin == 2) {
+    // The guess may be taken after this page has gone: its stored state must not outlive it.
+    pictureViewModel()->forgetStoredPicture();
     if (auto router = ScreenRouter::shared())
       GlobalManager::sharedManager()->pushOnCurrentNavigation(router->picturePinScreen(picture));
   } else if (picture->canPin != 0) {
@@ -224,6 +226,8 @@ void PictureDetailContentView::picturePinFinishedNotification(const fnd::Notific
   auto guessed = notification.objectAs<PictureModel>();
   auto model = pictureViewModel();
   if (!guessed || !guessed->picid || guessed->picid != model->pictureId()) return;
+  // A load since the guess screen opened may have stored the picture as open for guesses.
+  model->forgetStoredPicture();
   const auto& me = AccountManager::sharedManager()->userModel();
   const bool own = guessed->owner && guessed->owner->didudozed && me && me->didudozed == guessed->owner->didudozed;
   if (own) {

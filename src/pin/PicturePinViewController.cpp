@@ -2,11 +2,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
+#include "models/ListModels.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVResponse.h"
 #include "platform/foundation/notification_center.h"
@@ -54,6 +57,18 @@ void announceGuess(const std::shared_ptr<PictureModel>& picture) {
 }
 
 bool accepted(const AnswerObject* answer) { return answer && KVResponse::answerStatus(*answer).value_or(false); }
+
+// The guess state the server holds of picture `picid` ("can_pin": 2 open, 1 a guess waiting,
+// 0 closed), read past the answer cache; none when it cannot be read.
+void readGuessState(const std::string& picid, std::function<void(std::optional<std::int64_t>)> found) {
+  fnd::Value query = AccountManager::sharedManager()->signInParameters();
+  query["picid"] = picid;
+  query["page"] = 1;
+  KVHTTPRequest::readCurrent<PictureDetailModel>(
+      "comment_list", query, [found = std::move(found)](const std::shared_ptr<PictureDetailModel>& page) {
+        found(page && page->pictureModel ? std::optional(page->pictureModel->canPin) : std::nullopt);
+      });
+}
 
 }  // namespace
 
@@ -260,29 +275,49 @@ void PicturePinViewController::submit(gfx::Point point) {
   }
 
   auto weak = weakSelf();
-  KVHTTPRequest::manager()->postRequest(
-      kEndpoint, submissionParameters(point),
-      [weak, picture = pictureModel_](const AnswerObject& answer) {
-        // Only once the server holds the guess does the picture page learn of it, even when the
-        // screen has been left meanwhile.
-        if (accepted(&answer)) announceGuess(picture);
-        if (auto self = weak.lock()) self->submissionAnswered(&answer);
-      },
-      [weak](const fnd::Error&) {
-        if (auto self = weak.lock()) self->submissionAnswered(nullptr);
-      });
+  const auto picture = pictureModel_;
+  const std::string picid = picture && picture->picid ? *picture->picid : "";
+  // Only once the server holds the guess does the picture page learn of it, even when the
+  // screen has been left meanwhile.
+  auto held = [weak, picture] {
+    announceGuess(picture);
+    if (auto self = weak.lock()) self->submissionAnswered(true, "");
+  };
+  auto send = [weak, held, picid, parameters = submissionParameters(point)](std::optional<std::int64_t> before) {
+    // An answer lost on its way back is settled by the picture's state: a waiting guess turns
+    // one open for guesses to 1. Another's guess does too, and then the server takes none, so
+    // it counts as this one only when the picture was open just before (as the page showed it,
+    // when that could not be read).
+    auto readBack = [picid, before](KVHTTPRequest::Settle settle) {
+      readGuessState(
+          picid, [settle, before](std::optional<std::int64_t> now) { settle(before.value_or(2) == 2 && now == 1); });
+    };
+    KVHTTPRequest::manager()->postRequest(
+        kEndpoint, parameters,
+        [weak, held](const AnswerObject& answer) {
+          if (accepted(&answer)) return held();
+          if (auto self = weak.lock()) self->submissionAnswered(false, refusalText(&answer));
+        },
+        [weak](const fnd::Error&) {
+          if (auto self = weak.lock()) self->submissionAnswered(false, kFailureText);
+        },
+        KVHTTPRequest::LostAnswer{.readBack = readBack, .carriedOut = held});
+  };
+  // What the server holds just before the guess goes, to judge a lost answer by; the guess goes
+  // whatever this read brings, the server deciding.
+  readGuessState(picid, send);
 }
 
-void PicturePinViewController::submissionAnswered(const AnswerObject* answer) {
+void PicturePinViewController::submissionAnswered(bool held, const std::string& failure) {
   submitting_ = false;
   if (progress_) progress_->hide(true);
   progress_.reset();
   // Left meanwhile (the back item, a swipe): nothing more to show or to pop.
   auto navigation = navigationController();
   if (!navigation || navigation->topViewController().get() != this) return;
-  if (!accepted(answer)) {
+  if (!held) {
     picturePinView_->modifyButton()->setEnabled(true);
-    GlobalManager::sharedManager()->showHUDWithText(refusalText(answer), 1.5);
+    GlobalManager::sharedManager()->showHUDWithText(failure, 1.5);
     return;
   }
   removeOverlays();

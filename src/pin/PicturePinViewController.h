@@ -4,7 +4,9 @@
 // picture has no goods kind, the kind chooser on top of it; under them the photo with the
 // badge. A pick places the badge; "嗯，提交" sends the guess to "add_goods" and, once the server
 // has taken it, tells the picture page (notificationPicturePinFinished) and closes. A refusal
-// or a failure says why and keeps everything as it was. Main thread only.
+// or a failure says why and keeps everything as it was; an answer lost on its way back is
+// settled by the picture's guess state on the server, read before the guess goes and after.
+// Main thread only.
 #include <memory>
 #include <string>
 
@@ -59,7 +61,8 @@ class PicturePinViewController : public BaseViewController {
 
   // The add_goods parameters of a guess at `point` in the photo, sign-in parameters included.
   fnd::Value submissionParameters(gfx::Point point) const;
-  // Sends the guess at `point`; nothing while one is on its way or before a pick.
+  // Reads the picture's guess state from the server, then sends the guess at `point` (also when
+  // the screen has been left meanwhile); nothing while one is on its way or before a pick.
   void submit(gfx::Point point);
 
  private:
@@ -69,7 +72,8 @@ class PicturePinViewController : public BaseViewController {
   void searchCancel();
   void rowPicked(const ui::IndexPath& indexPath, const RowList& rows);
   void pinAction(bool submit, gfx::Point point);
-  void submissionAnswered(const AnswerObject* answer);
+  // The guess held by the server (the page told), or not, with what to tell the guesser.
+  void submissionAnswered(bool held, const std::string& failure);
   void removeOverlays();
   void loadPhoto();
   void showPhoto(const gfx::ImagePtr& image);

@@ -1158,15 +1158,17 @@ TEST_F(PicturePagesEndToEnd, OnTheMiddlePhone) { runPictureScripts(375, 667); }
 TEST_F(PicturePagesEndToEnd, OnTheLargePhone) { runPictureScripts(414, 736); }
 
 // A new user guesses the goods of 10482 (open for guesses, no goods kind) against a server
-// started here that refuses the first "add_goods": scripts/guess.script (written for 375 x 667;
-// the tab bar's buttons at 0.2 and 0.7 of the width and the tool bar's guess button at seven
-// eighths, 25 points above the bottom) signs in, chooses "用的", searches, picks and submits
-// twice. The snapshots stay in <build>/e2e-out-guess-<W>x<H>.
+// started here that refuses the first "add_goods" and loses the answer of the second after
+// taking it: scripts/guess.script (written for 375 x 667; the tab bar's buttons at 0.2 and 0.7
+// of the width and the tool bar's guess button at seven eighths, 25 points above the bottom)
+// signs in, chooses "用的", searches, picks and submits twice. The snapshots stay in
+// <build>/e2e-out-guess-<W>x<H>.
 class GuessEndToEnd : public KavelinEndToEnd {
  protected:
   void runGuessScript(int width, int height) {
     auto server = kvtest::startDevServer();
     server->faults().add("add_goods", {.kind = devserver::Fault::Kind::Refuse, .message = "服务器维护中"});
+    server->faults().add("add_goods", {.kind = devserver::Fault::Kind::AnswerLost});
     auto text = fnd::files::read(kvtest::sourceDir() / "scripts/guess.script");
     ASSERT_TRUE(text.ok());
     auto at = [&](double x, double y) {
@@ -1204,7 +1206,7 @@ class GuessEndToEnd : public KavelinEndToEnd {
       const devserver::Picture* picture = store.picture("10482");
       ASSERT_NE(picture, nullptr);
       EXPECT_EQ(picture->guessing, "review");
-      ASSERT_EQ(picture->guesses.size(), 1u) << "the refused try left nothing";
+      ASSERT_EQ(picture->guesses.size(), 1u) << "the refused try left nothing, the lost answer's one guess";
       EXPECT_EQ(picture->guesses[0].user, "10086");
       EXPECT_EQ(store.goods(picture->guesses[0].goods)->title, "头戴式耳机");
     });

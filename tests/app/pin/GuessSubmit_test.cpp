@@ -1,25 +1,30 @@
 // A guess sent from the picture page to the development server: what "add_goods" receives, the
 // picture page told only once the server holds the guess, and every kind of failure keeping the
-// screen, the item and the badge; the photo taken from the image cache, or fetched when absent.
+// screen, the item and the badge; an answer lost on its way back settled by what the server
+// holds, whatever its clock and zone; a picture guessed not offered again after a relaunch; the
+// photo taken from the image cache, or fetched when absent.
 #include <gtest/gtest.h>
 
 #include <mutex>
 
 #include "Managers/AccountManager.h"
-
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
+#include "app/AppDelegate.h"
+#include "base/MessageBannerView.h"
 #include "picture/PictureDetailViewController.h"
 #include "pin/PicturePinViewController.h"
 #include "platform/automation/driver.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/core/application.h"
 #include "services/analytics/stand_in_analytics_reporter.h"
 #include "services/banner/notification_banner.h"
 #include "services/hud/progress_hud.h"
 #include "services/web_image/image_cache.h"
 #include "tests/app/account/account_test_env.h"
 #include "tests/app/feeds/timeline_cards_env.h"
+#include "tests/support/scoped_time_zone.h"
 #include "tools/devserver/store.h"
 
 namespace {
@@ -48,6 +53,10 @@ class GuessSubmitTest : public kvtest::TimelineCardsEnvironment {
 
   void SetUp() override {
     TimelineCardsEnvironment::SetUp();
+    observeFinishedGuesses();
+  }
+  // Each notificationPicturePinFinished's picture goes to `notified`.
+  void observeFinishedGuesses() {
     finished = fnd::NotificationCenter::defaultCenter()->addObserver(
         kv::notificationPicturePinFinished,
         [this](const fnd::Notification& n) { notified.push_back(n.objectAs<kv::PictureModel>()); });
@@ -63,6 +72,12 @@ class GuessSubmitTest : public kvtest::TimelineCardsEnvironment {
     signIn();
     showTabs();
     driver = std::make_unique<automation::Driver>(window);
+    openPageAndPressGuess(picid);
+    screen = std::dynamic_pointer_cast<PicturePinViewController>(homeNavigation()->topViewController());
+    ASSERT_NE(screen, nullptr);
+  }
+  // The page of `picid` on the home tab, loaded, and its guess button pressed.
+  void openPageAndPressGuess(const std::string& picid) {
     kv::GlobalManager::sharedManager()->pushOnCurrentNavigation(
         std::make_shared<kv::PictureDetailViewController>(kv::Text(picid)));
     settle();
@@ -70,14 +85,15 @@ class GuessSubmitTest : public kvtest::TimelineCardsEnvironment {
     ASSERT_NE(page, nullptr);
     page->contentView()->toolBar()->pinButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     settle();
-    screen = std::dynamic_pointer_cast<PicturePinViewController>(homeNavigation()->topViewController());
-    ASSERT_NE(screen, nullptr);
   }
-  // As the guesser does it: "用的" on the chooser, a keyword, Return, the first row.
-  void pickFirstRow(const std::string& keyword, const std::string& title) {
-    ASSERT_NE(screen->categoryView(), nullptr);
-    ASSERT_TRUE(driver->tapView(*screen->categoryView()->usefulButton()).ok());
-    settle();
+  // As the guesser does it: "用的" on the chooser (when the picture has no goods kind), a
+  // keyword, Return, the first row.
+  void pickFirstRow(const std::string& keyword, const std::string& title, bool chooser = true) {
+    ASSERT_EQ(screen->categoryView() != nullptr, chooser);
+    if (chooser) {
+      ASSERT_TRUE(driver->tapView(*screen->categoryView()->usefulButton()).ok());
+      settle();
+    }
     ASSERT_TRUE(driver->tapView(*screen->pinSearchView()->textField()).ok());
     loop.runFor(0.5);
     ASSERT_TRUE(driver->type(keyword + "\n").ok());
@@ -255,6 +271,164 @@ TEST_F(GuessSubmitTest, AGuessTakenAfterTheScreenWasLeftStillReachesThePage) {
   EXPECT_EQ(shownOnPage()->canPin, 1);
   EXPECT_EQ(homeNavigation()->topViewController(), page);
 }
+
+// The program is killed (what it had in flight gets no answer) and launched again on the same
+// sandbox, still signed in.
+TEST_F(GuessSubmitTest, APictureGuessedIsNotOfferedAgainAfterARelaunch) {
+  enum class Meanwhile { Nothing, PageLeft, PageReloaded };
+  struct Case {
+    const char* name;
+    const char* picid;
+    bool chooser;  // the picture has no goods kind
+    devserver::Fault fault;
+    Meanwhile meanwhile;
+  };
+  signIn();
+  showTabs();
+  driver = std::make_unique<automation::Driver>(window);
+  for (const Case& c : {Case{"the page open when the lost answer is settled",
+                             "10482",
+                             true,
+                             {.kind = Kind::AnswerLost},
+                             Meanwhile::Nothing},
+                        Case{"the page left while the lost answer is on its way",
+                             "10566",
+                             true,
+                             {.kind = Kind::AnswerLost},
+                             Meanwhile::PageLeft},
+                        Case{"the page pulled down while the guess is on its way",
+                             "10410",
+                             false,
+                             {.kind = Kind::Delay, .seconds = 0.5},
+                             Meanwhile::PageReloaded}}) {
+    SCOPED_TRACE(c.name);
+    const size_t earlier = guessesByMe(c.picid);
+    ASSERT_NO_FATAL_FAILURE(openPageAndPressGuess(c.picid));
+    screen = std::dynamic_pointer_cast<PicturePinViewController>(homeNavigation()->topViewController());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NO_FATAL_FAILURE(pickFirstRow("耳机", "头戴式耳机", c.chooser));
+    server->faults().add("add_goods", c.fault);
+    pressSubmit();
+    if (c.meanwhile == Meanwhile::PageLeft) homeNavigation()->popToRootViewController(false);
+    if (c.meanwhile == Meanwhile::PageReloaded) {
+      // Back on the page while the server holds the guess, which it has not taken yet.
+      for (int i = 0; i < 400 && server->faults().pending("add_goods"); ++i) {
+        loop.waitForDueTask(0.05);
+        loop.runDue();
+      }
+      ASSERT_FALSE(server->faults().pending("add_goods"));
+      screen->backItemPressed(nullptr);
+      auto model = page->contentView()->pictureViewModel();
+      model->setIsLoadMore(false);
+      model->requestData();
+    }
+    screen.reset();
+    page.reset();
+    settle();
+    ASSERT_EQ(guessesByMe(c.picid), earlier + 1);
+
+    // Soon after, as a person reopens the app: the picture is under review, not open.
+    window.reset();
+    restart();
+    loop.runUntilIdle();
+    delegate = std::make_shared<kv::AppDelegate>();
+    ui::Application::shared()->setDelegate(delegate);
+    ASSERT_TRUE(ui::Application::shared()->launch());
+    window = delegate->window();
+    driver = std::make_unique<automation::Driver>(window);
+    loop.runFor(1);
+    loop.runUntilIdle();
+    ASSERT_TRUE(kv::AccountManager::sharedManager()->isAlreadyLogged());
+    ASSERT_NO_FATAL_FAILURE(openPageAndPressGuess(c.picid));
+    EXPECT_EQ(homeNavigation()->topViewController(), page) << "no guess screen";
+    EXPECT_EQ(shownOnPage()->canPin, 1);
+    auto warning = kvtest::findViewOfClass<kv::MessageBannerView>(window);
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->text(), "这件好物正在等待审核，猜猜别的好物吧");
+    EXPECT_EQ(guessesByMe(c.picid), earlier + 1);
+    loop.runFor(5);
+    homeNavigation()->popToRootViewController(false);
+    page.reset();
+    settle();
+  }
+}
+
+// A guess whose answer was lost is judged by what the server shows of the picture, whatever the
+// server's clock and zone (a product server's differ from the phone's): taken, it finishes as an
+// accepted guess does; not taken, it fails as any failure does, the pick kept.
+struct LostAnswerRow {
+  const char* name;
+  double secondsBehind;  // negative: the server's clock is ahead
+  long utcOffset;        // of the server's zone; the app's is UTC
+  Kind fault;
+  // Another user's guess was taken after the page showed the picture open: the server refuses
+  // this one, and the state it leaves is the same as this one's would.
+  bool anothersGuessWaits;
+  bool held;
+};
+
+void PrintTo(const LostAnswerRow& row, std::ostream* out) { *out << row.name; }
+
+class GuessLostAnswerTest : public GuessSubmitTest, public ::testing::WithParamInterface<LostAnswerRow> {
+ protected:
+  void SetUp() override {
+    GuessSubmitTest::SetUp();
+    server = kvtest::startDevServerApart(GetParam().secondsBehind, GetParam().utcOffset);
+    useSiteRoot(server->port());
+    observeFinishedGuesses();
+  }
+  kvtest::ScopedTimeZone zone_{"UTC0"};
+};
+
+TEST_P(GuessLostAnswerTest, IsSettledByWhatTheServerHolds) {
+  const LostAnswerRow& row = GetParam();
+  ASSERT_NO_FATAL_FAILURE(openGuess("10482"));
+  ASSERT_NO_FATAL_FAILURE(pickFirstRow("耳机", "头戴式耳机"));
+  const auto item = screen->selectedGoodsModel();
+  const gfx::Point placed = screen->picturePinView()->pinFinishedButton()->center();
+  if (row.anothersGuessWaits) {
+    fnd::Value other = {{"didudozed", "20001"}, {"token", "sample-token-20001"},
+                        {"picid", "10482"},     {"title", "耳机"},
+                        {"position_x", 0.5},    {"position_y", 0.5}};
+    ASSERT_EQ(serverAnswer("add_goods", other, true)["status"], true);
+  }
+  server->faults().add("add_goods", {.kind = row.fault});
+  pressSubmit();
+  loop.runUntilIdle();
+  loop.runFor(0.3);
+
+  EXPECT_EQ(guessesByMe("10482"), row.held ? 1u : 0u) << "sent once";
+  EXPECT_FALSE(screen->isSubmitting());
+  if (row.held) {
+    EXPECT_EQ(hudText(), "") << "no failure to tell";
+    ASSERT_EQ(notified.size(), 1u);
+    EXPECT_EQ(notified[0]->canPin, 1);
+    EXPECT_EQ(homeNavigation()->topViewController(), page);
+    EXPECT_EQ(kvtest::findViewOfClass<kv::PicturePinSearchView>(window), nullptr);
+    EXPECT_EQ(shownOnPage()->canPin, 1);
+    loop.runFor(0.5);
+    ASSERT_NE(svc::NotificationBanners::shared()->activeBanner(), nullptr);
+    EXPECT_EQ(svc::NotificationBanners::shared()->activeBanner()->title(), "成功发起猜物请求，获得3积分");
+  } else {
+    EXPECT_EQ(hudText(), "网络异常，请稍后再试");
+    EXPECT_TRUE(notified.empty());
+    EXPECT_EQ(homeNavigation()->topViewController(), screen);
+    EXPECT_TRUE(screen->picturePinView()->modifyButton()->isEnabled());
+    EXPECT_EQ(screen->selectedGoodsModel(), item);
+    EXPECT_EQ(screen->picturePinView()->pinFinishedButton()->center(), placed);
+    EXPECT_EQ(shownOnPage()->canPin, 2);
+  }
+}
+
+constexpr long kHours8 = 8 * 3600;
+INSTANTIATE_TEST_SUITE_P(
+    ServerApart, GuessLostAnswerTest,
+    ::testing::Values(LostAnswerRow{"LostAheadEast", -5, kHours8, Kind::AnswerLost, false, true},
+                      LostAnswerRow{"LostBehindWest", 5, -kHours8, Kind::AnswerLost, false, true},
+                      LostAnswerRow{"LostWhileAnothersGuessWaits", 5, kHours8, Kind::AnswerLost, true, false},
+                      LostAnswerRow{"DroppedAheadWest", -5, -kHours8, Kind::Drop, false, false},
+                      LostAnswerRow{"DroppedBehindEast", 5, kHours8, Kind::Drop, false, false}),
+    [](const ::testing::TestParamInfo<LostAnswerRow>& info) { return std::string(info.param.name); });
 
 // The photo comes from the image cache under the copy the picture page showed (twice the screen
 // width square); when the cache lacks it, the downloader fetches that copy for the photo and the
