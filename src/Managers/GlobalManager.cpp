@@ -4,6 +4,7 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
+#include "Managers/ServerReadBack.h"
 #include "base/MessageBannerView.h"
 #include "base/ScreenRouter.h"
 #include "base/TextHelpers.h"
@@ -196,13 +197,8 @@ void GlobalManager::likeForPicture(const std::shared_ptr<PictureModel>& picture,
       {.readBack =
            [picid = picture->picid.value_or("")](KVHTTPRequest::Settle settle) {
              // The picture's page says whether the signed-in user likes it.
-             fnd::Value query = AccountManager::sharedManager()->signInParameters();
-             query["picid"] = picid;
-             query["page"] = 1;
-             KVHTTPRequest::readCurrent<PictureDetailModel>(
-                 "comment_list", query, [settle](const std::shared_ptr<PictureDetailModel>& page) {
-                   settle(page && page->pictureModel && page->pictureModel->has_liked);
-                 });
+             readCurrentPicture(
+                 picid, [settle](const std::shared_ptr<PictureModel>& found) { settle(found && found->has_liked); });
            },
        .carriedOut =
            [completion] {
@@ -332,12 +328,9 @@ void GlobalManager::handleFollowUser(const std::shared_ptr<UserModel>& user,
       },
       [id = user->didudozed.value_or(""), isUnfollow](KVHTTPRequest::Settle settle) {
         // The user's profile, as the signed-in user sees it, says whether they follow.
-        fnd::Value query = AccountManager::sharedManager()->signInParameters();
-        query["get_didudozed"] = id;
-        KVHTTPRequest::readCurrent<UserModel>("user_data", query,
-                                              [settle, isUnfollow](const std::shared_ptr<UserModel>& found) {
-                                                settle(found && found->followed == !isUnfollow);
-                                              });
+        readCurrentUser(id, [settle, isUnfollow](const std::shared_ptr<UserModel>& found) {
+          settle(found && found->followed == !isUnfollow);
+        });
       },
       std::move(completion));
 }

@@ -7,6 +7,7 @@
 #include "Managers/AccountManager.h"
 #include "Managers/CommentReadBack.h"
 #include "Managers/GlobalManager.h"
+#include "Managers/ServerReadBack.h"
 #include "base/DateText.h"
 #include "base/MessageBannerView.h"
 #include "base/ScreenSize.h"
@@ -270,6 +271,9 @@ void PictureDetailViewModel::sendTag(const Text& ids, const ModelList<TagModel>&
   parameters["tags"] = *ids;
   std::weak_ptr<PictureDetailViewModel> weak = weak_from_this();
   const size_t entries = tags.size();
+  // How many tags the user could give as the server last said: a lost answer is settled by
+  // whether the server now leaves them fewer.
+  const std::int64_t canTagCount = tagged ? tagged->can_tag_count : 0;
   // Not given after all: the picture's list and counts as they were, unless an answer has
   // replaced the picture or another send its list since.
   auto takeBack = [tagged, tags, before] {
@@ -296,7 +300,17 @@ void PictureDetailViewModel::sendTag(const Text& ids, const ModelList<TagModel>&
           if (completion) completion(false);
         }
       },
-      [failed](const fnd::Error&) { failed(); });
+      [failed](const fnd::Error&) { failed(); },
+      {.readBack = readBackPictureTags(pictureId_.value_or(""), *ids, canTagCount,
+                                       [weak, tagged](const PictureModel& stored) {
+                                         // What the user may still give, as the server holds it.
+                                         auto self = weak.lock();
+                                         if (self && tagged && self->pictureModel_ == tagged)
+                                           tagged->can_tag_count = stored.can_tag_count;
+                                       }),
+       .carriedOut = [completion] {
+         if (completion) completion(true);
+       }});
 }
 
 // --- The collection view ---------------------------------------------------------------------

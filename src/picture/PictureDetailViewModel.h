@@ -122,7 +122,9 @@ class PictureDetailViewModel : public BaseViewModel,
   // picture takes at once. Nothing is sent for no ids. `completion`: YES for an accepted send
   // (code 24), NO for the five-tag limit (code 22, with its overlay), a refusal or a failure;
   // not called for another code. On NO the picture gets back the list and the counts of
-  // `before`, and a refusal or failure says so in an overlay.
+  // `before`, and a refusal or failure says so in an overlay. When the answer is lost the
+  // picture is read back first: YES when the server now leaves the user fewer tags to give and
+  // holds those sent (the picture then takes the server's `can_tag_count`).
   void sendTag(const Text& ids, const ModelList<TagModel>& tags, const TagListBefore& before, Completion completion);
 
   // After the user's own change of the picture: its stored first page is forgotten, and the next

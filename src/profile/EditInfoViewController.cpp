@@ -4,6 +4,7 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
+#include "Managers/ServerReadBack.h"
 #include "Managers/UploadManager.h"
 #include "base/ImageAddress.h"
 #include "base/ImageHelpers.h"
@@ -337,14 +338,22 @@ void EditInfoViewController::editSaveButtonPressed() {
   isNotSave_ = false;
   showOverlay(*view(), kSavingText);
   auto weak = weakSelf();
+  auto account = AccountManager::sharedManager();
+  const fnd::Value parameters = draft_.saveParameters(account->signInParameters());
+  // The profile as the account held it when the save went out.
+  auto before = account->userModel() ? account->userModel()->copy() : nullptr;
   KVHTTPRequest::manager()->postRequest(
-      kSaveEndpoint, draft_.saveParameters(AccountManager::sharedManager()->signInParameters()),
+      kSaveEndpoint, parameters,
       [weak](const AnswerObject& answer) {
         if (auto self = weak.lock()) self->saveAnswered(answerCode(answer));
       },
       [weak](const fnd::Error&) {
         if (auto self = weak.lock()) self->saveAnswered(std::nullopt);
-      });
+      },
+      // A lost answer: the profile the server holds says whether it was saved.
+      {.readBack = readBackProfileUpdate(parameters, std::move(before)), .carriedOut = [weak] {
+         if (auto self = weak.lock()) self->saveAnswered(kSavedCode);
+       }});
 }
 
 void EditInfoViewController::saveAnswered(std::optional<long> code) {

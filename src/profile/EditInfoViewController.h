@@ -97,7 +97,8 @@ class EditInfoViewController : public BaseViewController,
   // A field editor's result.
   void writeInfoViewController(WriteInfoViewController& editor, const WriteInfoResult& info) override;
 
-  // "保存修改".
+  // "保存修改". When its answer is lost, the signed-in user's profile is read back first: saved
+  // when the server holds the changes.
   void editSaveButtonPressed();
 
  private:

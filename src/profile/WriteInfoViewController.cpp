@@ -5,6 +5,7 @@
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
+#include "Managers/ServerReadBack.h"
 #include "network/KVResponse.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/graphics/font.h"
@@ -269,27 +270,30 @@ void WriteInfoViewController::sendUpdateRequsetWith(const fnd::Value& parameters
       if (tag) tags.push_back(tag->toJSON());
     return fnd::Value{{"tags", std::move(tags)}};
   }();
+  auto saved = [weak, weakHud, notice] {
+    if (auto hud = weakHud.lock()) {
+      hud->setMode(svc::ProgressHUDMode::Text);
+      hud->setLabelText(kSavedText);
+      hud->hide(true, kSaveOverlayDuration);
+    }
+    fnd::NotificationCenter::defaultCenter()->post(NotificationUpdateUserModel, notice);
+    if (auto editor = weak.lock()) editor->closeNavigationStack();
+  };
+  auto notSaved = [weak, weakHud] {
+    if (auto hud = weakHud.lock()) hud->hide(true);
+    if (auto editor = weak.lock()) editor->closeNavigationStack();
+  };
+  const auto& account = AccountManager::sharedManager()->userModel();
   request_->postRequest(
       kUpdateEndpoint, parameters,
-      [weak, weakHud, notice](const AnswerObject& object) {
+      [saved, notSaved](const AnswerObject& object) {
         auto response = object.as<KVResponse>();
-        auto hud = weakHud.lock();
-        if (response && response->code == 3) {
-          if (hud) {
-            hud->setMode(svc::ProgressHUDMode::Text);
-            hud->setLabelText(kSavedText);
-            hud->hide(true, kSaveOverlayDuration);
-          }
-          fnd::NotificationCenter::defaultCenter()->post(NotificationUpdateUserModel, notice);
-        } else if (hud) {
-          hud->hide(true);
-        }
-        if (auto editor = weak.lock()) editor->closeNavigationStack();
+        if (response && response->code == 3) saved();
+        else notSaved();
       },
-      [weak, weakHud](const fnd::Error&) {
-        if (auto hud = weakHud.lock()) hud->hide(true);
-        if (auto editor = weak.lock()) editor->closeNavigationStack();
-      });
+      [notSaved](const fnd::Error&) { notSaved(); },
+      // A lost answer: the profile the server holds says whether it was saved.
+      {.readBack = readBackProfileUpdate(parameters, account ? account->copy() : nullptr), .carriedOut = saved});
 }
 
 void WriteInfoViewController::closeNavigationStack() {

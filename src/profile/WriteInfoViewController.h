@@ -87,8 +87,9 @@ class WriteInfoViewController : public BaseViewController {
   // Removes the tag of the chip at `position` and lays the chips out again.
   void clickTagItemDelete(size_t position);
 
-  // Saves `parameters` on its own: POST "user_update" under a window overlay; on code 3 the
-  // notice goes out; in every case the navigation stack closes. No screen calls it.
+  // Saves `parameters` on its own: POST "user_update" under a window overlay; on code 3 (or a
+  // lost answer after which the server's profile holds the changes) the notice goes out; in
+  // every case the navigation stack closes. No screen calls it.
   void sendUpdateRequsetWith(const fnd::Value& parameters);
 
   const Text& originalName() const { return originalName_; }

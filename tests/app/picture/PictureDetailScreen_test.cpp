@@ -1,9 +1,9 @@
 // The picture's detail screen and pager over the development server's sample: the tool bar's
 // states and titles, like (once, signed out, and failing), tags at the limit and failing, each
 // guess case, a guess finished while two pages live, the first comment's scroll and count, a
-// failed comment coming back with its text, a like whose answer was lost after the server kept
-// it, a lost comment told as the server holds it with the server's clock and zone apart from the
-// phone's, what the related pictures open, and the pager's
+// failed comment coming back with its text, a like and tags whose answers were lost after the
+// server kept them, a lost comment told as the server holds it with the server's clock and zone
+// apart from the phone's, what the related pictures open, and the pager's
 // ends, its current page after swipes and the topic every page sends.
 #include <gtest/gtest.h>
 
@@ -553,6 +553,79 @@ TEST_P(PictureCommentServerApartTest, ALostCommentIsToldAsTheServerHoldsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, PictureCommentServerApartTest, ::testing::ValuesIn(kvtest::kServersApart),
                          kvtest::nameOfServerApart);
+
+// Tags whose answer is lost after the server kept them show as given, with their notice and what
+// the server says the user may still give; tags that never reached it are taken back as any
+// failed send.
+TEST_F(PictureDetailScreenTest, TagsWhoseAnswerWasLostShowWhatTheServerHolds) {
+  using Kind = devserver::Fault::Kind;
+  signIn();
+  kv::TagDataManager::sharedManager()->updateTagData();  // the board's catalogue, as at launch
+  loop.runUntilIdle();
+  auto names = [](const kv::ModelList<kv::TagModel>& tags) {
+    std::vector<std::string> out;
+    for (const auto& t : tags) out.push_back(t->name.value_or("") + ":" + std::to_string(t->count));
+    return out;
+  };
+  // The tags 10086 has given 10401, as the server holds them.
+  auto given = [&] {
+    std::vector<std::string> out;
+    server->changeStore([&](devserver::Store& store) {
+      for (const auto& mark : store.picture("10401")->tags)
+        if (mark.user == "10086") out.push_back(mark.tag);
+    });
+    return out;
+  };
+  struct Case {
+    const char* what;
+    Kind fault;
+    std::vector<const char*> taps;  // on the board, before the input's send
+    std::vector<std::string> given;
+  };
+  const Case cases[] = {
+      {"two tags whose answer is lost", Kind::AnswerLost, {"耐用", "杯子"}, {"106", "101"}},
+      {"a tag whose connection drops", Kind::Drop, {"雨伞"}, {"106", "101"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto page = open("10401");  // a picture with tags
+    ASSERT_NE(page, nullptr);
+    const auto before = names(shown(*page)->tags);
+    const std::int64_t canTag = shown(*page)->can_tag_count;
+    press(page->contentView()->toolBar()->tagButton());
+    settle();
+    server->faults().add("tag/picture", {.kind = c.fault});
+    automation::Driver driver(window);
+    std::vector<const char*> taps = c.taps;
+    taps.push_back("发送");
+    for (const char* text : taps) {
+      auto tapped = driver.tap(automation::ViewQuery::text(text));
+      ASSERT_TRUE(tapped.ok()) << tapped.error().message;
+      loop.runFor(0.5);
+    }
+    settle();
+    EXPECT_FALSE(server->faults().pending("tag/picture")) << "the tags were sent";
+    EXPECT_EQ(given(), c.given) << "each stored once";
+    auto header = page->contentView()->headerCell();
+    ASSERT_NE(header, nullptr);
+    if (c.fault == Kind::AnswerLost) {
+      EXPECT_EQ(hud(), nullptr) << "no failure to tell";
+      ASSERT_NE(banner(), nullptr);
+      EXPECT_EQ(banner()->text(), "表态成功, 获得2积分");
+      EXPECT_EQ(shown(*page)->can_tag_count, canTag - 2) << "as the server holds it";
+      EXPECT_NE(names(shown(*page)->tags), before);
+      EXPECT_EQ(names(header->tagCloudView()->tagsArray()), names(shown(*page)->tags));
+    } else {
+      ASSERT_NE(hud(), nullptr);
+      EXPECT_EQ(hud()->labelText(), "表态失败，请稍后再试");
+      EXPECT_EQ(banner(), nullptr);
+      EXPECT_EQ(shown(*page)->can_tag_count, canTag);
+      EXPECT_EQ(names(shown(*page)->tags), before);
+      EXPECT_EQ(names(header->tagCloudView()->tagsArray()), before);
+    }
+    loop.runFor(5);
+  }
+}
 
 TEST_F(PictureDetailScreenTest, TheRelatedPicturesOpenTheirScreensInThisTopic) {
   auto page = open("10410", kv::Text("308"));

@@ -1,7 +1,7 @@
 // The profile editor against the development server (watched for what the app sends, standing in
 // for the object store): the form it shows, pictures from the album cut, scaled, written and
 // stored in their buckets, an unwritable file, the "user_update" it sends for pending changes
-// and what each answer does, and leaving with and without unsaved changes.
+// and what each answer does (a lost one too), and leaving with and without unsaved changes.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -262,6 +262,103 @@ TEST_F(EditInfoTest, EveryAnswerHasItsTextAndOnlyCode3Leaves) {
   loop.runUntilIdle();
   EXPECT_EQ(overlayText(*editor), "修改资料成功");
   EXPECT_EQ(notices, 1);
+}
+
+// A save whose answer is lost is judged by the profile the server holds: kept, it shows as saved
+// (stored once, announced, the screen goes); never taken, it fails as any save without an
+// answer, the pending changes kept for the next save.
+TEST_F(EditInfoTest, ASaveWhoseAnswerWasLostShowsWhatTheServerHolds) {
+  using Kind = devserver::Fault::Kind;
+  struct Stored {
+    std::string name, avatar;
+  };
+  auto stored = [&] {
+    Stored out;
+    server->changeStore([&](devserver::Store& store) {
+      out = {store.user("10086")->name, store.user("10086")->avatar};
+    });
+    return out;
+  };
+  struct Case {
+    const char* what;
+    Kind fault;
+    std::string typed;  // the new name
+  };
+  // The server keeps names without the blanks around them.
+  const Case cases[] = {{"its answer lost", Kind::AnswerLost, "小满的杯子 "},
+                        {"its connection dropped", Kind::Drop, "小满的茶壶"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool kept = c.fault == Kind::AnswerLost;
+    auto editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    uploadPicture(editor, Picture::Avatar);
+    loop.runFor(2);
+    auto field = openField(editor, EditInfoContentView::kItemName);
+    ASSERT_NE(field, nullptr);
+    field->textfield()->setText(c.typed);
+    finishField(field);
+    const Stored before = stored();
+    std::vector<fnd::Value> notices;
+    auto token = fnd::NotificationCenter::defaultCenter()->addObserver(
+        kv::NotificationUpdateUserModel,
+        [&](const fnd::Notification& n) { notices.push_back(std::any_cast<fnd::Value>(n.object)); });
+    observed();
+    server->faults().add("user_update", {.kind = c.fault});
+    save(editor);
+    EXPECT_EQ(observed("/api/user_update").size(), 1u);
+    const Stored after = stored();
+    const std::string avatar = *editor->draft().uploadedAddress(Picture::Avatar);
+    if (kept) {
+      EXPECT_EQ(overlayText(*editor), "修改资料成功");
+      EXPECT_EQ(after.name, "小满的杯子");
+      EXPECT_TRUE(avatar.ends_with("/" + after.avatar.substr(after.avatar.rfind('/') + 1))) << after.avatar;
+      ASSERT_EQ(notices.size(), 1u);
+      EXPECT_EQ(notices[0]["username"], c.typed);
+      EXPECT_EQ(notices[0]["icon"], avatar);
+      loop.runFor(1.1);
+      EXPECT_NE(profileTab()->topViewController(), editor) << "gone a second after";
+      loop.runFor(1);
+      continue;
+    }
+    EXPECT_EQ(overlayText(*editor), "服务器连接异常，请稍后再试");
+    EXPECT_EQ(after.name, before.name);
+    EXPECT_EQ(after.avatar, before.avatar);
+    EXPECT_TRUE(notices.empty());
+    loop.runFor(2.5);
+    EXPECT_EQ(profileTab()->topViewController(), editor);
+    EXPECT_EQ(editor->contentView()->nameLabel()->text(), c.typed);
+    EXPECT_EQ(editor->draft().updateUsername, c.typed) << "kept for the next save";
+    // Which then goes through.
+    save(editor);
+    EXPECT_EQ(overlayText(*editor), "修改资料成功");
+    EXPECT_EQ(stored().name, c.typed);
+    EXPECT_EQ(notices.size(), 1u);
+    loop.runFor(2.5);
+  }
+
+  // The field editor's own save settles a lost answer the same way.
+  auto editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  auto field = openField(editor, EditInfoContentView::kItemIntro);
+  ASSERT_NE(field, nullptr);
+  std::vector<fnd::Value> notices;
+  auto token = fnd::NotificationCenter::defaultCenter()->addObserver(
+      kv::NotificationUpdateUserModel,
+      [&](const fnd::Notification& n) { notices.push_back(std::any_cast<fnd::Value>(n.object)); });
+  fnd::Value parameters = kv::AccountManager::sharedManager()->signInParameters();
+  parameters["desc"] = "周末去旧货摊";
+  server->faults().add("user_update", {.kind = Kind::AnswerLost});
+  field->sendUpdateRequsetWith(parameters);
+  loop.runUntilIdle();
+  auto overlay = svc::ProgressHUD::HUDForView(*window);
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_EQ(overlay->labelText(), "修改成功");
+  EXPECT_EQ(notices.size(), 1u);
+  std::string desc;
+  server->changeStore([&](devserver::Store& store) { desc = store.user("10086")->bio; });
+  EXPECT_EQ(desc, "周末去旧货摊");
+  loop.runFor(2.5);
 }
 
 TEST_F(EditInfoTest, BackAfterOnlyPicturesLeavesAtOnce) {
