@@ -3,14 +3,12 @@
 #include <algorithm>
 
 #include "Managers/AccountManager.h"
+#include "Managers/ServerReadBack.h"
 #include "base/TextHelpers.h"
-#include "models/ListModels.h"
 
 namespace kv {
 
 namespace {
-
-constexpr char kCommentsEndpoint[] = "comment_list";
 
 // Who wrote a comment and what it says: a local row of the user's own comment and the server's
 // copy of it agree on these, not on the time.
@@ -28,14 +26,10 @@ Said saidOf(const std::shared_ptr<CommentModel>& comment) {
 }  // namespace
 
 void CommentReadBack::readFirstPage(const std::string& picid, std::function<void(std::optional<Comments>)> read) {
-  fnd::Value query = AccountManager::sharedManager()->signInParameters();
-  query["picid"] = picid;
-  query["page"] = 1;
-  KVHTTPRequest::readCurrent<PictureDetailModel>(
-      kCommentsEndpoint, query, [read = std::move(read)](const std::shared_ptr<PictureDetailModel>& page) {
-        if (!page) return read(std::nullopt);
-        read(Comments(page->comments.begin(), page->comments.end()));
-      });
+  readCurrentPicturePage(picid, [read = std::move(read)](const std::shared_ptr<PictureDetailModel>& page) {
+    if (!page) return read(std::nullopt);
+    read(Comments(page->comments.begin(), page->comments.end()));
+  });
 }
 
 void CommentReadBack::before(const std::string& picid, std::optional<Comments> known,

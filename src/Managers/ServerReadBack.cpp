@@ -65,14 +65,18 @@ ProfileChange compareChange(const std::string& key, const std::string& sent, con
 
 }  // namespace
 
-void readCurrentPicture(const std::string& picid, std::function<void(const std::shared_ptr<PictureModel>&)> found) {
+void readCurrentPicturePage(const std::string& picid,
+                            std::function<void(const std::shared_ptr<PictureDetailModel>&)> found) {
   fnd::Value query = AccountManager::sharedManager()->signInParameters();
   query["picid"] = picid;
   query["page"] = 1;
-  KVHTTPRequest::readCurrent<PictureDetailModel>(
-      "comment_list", query, [found = std::move(found)](const std::shared_ptr<PictureDetailModel>& page) {
-        found(page ? page->pictureModel : nullptr);
-      });
+  KVHTTPRequest::readCurrent<PictureDetailModel>("comment_list", query, std::move(found));
+}
+
+void readCurrentPicture(const std::string& picid, std::function<void(const std::shared_ptr<PictureModel>&)> found) {
+  readCurrentPicturePage(picid, [found = std::move(found)](const std::shared_ptr<PictureDetailModel>& page) {
+    found(page ? page->pictureModel : nullptr);
+  });
 }
 
 void readCurrentUser(const Text& didudozed, std::function<void(const std::shared_ptr<UserModel>&)> found) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "models/CoreModels.h"
+#include "models/ListModels.h"
 #include "network/KVHTTPRequest.h"
 #include "platform/foundation/value.h"
 
@@ -18,9 +19,14 @@ namespace kv {
 // What a LostAnswer runs to settle a write.
 using ReadBack = std::function<void(KVHTTPRequest::Settle settle)>;
 
-// The picture `picid` from the first page of its comments ("comment_list"): whether the
-// signed-in user likes it, how many tags they may still give it. `found` gets null when the read
-// failed or brought no picture.
+// The first page of picture `picid`'s comments ("comment_list"), with the picture. `found` gets
+// null when the read failed.
+void readCurrentPicturePage(const std::string& picid,
+                            std::function<void(const std::shared_ptr<PictureDetailModel>&)> found);
+
+// The picture `picid` from that page: whether the signed-in user likes it, how many tags they may
+// still give it, whether it is open for guesses. `found` gets null when the read failed or brought
+// no picture.
 void readCurrentPicture(const std::string& picid, std::function<void(const std::shared_ptr<PictureModel>&)> found);
 
 // The profile of `didudozed` ("user_data"), with whether the signed-in user follows them; none

@@ -9,7 +9,7 @@
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
-#include "models/ListModels.h"
+#include "Managers/ServerReadBack.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVResponse.h"
 #include "platform/foundation/notification_center.h"
@@ -61,13 +61,9 @@ bool accepted(const AnswerObject* answer) { return answer && KVResponse::answerS
 // The guess state the server holds of picture `picid` ("can_pin": 2 open, 1 a guess waiting,
 // 0 closed), read past the answer cache; none when it cannot be read.
 void readGuessState(const std::string& picid, std::function<void(std::optional<std::int64_t>)> found) {
-  fnd::Value query = AccountManager::sharedManager()->signInParameters();
-  query["picid"] = picid;
-  query["page"] = 1;
-  KVHTTPRequest::readCurrent<PictureDetailModel>(
-      "comment_list", query, [found = std::move(found)](const std::shared_ptr<PictureDetailModel>& page) {
-        found(page && page->pictureModel ? std::optional(page->pictureModel->canPin) : std::nullopt);
-      });
+  readCurrentPicture(picid, [found = std::move(found)](const std::shared_ptr<PictureModel>& picture) {
+    found(picture ? std::optional(picture->canPin) : std::nullopt);
+  });
 }
 
 }  // namespace
