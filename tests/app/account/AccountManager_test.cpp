@@ -466,6 +466,13 @@ TEST_F(AccountTest, ALogoutRevokesEveryGrantHeldExpiredOrNotAndSucceeds) {
          expire("qq");
        },
        {"sina", "qq"}},
+      {"a phone account without grants or bound platforms: the service is not asked",
+       [&] {
+         server.on("/api/account_status",
+                   RecordingServer::json({{"status", true}, {"data", {{"accounts", Value::array()}}}}));
+         phoneSignIn();
+       },
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
