@@ -83,6 +83,16 @@ std::optional<ui::ScreenModel> screenModel(const std::string& text) {
   return std::nullopt;
 }
 
+// Whether `text` is one of what --launch-url takes: an app link (kavelin://...), an http or
+// https address with a host, or a path of the server's site ("/...", written as in a URL).
+bool isLaunchURL(const std::string& text) {
+  if (text.starts_with("/")) return fnd::URL::parse("http://localhost" + text).ok();
+  auto url = fnd::URL::parse(text);
+  if (!url) return false;
+  if (url->scheme() == "kavelin") return url->hasAuthority();
+  return (url->scheme() == "http" || url->scheme() == "https") && !url->host().empty();
+}
+
 // Reads the options; an error text for a bad command line.
 std::optional<std::string> parse(int argc, char** argv, Options& options) {
   const char* home = std::getenv("HOME");
@@ -119,6 +129,9 @@ std::optional<std::string> parse(int argc, char** argv, Options& options) {
     } else if (arg == "--out") {
       options.out = value;
     } else if (arg == "--launch-url") {
+      if (!isLaunchURL(value))
+        return "--launch-url needs an app link (kavelin://...), an http or https address, or a /PATH of the "
+               "server's site";
       options.launchURL = value;
     } else if (arg == "--push") {
       auto read = ui::parseRemoteNotificationPayload(value);

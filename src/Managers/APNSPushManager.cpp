@@ -145,7 +145,9 @@ void APNSPushManager::handleRemoteNotification(const fnd::Value& payload) {
   if (!type) return;
   const fnd::Value content = payload.value("content", fnd::Value());
   Text id = contentText(content, "id");
-  // An empty id names nothing: it opens no screen, as a missing one does.
+  // Blanks around an id are no part of it; an id that is empty (or blanks alone) names
+  // nothing: it opens no screen, as a missing one does.
+  if (id) id = trimming(*id);
   if (id && id->empty()) id.reset();
   auto global = GlobalManager::sharedManager();
 

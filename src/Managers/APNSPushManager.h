@@ -57,7 +57,8 @@ class APNSPushManager : public std::enable_shared_from_this<APNSPushManager> {
   // "content" {"id", "name"}: 1 profile, 2 picture, 3 topic, 4 the home tab's following page,
   // 5 watermark library, 6 camera (after kCameraDelay), 7 messages tab (signed in only),
   // 9 feature article. Another type, no type, or a payload that is not an object: nothing.
-  // Types 1, 2, 3 and 9 open nothing when the content has no usable id.
+  // Types 1, 2, 3 and 9 open nothing when the content has no usable id (missing, empty or
+  // blanks alone); blanks around an id are no part of it.
   void handleRemoteNotification(const fnd::Value& payload);
 
  private:

@@ -514,26 +514,31 @@ void AccountManager::logoutWithCompletion(Completion completion) {
   bool socialTokenValid = false;
   for (const char* p : kSocialLoginPlatforms)
     socialTokenValid = socialTokenValid || service->isAuthorizedWithValidToken(p);
-  if (!socialTokenValid) {
-    sendUserInfoWithDictionary(fnd::Value(), kPlatformPhone, false);
-    return;
-  }
   // Every grant goes, not only the session's platform: a grant kept for a bound platform would
   // let the next person's login there through without its page, as this account. The grants
-  // the service holds came from this session (its login, binds, shares), and a bound platform
-  // is the account's even when the grant was not seen here. The server is told in any case,
-  // once all have answered: a platform that keeps its grant must not keep the session.
-  std::vector<std::string> platforms{platform};
+  // the service holds came from this session (its login, binds, shares), expired ones too (they
+  // still name this account and hold its token), and a bound platform is the account's even
+  // when the grant was not seen here. A session platform the service does not know (the phone
+  // account's) has no grant there to revoke.
+  std::vector<std::string> platforms;
+  if (svc::isKnownPlatform(platform)) platforms.push_back(platform);
   for (const char* p : kSocialLoginPlatforms)
     if (p != platform && (service->isAuthorized(p) || hasBindedWithPlatform(p))) platforms.emplace_back(p);
+  const std::string requestPlatform = socialTokenValid ? platform : std::string(kPlatformPhone);
+  if (platforms.empty()) {
+    sendUserInfoWithDictionary(fnd::Value(), requestPlatform, false);
+    return;
+  }
+  // The server is told in any case, once all have answered: a platform that keeps its grant
+  // must not keep the session.
   auto waiting = std::make_shared<size_t>(platforms.size());
   std::weak_ptr<AccountManager> weak = weak_from_this();
   for (const std::string& each : platforms) {
-    service->revokeAuthorization(each, [weak, platform, waiting](const svc::SocialResponse& response) {
+    service->revokeAuthorization(each, [weak, requestPlatform, waiting](const svc::SocialResponse& response) {
       auto self = weak.lock();
       if (!self) return;
       if (!response.succeeded() && !self->logoutServiceError_) self->logoutServiceError_ = serviceError(response);
-      if (--*waiting == 0) self->sendUserInfoWithDictionary(fnd::Value(), platform, false);
+      if (--*waiting == 0) self->sendUserInfoWithDictionary(fnd::Value(), requestPlatform, false);
     });
   }
 }

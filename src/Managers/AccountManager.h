@@ -135,18 +135,18 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   // kSessionLostMessage shown on the next turn of the run loop.
   void autoLogin();
 
-  // Ends the session: at once the poll's banner and the messages tab's badge go; when a social
-  // token is valid, every grant is revoked (the session's platform, every platform the service
-  // holds a grant for or the account has bound), then it sends the logout request (the sign-in
-  // parameters plus "accountAction" "logout"). Whatever the service and the server answer, the
-  // session ends here: the user, the parameters, the bound accounts, "OAuthPlatform", the
-  // account store (user record and bind parameters) and the answer cache are gone, none of
-  // their bytes left in the files, "currentLoginStatus" is NO and `notificationLogoutSuccess` is
-  // posted, so a failed call never leaves a half-ended session that the next launch would
-  // restore, nor its token and ids on disk. `completion` (when given; none clears an earlier one)
-  // runs once at the end: YES when both the service and the server confirmed, else NO with the
-  // first error (the service's, or a LoginErrorDomain one for the server's refusal, or the
-  // transport error).
+  // Ends the session: at once the poll's banner and the messages tab's badge go; every grant is
+  // revoked (the session's platform when the service knows it, every platform the service holds
+  // a grant for, expired or not, or the account has bound), then it sends the logout request
+  // (the sign-in parameters plus "accountAction" "logout"); with nothing to revoke it is sent at
+  // once. Whatever the service and the server answer, the session ends here: the user, the
+  // parameters, the bound accounts, "OAuthPlatform", the account store (user record and bind
+  // parameters) and the answer cache are gone, none of their bytes left in the files,
+  // "currentLoginStatus" is NO and `notificationLogoutSuccess` is posted, so a failed call never
+  // leaves a half-ended session that the next launch would restore, nor its token and ids on
+  // disk. `completion` (when given; none clears an earlier one) runs once at the end: YES when
+  // both the service and the server confirmed, else NO with the first error (the service's, or
+  // a LoginErrorDomain one for the server's refusal, or the transport error).
   void logoutWithCompletion(Completion completion);
 
   // --- Logging in ---

@@ -444,11 +444,13 @@ bool GlobalManager::handleSchemeWithUrl(const fnd::URL& url) {
 }
 
 void GlobalManager::pushControllerWithParams(const std::vector<std::string>& params) {
+  if (params.size() < 2) return;
   // A link without an id names nothing, whatever its kind: an empty profile or topic would
-  // only load the server's refusal.
-  if (params.size() < 2 || params[1].empty()) return;
+  // only load the server's refusal. Blanks around an id are no part of it, so blanks alone are
+  // no id either.
   const std::string& kind = params[0];
-  const std::string& id = params[1];
+  const std::string id = trimming(params[1]);
+  if (id.empty()) return;
   if (kind == "didudozed") {
     auto user = UserModel::fromJSON({{"didudozed", id}});
     if (user) pushProfileViewWithUserModel(*user);

@@ -190,8 +190,9 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
   bool handleSchemeWithUrl(const fnd::URL& url);
   // Opens what a link names by its kind (part 0) and id (part 1); further parts are ignored.
   // "didudozed" a profile, "themeid" a topic, "picid" a picture, "brand" the goods page of a
-  // picture (no goods model), "article" a feature article. Nothing for another kind, fewer than
-  // two parts, or an empty id of any kind.
+  // picture (no goods model), "article" a feature article. The id is taken without blanks
+  // around it. Nothing for another kind, fewer than two parts, or an id of any kind that is
+  // empty or blanks alone.
   void pushControllerWithParams(const std::vector<std::string>& params);
 
   // --- What the push handling shares ---

@@ -21,21 +21,7 @@ using fnd::Value;
 using kv::AccountBindViewController;
 using kv::AccountManager;
 using kvtest::RecordingServer;
-
-// The login service as it runs here, except that it can be told to refuse revocations.
-class RevocationRefusingService : public svc::StandInSocialService {
- public:
-  bool refuse = false;
-  void revokeAuthorization(std::string_view platform, svc::SocialCompletion completion) override {
-    if (!refuse) return StandInSocialService::revokeAuthorization(platform, std::move(completion));
-    fnd::RunLoop::main().post([completion = std::move(completion)] {
-      svc::SocialResponse response;
-      response.code = svc::kSocialFailed;
-      response.message = "refused";
-      if (completion) completion(response);
-    });
-  }
-};
+using kvtest::RevocationRefusingService;
 
 // The binding screen in a navigation controller as `window`'s root, its rows loaded.
 std::shared_ptr<AccountBindViewController> openBindScreen(ui::Window& window) {

@@ -423,17 +423,80 @@ TEST_F(AccountTest, ALogoutRevokesTheGrantTellsTheServerAndEndsTheSession) {
   EXPECT_FALSE(store()->has("sina")) << "the bind parameters go with the session";
 }
 
-TEST_F(AccountTest, ALogoutWithoutAValidSocialTokenGoesStraightToTheServer) {
-  signIn("sina");
-  ASSERT_TRUE(service()->setTokenExpiration("sina", fnd::Date(0)));
-  Calls done;
-  manager()->logoutWithCompletion(done.handler());
-  // The request goes out on the network's own thread, so only its count after the fact is sure.
-  loop.runUntilIdle();
-  EXPECT_EQ(server.requests("/api/user_data").size(), 1u);
-  EXPECT_TRUE(service()->isAuthorized("sina")) << "the service was not asked to revoke";
-  ASSERT_EQ(done.calls.size(), 1u);
-  EXPECT_TRUE(done.calls[0].first);
+// Every grant the service holds goes with the session, expired ones too (a grant left behind
+// would let the next person's login there through as this account once renewed), and only
+// platforms the service knows are asked: a phone account has no grant of its own there.
+TEST_F(AccountTest, ALogoutRevokesEveryGrantHeldExpiredOrNotAndSucceeds) {
+  struct Case {
+    const char* name;
+    std::function<void()> signInAndGrant;
+    std::vector<std::string> asked;  // the revocations the service gets, in order
+  };
+  auto phoneSignIn = [&] {
+    Calls done;
+    manager()->loginWithPhoneAnswer(
+        {{"gender", "f"}, {"didudozed", 10086}, {"icon", ""}, {"username", "林小满"}, {"access_token", "T1"}},
+        done.handler());
+    loop.runUntilIdle();
+    ASSERT_EQ(done.calls.size(), 1u);
+    ASSERT_TRUE(done.calls[0].first);
+    ASSERT_EQ(defaults()->stringForKey(AccountKeys::OAuthPlatform), "Phone");
+    server.clear();
+  };
+  auto expire = [&](const char* platform) { ASSERT_TRUE(service()->setTokenExpiration(platform, fnd::Date(0))); };
+  const std::vector<Case> cases = {
+      {"a phone account whose user holds a Weibo grant",
+       [&] {
+         authorize("sina");
+         phoneSignIn();
+       },
+       {"sina"}},
+      {"a phone account whose user holds an expired QQ grant",
+       [&] {
+         authorize("qq");
+         expire("qq");
+         phoneSignIn();
+       },
+       {"sina", "qq"}},  // Weibo is bound to the account (the server's account status says so)
+      {"a Weibo session whose grant expired, and an expired QQ grant",
+       [&] {
+         signIn("sina");
+         authorize("qq");
+         expire("sina");
+         expire("qq");
+       },
+       {"sina", "qq"}},
+      {"a phone account without grants or bound platforms: the service is not asked",
+       [&] {
+         server.on("/api/account_status",
+                   RecordingServer::json({{"status", true}, {"data", {{"accounts", Value::array()}}}}));
+         phoneSignIn();
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto recording = std::make_shared<kvtest::RevocationRefusingService>();
+    svc::SocialService::setShared(recording);
+    c.signInAndGrant();
+    recording->asked.clear();
+    logouts = 0;
+
+    Calls done;
+    manager()->logoutWithCompletion(done.handler());
+    loop.runUntilIdle();
+    EXPECT_EQ(recording->asked, c.asked);
+    for (const char* platform : {"sina", "qq", "wxsession"})
+      EXPECT_FALSE(service()->isAuthorized(platform)) << platform;
+    auto posts = server.requests("/api/user_data");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].params.at("accountAction"), "logout");
+    EXPECT_EQ(posts[0].params.at("didudozed"), "10086");
+    ASSERT_EQ(done.calls.size(), 1u);
+    EXPECT_TRUE(done.calls[0].first) << (done.calls[0].second ? done.calls[0].second->message : "");
+    EXPECT_EQ(logouts, 1);
+    EXPECT_FALSE(manager()->isAlreadyLogged());
+  }
 }
 
 // Whatever fails on the way, the session ends here, once and wholly: nothing half-ended is
@@ -476,19 +539,22 @@ TEST_F(AccountTest, AFailedLogoutStillEndsTheSessionAndReportsTheFailure) {
   }
 }
 
-// A phone account whose user also holds a Weibo grant: the service refuses to revoke "Phone",
-// the Weibo grant goes all the same, and the logout still goes through to the server.
-TEST_F(AccountTest, ALogoutWhoseRevocationFailsStillTellsTheServerAndReportsTheServicesError) {
+// The service refuses a revocation: the other grants go all the same, the logout still goes
+// through to the server, and the handler hears the service's error.
+TEST_F(AccountTest, ALogoutWhoseRevocationIsRefusedStillTellsTheServerAndReportsTheServicesError) {
+  auto refusing = std::make_shared<kvtest::RevocationRefusingService>();
+  svc::SocialService::setShared(refusing);
   signIn("sina");
-  defaults()->setObject(AccountKeys::OAuthPlatform, "Phone");
+  refusing->refuse = true;
   Calls done;
   manager()->logoutWithCompletion(done.handler());
   loop.runUntilIdle();
-  EXPECT_FALSE(service()->isAuthorized("sina"));
+  EXPECT_EQ(refusing->asked, (std::vector<std::string>{"sina"}));
   EXPECT_EQ(server.requests("/api/user_data").size(), 1u);
   ASSERT_EQ(done.calls.size(), 1u);
   EXPECT_FALSE(done.calls[0].first);
-  EXPECT_EQ(done.calls[0].second->code, svc::kSocialUnknownPlatform);
+  ASSERT_TRUE(done.calls[0].second);
+  EXPECT_EQ(done.calls[0].second->code, svc::kSocialFailed);
   EXPECT_FALSE(manager()->isAlreadyLogged());
   EXPECT_EQ(logouts, 1);
 }

@@ -15,6 +15,7 @@
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/run_loop.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/controllers/view_controller.h"
 #include "platform/ui/controls/button.h"
@@ -101,6 +102,24 @@ class RecordingServer {
   std::map<std::string, Handler> handlers_;
   std::vector<Request> requests_;
   TestServer server_;
+};
+
+// The login service as it runs here, except that it keeps the platforms it was asked to revoke
+// and can be told to refuse revocations.
+class RevocationRefusingService : public svc::StandInSocialService {
+ public:
+  bool refuse = false;
+  std::vector<std::string> asked;  // every revocation asked for, in order
+  void revokeAuthorization(std::string_view platform, svc::SocialCompletion completion) override {
+    asked.emplace_back(platform);
+    if (!refuse) return StandInSocialService::revokeAuthorization(platform, std::move(completion));
+    fnd::RunLoop::main().post([completion = std::move(completion)] {
+      svc::SocialResponse response;
+      response.code = svc::kSocialFailed;
+      response.message = "refused";
+      if (completion) completion(response);
+    });
+  }
 };
 
 // The user record the server answers a login with.

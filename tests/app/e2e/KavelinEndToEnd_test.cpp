@@ -443,9 +443,12 @@ TEST_F(KavelinEndToEnd, ALaunchURLSaysWhatItOpened) {
   }
 }
 
-// A push payload on the command line is read as a script's is, and the clock options belong to
-// the headless program: a bad command line is refused with its reason before anything starts.
+// A push payload on the command line is read as a script's is, the clock options belong to
+// the headless program, and a launch URL is one of the kinds its help names: a bad command line
+// is refused with its reason before anything starts.
 TEST_F(KavelinEndToEnd, ABadCommandLineIsRefusedWithItsReason) {
+  const char* const notALaunchURL =
+      "--launch-url needs an app link (kavelin://...), an http or https address, or a /PATH of the server's site";
   const std::pair<std::vector<std::string>, const char*> cases[] = {
       {{"--headless", "--script", "none.script", "--push", R"({"type": 1e400})"},
        "--push: the text is not usable JSON: number overflow"},
@@ -453,9 +456,15 @@ TEST_F(KavelinEndToEnd, ABadCommandLineIsRefusedWithItsReason) {
         "{\"a\": " + std::string(50000, '[') + std::string(50000, ']') + "}"},
        "--push: the payload is nested deeper than 64 levels"},
       {{"--virtual-time"}, "--virtual-time and --real-time are for --headless; the window runs on the real clock"},
+      {{"--headless", "--script", "none.script", "--launch-url", ""}, notALaunchURL},
+      {{"--headless", "--script", "none.script", "--launch-url", "picid/123"}, notALaunchURL},
+      {{"--headless", "--script", "none.script", "--launch-url", "kavelin picid 123"}, notALaunchURL},
+      {{"--headless", "--script", "none.script", "--launch-url", "ftp://127.0.0.1/x"}, notALaunchURL},
+      {{"--headless", "--script", "none.script", "--launch-url", "https://"}, notALaunchURL},
+      {{"--headless", "--script", "none.script", "--launch-url", "/try script"}, notALaunchURL},
   };
   for (const auto& [options, reason] : cases) {
-    SCOPED_TRACE(reason);
+    SCOPED_TRACE(options.back().substr(0, 40));
     const fs::path log = scratch("log") / "output.txt";
     std::vector<std::string> args{(buildDir() / "src/kavelin").string(), "--home", scratch("home").string()};
     args.insert(args.end(), options.begin(), options.end());

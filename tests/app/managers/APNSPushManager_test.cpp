@@ -163,6 +163,19 @@ TEST_F(APNSPushManagerTest, PayloadsOpenTheScreenOfTheirType) {
       {R"({"type": 2, "content": {"id": ""}})", ""},
       {R"({"type": 3, "content": {"id": ""}})", ""},
       {R"({"type": 9, "content": {"id": ""}})", ""},
+      // Blanks name nothing either; blanks around an id are not part of it.
+      {R"({"type": 1, "content": {"id": " ", "name": "阿木"}})", ""},
+      {R"({"type": 2, "content": {"id": "\t"}})", ""},
+      {R"({"type": 3, "content": {"id": " \n "}})", ""},
+      {R"({"type": 9, "content": {"id": "\u3000"}})", ""},
+      {R"({"type": 2, "content": {"id": "  42  "}})", "PictureDetailViewController",
+       [](const ui::ViewControllerPtr& c) {
+         EXPECT_EQ(std::dynamic_pointer_cast<kv::PictureDetailViewController>(c)->pictureId(), "42");
+       }},
+      {R"({"type": 1, "content": {"id": " 42\t", "name": "阿木"}})", "ProfileViewController",
+       [](const ui::ViewControllerPtr& c) {
+         EXPECT_EQ(std::dynamic_pointer_cast<kv::ProfileViewController>(c)->userModel()->didudozed, "42");
+       }},
       {R"({"type": 9, "content": "55"})", ""},
       {R"({"type": 1, "content": {"name": "阿木"}})", ""},
       {R"(null)", ""},

@@ -584,6 +584,34 @@ TEST_F(GlobalManagerTest, LinksOpenTheScreenTheirKindNames) {
   }
 }
 
+// An id is the text between the blanks around it: blanks alone name nothing, whatever the kind.
+TEST_F(GlobalManagerTest, ALinkWhoseIdIsBlanksOpensNothingAndBlanksAroundAnIdAreDropped) {
+  showTabs();
+  auto idShown = [](const ui::ViewControllerPtr& c) -> std::optional<std::string> {
+    if (auto p = std::dynamic_pointer_cast<kv::PictureDetailViewController>(c)) return p->pictureId();
+    if (auto p = std::dynamic_pointer_cast<kv::ProfileViewController>(c))
+      return p->userModel() ? p->userModel()->didudozed : std::nullopt;
+    if (auto p = std::dynamic_pointer_cast<kv::TopicDetailViewController>(c)) return p->topicId();
+    if (auto p = std::dynamic_pointer_cast<kv::GoodsDetailViewController>(c)) return p->pictureId();
+    if (auto p = std::dynamic_pointer_cast<kv::FeatureDetailsViewController>(c)) return p->articleId();
+    return std::nullopt;
+  };
+  auto home = tabNavigation(0)->topViewController();
+  for (const char* kind : {"picid", "didudozed", "themeid", "brand", "article"}) {
+    for (const char* blanks : {"", " ", "\t", " \t\n ", "\u3000"}) {
+      SCOPED_TRACE(std::string(kind) + " [" + blanks + "]");
+      global()->pushControllerWithParams({kind, blanks});
+      EXPECT_EQ(homeTop(), home);
+    }
+    SCOPED_TRACE(kind);
+    global()->pushControllerWithParams({kind, "  42\t"});
+    auto top = homeTop();
+    ASSERT_NE(top, home);
+    EXPECT_EQ(idShown(top), "42");
+    popHome();
+  }
+}
+
 // --- Against the development server ------------------------------------------------------------
 
 // The signed requests of like and follow pass the development server's signature check and its
