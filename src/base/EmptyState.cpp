@@ -55,15 +55,18 @@ void setPlaceholderText(ui::ScrollView& scrollView, const std::string& text) {
   if (!background) return;
   const auto& label = background->textLabel();
   if (label->text() == text) return;
-  const gfx::Point center = label->center();
+  const gfx::Rect before = label->frame();
   // A server's reason may be longer than one line of a narrow phone.
   label->setNumberOfLines(0);
   label->setTextAlignment(gfx::TextAlignment::Center);
   label->setText(text);
   const double width = std::max(0.0, scrollView.frame().size.width - 2 * kPlaceholderMargin);
   const gfx::Size size = label->sizeThatFits({width, std::numeric_limits<double>::max()});
-  label->setFrame({0, 0, std::min(size.width, width), size.height});
-  label->setCenter(center);
+  const double shownWidth = std::min(size.width, width);
+  // Further lines go below the first, into the room the host left under the text's place (a
+  // profile's header sits just above it).
+  const double top = before.size.height > 0 ? before.y() : before.midY() - size.height / 2;
+  label->setFrame({before.midX() - shownWidth / 2, top, shownWidth, size.height});
 }
 
 void showEmptyTextPlaceholder(ui::ScrollView& scrollView, bool show) {

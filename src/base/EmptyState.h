@@ -20,8 +20,9 @@ void addEmptyDataLoadingView(ui::ScrollView& scrollView);
 void addEmptyTextPlaceholder(ui::ScrollView& scrollView, const std::string& text);
 // Puts `text` in the empty-list text's place (the list framework's way to say why a load
 // failed, and to give the empty-list text back): the label takes it, wrapped to the scroll
-// view's width less a margin, sized to fit about the centre where it sits (a host may have
-// moved it). Its visibility is kept.
+// view's width less a margin and sized to fit where it sits (a host may have moved it): its
+// horizontal centre and its top stay, or its centre while it had no size. Its visibility is
+// kept.
 void setPlaceholderText(ui::ScrollView& scrollView, const std::string& text);
 // Shows (true) or hides the empty-list text.
 void showEmptyTextPlaceholder(ui::ScrollView& scrollView, bool show);

@@ -212,9 +212,10 @@ void ProfileContentView::loadCover(const Text& background) {
 }
 
 void ProfileContentView::userRefused() {
-  // Nothing of a user the server does not know is shown: no counts, no follow button, no
-  // rows; its refusal stands where they would be.
+  // Nothing of a user the server does not know is shown: no cover, no counts, no follow
+  // button, no rows; its refusal stands where they would be.
   headerView_->setHidden(true);
+  if (auto cover = coverView()) cover->setHidden(true);
   placeHeaderSpace(0);
   collectionView()->reloadData();
   updateListPlaceholder();
@@ -224,6 +225,7 @@ void ProfileContentView::userModelDidChange(const std::shared_ptr<UserModel>& re
                                             const std::shared_ptr<UserModel>& old) {
   if (record && headerView_->isHidden() && !profileViewModel()->userRefusal()) {
     headerView_->setHidden(false);
+    if (auto cover = coverView()) cover->setHidden(false);
     placeHeaderSpace(headerView_->headerHeight());
   }
   if (record && hasText(record->username) && !isTabRoot_ && userNameAction_) userNameAction_(*record->username);

@@ -399,6 +399,7 @@ TEST_F(BaseListTest, ALoadThatLeftTheListEmptySaysWhyUntilALoadIsAnswered) {
   };
   std::shared_ptr<PictureListView> list;
   std::shared_ptr<kv::LoadingBackgroundView> background;
+  double emptyTextTop = 0;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     server->faults().clear();
@@ -408,6 +409,10 @@ TEST_F(BaseListTest, ALoadThatLeftTheListEmptySaysWhyUntilALoadIsAnswered) {
       list = makeList();
       background = kv::loadingBackgroundView(*list->tableView());
       ASSERT_NE(background, nullptr);
+      // The empty text, one line in the middle of the list.
+      const gfx::Rect empty = background->textLabel()->frame();
+      EXPECT_NEAR(empty.midY(), list->tableView()->frame().height() / 2, 1);
+      emptyTextTop = empty.minY();
     } else {
       // What the list said stays while the pull-down is on its way.
       const bool saidBefore = !background->textLabel()->isHidden();
@@ -421,10 +426,11 @@ TEST_F(BaseListTest, ALoadThatLeftTheListEmptySaysWhyUntilALoadIsAnswered) {
     EXPECT_EQ(label->isHidden(), step.said.empty());
     if (step.said.empty()) continue;
     EXPECT_EQ(label->text(), step.said);
-    // In the middle of the list, within its width however long the reason.
+    // In the empty text's place in the middle of the list, within its width however long the
+    // reason: further lines go below the first.
     const gfx::Rect table = list->tableView()->frame();
     EXPECT_NEAR(label->center().x, table.width() / 2, 1);
-    EXPECT_NEAR(label->center().y, table.height() / 2, 1);
+    EXPECT_NEAR(label->frame().minY(), emptyTextTop, 1);
     EXPECT_LE(label->frame().width(), table.width() - 40);
     EXPECT_GT(label->frame().height(), 0);
     if (step.said == longReason) {

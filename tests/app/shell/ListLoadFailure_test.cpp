@@ -189,6 +189,7 @@ TEST_F(ListLoadFailureTest, ALinkToAUserTheServerDoesNotKnowShowsItsRefusal) {
     auto header = content->headerView();
     for (int pull = 0; pull < 2; ++pull) {
       EXPECT_EQ(header->isHidden(), !c.known);
+      EXPECT_EQ(content->coverView()->isHidden(), !c.known);
       EXPECT_EQ(automation::visibleRect(*header->followButton(), *window).has_value(), c.known);
       if (!c.known) {
         EXPECT_TRUE(automation::findViews(*window, automation::ViewQuery::text("0")).empty()) << "counts";
