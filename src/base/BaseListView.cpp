@@ -9,6 +9,7 @@
 #include "base/EmptyState.h"
 #include "base/PullToRefresh.h"
 #include "base/Style.h"
+#include "network/KVHTTPSessionManager.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/ui/lists/collection_view_flow_layout.h"
@@ -162,7 +163,28 @@ void BaseListView::showRequsetLoadingAnimating() {
 
 void BaseListView::showEmptyTextPlaceholder(const std::string& text) {
   showEmptyPlaceholder_ = true;
+  emptyText_ = text;
   if (auto list = this->list()) addEmptyTextPlaceholder(*list, text);
+}
+
+std::string BaseListView::loadFailureText(const fnd::Error& error) {
+  const bool refused = error.domain == kServerErrorDomain && !error.message.empty() &&
+                       error.message != kRefusedWithoutMessage;
+  return refused ? error.message : std::string(kLoadFailedText);
+}
+
+void BaseListView::updateListPlaceholder() {
+  auto list = this->list();
+  if (!list) return;
+  const bool empty = viewModel_ && viewModel_->isListEmpty();
+  // A load that failed is not an empty list: saying "nothing here" would be a wrong answer.
+  if (auto failure = empty ? viewModel_->loadFailure() : std::nullopt) {
+    setPlaceholderText(*list, loadFailureText(*failure));
+    kv::showEmptyTextPlaceholder(*list, true);
+    return;
+  }
+  if (emptyText_) setPlaceholderText(*list, *emptyText_);
+  kv::showEmptyTextPlaceholder(*list, showEmptyPlaceholder_ && empty);
 }
 
 void BaseListView::addRefreshWithType(long type, bool startRequest) {
@@ -191,7 +213,7 @@ void BaseListView::handleListRefreshWithType(long kind, const IndexPathList& ind
   auto list = this->list();
   if (!list) return;
   stopLoadingAnimating(*list);
-  kv::showEmptyTextPlaceholder(*list, showEmptyPlaceholder_ && viewModel_ && viewModel_->dataSource().empty());
+  updateListPlaceholder();
 
   switch (kind) {
     case kListReload:

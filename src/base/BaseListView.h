@@ -67,6 +67,12 @@ class BaseListView : public ui::View {
 
   // The delay of the first result after a pull-down, in seconds.
   static constexpr double kPullDownResultDelay = 1.0;
+  // What a list left empty by a failed load says when the server gave no reason.
+  static constexpr char kLoadFailedText[] = "服务器连接异常，请稍后再试";
+
+  // The text for a failed load: the server's refusal says why (no such user, no such picture);
+  // a request that got no answer, or a refusal without a reason, says kLoadFailedText.
+  static std::string loadFailureText(const fnd::Error& error);
 
   ~BaseListView() override;
   std::string className() const override { return "BaseListView"; }
@@ -100,14 +106,19 @@ class BaseListView : public ui::View {
   void showRequsetLoadingAnimating();
   // Gives the empty-list text; from now on an empty list shows it.
   void showEmptyTextPlaceholder(const std::string& text);
+  // What the list says where its rows would be, from its view model now: nothing while it has
+  // rows; why the last load failed (loadFailureText) when that load left it empty; else the
+  // empty-list text, when one was given. Each result applied runs it; a host that changes what
+  // its view model shows without a result (another of its lists) runs it itself.
+  void updateListPlaceholder();
   // Adds the header (0), the footer (1) or both (2) and disables the footer until the view
   // model enables it; with `startRequest`, starts the loading animation and sends a plain load.
   void addRefreshWithType(long type, bool startRequest);
   // Installs the result and load-more callbacks on the view model (replacing any it had).
   void handleLoadItemsAction();
-  // Applies one result: stops the loading animation, shows or hides the empty text, updates
-  // the rows and stops the refresh controls by kind, then tells loadDataSourceAction. A kind
-  // outside 0 to 4 only does the first two.
+  // Applies one result: stops the loading animation, updates what the list says where its rows
+  // would be (updateListPlaceholder), updates the rows and stops the refresh controls by kind,
+  // then tells loadDataSourceAction. A kind outside 0 to 4 only does the first two.
   void handleListRefreshWithType(long kind, const IndexPathList& indexPaths, const SectionSet& sections,
                                  const std::optional<fnd::Error>& error);
 
@@ -160,6 +171,7 @@ class BaseListView : public ui::View {
   LoadDataSourceAction loadDataSourceAction_;
   SelectCellAction didSelectCellAction_;
   bool showEmptyPlaceholder_ = false;
+  std::optional<std::string> emptyText_;
   bool isPullToRequest_ = false;
   bool pullResultPending_ = false;            // a pull-down's result waits out its delay
   std::optional<bool> pendingFooterEnabled_;  // what the footer becomes with that result

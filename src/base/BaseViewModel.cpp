@@ -107,6 +107,8 @@ void BaseViewModel::applyFailure(const fnd::Error& error) { report(kListError, {
 
 void BaseViewModel::report(long kind, const IndexPathList& indexPaths, const SectionSet& sections,
                            const std::optional<fnd::Error>& error) {
+  if (kind == kListError) loadFailure_ = error.value_or(fnd::Error{});
+  else if (kind >= kListReload && kind <= kListNothingNew) loadFailure_.reset();
   if (auto action = loadItems_) action(kind, indexPaths, sections, error);
 }
 

@@ -60,6 +60,15 @@ class BaseViewModel {
   // when no picture has it. Later pictures with the same id stay.
   std::optional<int> removeFirstPictureWithId(const Text& picid);
 
+  // Whether the list has nothing to show: only then does its list view show the empty-list text,
+  // or in its place why the last load failed. The rows, unless a subclass shows more than them
+  // (a record above the rows, groups of its own).
+  virtual bool isListEmpty() const { return dataSource_.empty(); }
+  // Why the last load failed: set by a reported failure (kind 4), cleared by any other result
+  // (the server answered, or rows came). A subclass whose lists load apart gives the failure of
+  // the list it shows.
+  virtual std::optional<fnd::Error> loadFailure() const { return loadFailure_; }
+
   const SelectAction& didSelectItemAtIndexPathAction() const { return didSelect_; }
   void setDidSelectItemAtIndexPathAction(SelectAction action) { didSelect_ = std::move(action); }
   const LoadItemsAction& loadItemsAction() const { return loadItems_; }
@@ -109,7 +118,8 @@ class BaseViewModel {
   void applyTimeOrderedPage(const PageRequest& asked, RowList rows, bool hasMore);
   // Step 7: kind 4 with the error; rows and paging stay.
   void applyFailure(const fnd::Error& error);
-  // Calls loadItemsAction (a copy, so it may replace itself) when set.
+  // Keeps the failure of a kind 4 (see loadFailure), then calls loadItemsAction (a copy, so it
+  // may replace itself) when set.
   void report(long kind, const IndexPathList& indexPaths = {}, const SectionSet& sections = std::nullopt,
               const std::optional<fnd::Error>& error = std::nullopt);
 
@@ -129,6 +139,7 @@ class BaseViewModel {
   LoadItemsAction loadItems_;
   DeleteItemsAction deleteItems_;
   LoadMoreEnabledAction loadMoreEnabled_;
+  std::optional<fnd::Error> loadFailure_;
   std::weak_ptr<const void> firstPageLoad_, nextPageLoad_;  // the loads on their way, by kind
 };
 

@@ -1,11 +1,17 @@
 #include "base/EmptyState.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/ui/lists/collection_view.h"
 #include "platform/ui/lists/table_view.h"
 
 namespace kv {
 
 namespace {
+
+// The room a placeholder text leaves at each side of the list.
+constexpr double kPlaceholderMargin = 20;
 
 // The middle of the scroll view's frame, in its own width and height.
 gfx::Point middleOf(const ui::ScrollView& scrollView) {
@@ -30,6 +36,7 @@ void addEmptyDataLoadingView(ui::ScrollView& scrollView) {
   if (!table && !collection) return;
   auto background = std::make_shared<LoadingBackgroundView>(scrollView.bounds());
   background->loadingView()->setCenter(middleOf(scrollView));
+  background->textLabel()->setCenter(middleOf(scrollView));
   if (table) table->setBackgroundView(background);
   else collection->setBackgroundView(background);
   stopLoadingAnimating(scrollView);
@@ -41,6 +48,25 @@ void addEmptyTextPlaceholder(ui::ScrollView& scrollView, const std::string& text
   background->textLabel()->setText(text);
   background->textLabel()->sizeToFit();
   background->textLabel()->setCenter(middleOf(scrollView));
+}
+
+void setPlaceholderText(ui::ScrollView& scrollView, const std::string& text) {
+  auto background = loadingBackgroundView(scrollView);
+  if (!background) return;
+  const auto& label = background->textLabel();
+  if (label->text() == text) return;
+  const gfx::Rect before = label->frame();
+  // A server's reason may be longer than one line of a narrow phone.
+  label->setNumberOfLines(0);
+  label->setTextAlignment(gfx::TextAlignment::Center);
+  label->setText(text);
+  const double width = std::max(0.0, scrollView.frame().size.width - 2 * kPlaceholderMargin);
+  const gfx::Size size = label->sizeThatFits({width, std::numeric_limits<double>::max()});
+  const double shownWidth = std::min(size.width, width);
+  // Further lines go below the first, into the room the host left under the text's place (a
+  // profile's header sits just above it).
+  const double top = before.size.height > 0 ? before.y() : before.midY() - size.height / 2;
+  label->setFrame({before.midX() - shownWidth / 2, top, shownWidth, size.height});
 }
 
 void showEmptyTextPlaceholder(ui::ScrollView& scrollView, bool show) {

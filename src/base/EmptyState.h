@@ -13,11 +13,17 @@
 namespace kv {
 
 // Installs a LoadingBackgroundView of the scroll view's bounds as the background of a table or
-// collection view, its loading view centred in the frame's middle, stopped. Nothing on other
-// scroll views.
+// collection view, its loading view and its (empty) text label centred in the frame's middle,
+// stopped. Nothing on other scroll views.
 void addEmptyDataLoadingView(ui::ScrollView& scrollView);
 // Sets the empty-list text, sizes the label to fit and centres it; its visibility is kept.
 void addEmptyTextPlaceholder(ui::ScrollView& scrollView, const std::string& text);
+// Puts `text` in the empty-list text's place (the list framework's way to say why a load
+// failed, and to give the empty-list text back): the label takes it, wrapped to the scroll
+// view's width less a margin and sized to fit where it sits (a host may have moved it): its
+// horizontal centre and its top stay, or its centre while it had no size. Its visibility is
+// kept.
+void setPlaceholderText(ui::ScrollView& scrollView, const std::string& text);
 // Shows (true) or hides the empty-list text.
 void showEmptyTextPlaceholder(ui::ScrollView& scrollView, bool show);
 // Hides the empty-list text and starts the spinner.

@@ -119,7 +119,7 @@ std::shared_ptr<net::DataTask> KVHTTPSessionManager::taskWithRequest(net::URLReq
       if (!key.empty() && NetworkCacheManager::sharedManager()->generation() == generation) storeAnswer(key, data);
       return;
     }
-    completion(AnswerObject(envelope), serverError(envelope->message.value_or("status = false")));
+    completion(AnswerObject(envelope), serverError(envelope->message.value_or(kRefusedWithoutMessage)));
   };
   auto task = dataTask(std::move(request), std::move(wrapper));
   task->resume();

@@ -18,6 +18,8 @@ namespace kv {
 
 // The domain of an answer the server refused in its envelope (code -1).
 inline constexpr const char kServerErrorDomain[] = "ServerErrorDomain";
+// The text of a refusal whose envelope gave no message.
+inline constexpr const char kRefusedWithoutMessage[] = "status = false";
 
 // An HTTP client whose answers are envelopes (once `setupResponseSerializer` is called) and
 // whose GETs go through the answer cache of `NetworkCacheManager`:

@@ -4,10 +4,8 @@
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
 #include "Managers/ShareManager.h"
-#include "base/EmptyState.h"
 #include "base/MessageBannerView.h"
 #include "base/ScreenRouter.h"
-#include "network/KVHTTPSessionManager.h"
 #include "picture/CommentPopView.h"
 #include "picture/PictureDetailCommentViewCell.h"
 #include "picture/PictureDetailRecommendViewCell.h"
@@ -51,6 +49,9 @@ PictureDetailContentView::PictureDetailContentView(const gfx::Rect& frame, const
   collection->setContentInset(insets);
   collection->setScrollIndicatorInsets(insets);
   showRequsetLoadingAnimating();
+  // The page is about its picture: an answer without one leaves nothing to show, and a page
+  // with nothing says it could not be loaded (a failed load says why, through the list).
+  showEmptyTextPlaceholder(kLoadFailedText);
 
   toolBar_ = std::make_shared<PictureDetailToolBar>(
       gfx::Rect{0, frame.height() - PictureDetailToolBar::kHeight, frame.width(), PictureDetailToolBar::kHeight});
@@ -73,10 +74,6 @@ std::shared_ptr<PictureDetailContentView> PictureDetailContentView::create(const
         auto self = weak.lock();
         if (self && picture) self->toolBar_->setPicture(picture);
       });
-  view->setLoadDataSourceAction([weak](long kind, const std::optional<fnd::Error>& error) {
-    auto self = weak.lock();
-    if (self && (kind == kListError || kind == kListNothingNew)) self->showLoadFailure(error);
-  });
   // Pull-down only: earlier comments come from the comments header's button.
   view->addRefreshWithType(0, true);
   return view;
@@ -85,16 +82,6 @@ std::shared_ptr<PictureDetailContentView> PictureDetailContentView::create(const
 std::shared_ptr<PictureDetailHeaderViewCell> PictureDetailContentView::headerCell() const {
   return std::dynamic_pointer_cast<PictureDetailHeaderViewCell>(
       collectionView()->cellForItemAtIndexPath(ui::IndexPath::forItem(0, PictureDetailViewModel::kPictureSection)));
-}
-
-void PictureDetailContentView::showLoadFailure(const std::optional<fnd::Error>& error) {
-  if (pictureViewModel()->pictureModel()) return;
-  // The server's refusal says why ("no such picture"); a failed request says only that it failed.
-  const bool refused = error && error->domain == kServerErrorDomain && !error->message.empty() &&
-                       error->message != "status = false";
-  auto list = collectionView();
-  addEmptyTextPlaceholder(*list, refused ? error->message : std::string(kLoadFailedText));
-  kv::showEmptyTextPlaceholder(*list, true);
 }
 
 void PictureDetailContentView::pictureDetailShare() {

@@ -28,8 +28,6 @@ class PictureDetailContentView : public BaseListView {
   static constexpr char kReviewWarning[] = "这件好物正在等待审核，猜猜别的好物吧";
   static constexpr char kPrivateGoodsWarning[] = "该Kavelin已把这个物品列为私家好物";
   static constexpr gfx::Color kWarningColor = gfx::Color::rgb(246, 189, 51).withAlpha(0.9);
-  // What the page says when the picture cannot be loaded and the server gave no reason.
-  static constexpr char kLoadFailedText[] = "服务器连接异常，请稍后再试";
   static constexpr char kGuessTitle[] = "成功发起猜物请求，获得3积分";
   static constexpr char kGuessSubtitle[] = "你的请求将由好物主人审核哦";
   static constexpr double kGuessNoticeDelay = 0.3;
@@ -55,11 +53,6 @@ class PictureDetailContentView : public BaseListView {
   void pictureDetailShare();
   // Closes an open tag input, then ends editing as any view does.
   bool endEditing(bool force) override;
-
-  // A load that left the page without a picture (one the server does not have, or no answer):
-  // the list's empty-list place shows the server's refusal, else kLoadFailedText, until a later
-  // load brings the picture. Nothing while a picture is shown.
-  void showLoadFailure(const std::optional<fnd::Error>& error);
 
   // One tool-bar action (PictureDetailToolBar::Action), behind the login gate.
   void handleToolBarItemsAction(long action);

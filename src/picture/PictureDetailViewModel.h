@@ -79,6 +79,8 @@ class PictureDetailViewModel : public BaseViewModel,
   void setPictureModel(std::shared_ptr<PictureModel> picture);
   void setPictureModelObserver(PictureModelObserver observer) { pictureModelObserver_ = std::move(observer); }
   const ModelList<RecommendModel>& recommendSouce() const { return recommendSouce_; }
+  // The page shows something once it has the picture, related content or comments.
+  bool isListEmpty() const override { return !pictureModel_ && recommendSouce_.empty() && dataSource().empty(); }
   // Made at the first load.
   const std::shared_ptr<KVHTTPRequest>& request() const { return request_; }
   std::shared_ptr<CommentModel> commentAt(int row) const;

@@ -59,9 +59,7 @@ ProfileContentView::ProfileContentView(const gfx::Rect& frame, std::shared_ptr<U
   setPullRefreshAction(fnd::weakBind(anchor_, this, [](ProfileContentView& self, long refreshType) {
     if (refreshType == kRefreshPullDown) self.profileViewModel()->requestUserData();
   }));
-  setLoadDataSourceAction(fnd::weakBind(anchor_, this, [](ProfileContentView& self) {
-    if (self.profileViewModel()->viewType() == kProfileViewPins) self.updateEmptyText();
-  }));
+  model->setUserRefusedAction(fnd::weakBind(anchor_, this, &ProfileContentView::userRefused));
   userModelToken_ = model->userModelProperty().observe(
       fnd::weakBind(anchor_, this, &ProfileContentView::userModelDidChange));
   auto center = fnd::NotificationCenter::defaultCenter();
@@ -137,7 +135,7 @@ void ProfileContentView::handleHeaderItemAction(long item, const ModelPtr& objec
       if (model->viewType() == type) return;
       model->setViewType(type);
       collectionView()->reloadData();
-      updateEmptyText();
+      updateListPlaceholder();
       return;
     }
     case kProfileHeaderItemPins:
@@ -149,7 +147,7 @@ void ProfileContentView::handleHeaderItemAction(long item, const ModelPtr& objec
         startLoadingAnimating(*collectionView());
         model->requestData();
       } else {
-        updateEmptyText();
+        updateListPlaceholder();
       }
       return;
     default: reportItem(item, object);
@@ -163,13 +161,6 @@ void ProfileContentView::reportItem(long item, const ModelPtr& object) {
 void ProfileContentView::finduserButtonPressed() { reportItem(kProfileHeaderItemFindUsers, nullptr); }
 
 void ProfileContentView::settingButtonPressed() { reportItem(kProfileHeaderItemSettings, nullptr); }
-
-void ProfileContentView::updateEmptyText() {
-  auto model = profileViewModel();
-  const bool empty = model->viewType() == kProfileViewPins ? model->pinsDataSource().empty()
-                                                           : model->dataSource().empty();
-  kv::showEmptyTextPlaceholder(*collectionView(), showEmptyPlaceholder() && empty);
-}
 
 // --- Requests ------------------------------------------------------------------------------
 
@@ -220,8 +211,23 @@ void ProfileContentView::loadCover(const Text& background) {
                        });
 }
 
+void ProfileContentView::userRefused() {
+  // Nothing of a user the server does not know is shown: no cover, no counts, no follow
+  // button, no rows; its refusal stands where they would be.
+  headerView_->setHidden(true);
+  if (auto cover = coverView()) cover->setHidden(true);
+  placeHeaderSpace(0);
+  collectionView()->reloadData();
+  updateListPlaceholder();
+}
+
 void ProfileContentView::userModelDidChange(const std::shared_ptr<UserModel>& record,
                                             const std::shared_ptr<UserModel>& old) {
+  if (record && headerView_->isHidden() && !profileViewModel()->userRefusal()) {
+    headerView_->setHidden(false);
+    if (auto cover = coverView()) cover->setHidden(false);
+    placeHeaderSpace(headerView_->headerHeight());
+  }
   if (record && hasText(record->username) && !isTabRoot_ && userNameAction_) userNameAction_(*record->username);
   if (isOwnProfile()) {
     if (!old || !record || *old == *record) return;
@@ -252,6 +258,10 @@ void ProfileContentView::updateUserData(const fnd::Value& fields) {
 }
 
 void ProfileContentView::headerHeightDidChange(double height) {
+  if (!headerView_->isHidden()) placeHeaderSpace(height);
+}
+
+void ProfileContentView::placeHeaderSpace(double height) {
   auto model = profileViewModel();
   model->setHeaderHeight(height);
   auto collection = collectionView();

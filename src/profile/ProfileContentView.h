@@ -88,13 +88,16 @@ class ProfileContentView : public BaseListView {
   // A record replaced an older one in the view model.
   void userModelDidChange(const std::shared_ptr<UserModel>& record, const std::shared_ptr<UserModel>& old);
   void headerHeightDidChange(double height);
+  // The collection leaves `height` for the header, and the spinner and the list's texts sit in
+  // the middle of what is left.
+  void placeHeaderSpace(double height);
+  // The server refused the record of the user the page names.
+  void userRefused();
   // Whether record changes count as the signed-in user's own.
   bool isOwnProfile() const;
   // Loads `background` into the cover; when nothing loads and the cover has no picture yet, the
   // default cover shows.
   void loadCover(const Text& background);
-  // The empty-list text shows exactly when the list now shown is empty.
-  void updateEmptyText();
   void reportItem(long item, const ModelPtr& object);
 
   std::shared_ptr<UserModel> userModel_;

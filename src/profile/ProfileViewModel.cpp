@@ -5,7 +5,9 @@
 #include "base/ScreenSize.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "models/ListModels.h"
+#include "network/KVHTTPSessionManager.h"
 #include "picture/PictureGridViewCell.h"
+#include "platform/net/url_error.h"
 #include "platform/ui/core/screen.h"
 #include "profile/ProfileCollectionPinCell.h"
 
@@ -77,6 +79,17 @@ void ProfileViewModel::clearLists() {
   setPageNum(1);
   pinPageNum_ = 1;
   isPictureLoadMore_ = isPinLoadMore_ = false;
+  pictureFailure_.reset();
+  pinFailure_.reset();
+}
+
+bool ProfileViewModel::isListEmpty() const {
+  return userRefusal_ || (shows(List::Pins) ? pinsDataSource_.empty() : dataSource().empty());
+}
+
+std::optional<fnd::Error> ProfileViewModel::loadFailure() const {
+  if (userRefusal_) return userRefusal_;
+  return shows(List::Pins) ? pinFailure_ : pictureFailure_;
 }
 
 // --- Loading -----------------------------------------------------------------------------------
@@ -89,13 +102,26 @@ void ProfileViewModel::requestUserData() {
     userRequest_->setTimeoutInterval(kTimeoutInterval);
     userRequest_->setTimeinFromCache(kUserCacheWindow);
   }
+  const bool named = parameters.contains("get_didudozed");
   std::weak_ptr<ProfileViewModel> weak = weak_from_this();
-  userRequest_->getRequest(kUserEndpoint, parameters,
-                           [weak](const AnswerObject& answer) {
-                             auto self = weak.lock();
-                             if (auto user = answer.as<UserModel>(); self && user) self->setUserModel(user);
-                           },
-                           {});
+  userRequest_->getRequest(
+      kUserEndpoint, parameters,
+      [weak](const AnswerObject& answer) {
+        auto self = weak.lock();
+        if (auto user = answer.as<UserModel>(); self && user) {
+          self->userRefusal_.reset();
+          self->setUserModel(user);
+        }
+      },
+      [weak, named](const fnd::Error& error) {
+        auto self = weak.lock();
+        // A request that got no answer says nothing of the user: the page keeps what it shows.
+        if (!self || !named || error.domain != kServerErrorDomain) return;
+        self->userRefusal_ = error;
+        self->dataSource().clear();
+        self->pinsDataSource_.clear();
+        if (auto action = self->userRefusedAction_) action();
+      });
 }
 
 void ProfileViewModel::requestData() {
@@ -139,12 +165,18 @@ std::shared_ptr<net::DataTask> ProfileViewModel::requestPage(List list, KVHTTPRe
         auto [rows, hasMore] = rowsOf(*answer);
         self->applyPage(list, std::move(rows), hasMore, continuing, page);
       },
-      [weak](const fnd::Error& error) {
-        if (auto self = weak.lock()) self->applyFailure(error);
+      [weak, list](const fnd::Error& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        // A task cancelled for the other list failed for no fault of the server.
+        if (error.domain != net::kURLErrorDomain || error.code != net::urlerror::kCancelled)
+          self->failureOf(list) = error;
+        self->applyFailure(error);
       });
 }
 
 void ProfileViewModel::applyPage(List list, RowList rows, bool hasMore, bool continuing, long page) {
+  failureOf(list).reset();
   // An empty page changes neither the list nor its paging.
   if (rows.empty()) {
     report(kListNothingNew);

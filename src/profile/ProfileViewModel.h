@@ -73,8 +73,18 @@ class ProfileViewModel : public BaseViewModel,
   long pinPageNum() const { return pinPageNum_; }
   bool isPinLoadMore() const { return isPinLoadMore_; }
   bool isPictureLoadMore() const { return isPictureLoadMore_; }
-  // Empties both lists and their paging (a new user signed in).
+  // Empties both lists, their paging and their failures (a new user signed in).
   void clearLists();
+
+  // The list shown is the rows; a page whose user the server refused has none.
+  bool isListEmpty() const override;
+  // Why the page cannot show its user (userRefusal), else why the shown list's last load failed.
+  std::optional<fnd::Error> loadFailure() const override;
+  // The server's refusal of the record of a user asked for by id (one it does not know), until
+  // a record arrives. The refusal empties both lists: the page has nothing of that user to show.
+  const std::optional<fnd::Error>& userRefusal() const { return userRefusal_; }
+  // Told when a refusal of the record comes.
+  void setUserRefusedAction(std::function<void()> action) { userRefusedAction_ = std::move(action); }
 
   // The request objects (made on first use and kept) and the latest list tasks (null when the
   // cache answered).
@@ -86,7 +96,8 @@ class ProfileViewModel : public BaseViewModel,
 
   // --- Loading ---
 
-  // GET "user_data": a UserModel answer becomes the record; anything else changes nothing.
+  // GET "user_data": a UserModel answer becomes the record. The server's refusal of a record
+  // asked for by id is kept as userRefusal; anything else changes nothing.
   void requestUserData();
   // The next page of the list of the view type (page 1 unless loading more of a list that has
   // more), cancelling the other list's task in flight.
@@ -130,6 +141,7 @@ class ProfileViewModel : public BaseViewModel,
   // Applies one answered page of `list`, asked for as page `page`, continuing the list or not.
   void applyPage(List list, RowList rows, bool hasMore, bool continuing, long page);
   bool shows(List list) const { return (viewType_ == kProfileViewPins) == (list == List::Pins); }
+  std::optional<fnd::Error>& failureOf(List list) { return list == List::Pins ? pinFailure_ : pictureFailure_; }
 
   bool isTabRoot_ = false;
   std::shared_ptr<UserModel> userModel_;
@@ -140,6 +152,9 @@ class ProfileViewModel : public BaseViewModel,
   long pinPageNum_ = 1;
   bool isPinLoadMore_ = false;
   bool isPictureLoadMore_ = false;
+  std::optional<fnd::Error> pictureFailure_, pinFailure_;
+  std::optional<fnd::Error> userRefusal_;
+  std::function<void()> userRefusedAction_;
   std::shared_ptr<KVHTTPRequest> request_;
   std::shared_ptr<KVHTTPRequest> userRequest_;
   std::shared_ptr<KVHTTPRequest> pinRequest_;

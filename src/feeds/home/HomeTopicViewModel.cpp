@@ -32,6 +32,10 @@ const ModelList<TopicModel>& HomeTopicViewModel::topicsInSection(int section) co
   }
 }
 
+bool HomeTopicViewModel::isListEmpty() const {
+  return featuredSource_.empty() && followedSource_.empty() && recommendSource_.empty();
+}
+
 ModelList<TopicModel>& HomeTopicViewModel::groupOfType(long type) {
   return type == kFeatured ? featuredSource_ : type == kFollowed ? followedSource_ : recommendSource_;
 }

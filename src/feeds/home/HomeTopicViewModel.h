@@ -42,6 +42,8 @@ class HomeTopicViewModel : public BaseViewModel,
   ModelList<TopicModel>& recommendSource() { return recommendSource_; }
   // Section 0, 1 or 2's topics (an empty list for any other section).
   const ModelList<TopicModel>& topicsInSection(int section) const;
+  // The groups are the rows: the grid is empty when all three are.
+  bool isListEmpty() const override;
   long topicType() const { return topicType_; }
   void setTopicType(long type) { topicType_ = type; }
   bool hasMorefeatured() const { return hasMorefeatured_; }

@@ -36,6 +36,8 @@ class RecommendViewModel : public BaseViewModel,
   const std::shared_ptr<RecommendModel>& recommend() const { return recommend_; }
   const ModelList<TopicModel>& topicData() const { return topicData_; }
   const ModelList<UserModel>& userData() const { return userData_; }
+  // The topics and users above the pictures count as rows too.
+  bool isListEmpty() const override { return dataSource().empty() && topicData_.empty() && userData_.empty(); }
   // Made by the first load, then kept.
   const std::shared_ptr<KVHTTPRequest>& request() const { return request_; }
 

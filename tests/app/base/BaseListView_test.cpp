@@ -372,4 +372,72 @@ TEST_F(BaseListTest, AResultAfterTheListIsGoneIsDropped) {
   EXPECT_EQ(model->dataSource().size(), 1u);
 }
 
+// A load that leaves the list empty is no empty list: the list says why where its rows would be
+// (the server's refusal, else the connection failure), a pull-down loads again, and a load the
+// server answers gives the rows or the list's own empty text back.
+TEST_F(BaseListTest, ALoadThatLeftTheListEmptySaysWhyUntilALoadIsAnswered) {
+  using Kind = devserver::Fault::Kind;
+  const std::string kLoadFailedText = "服务器连接异常，请稍后再试";
+  const std::string longReason = "服务器正在维护，今晚十点以前暂停一切服务，给你带来不便，请稍后再试";
+  struct Step {
+    const char* name;
+    std::optional<devserver::Fault> fault;
+    Value answer;      // the page served when no fault stands in for it
+    std::string said;  // empty: the list says nothing
+    size_t rows;
+  };
+  const Step steps[] = {
+      // A dead connection is tried once more on a fresh one, so every attempt is dropped.
+      {"no answer", devserver::Fault{.kind = Kind::Drop, .times = -1}, page({}, false), kLoadFailedText, 0},
+      {"HTTP 500", devserver::Fault{.kind = Kind::Error}, page({}, false), kLoadFailedText, 0},
+      {"refused", devserver::Fault{.kind = Kind::Refuse, .message = longReason}, page({}, false), longReason, 0},
+      {"refused without a reason", devserver::Fault{.kind = Kind::Answer, .envelope = {{"status", false}}},
+       page({}, false), kLoadFailedText, 0},
+      {"answered empty", std::nullopt, page({}, false), "还没有图片", 0},
+      {"answered", std::nullopt, page({picture("1", "搪瓷杯", "2015-06-12 20:00:00")}, false), "", 1},
+      {"no answer over rows", devserver::Fault{.kind = Kind::Drop, .times = -1}, page({}, false), "", 1},
+  };
+  std::shared_ptr<PictureListView> list;
+  std::shared_ptr<kv::LoadingBackgroundView> background;
+  double emptyTextTop = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    server->faults().clear();
+    if (step.fault) server->faults().add("timeline", *step.fault);
+    serve({{"1", step.answer}});
+    if (!list) {
+      list = makeList();
+      background = kv::loadingBackgroundView(*list->tableView());
+      ASSERT_NE(background, nullptr);
+      // The empty text, one line in the middle of the list.
+      const gfx::Rect empty = background->textLabel()->frame();
+      EXPECT_NEAR(empty.midY(), list->tableView()->frame().height() / 2, 1);
+      emptyTextTop = empty.minY();
+    } else {
+      // What the list said stays while the pull-down is on its way.
+      const bool saidBefore = !background->textLabel()->isHidden();
+      svc::refreshHeader(*list->tableView())->beginRefreshing();
+      EXPECT_EQ(!background->textLabel()->isHidden(), saidBefore);
+    }
+    loop.runUntilIdle();
+    loop.runFor(kv::BaseListView::kPullDownResultDelay);
+    EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), static_cast<int>(step.rows));
+    const auto& label = background->textLabel();
+    EXPECT_EQ(label->isHidden(), step.said.empty());
+    if (step.said.empty()) continue;
+    EXPECT_EQ(label->text(), step.said);
+    // In the empty text's place in the middle of the list, within its width however long the
+    // reason: further lines go below the first.
+    const gfx::Rect table = list->tableView()->frame();
+    EXPECT_NEAR(label->center().x, table.width() / 2, 1);
+    EXPECT_NEAR(label->frame().minY(), emptyTextTop, 1);
+    EXPECT_LE(label->frame().width(), table.width() - 40);
+    EXPECT_GT(label->frame().height(), 0);
+    if (step.said == longReason) {
+      EXPECT_GT(label->frame().height(), 30) << "wrapped";
+      snapshot("base_list_refused.png");
+    }
+  }
+}
+
 }  // namespace
