@@ -469,6 +469,9 @@ void AccountManager::commitLogin(const fnd::Value& parameters, const std::string
     if (it == parameters.end() || it->is_null()) return std::nullopt;
     return fnd::queryValueText(*it);
   };
+  // The quiet re-login's refresh of a session restored at launch is no news.
+  const bool sameAccount = isAlreadyLogged_ && userModel_ && userModel_->didudozed && user->didudozed &&
+                           *userModel_->didudozed == *user->didudozed;
   isAlreadyLogged_ = true;
   user->token = sent("token");
   if (platform == svc::kPlatformWechatSession) user->wechat_unionid = sent("wechat_unionid");
@@ -492,6 +495,7 @@ void AccountManager::commitLogin(const fnd::Value& parameters, const std::string
 
   finishLogin(true, std::nullopt);
   if (!isAutoLogin_) fnd::NotificationCenter::defaultCenter()->post(notificationLoginSuccess);
+  if (!sameAccount) fnd::NotificationCenter::defaultCenter()->post(notificationAccountSignedIn);
   requestBindAccountsData();
 }
 

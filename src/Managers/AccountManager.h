@@ -126,7 +126,8 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   // through the platform profile. A restored session is signed in at once with the stored
   // user's sign-in parameters; without a stored user that has them (and always before the
   // intro is finished) nobody is signed in until the refresh commits, and a failed refresh
-  // leaves the run signed out. Posts no notification and reports to nobody.
+  // leaves the run signed out. Reports to nobody and posts only `notificationAccountSignedIn`,
+  // when the refresh signs in somebody the launch did not restore.
   // A stored session whose identity cannot be read (the account store damaged and made anew,
   // or the user record unreadable or gone, unless the platform's valid grant signs the user in
   // again through the refresh; or the preferences damaged while the store still holds a user)
@@ -181,7 +182,8 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   // signs the user in: the user (with the sent "token", and for WeChat the sent
   // "wechat_unionid"), its sign-in parameters, "OAuthPlatform" = `platform`, the stored user
   // and bind parameters, "LoginOAuthPlatform" removed, "currentLoginStatus" YES; then the login
-  // handler gets YES, `notificationLoginSuccess` is posted (not for the quiet re-login) and the
+  // handler gets YES, `notificationLoginSuccess` is posted (not for the quiet re-login),
+  // `notificationAccountSignedIn` too unless the same account was signed in already, and the
   // bound accounts are refreshed. Status false (or no user record) and transport failures
   // change nothing and reach the login handler with NO and a LoginErrorDomain / -1 error (the
   // answer's message, or "status = false") or the transport error.

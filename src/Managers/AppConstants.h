@@ -56,6 +56,10 @@ inline constexpr char UDKeyNameSendText[] = "UDKeyNameSendText";
 inline constexpr char notificationLoginSuccess[] = "notificationLoginSuccess";
 // After a logout; no object.
 inline constexpr char notificationLogoutSuccess[] = "notificationLogoutSuccess";
+// An account became known to the run: a committed login (the quiet re-login's too) of an account
+// that was not the one signed in a moment before. Not for a session restored at launch, which
+// the launch itself takes up. No object.
+inline constexpr char notificationAccountSignedIn[] = "notificationAccountSignedIn";
 // The watermark text bar edited its text; object: the text.
 inline constexpr char notificationWatermarkTextChange[] = "notification.watermarkTextChange";
 // A photo outside a topic was published; object: the image.

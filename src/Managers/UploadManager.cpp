@@ -15,6 +15,7 @@
 #include "network/KVResponse.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/files.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/singleton.h"
 #include "platform/foundation/user_defaults.h"
@@ -87,12 +88,18 @@ struct UploadManager::Run {
   gfx::ImagePtr photo;
   // Its files (the kept folder, or the handed file when it could not be kept) are gone.
   bool filesGone = false;
+  // The session it was started or taken up in (UploadManager::session_): once that has ended it
+  // sends nothing more in anybody's name.
+  std::uint64_t session = 0;
 };
 
 std::shared_ptr<UploadManager> UploadManager::sharedManager() { return fnd::Singleton<UploadManager>::get(); }
 
 UploadManager::UploadManager()
-    : uploader_(fnd::Sandbox::caches() / "StorageUploadData"), keptPublishes_(uploader_.recorderFolder()) {}
+    : uploader_(fnd::Sandbox::caches() / "StorageUploadData"), keptPublishes_(uploader_.recorderFolder()) {
+  logoutObserver_ = fnd::NotificationCenter::defaultCenter()->addObserver(
+      notificationLogoutSuccess, [this](const fnd::Notification&) { sessionEnded(); });
+}
 
 UploadManager::~UploadManager() = default;
 
@@ -157,6 +164,7 @@ void UploadManager::uploadSendPhotoFile(const std::string& filePath, fnd::Value 
   run->goodsData = std::move(goodsData);
   run->sharePlatforms = std::move(sharePlatforms);
   run->topicName = chosenTopicName();
+  run->session = session_;
   keep(*run);
   run_ = run;
   ++runNumber_;
@@ -239,6 +247,11 @@ void UploadManager::storeFile(const std::shared_ptr<Run>& run) {
 void UploadManager::submitPhotoData(const std::shared_ptr<Run>& run) {
   run->stage = Run::Stage::Submitting;
   run->ended.reset();
+  if (sessionGone(*run)) {
+    run->stage = Run::Stage::RecordFailed;
+    report(run, false);
+    return;
+  }
   fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   for (const auto& [name, value] : run->photoData.items()) parameters[name] = value;
   std::weak_ptr<UploadManager> weak = weak_from_this();
@@ -277,7 +290,8 @@ void UploadManager::recordAnswered(const std::shared_ptr<Run>& run, const std::s
   run->recordedPicid = made && made->picid && !made->picid->empty() ? *made->picid
                                                                     : stringField(run->photoData, "picid");
   if (isNewest(run)) progress(1);
-  shareImageWithUploadSuccess(run);
+  // Posting goes through the platforms' grants, which are no longer its account's.
+  if (!sessionGone(*run)) shareImageWithUploadSuccess(run);
   submitGoodsData(run);
 }
 
@@ -292,6 +306,11 @@ void UploadManager::submitGoodsData(const std::shared_ptr<Run>& run) {
     // A retry after the next launch sends the goods only.
     run->kept->recordedPicid = run->recordedPicid;
     keepProgress(*run);
+  }
+  if (sessionGone(*run)) {
+    run->stage = Run::Stage::GoodsFailed;
+    report(run, false);
+    return;
   }
   fnd::Value parameters = fnd::Value::object();
   if (run->goodsData->is_object())
@@ -329,6 +348,21 @@ void UploadManager::report(const std::shared_ptr<Run>& run, bool success) {
   if (!isNewest(run)) return;
   // A copy: the handler may install another while it runs.
   if (auto handler = completedHandler_) handler(success);
+  if (isNewest(run) && sessionGone(*run)) letGo();
+}
+
+void UploadManager::sessionEnded() {
+  ++session_;
+  // A run on its way is let go as it ends.
+  if (run_ && run_->ended) letGo();
+}
+
+bool UploadManager::sessionGone(const Run& run) const { return run.session != session_; }
+
+void UploadManager::letGo() {
+  // What was not accepted stays kept on disk, for its account's next sign-in.
+  run_ = nullptr;
+  uploadStorageFailure_ = false;
 }
 
 void UploadManager::cancelUpload() {
@@ -342,6 +376,7 @@ void UploadManager::cancelUpload() {
 }
 
 bool UploadManager::restoreKeptPublish() {
+  // The run of this session (offered already, or on its way) stays the newest.
   if (run_) return false;
   auto kept = keptPublishes_.load();
   const auto& user = AccountManager::sharedManager()->userModel();
@@ -362,6 +397,7 @@ bool UploadManager::restoreKeptPublish() {
                : mine->publish.stored ? Run::Stage::RecordFailed
                                       : Run::Stage::StorageFailed;
   run->ended = false;
+  run->session = session_;
   run->kept = std::move(mine->publish);
   uploadStorageFailure_ = run->stage == Run::Stage::StorageFailed;
   run_ = run;

@@ -17,11 +17,16 @@
 //
 // A publish is kept on disk (PendingPublishStore, in "StorageUploadData" of the caches) from
 // the moment it is handed over until every step is accepted or the user gives it up, with the
-// steps accepted so far, so one the program did not live to finish can be offered again at the
-// next launch and retried from where it stopped: with the same picid (the server answers a
-// picid its owner sends again as it did the first time), and once the record was accepted,
-// with the goods item alone. The handed file is the pipeline's from then on: it goes as soon as
-// the kept copy is written (or, when it could not be, with the run).
+// steps accepted so far, so one the program (or the session) did not live to finish can be
+// offered again once its account is known, at the next launch or sign-in, and retried from
+// where it stopped: with the same picid (the server answers a picid its owner sends again as
+// it did the first time), and once the record was accepted, with the goods item alone. The
+// handed file is the pipeline's from then on: it goes as soon as the kept copy is written (or,
+// when it could not be, with the run).
+//
+// A run belongs to the session it was started in: a logout lets the newest run go (it is no
+// longer followed or retried, and its kept publish waits for its account), and a run of an ended
+// session sends nothing more.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +36,7 @@
 
 #include "Managers/PendingPublishStore.h"
 #include "models/CoreModels.h"
+#include "platform/foundation/observer_token.h"
 #include "platform/foundation/value.h"
 #include "platform/graphics/image.h"
 #include "services/storage/storage_uploader.h"
@@ -106,9 +112,10 @@ class UploadManager : public std::enable_shared_from_this<UploadManager> {
   // way again, its kept files go and a retry does nothing more.
   void cancelUpload();
 
-  // At launch, before any publish: takes up the newest kept publish of the signed-in user (one
-  // an earlier launch handed over and did not finish) as the newest run, ended as failed at the
-  // step it had reached, for the feeds to offer with its retry. Whether there was one.
+  // Once an account is known (at launch, or signed in during the run), while this session has
+  // no run: takes up the newest kept publish of the signed-in user (one handed over and not
+  // finished, in an earlier launch or session) as the newest run, ended as failed at the step
+  // it had reached, for the feeds to offer with its retry. Whether there was one.
   bool restoreKeptPublish();
   // A new record of the newest run's picture on every read: its record without "theme", with
   // "src" the file's public address, "create_time" now and the signed-in user as "owner";
@@ -166,6 +173,13 @@ class UploadManager : public std::enable_shared_from_this<UploadManager> {
   // Writes the steps the server has accepted into the run's kept publish.
   void keepProgress(Run& run);
   static void removeFile(const std::string& path);
+  // A logout: the newest run is let go now when it has ended, else as it ends, and no run of
+  // the session sends another step (its next one fails), so nothing of one account goes out in
+  // the name of the next.
+  void sessionEnded();
+  bool sessionGone(const Run& run) const;
+  // The newest run is no longer followed or retried; its kept publish waits on disk.
+  void letGo();
 
   svc::StorageUploader uploader_;
   PendingPublishStore keptPublishes_;
@@ -173,6 +187,9 @@ class UploadManager : public std::enable_shared_from_this<UploadManager> {
   std::shared_ptr<Run> run_;
   bool uploadStorageFailure_ = false;
   std::uint64_t runNumber_ = 0;
+  // One more at each logout.
+  std::uint64_t session_ = 0;
+  fnd::ObserverToken logoutObserver_;
   CompletedHandler completedHandler_;
   ProgressHandler progressHandler_;
 };

@@ -76,6 +76,10 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application&, const fnd::Val
   window_->setRootViewController(tabBarController());
   window_->makeKeyAndVisible();
   offerKeptPublish();
+  // An account known only later (signed in through any road, or found again by the quiet
+  // re-login) gets its offer then.
+  accountObserver_ = fnd::NotificationCenter::defaultCenter()->addObserver(
+      notificationAccountSignedIn, [this](const fnd::Notification&) { offerKeptPublish(); });
 
   fnd::Value payload;
   if (options.is_object() && options.contains(ui::kLaunchOptionsRemoteNotificationKey)) {
@@ -96,7 +100,7 @@ void AppDelegate::offerKeptPublish() {
                          : nullptr;
   if (!home) return;
   auto photo = gfx::Image::fromFile(*uploads->filePath());
-  home->followUpload(photo ? *photo : nullptr);
+  home->offerKeptUpload(photo ? *photo : nullptr);
 }
 
 void AppDelegate::willResignActive(ui::Application&) {}

@@ -1,10 +1,11 @@
 #pragma once
 // The application's delegate: builds the window and the five-tab shell at launch, runs the
-// launch configuration, offers a publish that an earlier launch did not finish, and hands the
-// system's life-cycle, push and opened-URL callbacks to the managers that own them. Main thread
-// only.
+// launch configuration, offers a publish that an earlier launch or session did not finish (at
+// launch, and when an account becomes known later), and hands the system's life-cycle, push and
+// opened-URL callbacks to the managers that own them. Main thread only.
 #include <memory>
 
+#include "platform/foundation/observer_token.h"
 #include "platform/ui/core/application.h"
 #include "platform/ui/core/window.h"
 
@@ -36,12 +37,14 @@ class AppDelegate : public ui::ApplicationDelegate {
   void didReceiveRemoteNotification(ui::Application& app, const fnd::Value& userInfo) override;
 
  private:
-  // The publish an earlier launch handed over and did not finish, on the home screen's banner
-  // with its retry.
+  // The signed-in account's publish that an earlier launch or session handed over and did not
+  // finish, on the home screen's banner with its retry: at launch, and whenever an account
+  // becomes known later in the run.
   void offerKeptPublish();
 
   std::shared_ptr<ui::Window> window_;
   std::shared_ptr<KVTabBarController> tabBarController_;
+  fnd::ObserverToken accountObserver_;
 };
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Managers/AppConstants.h"
 #include "Managers/UploadManager.h"
 #include "base/ImageHelpers.h"
 #include "platform/ui/core/screen.h"
@@ -65,6 +66,13 @@ std::shared_ptr<PhotoUploadProgressView> PhotoUploadFollowing::followRun(
   banner->setCancelUploadBlock([] { UploadManager::sharedManager()->cancelUpload(); });
   banner->setUploadState(PhotoUploadProgressView::kUploading);
   banner->setProgressDuration(2 * unit, kBannerWaitEdge);
+  // The publish is its account's: after a logout nobody else sees or retries it here. The upload
+  // manager keeps it for that account's next sign-in.
+  fnd::NotificationCenter::defaultCenter()->addObserver(banner, notificationLogoutSuccess,
+                                                        [](PhotoUploadProgressView& banner, const fnd::Notification&) {
+                                                          if (banner.superview())
+                                                            banner.setUploadState(PhotoUploadProgressView::kFinished);
+                                                        });
 
   auto manager = UploadManager::sharedManager();
   std::weak_ptr<UploadManager> weakManager = manager;

@@ -5,8 +5,8 @@
 // screen's own: success runs the bar home in T seconds, takes the banner away, hands the
 // published picture to the screen and shows the success card; failure leaves the banner failed
 // with retry and cancel, the cancel giving the publish up. A run that ended before the banner
-// came (while the camera was closing, or in an earlier launch) is taken as it ended. Main
-// thread only.
+// came (while the camera was closing, or in an earlier launch) is taken as it ended. A logout
+// takes the banner away, whatever its state. Main thread only.
 #include <functional>
 #include <memory>
 

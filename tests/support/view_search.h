@@ -1,6 +1,7 @@
 #pragma once
 // Finding a view in a tree that need not be in a window (automation::findViews looks at a
 // window as a person does).
+#include <memory>
 #include <string>
 
 #include "platform/ui/core/view.h"
@@ -14,6 +15,16 @@ inline ui::ViewPtr findView(const ui::ViewPtr& root, const std::string& identifi
   if (root->accessibilityIdentifier() == identifier) return root;
   for (const auto& child : root->subviews())
     if (auto found = findView(child, identifier)) return found;
+  return nullptr;
+}
+
+// The first view of class V in `root`'s tree (depth first), or null.
+template <class V>
+std::shared_ptr<V> findViewOfClass(const ui::ViewPtr& root) {
+  if (!root) return nullptr;
+  if (auto found = std::dynamic_pointer_cast<V>(root)) return found;
+  for (const auto& child : root->subviews())
+    if (auto found = findViewOfClass<V>(child)) return found;
   return nullptr;
 }
 

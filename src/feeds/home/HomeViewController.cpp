@@ -217,7 +217,18 @@ void HomeViewController::followUpload(gfx::ImagePtr photo) {
   } else {
     selectSegmentSendingAction(1);
   }
+  showUploadBanner(std::move(photo));
+}
 
+void HomeViewController::offerKeptUpload(gfx::ImagePtr photo) {
+  view();
+  // The person may be anywhere (a login card opens over any screen): they stay there, and the
+  // offer waits on the following page, which home shows when they come back.
+  selectSegmentSendingAction(1);
+  showUploadBanner(std::move(photo));
+}
+
+void HomeViewController::showUploadBanner(gfx::ImagePtr photo) {
   // One banner at a time: a new publish takes the place of the one followed before.
   auto self = std::static_pointer_cast<HomeViewController>(shared_from_this());
   uploadBanner_ = PhotoUploadFollowing::follow(

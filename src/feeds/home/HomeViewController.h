@@ -55,9 +55,13 @@ class HomeViewController : public BaseViewController, public ui::ScrollViewDeleg
   // --- Notifications ---
 
   void photoUploadNotification(const fnd::Notification& notification);
-  // Follows the upload of `photo` on the following page as a publish notification does (at
-  // launch: the publish an earlier launch did not finish, whatever kind it is).
+  // Follows the upload of `photo` on the following page as a publish notification does: home's
+  // tab is brought forward, unless a screen pushed over home is in front.
   void followUpload(gfx::ImagePtr photo);
+  // Offers the kept publish of `photo` (one not finished in an earlier launch or session,
+  // whatever kind it is) on the following page, failed with its retry, wherever the person is;
+  // no tab or screen changes.
+  void offerKeptUpload(gfx::ImagePtr photo);
   void homeFollowSelectedNotification(const fnd::Notification& notification);
   void tabBarItemDoubleTapNotification(const fnd::Notification& notification);
   void loginSuccessNotification(const fnd::Notification& notification);
@@ -82,6 +86,8 @@ class HomeViewController : public BaseViewController, public ui::ScrollViewDeleg
   void handleTopicViewCellSelectAction();
   void handleFollowViewCellSelectAction();
   void reloadPages();
+  // The banner of the newest run on the following page, in place of any before it.
+  void showUploadBanner(gfx::ImagePtr photo);
   // A finger left the pager; one that stopped it on a page leaves the title there.
   void pagerTouchLifted();
   // Selects `index` and runs the value-changed action as a tap would.

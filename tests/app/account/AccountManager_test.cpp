@@ -620,6 +620,9 @@ TEST_P(AutoLoginTest, FollowsTheStoredSessionAcrossARestart) {
     ASSERT_TRUE(manager()->levelDB()->remove(AccountKeys::OAuthUserModel).ok());
   }
   launch();
+  int signedIn = 0;
+  auto signedInToken = fnd::NotificationCenter::defaultCenter()->addObserver(
+      kv::notificationAccountSignedIn, [&](const fnd::Notification&) { ++signedIn; });
   server.clear();
   manager()->autoLogin();
 
@@ -648,6 +651,8 @@ TEST_P(AutoLoginTest, FollowsTheStoredSessionAcrossARestart) {
   EXPECT_EQ(manager()->isAlreadyLogged(), c.restoresStoredUser || c.refreshedOn.has_value())
       << "a failed refresh keeps a restored session, and signs in nobody else";
   EXPECT_EQ(logins, 0) << "the quiet re-login posts nothing";
+  EXPECT_EQ(signedIn, c.refreshedOn && !c.restoresStoredUser ? 1 : 0)
+      << "only an account the launch did not restore is news";
 
   // A login the user starts afterwards does post.
   manager()->loginOAuthWithPlatform("wxsession", root, nullptr);

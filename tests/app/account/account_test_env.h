@@ -213,16 +213,6 @@ class AccountTestEnvironment : public NetworkTestEnvironment {
   fnd::ObserverToken loginToken, logoutToken;
 };
 
-// The first view of class V in `root`'s tree (depth first), or null.
-template <class V>
-std::shared_ptr<V> findViewOfClass(const ui::ViewPtr& root) {
-  if (!root) return nullptr;
-  if (auto found = std::dynamic_pointer_cast<V>(root)) return found;
-  for (const auto& child : root->subviews())
-    if (auto found = findViewOfClass<V>(child)) return found;
-  return nullptr;
-}
-
 inline void tap(const ui::ViewPtr& view) {
   auto control = std::dynamic_pointer_cast<ui::Control>(view);
   ASSERT_NE(control, nullptr);

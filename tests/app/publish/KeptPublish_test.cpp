@@ -1,20 +1,29 @@
 // A publish the program did not live to finish: kept on disk (owner-only) from the moment it is
 // handed over, offered on the home screen's banner at the next launch on the same sandbox, and
 // retried into the timeline once with the same picid; published or given up, its files go;
-// records that do not read are set aside with a log line at launch, never offered.
+// records that do not read are set aside with a log line at launch, never offered. A publish
+// its session did not finish is offered as soon as its account is known again in the run,
+// once, never to another account, never over a run on its way.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <map>
+#include <regex>
 
 #include "Managers/AppConstants.h"
+#include "account/LoginPopView.h"
 #include "app/AppDelegate.h"
 #include "feeds/home/HomeViewController.h"
 #include "platform/foundation/notification_center.h"
+#include "platform/foundation/url.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/net/level_db.h"
 #include "platform/render/window_renderer.h"
+#include "platform/ui/controls/alert_view.h"
 #include "platform/ui/core/application.h"
 #include "publish/PhotoUploadProgressView.h"
 #include "tests/app/publish/publish_test_env.h"
+#include "tests/support/view_search.h"
 
 namespace {
 
@@ -40,12 +49,19 @@ class KeptPublishTest : public kvtest::PublishTestEnvironment {
     return picid;
   }
 
+  void TearDown() override {
+    release();
+    PublishTestEnvironment::TearDown();
+  }
+
   // The program ends (whatever it had in flight gets no answer) and is launched again on the
-  // same sandbox, as the phone launches it.
-  void relaunch() {
+  // same sandbox, as the phone launches it; `beforeLaunch` runs between the two, on the closed
+  // files. The launch finds somebody signed in, or (`signedIn` NO) nobody.
+  void relaunch(const std::function<void()>& beforeLaunch = nullptr, bool signedIn = true) {
     restart();
     // Requests of the ended program still on their way reach the server; their answers, no one.
     loop.runUntilIdle();
+    if (beforeLaunch) beforeLaunch();
     auto app = ui::Application::shared();
     delegate = std::make_shared<kv::AppDelegate>();
     app->setDelegate(delegate);
@@ -53,11 +69,130 @@ class KeptPublishTest : public kvtest::PublishTestEnvironment {
     window = delegate->window();
     loop.runFor(1);
     loop.runUntilIdle();
+    ASSERT_EQ(kv::AccountManager::sharedManager()->isAlreadyLogged(), signedIn);
+  }
+
+  void logout() {
+    kv::AccountManager::sharedManager()->logoutWithCompletion(nullptr);
+    loop.runFor(1);
+    loop.runUntilIdle();
+    ASSERT_FALSE(kv::AccountManager::sharedManager()->isAlreadyLogged());
+  }
+  // Through the login card, as a member action opens it: its `platform` button, then the
+  // platform's page (first account) when the platform holds no grant.
+  void loginThroughCard(const std::string& platform) {
+    kv::AccountManager::sharedManager()->showLoginPopView();
+    loop.runFor(1);
+    auto card = kvtest::findViewOfClass<kv::LoginPopView>(window);
+    ASSERT_NE(card, nullptr);
+    auto button = std::dynamic_pointer_cast<ui::Button>(
+        kvtest::findView(card, kv::LoginPopView::buttonIdentifier(platform)));
+    ASSERT_NE(button, nullptr);
+    button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    loop.runFor(1);
+    if (social()->openPagePlatform()) {
+      ASSERT_TRUE(social()->authorizeOpenPage(0));
+    }
+    loop.runFor(1);
+    loop.runUntilIdle();
     ASSERT_TRUE(kv::AccountManager::sharedManager()->isAlreadyLogged());
+  }
+  // Starts the phone login of `didudozed` as the phone-login page answers it (with a token the
+  // page has just been issued); the answers are the caller's to wait for.
+  void startPhoneLogin(const std::string& didudozed) {
+    httplib::Client client("127.0.0.1", server->port());
+    auto page = client.Get("/auth/phone");
+    ASSERT_TRUE(page);
+    const std::regex link("response=([^\"]*)\"");
+    for (auto it = std::sregex_iterator(page->body.begin(), page->body.end(), link); it != std::sregex_iterator();
+         ++it) {
+      auto answer = Value::parse(*fnd::percentDecode((*it)[1].str()), nullptr, false);
+      if (answer.is_object() && answer.value("didudozed", "") == didudozed) {
+        kv::AccountManager::sharedManager()->loginWithPhoneAnswer(answer, nullptr);
+        return;
+      }
+    }
+    FAIL() << "no phone account " << didudozed;
+  }
+  void loginWithPhone(const std::string& didudozed) {
+    ASSERT_NO_FATAL_FAILURE(startPhoneLogin(didudozed));
+    loop.runFor(1);
+    loop.runUntilIdle();
+    ASSERT_EQ(kv::AccountManager::sharedManager()->userModel()->didudozed, didudozed);
+  }
+  // Runs what the app posts, without waiting for answers in flight, until `done` (bounded).
+  bool pumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 400 && !done(); ++i) {
+      loop.waitForDueTask(0.05);
+      loop.runDue();
+    }
+    return done();
+  }
+
+  // The server holds each request to `path` before answering it, until release().
+  void hold(const std::string& path) {
+    std::lock_guard lock(gate_->mutex);
+    gate_->path = path;
+    gate_->arrived = false;
+    gate_->open = false;
+  }
+  bool held() {
+    std::lock_guard lock(gate_->mutex);
+    return gate_->arrived;
+  }
+  void release() {
+    {
+      std::lock_guard lock(gate_->mutex);
+      gate_->open = true;
+    }
+    gate_->changed.notify_all();
+  }
+  std::function<void(const devserver::ObservedRequest&)> requestObserver() override {
+    return [seen = PublishTestEnvironment::requestObserver(), gate = gate_](const devserver::ObservedRequest& r) {
+      seen(r);
+      std::unique_lock lock(gate->mutex);
+      if (gate->open || r.path != gate->path) return;
+      gate->arrived = true;
+      gate->changed.wait(lock, [&] { return gate->open; });
+    };
   }
 
   std::shared_ptr<kv::HomeViewController> home() {
     return std::dynamic_pointer_cast<kv::HomeViewController>(homeNavigation()->viewControllers().front());
+  }
+  // The upload banners on home's following page.
+  int banners() {
+    int count = 0;
+    for (const auto& view : home()->followView()->subviews())
+      if (std::dynamic_pointer_cast<kv::PhotoUploadProgressView>(view)) ++count;
+    return count;
+  }
+  // `picid` is offered as a failed upload on home's following page, alone, and nothing is sent.
+  void expectOffered(const std::string& picid) {
+    auto banner = home()->uploadBanner();
+    ASSERT_NE(banner, nullptr) << "offered";
+    EXPECT_EQ(banner->uploadState(), kv::PhotoUploadProgressView::kFailed);
+    EXPECT_NE(banner->imageView()->image(), nullptr);
+    EXPECT_EQ(banners(), 1);
+    EXPECT_EQ(home()->titleView()->selectedSegmentIndex(), 1);
+    ASSERT_TRUE(uploads()->photoData());
+    EXPECT_EQ(uploads()->photoData()->at("picid"), picid);
+    EXPECT_TRUE(seen().empty());
+  }
+  // The offered publish retried from its banner: `requests` go out, and it is published once.
+  void retryOffered(const std::string& picid, const std::vector<std::string>& requests) {
+    auto banner = home()->uploadBanner();
+    ASSERT_NE(banner, nullptr);
+    banner->againUploadButtonPressed();
+    loop.runFor(5);
+    loop.runUntilIdle();
+    loop.runFor(3);
+    EXPECT_EQ(banner->superview(), nullptr) << "published";
+    EXPECT_EQ(seenLines(), requests);
+    const auto stored = published(picid);
+    EXPECT_EQ(stored.pictures, 1);
+    EXPECT_EQ(stored.pins, 1u);
+    EXPECT_TRUE(keptEntries().empty()) << "published: its files went";
   }
   static fs::path keptFolder() { return fnd::Sandbox::caches() / "StorageUploadData"; }
   static std::vector<std::string> keptEntries() {
@@ -99,6 +234,16 @@ class KeptPublishTest : public kvtest::PublishTestEnvironment {
   int runs = 0;
   // The photo each publish handed over, by picid.
   std::map<std::string, std::string> handed;
+
+ private:
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string path;
+    bool open = true;
+    bool arrived = false;
+  };
+  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
 };
 
 TEST_F(KeptPublishTest, AnInterruptedPublishIsOfferedAtTheNextLaunchAndRetriedIntoTheTimelineOnce) {
@@ -284,6 +429,137 @@ TEST_F(KeptPublishTest, RecordsThatDoNotReadAreSetAsideAndTheGoodOneIsStillOffer
   EXPECT_EQ(published(picid).pins, 1u);
   EXPECT_FALSE(fs::exists(good));
   EXPECT_TRUE(fs::exists(keptFolder() / "another" / "publish.json"));
+}
+
+// ---- Offered once its account is known again during the run ----------------------------------
+
+// How the account is lost, and found again.
+enum class Road {
+  LogoutThenLoginCard,
+  // The store is made anew and the user found again quietly through the platform's grant.
+  DamagedStoreThenQuietRelogin,
+  // Without a grant the session is ended with the alert, and the user signs in again.
+  DamagedStoreThenLoginCard,
+};
+
+const char* roadName(Road road) {
+  switch (road) {
+    case Road::LogoutThenLoginCard: return "LogoutThenLoginCard";
+    case Road::DamagedStoreThenQuietRelogin: return "DamagedStoreThenQuietRelogin";
+    case Road::DamagedStoreThenLoginCard: return "DamagedStoreThenLoginCard";
+  }
+  return "";
+}
+void PrintTo(Road road, std::ostream* os) { *os << roadName(road); }
+
+class KeptPublishOfferTest : public KeptPublishTest, public testing::WithParamInterface<Road> {
+ protected:
+  // The next launch finds the account store damaged.
+  void relaunchOnDamagedStore(bool grant) {
+    if (!grant) {
+      social()->revokeAuthorization("sina", nullptr);
+      loop.runUntilIdle();
+    }
+    const fs::path db = kv::AccountManager::sharedManager()->levelDB()->path();
+    relaunch([db] { std::ofstream(db / "CURRENT", std::ios::trunc) << "MANIFEST-9"; }, grant);
+  }
+};
+
+TEST_P(KeptPublishOfferTest, APublishIsOfferedAsSoonAsItsAccountIsKnownAgain) {
+  ASSERT_NO_FATAL_FAILURE(relaunch());
+  server->faults().add(devserver::kStorageUploadFault, {.kind = Fault::Kind::Error});
+  const std::string picid = publish();
+  loop.runFor(1);
+  loop.runUntilIdle();
+  ASSERT_EQ(home()->uploadBanner()->uploadState(), kv::PhotoUploadProgressView::kFailed);
+  seen();
+
+  switch (GetParam()) {
+    case Road::LogoutThenLoginCard: ASSERT_NO_FATAL_FAILURE(logout()); break;
+    case Road::DamagedStoreThenQuietRelogin: ASSERT_NO_FATAL_FAILURE(relaunchOnDamagedStore(true)); break;
+    case Road::DamagedStoreThenLoginCard:
+      ASSERT_NO_FATAL_FAILURE(relaunchOnDamagedStore(false));
+      EXPECT_NE(kvtest::findViewOfClass<ui::AlertView>(window), nullptr);
+      break;
+  }
+  if (GetParam() != Road::DamagedStoreThenQuietRelogin) {
+    EXPECT_EQ(home()->uploadBanner(), nullptr) << "nobody's to see while signed out";
+    uploads()->resumeUpload();
+    loop.runUntilIdle();
+    EXPECT_TRUE(seen().empty()) << "nor to retry";
+    ASSERT_NO_FATAL_FAILURE(loginThroughCard("sina"));
+  }
+  ASSERT_EQ(kv::AccountManager::sharedManager()->userModel()->didudozed, "10086");
+  ASSERT_NO_FATAL_FAILURE(expectOffered(picid));
+  ASSERT_NO_FATAL_FAILURE(retryOffered(picid, kWholeRun));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, KeptPublishOfferTest,
+                         testing::Values(Road::LogoutThenLoginCard, Road::DamagedStoreThenQuietRelogin,
+                                         Road::DamagedStoreThenLoginCard),
+                         [](const testing::TestParamInfo<Road>& info) { return roadName(info.param); });
+
+TEST_F(KeptPublishTest, TheOfferIsTheAccountsOwnOnceAndNeverOverARunOnItsWay) {
+  ASSERT_NO_FATAL_FAILURE(relaunch());
+  ASSERT_NO_FATAL_FAILURE(logout());
+  ASSERT_NO_FATAL_FAILURE(loginWithPhone("20001"));  // Mika
+  server->faults().add(devserver::kStorageUploadFault, {.kind = Fault::Kind::Error});
+  const std::string picid = publish();
+  loop.runFor(1);
+  loop.runUntilIdle();
+  ASSERT_EQ(home()->uploadBanner()->uploadState(), kv::PhotoUploadProgressView::kFailed);
+  seen();
+
+  // Another account signed in after her: nothing of hers to see or retry.
+  ASSERT_NO_FATAL_FAILURE(logout());
+  ASSERT_NO_FATAL_FAILURE(loginWithPhone("20002"));
+  EXPECT_EQ(home()->uploadBanner(), nullptr);
+  EXPECT_EQ(banners(), 0);
+  uploads()->resumeUpload();
+  loop.runUntilIdle();
+  EXPECT_TRUE(seen().empty());
+  EXPECT_EQ(keptEntries(), std::vector<std::string>{picid}) << "kept for her";
+
+  // Hers again: offered once, and a login of the same account again offers nothing more.
+  ASSERT_NO_FATAL_FAILURE(logout());
+  ASSERT_NO_FATAL_FAILURE(loginWithPhone("20001"));
+  ASSERT_NO_FATAL_FAILURE(expectOffered(picid));
+  const auto offered = home()->uploadBanner();
+  const auto run = uploads()->runNumber();
+  ASSERT_NO_FATAL_FAILURE(loginWithPhone("20001"));
+  EXPECT_EQ(home()->uploadBanner(), offered);
+  EXPECT_EQ(banners(), 1);
+  EXPECT_EQ(uploads()->runNumber(), run);
+
+  // Retried, and signed out while the record is on its way: the banner goes, and signing in
+  // again meanwhile offers nothing over the run still going. (The server does not hear of the
+  // logout, so the record is still accepted.)
+  hold("/api/upload_pic");
+  offered->againUploadButtonPressed();
+  ASSERT_TRUE(pumpUntil([&] { return held(); }));
+  server->faults().add("user_data", {.kind = Fault::Kind::Error});
+  kv::AccountManager::sharedManager()->logoutWithCompletion(nullptr);
+  ASSERT_TRUE(pumpUntil([] { return !kv::AccountManager::sharedManager()->isAlreadyLogged(); }));
+  EXPECT_EQ(offered->superview(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(startPhoneLogin("20001"));
+  ASSERT_TRUE(pumpUntil([] { return kv::AccountManager::sharedManager()->isAlreadyLogged(); }));
+  EXPECT_EQ(banners(), 0);
+  EXPECT_EQ(uploads()->runNumber(), run);
+  // The record is accepted; the run of the ended session sends nothing more.
+  release();
+  loop.runFor(1);
+  loop.runUntilIdle();
+  EXPECT_EQ(seenLines(),
+            (std::vector<std::string>{"GET /api/upload_token", "POST /storage/upload", "POST /api/upload_pic"}));
+  EXPECT_EQ(published(picid).pictures, 1);
+  EXPECT_EQ(published(picid).pins, 0u);
+  EXPECT_EQ(banners(), 0);
+
+  // Her next sign-in offers what is left: the goods alone.
+  ASSERT_NO_FATAL_FAILURE(logout());
+  ASSERT_NO_FATAL_FAILURE(loginWithPhone("20001"));
+  ASSERT_NO_FATAL_FAILURE(expectOffered(picid));
+  ASSERT_NO_FATAL_FAILURE(retryOffered(picid, kGoodsAgain));
 }
 
 }  // namespace
