@@ -1168,7 +1168,7 @@ TEST_F(PicturePagesEndToEnd, OnTheLargePhone) { runPictureScripts(414, 736); }
 
 // A new user guesses the goods of 10482 (open for guesses, no goods kind) against a server
 // started here that refuses the first "add_goods" and loses the answer of the second after
-// taking it: scripts/guess.script (written for 375 x 667; the tab bar's buttons at 0.2 and 0.7
+// taking it: scripts/guess.script (written for 375 x 667; the tab bar's buttons at 0.1 and 0.7
 // of the width and the tool bar's guess button at seven eighths, 25 points above the bottom)
 // signs in, chooses "用的", searches, picks and submits twice. The snapshots stay in
 // <build>/e2e-out-guess-<W>x<H>.
@@ -1185,7 +1185,7 @@ class GuessEndToEnd : public KavelinEndToEnd {
     };
     const double bottom = height - 25;
     const std::string script = replacedAll(*text, {{"tap 262 642", "tap " + at(width * 0.7, bottom)},
-                                                   {"tap 75 642", "tap " + at(width * 0.2, bottom)},
+                                                   {"tap 37 642", "tap " + at(width * 0.1, bottom)},
                                                    {"tap 328 642", "tap " + at(width * 7 / 8, bottom)},
                                                    {"tap 187 322", "tap " + at(width / 2, 322)}});
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
