@@ -8,7 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "platform/foundation/digest.h"
@@ -406,6 +409,108 @@ TEST_F(DevServerTest, StopClosesThePortAndABusyPortIsAnError) {
 
   devserver::DevServer noData(options(scratch("data") / "missing"));
   EXPECT_FALSE(noData.start().ok());
+}
+
+// A loopback connection whose reads give up after `seconds` (a guard against a test that would
+// otherwise hang); -1 when it cannot connect.
+int connectTo(int port, int seconds) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  timeval limit{seconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(uint16_t(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Reads one whole answer (headers and the body they announce) from `fd`; its status, or -1.
+int readAnswer(int fd) {
+  std::string bytes;
+  char chunk[4096];
+  size_t headersEnd = std::string::npos;
+  size_t length = 0;
+  while (headersEnd == std::string::npos || bytes.size() < headersEnd + 4 + length) {
+    const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+    if (n <= 0) return -1;
+    bytes.append(chunk, size_t(n));
+    if (headersEnd == std::string::npos && (headersEnd = bytes.find("\r\n\r\n")) != std::string::npos) {
+      const size_t field = bytes.find("Content-Length: ");
+      if (field != std::string::npos && field < headersEnd) length = std::stoul(bytes.substr(field + 16));
+    }
+  }
+  return bytes.starts_with("HTTP/1.1 ") ? std::atoi(bytes.c_str() + 9) : -1;
+}
+
+// The app keeps its connections alive between requests: stopping closes those waiting for a next
+// request at once (waiting out their keep-alive time made every program's exit slow), and
+// finishes a request it is answering.
+TEST_F(DevServerTest, StopClosesIdleKeptAliveConnectionsAndFinishesTheRequestInProgress) {
+  // Only the reads' guards bound how long anything here waits.
+  constexpr int kGuardSeconds = 30;
+  struct Hold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool arrived = false, released = false;
+  };
+  auto hold = std::make_shared<Hold>();
+  auto o = options();
+  o.keepAliveSeconds = 10 * kGuardSeconds;  // only stop() can end the idle connection in time
+  o.observe = [hold](const devserver::ObservedRequest& request) {
+    if (request.path != "/api/tag_list") return;
+    std::unique_lock lock(hold->mutex);
+    hold->arrived = true;
+    hold->changed.notify_all();
+    hold->changed.wait(lock, [&] { return hold->released; });
+  };
+  start(std::move(o));
+  auto release = [hold] {
+    std::lock_guard lock(hold->mutex);
+    hold->released = true;
+    hold->changed.notify_all();
+  };
+
+  // A connection kept alive after its answer, then left waiting.
+  const int idle = connectTo(server_->port(), kGuardSeconds);
+  ASSERT_GE(idle, 0);
+  const std::string request = "GET /images/photo-01.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  ASSERT_EQ(::send(idle, request.data(), request.size(), 0), ssize_t(request.size()));
+  ASSERT_EQ(readAnswer(idle), 200);
+
+  // A request the server is in the middle of answering when it is stopped.
+  const int busy = connectTo(server_->port(), kGuardSeconds);
+  ASSERT_GE(busy, 0);
+  const std::string held = "GET /api/tag_list?" + signedQuery({}) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  ASSERT_EQ(::send(busy, held.data(), held.size(), 0), ssize_t(held.size()));
+  {
+    std::unique_lock lock(hold->mutex);
+    ASSERT_TRUE(hold->changed.wait_for(lock, std::chrono::seconds(kGuardSeconds), [&] { return hold->arrived; }));
+  }
+
+  std::promise<void> stopping;
+  std::future<void> stopped = stopping.get_future();
+  std::thread stopper([&] {
+    server_->stop();
+    stopping.set_value();
+  });
+  // The server closes the idle connection, though its client holds it open, and stop() waits
+  // for the answer in progress.
+  char byte;
+  EXPECT_EQ(::recv(idle, &byte, 1, 0), 0) << "the idle connection was left open";
+  EXPECT_NE(stopped.wait_for(std::chrono::seconds(0)), std::future_status::ready)
+      << "stop() returned before the request in progress was answered";
+  release();
+  EXPECT_EQ(readAnswer(busy), 200) << "the request in progress got its whole answer";
+  EXPECT_EQ(stopped.wait_for(std::chrono::seconds(kGuardSeconds)), std::future_status::ready)
+      << "stop() waits for the idle connection";
+  ::close(idle);  // lets a stop() that waits for it end
+  stopper.join();
+  ::close(busy);
 }
 
 }  // namespace

@@ -5,15 +5,23 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -169,10 +177,141 @@ ObservedRequest observed(const httplib::Request& req) {
   return out;
 }
 
+// A system call's result, the call repeated while a signal interrupted it.
+template <typename Call>
+auto retried(Call call) {
+  auto result = call();
+  while (result < 0 && errno == EINTR) result = call();
+  return result;
+}
+
+// A connection's bytes for the library's request reader, which takes a request line a byte at a
+// time: read in blocks, as the library's own stream does. It lasts as long as the connection, so
+// bytes of a next request that came with this one wait for it.
+class ConnectionStream final : public httplib::Stream {
+ public:
+  ConnectionStream(int sock, int readTimeoutMs, int writeTimeoutMs)
+      : sock_(sock), readTimeoutMs_(readTimeoutMs), writeTimeoutMs_(writeTimeoutMs) {}
+
+  // Bytes read from the socket that no request has taken yet.
+  size_t buffered() const { return end_ - begin_; }
+
+  bool is_readable() const override { return buffered() > 0 || ready(POLLIN, readTimeoutMs_); }
+  bool is_writable() const override { return ready(POLLOUT, writeTimeoutMs_); }
+
+  ssize_t read(char* ptr, size_t size) override {
+    if (buffered() == 0) {
+      if (!ready(POLLIN, readTimeoutMs_)) return -1;
+      const ssize_t n = retried([&] { return ::recv(sock_, buffer_.data(), buffer_.size(), 0); });
+      if (n <= 0) return n;
+      begin_ = 0;
+      end_ = size_t(n);
+    }
+    const size_t taken = std::min(size, buffered());
+    std::memcpy(ptr, buffer_.data() + begin_, taken);
+    begin_ += taken;
+    return ssize_t(taken);
+  }
+
+  ssize_t write(const char* ptr, size_t size) override {
+    if (!is_writable()) return -1;
+    return retried([&] { return ::send(sock_, ptr, size, MSG_NOSIGNAL); });
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
+  socket_t socket() const override { return sock_; }
+
+ private:
+  // Whether the socket is ready for `events` within `timeoutMs`, and not broken.
+  bool ready(short events, int timeoutMs) const {
+    pollfd one{sock_, events, 0};
+    const int n = retried([&] { return ::poll(&one, 1, timeoutMs); });
+    return n > 0 && (one.revents & events) && !(one.revents & POLLERR);
+  }
+  void address(int (*of)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
+    sockaddr_storage where{};
+    socklen_t size = sizeof where;
+    char host[NI_MAXHOST] = {};
+    if (of(sock_, reinterpret_cast<sockaddr*>(&where), &size) != 0 ||
+        getnameinfo(reinterpret_cast<sockaddr*>(&where), size, host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0)
+      return;
+    ip = host;
+    port = ntohs(where.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&where)->sin6_port
+                                             : reinterpret_cast<sockaddr_in*>(&where)->sin_port);
+  }
+
+  int sock_;
+  int readTimeoutMs_, writeTimeoutMs_;
+  std::array<char, 4096> buffer_{};
+  size_t begin_ = 0, end_ = 0;
+};
+
 }  // namespace
 
+// The library's server, but a connection kept alive between requests waits for its next one
+// only until the server stops: the library's own wait looks at that only after the whole
+// keep-alive time, and stop() waited for every idle connection the app held open.
+class Listener final : public httplib::Server {
+ public:
+  Listener() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~Listener() override {
+    if (wake_ >= 0) ::close(wake_);
+  }
+
+  // Whether connections can be told that the server stops.
+  bool valid() const { return wake_ >= 0; }
+
+  // Closes every connection waiting for a next request, now and from now on. A request being
+  // answered is finished first; one its client had already sent is answered, as the
+  // connection's last.
+  void endIdleConnections() {
+    ending_ = true;
+    const std::uint64_t one = 1;
+    // Never read: the descriptor stays readable and wakes every wait, present and future.
+    (void)!::write(wake_, &one, sizeof one);
+  }
+
+ private:
+  static int milliseconds(time_t sec, time_t usec) { return int(sec * 1000 + usec / 1000); }
+
+  bool process_and_close_socket(socket_t sock) override {
+    ConnectionStream stream(sock, milliseconds(read_timeout_sec_, read_timeout_usec_),
+                            milliseconds(write_timeout_sec_, write_timeout_usec_));
+    bool ok = false;
+    for (size_t left = keep_alive_max_count_; left > 0 && nextRequestArrives(stream); --left) {
+      bool closed = false;
+      ok = process_request(stream, left == 1 || ending_, closed, nullptr);
+      if (!ok || closed) break;
+    }
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return ok;
+  }
+
+  // Whether a request (or the client's close, which the reader then sees) comes on the
+  // connection before its keep-alive time is up or the server stops. A request already sent
+  // when the server stops is still taken.
+  bool nextRequestArrives(const ConnectionStream& stream) const {
+    if (stream.buffered() > 0) return true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
+    while (true) {
+      pollfd waits[2] = {{stream.socket(), POLLIN, 0}, {wake_, POLLIN, 0}};
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+      const int n = ::poll(waits, 2, int(std::max<long long>(left, 0)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n > 0 && waits[0].revents) return true;
+      return false;  // the keep-alive time is up, the server stops, or the wait failed
+    }
+  }
+
+  int wake_;
+  std::atomic<bool> ending_{false};
+};
+
 struct DevServer::Impl {
-  httplib::Server server;
+  Listener server;
   std::thread thread;
   std::atomic<bool> listenEnded{false};
   // Set (under stopMutex) once the thread is about to accept connections: stop() then waits for
@@ -238,6 +377,7 @@ fnd::Status DevServer::start() {
 
   auto impl = std::make_unique<Impl>();
   auto& server = impl->server;
+  if (!server.valid()) return fnd::Error{"devserver", 6, "cannot make the signal that ends idle connections"};
   Impl* state = impl.get();
   if (!options_.clock)
     options_.clock = [] {
@@ -528,9 +668,9 @@ fnd::Status DevServer::start() {
   server.set_tcp_nodelay(true);
   // Room for the largest photo and its form fields; the upload address refuses a larger file.
   server.set_payload_max_length(options_.storageLimit + 64 * 1024);
-  // An idle kept-alive connection holds a worker; keep that short so stop() is quick, and keep
-  // enough workers that a screen loading a page of images in parallel never waits for one.
-  server.set_keep_alive_timeout(1);
+  // An idle kept-alive connection holds a worker; keep enough workers that a screen loading a
+  // page of images in parallel never waits for one.
+  server.set_keep_alive_timeout(options_.keepAliveSeconds);
   server.new_task_queue = [] { return new httplib::ThreadPool(32); };
 
   int port = options_.port == 0 ? server.bind_to_any_port(kHost)
@@ -584,6 +724,7 @@ void DevServer::stop() {
   impl_->stopSignal.notify_all();
   // The library ends only an accept loop that runs.
   while (listening && !impl_->server.is_running() && !impl_->listenEnded) std::this_thread::yield();
+  impl_->server.endIdleConnections();
   impl_->server.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
   impl_.reset();

@@ -71,6 +71,9 @@ struct Options {
   // The server's zone, seconds east of UTC (no daylight saving); empty: the machine's local
   // zone. The answers' times are written in it, as zone-less text.
   std::optional<long> utcOffset = {};
+  // How long a connection the client keeps alive may wait for its next request before the
+  // server closes it. stop() closes waiting connections at once, however long this is.
+  int keepAliveSeconds = 1;
   // The largest file the object store takes, in bytes; a larger one gets 413.
   size_t storageLimit = 8 * 1024 * 1024;
   // Told of every request before it is answered, values included (tests only: never a log);
@@ -104,7 +107,9 @@ class DevServer {
   std::string storageUploadURL() const;
   std::string bucketURL(const std::string& bucket) const;
 
-  // Stops accepting, finishes the requests in progress and joins the background thread.
+  // Stops accepting, finishes the requests in progress, closes the connections kept alive
+  // between requests (at once, however long they could still wait) and joins the background
+  // thread.
   // Does nothing when not running; safe to call more than once.
   void stop();
 
