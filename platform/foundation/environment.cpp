@@ -1,6 +1,8 @@
 #include "platform/foundation/environment.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/files.h"
@@ -18,7 +20,17 @@ State& state() {
   return s;
 }
 
-std::atomic<bool> loopbackOnlyFlag{false};
+// Starts as the process's environment says, for whoever asks first (a static initialiser too).
+std::atomic<bool>& loopbackOnlyFlag() {
+  static std::atomic<bool> flag{[] {
+    const char* value = std::getenv(Environment::kLoopbackOnlyVariable);
+    return value != nullptr && std::string_view(value) == "1";
+  }()};
+  return flag;
+}
+// Read as the process starts, before any thread may change the environment beside the read
+// (the web engine sets variables for WebKit).
+[[maybe_unused]] const bool loopbackOnlyAtStart = loopbackOnlyFlag().load();
 
 }  // namespace
 
@@ -74,8 +86,8 @@ void Environment::addResetHook(std::function<void()> hook) {
   state().hooks.push_back(std::move(hook));
 }
 
-void Environment::setLoopbackOnly(bool only) { loopbackOnlyFlag = only; }
+void Environment::setLoopbackOnly(bool only) { loopbackOnlyFlag() = only; }
 
-bool Environment::loopbackOnly() { return loopbackOnlyFlag; }
+bool Environment::loopbackOnly() { return loopbackOnlyFlag(); }
 
 }  // namespace fnd

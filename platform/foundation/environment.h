@@ -31,10 +31,13 @@ class Environment {
 
   // Whether this process may reach only its own machine (loopback addresses): a test
   // environment says so, so that a request for any other host fails at once, before a name is
-  // looked up, rather than leaving the machine. The network layers ask it (net/reach.h). Off
-  // unless set, for the whole process; setUp leaves it as it is.
+  // looked up, rather than leaving the machine. The network layers ask it (net/reach.h). For the
+  // whole process; setUp leaves it as it is. It starts on when the process was started with
+  // kLoopbackOnlyVariable set to "1" in its environment (read once, as the process starts; the
+  // end-to-end tests start the program so), off otherwise.
   static void setLoopbackOnly(bool only);
   static bool loopbackOnly();
+  static constexpr char kLoopbackOnlyVariable[] = "KV_LOOPBACK_ONLY";
 
  private:
   static std::mutex& mutex();

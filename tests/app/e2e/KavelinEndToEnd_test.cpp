@@ -13,17 +13,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Managers/AppConstants.h"
+#include "platform/foundation/environment.h"
 #include "platform/foundation/files.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/value.h"
@@ -40,15 +43,18 @@ namespace fs = std::filesystem;
 fs::path buildDir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
 
 // Runs the program with `args`, its standard output and error going to `output` when one is
-// named, with the variables `environment` ("NAME=value") added to its environment; its exit
-// status, or -1 when it could not run.
+// named, kept to this machine as the tests inside a process are (fnd::Environment), with the
+// variables `environment` ("NAME=value") added to its environment; its exit status, or -1 when
+// it could not run.
 int run(const std::vector<std::string>& args, const fs::path& output = {},
         const std::vector<std::string>& environment = {}) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::string keptHere = std::string(fnd::Environment::kLoopbackOnlyVariable) + "=1";
   const pid_t pid = fork();
   if (pid == 0) {
+    putenv(keptHere.data());
     for (const auto& variable : environment) putenv(const_cast<char*>(variable.c_str()));
     if (!output.empty()) {
       const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -440,6 +446,47 @@ TEST_F(KavelinEndToEnd, ALaunchURLSaysWhatItOpened) {
     EXPECT_NE(output.find(c.said), std::string::npos) << output;
     EXPECT_EQ(output.find("did not open"), std::string::npos) << output;
     EXPECT_EQ(showsText(readDump(out / "launch.json"), "好物详情"), c.picturePage);
+  }
+}
+
+// Every run here is kept to this machine (run() starts the program so): a page of another host
+// fails at once and its request never leaves, though that host would answer. 0.0.0.0 leads to
+// this machine's servers, yet is no loopback address: let through, the same run shows the page.
+TEST_F(KavelinEndToEnd, ARunIsKeptToThisMachine) {
+  auto pages = std::make_shared<std::atomic<int>>(0);
+  auto other = kvtest::startDevServer(kvtest::sourceDir() / "tools/devserver/data", kvtest::devServerPacks(),
+                                      [pages](devserver::Options& o) {
+                                        o.observe = [pages](const devserver::ObservedRequest& request) {
+                                          if (request.path == "/shop/item") ++*pages;
+                                        };
+                                      });
+  const std::string address = "http://0.0.0.0:" + std::to_string(other->port()) + "/shop/item?id=g101";
+  struct Case {
+    const char* name;
+    std::vector<std::string> environment;
+    std::string wait;
+    int pagesSeen;
+  };
+  const Case cases[] = {
+      {"kept here", {}, "wait-for-text \"网页加载失败，轻触重新加载\"", 0},
+      {"let through",
+       {std::string(fnd::Environment::kLoopbackOnlyVariable) + "=0"},
+       "wait-for-page-text \"商品编号：g101\"",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pages->store(0);
+    const fs::path script = scratch("script") / "page.script";
+    ASSERT_TRUE(fnd::files::writeAtomically(script, c.wait + "\n").ok());
+    const fs::path log = scratch("log") / "output.txt";
+    const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--home", returningHome().string(),
+                            "--launch-url", address, "--script", script.string(), "--out", scratch("out").string()},
+                           log, c.environment);
+    auto output = fnd::files::read(log);
+    EXPECT_EQ(status, 0) << (output ? *output : std::string());
+    EXPECT_EQ(pages->load(), c.pagesSeen) << "requests for the page that reached its server";
+    fs::remove_all(scratch("home"));
   }
 }
 
