@@ -70,7 +70,7 @@ TEST_F(DevServerTest, AGoodsPageIsThePicturesFirstPinAndThePicturesPinningIt) {
   const Value other = api("goods_detail", {{"picid", "10700"}})["data"];
   EXPECT_EQ(other["goods"]["id"], "g123");
   EXPECT_EQ(other["goods"]["desc"], "");
-  EXPECT_TRUE(other["goods"]["buy_src"].get<std::string>().ends_with("#invalid_goods"));
+  EXPECT_EQ(other["goods"]["buy_src"], origin + "/shop/item?id=g123#invalid_goods");
   EXPECT_EQ(idsOf(other["pictures"], "picid"), (std::vector<std::string>{"10700", "10701", "10702"}));
 
   // The signer's view: 10086 liked 10700.
@@ -79,6 +79,25 @@ TEST_F(DevServerTest, AGoodsPageIsThePicturesFirstPinAndThePicturesPinningIt) {
 
   EXPECT_EQ(api("goods_detail", {{"picid", "nope"}})["status"], false);
   EXPECT_EQ(api("goods_detail", {{"picid", "10621"}})["status"], false) << "a picture without goods";
+}
+
+// The sample's shop links stay on this machine: each is a page of the server's own site (sent
+// with its origin) that answers, so following one in a test or a run never leaves the machine.
+TEST_F(DevServerTest, EveryGoodsLinkOfTheSampleIsAPageOfTheServersOwnSite) {
+  start();
+  int links = 0;
+  const Value sample = server_->storeDocument();
+  for (const Value& goods : sample["goods"]) {
+    const std::string buy = goods["buy"];
+    SCOPED_TRACE(goods["id"].get<std::string>() + " " + buy);
+    if (buy.empty()) continue;
+    ++links;
+    ASSERT_TRUE(buy.starts_with("/"));
+    auto page = get(buy.substr(0, buy.find('#')));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+  }
+  EXPECT_GT(links, 0);
 }
 
 }  // namespace
