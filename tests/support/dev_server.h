@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/date.h"
@@ -18,6 +21,33 @@ namespace kvtest {
 inline std::filesystem::path devServerImages() { return KV_DEVSERVER_IMAGES_DIR; }
 inline std::filesystem::path devServerPacks() { return KV_DEVSERVER_PACKS_DIR; }
 
+// The request lines a server logged, for a test that checks what reached it.
+struct ServerLog {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+};
+
+// A server's log callback that keeps every line in `log`.
+inline std::function<void(const std::string&)> keptIn(std::shared_ptr<ServerLog> log) {
+  return [log = std::move(log)](const std::string& line) {
+    std::lock_guard lock(log->mutex);
+    log->lines.push_back(line);
+  };
+}
+
+// A server over `data` signed with the keys of the current settings, on a free port, its request
+// lines going nowhere, serving the sample's images and packs.
+inline devserver::Options devServerOptions(const std::filesystem::path& data) {
+  auto keys = kv::signingKeys(fnd::Settings::shared());
+  return {.dataDir = data,
+          .appId = keys.appId,
+          .secret = keys.secret,
+          .port = 0,
+          .log = [](const std::string&) {},
+          .imagesDir = devServerImages(),
+          .packsDir = devServerPacks()};
+}
+
 // The server, started; its request lines go nowhere. `adjust` may change its options first (a
 // clock or zone of its own, faults). Fails the test (and returns the server not running) when it
 // cannot start.
@@ -25,14 +55,8 @@ inline std::unique_ptr<devserver::DevServer> startDevServer(
     const std::filesystem::path& data = sourceDir() / "tools/devserver/data",
     const std::filesystem::path& packs = devServerPacks(),
     const std::function<void(devserver::Options&)>& adjust = {}) {
-  auto keys = kv::signingKeys(fnd::Settings::shared());
-  devserver::Options options{.dataDir = data,
-                             .appId = keys.appId,
-                             .secret = keys.secret,
-                             .port = 0,
-                             .log = [](const std::string&) {},
-                             .imagesDir = devServerImages(),
-                             .packsDir = packs};
+  devserver::Options options = devServerOptions(data);
+  options.packsDir = packs;
   if (adjust) adjust(options);
   auto server = std::make_unique<devserver::DevServer>(std::move(options));
   auto started = server->start();

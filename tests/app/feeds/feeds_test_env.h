@@ -67,20 +67,13 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
  protected:
   void SetUp() override {
     NetworkTestEnvironment::SetUp();
-    auto keys = kv::signingKeys(fnd::Settings::shared());
-    devserver::Options options{.dataDir = dataDir(),
-                               .appId = keys.appId,
-                               .secret = keys.secret,
-                               .port = 0,
-                               .log =
-                                   [log = log_](const std::string& line) {
-                                     std::lock_guard lock(log->mutex);
-                                     log->lines.push_back(line);
-                                   },
-                               .imagesDir = imagesDir(),
-                               .clock = serverClock(),
-                               .utcOffset = serverUtcOffset(),
-                               .observe = requestObserver()};
+    devserver::Options options = devServerOptions(dataDir());
+    options.log = keptIn(log_);
+    options.imagesDir = imagesDir();
+    options.packsDir.clear();
+    options.clock = serverClock();
+    options.utcOffset = serverUtcOffset();
+    options.observe = requestObserver();
     server = std::make_unique<devserver::DevServer>(std::move(options));
     ASSERT_TRUE(server->start().ok());
     useSiteRoot(server->port());
@@ -190,11 +183,7 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
     return out;
   }
 
-  struct Log {
-    std::mutex mutex;
-    std::vector<std::string> lines;
-  };
-  std::shared_ptr<Log> log_ = std::make_shared<Log>();
+  std::shared_ptr<ServerLog> log_ = std::make_shared<ServerLog>();
   std::unique_ptr<devserver::DevServer> server;
   std::shared_ptr<ui::Window> window;
   std::shared_ptr<kv::AppDelegate> delegate;

@@ -48,6 +48,15 @@ class KeptPublishTest : public kvtest::PublishTestEnvironment {
     fnd::NotificationCenter::defaultCenter()->post(kv::notificationPhotoUpload, photo ? *photo : nullptr);
     return picid;
   }
+  // A publish whose storage put fails, run to its end; the requests it made are forgotten.
+  std::string publishFailingPut() {
+    server->faults().add(devserver::kStorageUploadFault, {.kind = Fault::Kind::Error});
+    const std::string picid = publish();
+    loop.runFor(1);
+    loop.runUntilIdle();
+    seen();
+    return picid;
+  }
 
   void TearDown() override {
     release();
@@ -467,12 +476,8 @@ class KeptPublishOfferTest : public KeptPublishTest, public testing::WithParamIn
 
 TEST_P(KeptPublishOfferTest, APublishIsOfferedAsSoonAsItsAccountIsKnownAgain) {
   ASSERT_NO_FATAL_FAILURE(relaunch());
-  server->faults().add(devserver::kStorageUploadFault, {.kind = Fault::Kind::Error});
-  const std::string picid = publish();
-  loop.runFor(1);
-  loop.runUntilIdle();
+  const std::string picid = publishFailingPut();
   ASSERT_EQ(home()->uploadBanner()->uploadState(), kv::PhotoUploadProgressView::kFailed);
-  seen();
 
   switch (GetParam()) {
     case Road::LogoutThenLoginCard: ASSERT_NO_FATAL_FAILURE(logout()); break;
@@ -503,12 +508,8 @@ TEST_F(KeptPublishTest, TheOfferIsTheAccountsOwnOnceAndNeverOverARunOnItsWay) {
   ASSERT_NO_FATAL_FAILURE(relaunch());
   ASSERT_NO_FATAL_FAILURE(logout());
   ASSERT_NO_FATAL_FAILURE(loginWithPhone("20001"));  // Mika
-  server->faults().add(devserver::kStorageUploadFault, {.kind = Fault::Kind::Error});
-  const std::string picid = publish();
-  loop.runFor(1);
-  loop.runUntilIdle();
+  const std::string picid = publishFailingPut();
   ASSERT_EQ(home()->uploadBanner()->uploadState(), kv::PhotoUploadProgressView::kFailed);
-  seen();
 
   // Another account signed in after her: nothing of hers to see or retry.
   ASSERT_NO_FATAL_FAILURE(logout());

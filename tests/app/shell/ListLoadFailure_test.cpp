@@ -106,14 +106,12 @@ class ListLoadFailureTest : public kvtest::FeedsTestEnvironment {
 
   // The community again, on the port the app knows, after a stop.
   void restartServer(int port) {
-    auto keys = kv::signingKeys(fnd::Settings::shared());
-    server = std::make_unique<devserver::DevServer>(devserver::Options{.dataDir = dataDir(),
-                                                                       .appId = keys.appId,
-                                                                       .secret = keys.secret,
-                                                                       .port = port,
-                                                                       .log = [](const std::string&) {},
-                                                                       .imagesDir = imagesDir(),
-                                                                       .stateFile = scratch("state") / "state.json"});
+    devserver::Options options = kvtest::devServerOptions(dataDir());
+    options.port = port;
+    options.imagesDir = imagesDir();
+    options.packsDir.clear();
+    options.stateFile = scratch("state") / "state.json";
+    server = std::make_unique<devserver::DevServer>(std::move(options));
     ASSERT_TRUE(server->start().ok());
   }
 };

@@ -71,18 +71,10 @@ class WatermarkLibraryEnvironment : public NetworkTestEnvironment {
   void startServer(const std::filesystem::path& data, const std::filesystem::path& packs,
                    ui::ScreenModel model = ui::ScreenModel::Phone375x667) {
     server.reset();
-    auto keys = kv::signingKeys(fnd::Settings::shared());
-    server = std::make_unique<devserver::DevServer>(devserver::Options{.dataDir = data,
-                                                                       .appId = keys.appId,
-                                                                       .secret = keys.secret,
-                                                                       .port = 0,
-                                                                       .log =
-                                                                           [log = log_](const std::string& line) {
-                                                                             std::lock_guard lock(log->mutex);
-                                                                             log->lines.push_back(line);
-                                                                           },
-                                                                       .imagesDir = devServerImages(),
-                                                                       .packsDir = packs});
+    devserver::Options options = devServerOptions(data);
+    options.log = keptIn(log_);
+    options.packsDir = packs;
+    server = std::make_unique<devserver::DevServer>(std::move(options));
     ASSERT_TRUE(server->start().ok());
     useSiteRoot(server->port());
     ui::Screen::main().select(model);
@@ -202,11 +194,7 @@ class WatermarkLibraryEnvironment : public NetworkTestEnvironment {
                                  std::filesystem::copy_options::overwrite_existing);
   }
 
-  struct Log {
-    std::mutex mutex;
-    std::vector<std::string> lines;
-  };
-  std::shared_ptr<Log> log_ = std::make_shared<Log>();
+  std::shared_ptr<ServerLog> log_ = std::make_shared<ServerLog>();
   std::unique_ptr<devserver::DevServer> server;
   std::shared_ptr<ui::Window> window;
   std::shared_ptr<kv::AppDelegate> delegate;
