@@ -738,3 +738,25 @@ TEST_F(DevServerTest, ACommunityLoadedInTheBackgroundIsThereBeforeAnythingIsAnsw
 }
 
 }  // namespace
+
+TEST(DevServerArguments, ClockAndZoneOffsetsTakeTheirSign) {
+  struct Case {
+    const char* text;
+    std::optional<double> seconds;
+  };
+  for (const Case& c :
+       {Case{"2", 2.0}, Case{"+2", 2.0}, Case{"-5", -5.0}, Case{"+1.5", 1.5}, Case{"0", 0.0}, Case{"", std::nullopt},
+        Case{"+", std::nullopt}, Case{"+-2", std::nullopt}, Case{"++2", std::nullopt}, Case{"2s", std::nullopt},
+        Case{"inf", std::nullopt}, Case{"+nan", std::nullopt}}) {
+    EXPECT_EQ(devserver::clockOffsetFrom(c.text), c.seconds) << "\"" << c.text << "\"";
+  }
+  struct Zone {
+    const char* text;
+    std::optional<long> seconds;
+  };
+  for (const Zone& z : {Zone{"+08:00", 8 * 3600L}, Zone{"-08:00", -8 * 3600L}, Zone{"+05:45", 5 * 3600L + 45 * 60L},
+                        Zone{"+00:00", 0L}, Zone{"08:00", std::nullopt}, Zone{"+8:00", std::nullopt},
+                        Zone{"+15:00", std::nullopt}, Zone{"+08:60", std::nullopt}}) {
+    EXPECT_EQ(devserver::utcOffsetFrom(z.text), z.seconds) << "\"" << z.text << "\"";
+  }
+}

@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -729,6 +730,32 @@ void DevServer::stop() {
   if (impl_->thread.joinable()) impl_->thread.join();
   impl_.reset();
   port_ = 0;
+}
+
+std::optional<double> clockOffsetFrom(const std::string& text) {
+  // from_chars takes a minus but no plus; a plus is as good a sign as --utc-offset's.
+  std::string_view digits = text;
+  if (digits.starts_with('+')) {
+    digits.remove_prefix(1);
+    if (digits.starts_with('-')) return std::nullopt;
+  }
+  double seconds = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), seconds);
+  if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(seconds)) return std::nullopt;
+  return seconds;
+}
+
+std::optional<long> utcOffsetFrom(const std::string& text) {
+  int hours = 0, minutes = 0;
+  if (text.size() != 6 || (text[0] != '+' && text[0] != '-') || text[3] != ':') return std::nullopt;
+  auto digits = [](const char* begin, int& out) {
+    auto [end, ec] = std::from_chars(begin, begin + 2, out);
+    return ec == std::errc() && end == begin + 2;
+  };
+  if (!digits(text.data() + 1, hours) || !digits(text.data() + 4, minutes) || hours > 14 || minutes > 59)
+    return std::nullopt;
+  const long seconds = hours * 3600L + minutes * 60L;
+  return text[0] == '-' ? -seconds : seconds;
 }
 
 }  // namespace devserver

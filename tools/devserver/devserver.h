@@ -36,6 +36,13 @@ inline constexpr char kStorageUploadFault[] = "storage/upload";
 // The path of the upload address.
 inline constexpr char kStorageUploadPath[] = "/storage/upload";
 
+// The program's --clock-offset: seconds, optionally signed ("+2", "-5", "1.5"); none for any
+// other text.
+std::optional<double> clockOffsetFrom(const std::string& text);
+// The program's --utc-offset: "+HH:MM" or "-HH:MM" as seconds east of UTC; none for any other
+// text.
+std::optional<long> utcOffsetFrom(const std::string& text);
+
 class Store;
 
 struct Options {

@@ -1,7 +1,6 @@
 // kavelin-devserver: the development server as a program. Serves until SIGINT or SIGTERM.
 #include <charconv>
 #include <chrono>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -26,24 +25,10 @@ int usage() {
                "  --settings FILE  settings with the signing keys (default resources/settings.json)\n"
                "  --state FILE     keep the community's changes in FILE across runs\n"
                "  --faults FILE    answer with the faults FILE lists (see README.md)\n"
-               "  --clock-offset S tell the time S seconds after the machine's clock (negative: before)\n"
+               "  --clock-offset S tell the time S seconds after the machine's clock (+S or S ahead, -S behind)\n"
                "  --utc-offset Z   write the answers' times in the zone +HH:MM or -HH:MM from UTC\n"
                "                   (default: the machine's local zone)\n");
   return 2;
-}
-
-// "+HH:MM" or "-HH:MM" as seconds east of UTC; none for any other text.
-std::optional<long> utcOffsetFrom(const std::string& text) {
-  int hours = 0, minutes = 0;
-  if (text.size() != 6 || (text[0] != '+' && text[0] != '-') || text[3] != ':') return std::nullopt;
-  auto digits = [](const char* begin, int& out) {
-    auto [end, ec] = std::from_chars(begin, begin + 2, out);
-    return ec == std::errc() && end == begin + 2;
-  };
-  if (!digits(text.data() + 1, hours) || !digits(text.data() + 4, minutes) || hours > 14 || minutes > 59)
-    return std::nullopt;
-  const long seconds = hours * 3600L + minutes * 60L;
-  return text[0] == '-' ? -seconds : seconds;
 }
 
 }  // namespace
@@ -80,13 +65,14 @@ int main(int argc, char** argv) {
     } else if (arg == "--faults") {
       faultsFile = value;
     } else if (arg == "--clock-offset") {
-      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), clockOffset);
-      if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(clockOffset)) {
+      auto seconds = devserver::clockOffsetFrom(value);
+      if (!seconds) {
         std::fprintf(stderr, "kavelin-devserver: --clock-offset needs a number of seconds\n");
         return 2;
       }
+      clockOffset = *seconds;
     } else if (arg == "--utc-offset") {
-      utcOffset = utcOffsetFrom(value);
+      utcOffset = devserver::utcOffsetFrom(value);
       if (!utcOffset) {
         std::fprintf(stderr, "kavelin-devserver: --utc-offset needs +HH:MM or -HH:MM\n");
         return 2;
