@@ -88,6 +88,10 @@ function(kv_unity_groups target base)
     set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${folder}_${batch}")
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # gcc takes each file of a batch for a header, and so warns of a class with outside linkage
+  # (a test case, a friend) built on a type of the file's own unnamed namespace, as a header
+  # could define it twice. A batched file is compiled once: there is no second definition.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # kv_test(name DIR dir [SHARDS n] [UNITY_BY_TARGET] DEPS ...): one GoogleTest binary per area. Its tests run as

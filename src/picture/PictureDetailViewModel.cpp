@@ -105,7 +105,10 @@ void PictureDetailViewModel::requestData() {
 }
 
 void PictureDetailViewModel::applyAnswer(bool earlierPage, long page, const PictureDetailModel& answer) {
-  applyAnswer(PageRequest{earlierPage, page}, answer);
+  PageRequest asked;
+  asked.isLoadMore = earlierPage;
+  asked.pageNum = page;
+  applyAnswer(asked, answer);
 }
 
 void PictureDetailViewModel::applyAnswer(const PageRequest& asked, const PictureDetailModel& answer) {

@@ -418,8 +418,9 @@ TEST_F(EditInfoTest, TheLastRowScrollsClearOfTheSaveButton) {
       const double lastBottom = last->convertRect(last->bounds(), nullptr).maxY();
       const double saveTop = editor->saveButton()->convertRect(editor->saveButton()->bounds(), nullptr).minY();
       EXPECT_LE(lastBottom, saveTop);
-      if (form->maximumContentOffset().y > 0)
+      if (form->maximumContentOffset().y > 0) {
         EXPECT_GE(lastBottom, saveTop - 30) << "and no further than its room under it";
+      }
     }
     snapshotWindow("edit-info-end-" + std::to_string(int(ui::Screen::main().bounds().size.width)) + ".png");
   }

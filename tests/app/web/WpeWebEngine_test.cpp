@@ -566,7 +566,7 @@ namespace {
 TEST_F(WpeWebEngineTest, APrestartWaitsForIdleAndTheNextPageTakesItsProcess) {
   const auto before = webProcesses();
   std::optional<fnd::Status> prestarted;
-  std::optional<fnd::RunLoop::WorkInFlight> busy = loop.beginWorkInFlight();
+  fnd::RunLoop::WorkInFlight busy = loop.beginWorkInFlight();
   ui::WpeWebEngine::prestartWhenIdle(0.05, [&](const fnd::Status& status) { prestarted = status; });
   bool looked = false;
   loop.postDelayed(0.3, [&] { looked = true; });  // the idle check has looked a few times by then
