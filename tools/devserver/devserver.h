@@ -36,6 +36,12 @@ inline constexpr char kStorageUploadFault[] = "storage/upload";
 // The path of the upload address.
 inline constexpr char kStorageUploadPath[] = "/storage/upload";
 
+// The object store's addresses of the development server at `origin` ("http://127.0.0.1:8080"),
+// whoever started it: the upload address, and that of `bucket`'s files
+// ("http://<bucket>.localhost:<port>").
+std::string storageUploadURLAt(const std::string& origin);
+std::string bucketURLAt(const std::string& origin, const std::string& bucket);
+
 class Store;
 
 struct Options {
