@@ -13,6 +13,7 @@
 
 #include "Managers/GlobalManager.h"
 #include "app/AppDelegate.h"
+#include "app/ServerSettings.h"
 #include "platform/automation/driver.h"
 #include "platform/automation/script_runner.h"
 #include "platform/foundation/date.h"
@@ -152,40 +153,25 @@ std::optional<std::string> parse(int argc, char** argv, Options& options) {
   return std::nullopt;
 }
 
-// Where the object store takes files and serves each bucket ("{bucket}" for its name).
-struct StorageAddresses {
-  std::string uploadURL;
-  std::string bucketURL;
-};
-
-// The settings file the app runs with: the given (or bundled) one, with the server's scheme and
-// host replaced by `server`'s when one is given, and the object store's addresses by `storage`'s.
-// Written into the sandbox, owner-only, since it carries the signing secret.
+// The settings file the app runs with: the given (or bundled) one, with every address `server`
+// stands in for pointed at it (app/ServerSettings.h). Written into the sandbox, owner-only, since
+// it carries the signing secret.
 fnd::Result<std::filesystem::path> effectiveSettings(const std::filesystem::path& home,
                                                      const std::filesystem::path& base,
-                                                     const std::optional<std::string>& server,
-                                                     const std::optional<StorageAddresses>& storage) {
-  if (!server) return base;
-  fnd::Value root = fnd::Value::object();
+                                                     const kv::ServerAddresses& server) {
+  fnd::Value named = fnd::Value::object();
   if (auto text = fnd::files::read(base)) {
-    root = fnd::Value::parse(*text, nullptr, false);
-    if (!root.is_object())
+    named = fnd::Value::parse(*text, nullptr, false);
+    if (!named.is_object())
       return fnd::Error{"kavelin", 1, "the settings file " + base.string() + " is not a JSON object"};
   }
-  auto url = fnd::URL::parse(*server);
-  std::string host = url->host();
-  if (url->port()) host += ":" + std::to_string(*url->port());
-  root["server"]["scheme"] = url->scheme();
-  root["server"]["host"] = host;
-  if (storage) {
-    root["storage"]["uploadURL"] = storage->uploadURL;
-    root["storage"]["bucketURL"] = storage->bucketURL;
-  }
+  auto root = kv::settingsForServer(named, server);
+  if (!root) return fnd::Error{"kavelin", 1, base.string() + ": " + root.error().message};
   const std::filesystem::path folder = home / "tmp";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   const std::filesystem::path file = folder / "settings.json";
-  if (auto written = fnd::files::writePrivately(file, root.dump(2)); !written) return written.error();
+  if (auto written = fnd::files::writePrivately(file, root->dump(2)); !written) return written.error();
   return file;
 }
 
@@ -267,7 +253,7 @@ int main(int argc, char** argv) {
   // The development server, unless another server was named. Its community lives as long as
   // the app's home: what one run wrote, the next run reads.
   std::unique_ptr<devserver::DevServer> server;
-  std::optional<StorageAddresses> storage;
+  kv::ServerAddresses addresses;
   if (!options.server) {
     const fnd::Settings settings = fnd::Settings::load(baseSettings.string());
     if (!settings.error().empty()) return fail(settings.error());
@@ -313,9 +299,16 @@ int main(int argc, char** argv) {
     if (!started) return fail("development server: " + started.error().message);
     if (server->port() != remembered) (void)fnd::files::writePrivately(portFile, std::to_string(server->port()));
     options.server = server->origin();
-    storage = StorageAddresses{server->storageUploadURL(), server->bucketURL("{bucket}")};
+    addresses = {server->origin(), true, server->storageUploadURL(), server->bucketURL("{bucket}")};
+  } else if (auto named = fnd::URL::parse(*options.server); kv::isDevelopmentServer(*named)) {
+    // A development server started apart (kavelin-devserver): the same addresses at its origin.
+    const std::string origin = kv::serverOrigin(*named);
+    addresses = {origin, true, devserver::storageUploadURLAt(origin), devserver::bucketURLAt(origin, "{bucket}")};
+  } else {
+    // Another server: its API and its site, while WeChat and the object store stay the real ones.
+    addresses = {kv::serverOrigin(*named), false, {}, {}};
   }
-  auto settingsFile = effectiveSettings(options.home, baseSettings, options.server, storage);
+  auto settingsFile = effectiveSettings(options.home, baseSettings, addresses);
   if (!settingsFile) return fail(settingsFile.error().message);
   fnd::Environment::setUp({options.home, bundle, *settingsFile});
   if (!fnd::Settings::shared().error().empty()) return fail(fnd::Settings::shared().error());

@@ -352,9 +352,13 @@ DevServer::~DevServer() { stop(); }
 
 std::string DevServer::origin() const { return std::string("http://") + kHost + ":" + std::to_string(port_); }
 
-std::string DevServer::storageUploadURL() const { return origin() + kStorageUploadPath; }
+std::string storageUploadURLAt(const std::string& origin) { return origin + kStorageUploadPath; }
 
-std::string DevServer::bucketURL(const std::string& bucket) const { return bucketOrigin(origin(), bucket); }
+std::string bucketURLAt(const std::string& origin, const std::string& bucket) { return bucketOrigin(origin, bucket); }
+
+std::string DevServer::storageUploadURL() const { return storageUploadURLAt(origin()); }
+
+std::string DevServer::bucketURL(const std::string& bucket) const { return bucketURLAt(origin(), bucket); }
 
 fnd::Value DevServer::storeDocument() const {
   if (!impl_) return nullptr;

@@ -43,6 +43,12 @@ std::optional<double> clockOffsetFrom(const std::string& text);
 // text.
 std::optional<long> utcOffsetFrom(const std::string& text);
 
+// The object store's addresses of the development server at `origin` ("http://127.0.0.1:8080"),
+// whoever started it: the upload address, and that of `bucket`'s files
+// ("http://<bucket>.localhost:<port>").
+std::string storageUploadURLAt(const std::string& origin);
+std::string bucketURLAt(const std::string& origin, const std::string& bucket);
+
 class Store;
 
 struct Options {

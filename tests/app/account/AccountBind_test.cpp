@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include "app/ServerSettings.h"
 #include "base/KVNavigationController.h"
 #include "base/SettingViewCell.h"
+#include "platform/foundation/files.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/net/level_db.h"
 #include "platform/render/view_tree_dump.h"
@@ -369,6 +373,114 @@ TEST_F(AccountBindDevServerTest, ALogoutLeavesNoTokenOrAccountIdAnywhereInTheSan
   EXPECT_EQ(kvtest::filesHolding(library, qqAccount), none);
   EXPECT_FALSE(service()->isAuthorized("qq"));
   EXPECT_FALSE(manager->hasBindedWithPlatform("qq")) << "the next account starts without this one's";
+}
+
+// The app with the settings a run against the development server writes (the shipped settings,
+// nothing added by hand): the login service's WeChat account is the sample's, 林小满's.
+class WechatOnTheDevelopmentServerTest : public kvtest::NetworkTestEnvironment {
+ protected:
+  void SetUp() override {
+    NetworkTestEnvironment::SetUp();
+    server = kvtest::startDevServer(kvtest::sourceDir() / "tools/devserver/data", kvtest::devServerPacks(),
+                                    [this](devserver::Options& options) {
+                                      options.observe = [this](const devserver::ObservedRequest& request) {
+                                        if (request.path == "/api/account_action") ++accountActions;
+                                      };
+                                    });
+    auto shipped = fnd::files::read(kvtest::bundleDir() / "settings.json");
+    ASSERT_TRUE(shipped.ok());
+    auto settings = kv::settingsForServer(
+        Value::parse(*shipped), {server->origin(), true, server->storageUploadURL(), server->bucketURL("{bucket}")});
+    ASSERT_TRUE(settings.ok()) << settings.error().message;
+    ASSERT_TRUE(fnd::files::writeAtomically(home() / "settings.json", settings->dump()).ok());
+    restart();
+    window = std::make_shared<ui::Window>();
+    window->setRootViewController(std::make_shared<ui::ViewController>());
+    window->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    server.reset();
+    NetworkTestEnvironment::TearDown();
+  }
+  void authorizeOpenPage() {
+    loop.runFor(1);
+    ASSERT_TRUE(service()->authorizeOpenPage(0));
+    loop.runFor(1);
+    loop.runUntilIdle();
+  }
+  void signIn(const char* platform) {
+    AccountManager::sharedManager()->loginOAuthWithPlatform(platform, window->rootViewController(), nullptr);
+    authorizeOpenPage();
+  }
+  std::string overlay() {
+    auto hud = svc::ProgressHUD::HUDForView(*window);
+    return hud ? hud->labelText() : "";
+  }
+  static std::shared_ptr<svc::StandInSocialService> service() {
+    return std::dynamic_pointer_cast<svc::StandInSocialService>(svc::SocialService::shared());
+  }
+
+  std::unique_ptr<devserver::DevServer> server;
+  std::shared_ptr<ui::Window> window;
+  std::atomic<int> accountActions = 0;
+};
+
+TEST_F(WechatOnTheDevelopmentServerTest, SheSignsInWithWechatUnbindsItAndBindsItAgainAnotherUserIsRefused) {
+  auto manager = AccountManager::sharedManager();
+  signIn("wxsession");
+  ASSERT_TRUE(manager->isAlreadyLogged());
+  EXPECT_EQ(manager->userModel()->username, "林小满");
+  EXPECT_EQ(manager->userData()->value("wechat_unionid", ""), "uKv3x0wTestUnionId0001");
+  ASSERT_TRUE(manager->hasBindedWithPlatform("wxsession"));
+
+  std::vector<bool> results;
+  manager->setAccountUnbindCompletionBlock([&](bool ok, const std::optional<fnd::Error>&) { results.push_back(ok); });
+  manager->setAccountBindCompletionBlock([&](bool ok, const std::optional<fnd::Error>&) { results.push_back(ok); });
+  manager->unbindAccountWithPlatform("wxsession");
+  loop.runUntilIdle();
+  EXPECT_EQ(overlay(), "账号解除绑定成功");
+  EXPECT_FALSE(manager->hasBindedWithPlatform("wxsession"));
+  loop.runFor(3);
+  // The unbind took WeChat's grant away: binding again asks on WeChat's page.
+  manager->accountBindWithPlatform("wxsession", window->rootViewController());
+  authorizeOpenPage();
+  EXPECT_EQ(overlay(), "账号绑定成功");
+  EXPECT_TRUE(manager->hasBindedWithPlatform("wxsession"));
+  EXPECT_EQ(results, (std::vector<bool>{true, true}));
+  loop.runFor(3);
+
+  // Someone else, signed in with QQ, cannot take her WeChat account.
+  manager->setIsAlreadyLogged(false);
+  manager->logoutWithCompletion(nullptr);
+  loop.runUntilIdle();
+  signIn("qq");
+  ASSERT_TRUE(manager->isAlreadyLogged());
+  EXPECT_NE(manager->userModel()->username, "林小满");
+  manager->accountBindWithPlatform("wxsession", window->rootViewController());
+  authorizeOpenPage();
+  EXPECT_EQ(overlay(), "绑定失败，已经绑定了其他Kavelin账号");
+  EXPECT_FALSE(manager->hasBindedWithPlatform("wxsession"));
+  EXPECT_EQ(results, (std::vector<bool>{true, true, false}));
+}
+
+// Signed in with Weibo on a phone that never signed in with WeChat, she has no WeChat bind
+// parameters here: her WeChat unbind is refused on the phone, sends nothing, and the server keeps
+// it bound.
+TEST_F(WechatOnTheDevelopmentServerTest, SignedInWithWeiboOnAFreshPhoneHerWechatUnbindIsRefusedHere) {
+  auto manager = AccountManager::sharedManager();
+  signIn("sina");
+  ASSERT_EQ(manager->userModel()->username, "林小满");
+  ASSERT_TRUE(manager->hasBindedWithPlatform("wxsession"));
+  std::vector<bool> results;
+  manager->setAccountUnbindCompletionBlock([&](bool ok, const std::optional<fnd::Error>&) { results.push_back(ok); });
+  manager->unbindAccountWithPlatform("wxsession");
+  loop.runUntilIdle();
+  EXPECT_EQ(results, std::vector<bool>{false});
+  EXPECT_EQ(overlay(), "解绑失败，请稍后再试");
+  EXPECT_EQ(accountActions, 0);
+  manager->requestBindAccountsData();
+  loop.runUntilIdle();
+  EXPECT_TRUE(manager->hasBindedWithPlatform("wxsession"));
 }
 
 }  // namespace

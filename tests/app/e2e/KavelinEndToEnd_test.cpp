@@ -889,6 +889,38 @@ TEST_F(KavelinEndToEnd, SignedInThroughTheCardWithWeiboOrAPhoneAccountTheMessage
   EXPECT_EQ(countClass(page, "WebView"), 1);
 }
 
+// A person signs in with WeChat through the login card, with the program as scripts/run starts
+// it (its own server, no settings file): the app asks the development server for the WeChat
+// account's union id, and 林小满, whose WeChat it is, is signed in; the settings' "Kavelin帮助"
+// opens the help page of the server's site. The snapshots stay in <build>/e2e-out-login-wechat.
+TEST_F(KavelinEndToEnd, SignedInWithWechatThroughTheCardTheSettingsOpenTheHelpPage) {
+  const fs::path out = buildDir() / "e2e-out-login-wechat";
+  fs::remove_all(out);
+  const fs::path log = scratch("log") / "output.txt";
+  const int status = run(
+      {(buildDir() / "src/kavelin").string(), "--headless", "--home", scratch("home").string(), "--script",
+       (kvtest::sourceDir() / "scripts/wechat-login.script").string(), "--out", out.string()},
+      log);
+  auto output = fnd::files::read(log);
+  ASSERT_EQ(status, 0) << (output ? *output : std::string());
+  std::printf("snapshots of the WeChat sign-in: %s\n", out.c_str());
+
+  EXPECT_TRUE(showsText(readDump(out / "1-card.json"), "微信登录"));
+  EXPECT_TRUE(showsText(readDump(out / "2-wechat-page.json"), "以「微信测试用户」授权"));
+  const fnd::Value profile = readDump(out / "3-profile.json");
+  EXPECT_EQ(countClass(profile, "LoginPopView"), 0);
+  EXPECT_TRUE(showsText(profile, "林小满")) << "the WeChat account's owner is signed in";
+  const fnd::Value help = readDump(out / "4-help.json");
+  EXPECT_TRUE(showsText(help, "常见问题")) << "the page's title in the bar";
+  std::string page;
+  eachView(help, [&](const fnd::Value& v) {
+    if (v.value("class", "") == "WebView" && !v.value("hidden", false)) page += v.value("text", "");
+  });
+  EXPECT_NE(page.find("怎样发布一张好物照片？"), std::string::npos) << "the page shows: " << page;
+  for (const char* png : {"1-card.png", "2-wechat-page.png", "3-profile.png", "4-help.png"})
+    EXPECT_GT(fs::file_size(out / png), 1000u) << png;
+}
+
 TEST_F(KavelinEndToEnd, AFailingScriptLineIsNamedAndFailsTheRun) {
   const fs::path script = scratch("script") / "bad.script";
   ASSERT_TRUE(fnd::files::writeAtomically(script, "wait 0.1\nexpect-text \"没有这段文字\"\n").ok());
