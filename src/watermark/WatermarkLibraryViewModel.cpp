@@ -3,6 +3,7 @@
 #include "Managers/AccountManager.h"
 #include "base/Style.h"
 #include "network/KVHTTPRequest.h"
+#include "network/KVNetworkConfigManager.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/controls/image_view.h"
@@ -16,11 +17,34 @@ namespace kv {
 
 WatermarkLibraryViewModel::WatermarkLibraryViewModel(long libraryType) : libraryType_(libraryType) {}
 
-void WatermarkLibraryViewModel::requestData() {
+fnd::Value WatermarkLibraryViewModel::listParameters(long libraryType, long page) {
   fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
-  const fnd::Value paging = pagingParameters(false);
-  for (const auto& [key, value] : paging.items()) parameters[key] = value;
-  parameters["type"] = libraryType_;
+  parameters["page"] = page;
+  parameters["type"] = libraryType;
+  return parameters;
+}
+
+void WatermarkLibraryViewModel::forgetStoredPages() {
+  auto db = KVHTTPSessionManager::levelDB();
+  if (!db) return;
+  const auto request = KVHTTPRequest::manager();
+  // Pages are stored one after another as the list loads more, so the first page not stored
+  // ends them.
+  for (const long type : {long(WatermarkLibraryTypeAll), long(WatermarkLibraryTypePurchased)}) {
+    for (long page = 1;; ++page) {
+      const fnd::Value query = KVNetworkConfigManager::sharedManager()->encryptParameters(listParameters(type, page));
+      auto url = request->requestWithMethod("GET", kEndpoint, query);
+      if (!url) break;
+      const std::string key = KVHTTPSessionManager::answerKey(url->url);
+      if (!db->has(key)) break;
+      (void)db->remove(key);
+    }
+  }
+}
+
+void WatermarkLibraryViewModel::requestData() {
+  (void)pagingParameters(false);  // back to page 1 unless loading more
+  fnd::Value parameters = listParameters(libraryType_, pageNum());
   if (!request_) {
     request_ = std::make_shared<KVHTTPRequest>();
     request_->setTimeoutInterval(kRequestTimeout);

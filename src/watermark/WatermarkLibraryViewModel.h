@@ -57,6 +57,14 @@ class WatermarkLibraryViewModel : public BaseViewModel,
   // failure reports 4 and keeps the rows.
   void requestData() override;
 
+  // The query of page `page` of the list `libraryType`: the sign-in parameters, "page" and
+  // "type" as numbers.
+  static fnd::Value listParameters(long libraryType, long page);
+  // Forgets the signer's stored answers of both lists, every page of them, so the next load of
+  // either reads the server: a pack obtained since is never shown again as not bought (from the
+  // cache window, nor in place of a failed load). Main thread.
+  static void forgetStoredPages();
+
   // The pack with `packId` among the rows, or null.
   std::shared_ptr<WatermarkLibraryModel> packWithId(const Text& packId) const;
 

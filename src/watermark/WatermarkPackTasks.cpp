@@ -12,6 +12,7 @@
 #include "services/banner/notification_banner.h"
 #include "services/file_download/file_downloader.h"
 #include "share/InvitePopView.h"
+#include "watermark/WatermarkLibraryViewModel.h"
 #include "watermark/WatermarkManager.h"
 
 namespace kv {
@@ -105,7 +106,9 @@ void WatermarkPackTasks::obtain(const std::shared_ptr<WatermarkLibraryModel>& pa
         }
         if (envelope->code == kObtainedCode) {
           const fnd::Value* data = envelope->data.json();
-          return self->downloadRun(pack, data && data->is_string() ? Text(data->get<std::string>()) : Text(), run);
+          const Text archive = data && data->is_string() ? Text(data->get<std::string>()) : Text();
+          markObtained(*pack, archive);
+          return self->downloadRun(pack, archive, run, true);
         }
         self->end(packId, run);
         if (envelope->code == kTooFewPointsCode)
@@ -122,7 +125,8 @@ void WatermarkPackTasks::obtain(const std::shared_ptr<WatermarkLibraryModel>& pa
            [weak, pack, address, run] {
              // Carried out: the points are taken, so the run goes on with the address the
              // server holds for the pack, as an accepted answer would have given it.
-             if (auto self = weak.lock()) self->downloadRun(pack, *address, run);
+             markObtained(*pack, *address);
+             if (auto self = weak.lock()) self->downloadRun(pack, *address, run, true);
            }});
 }
 
@@ -150,12 +154,25 @@ void WatermarkPackTasks::findObtained(const std::string& packId, long page, cons
       });
 }
 
+void WatermarkPackTasks::markObtained(WatermarkLibraryModel& pack, const Text& address) {
+  pack.buy = true;
+  if (hasText(address)) pack.download = address;
+  WatermarkLibraryViewModel::forgetStoredPages();
+  if (pack.objectId) announce(*pack.objectId);
+}
+
+std::string WatermarkPackTasks::downloadFailureText(const fnd::Error& error, bool justObtained) {
+  std::string text = downloadFailureText(error);
+  if (justObtained) text += std::string("。") + kObtainedKeptText;
+  return text;
+}
+
 void WatermarkPackTasks::download(const std::shared_ptr<WatermarkLibraryModel>& pack, const Text& address) {
   if (const std::uint64_t run = pack ? begin(pack->objectId) : 0) downloadRun(pack, address, run);
 }
 
 void WatermarkPackTasks::downloadRun(const std::shared_ptr<WatermarkLibraryModel>& pack, const Text& address,
-                                     std::uint64_t run) {
+                                     std::uint64_t run, bool justObtained) {
   const std::string packId = *pack->objectId;
   auto url = hasText(address) ? fnd::URL::parse(*address)
                               : fnd::Result<fnd::URL>(fnd::Error{"watermark", 1, "no address"});
@@ -165,12 +182,12 @@ void WatermarkPackTasks::downloadRun(const std::shared_ptr<WatermarkLibraryModel
   std::weak_ptr<WatermarkPackTasks> weak = weak_from_this();
   svc::FileDownloader::sharedDownloader()->startDownload(
       *url, downloadFolder(packId), nullptr,
-      [weak, packId, run](const fnd::Error& error) {
+      [weak, packId, run, justObtained](const fnd::Error& error) {
         auto self = weak.lock();
         if (!self) return;
         // The downloader has already removed what it had written.
         self->end(packId, run);
-        showBanner(kDownloadFailedTitle, downloadFailureText(error), svc::NotificationBannerType::Error);
+        showBanner(kDownloadFailedTitle, downloadFailureText(error, justObtained), svc::NotificationBannerType::Error);
       },
       [weak, pack, packId, run](bool finished, const std::filesystem::path& file) {
         // The archive is only the way to the installed folder: it goes once the run is over,

@@ -42,6 +42,9 @@ class WatermarkPackTasks : public std::enable_shared_from_this<WatermarkPackTask
   static constexpr char kNoConnectionText[] = "网络连接失败，请检查网络后再试";
   static constexpr char kNotSavedText[] = "水印文件无法保存，请检查手机的存储空间";
   static constexpr char kDownloadFailedText[] = "水印下载失败，请稍后再试";
+  // Added after the reason when the run had just obtained the pack: the points are spent, the
+  // pack is the user's and downloading it again costs nothing.
+  static constexpr char kObtainedKeptText[] = "水印已兑换，重新下载不会再扣积分";
   static constexpr double kBannerDuration = 1.5;
 
   // The tasks of the current environment, made on first use.
@@ -56,7 +59,10 @@ class WatermarkPackTasks : public std::enable_shared_from_this<WatermarkPackTask
   bool performStatusAction(const std::shared_ptr<WatermarkLibraryModel>& pack);
 
   // Starts a run: POSTs "mark_event" ("type" "0", "mark" = the id) over the sign-in
-  // parameters. Code 1 downloads the answer's address; code 2 shows the invite card (from-type 1)
+  // parameters. Code 1 (or a lost answer the server turns out to have carried out) makes the
+  // pack the user's at once (`buy`, its `download` address, the library's stored pages
+  // forgotten), so a download or install that then fails leaves it obtained, not installed,
+  // and a retry downloads without obtaining again; then it downloads the answer's address; code 2 shows the invite card (from-type 1)
   // and ends; any other code ends; status NO or a failed request ends with the "网络异常" banner.
   // When the answer is lost, the packs the signer holds are read (kObtainedListEndpoint): a pack
   // listed there goes on to download the address listed with it; else the run fails as above.
@@ -72,6 +78,8 @@ class WatermarkPackTasks : public std::enable_shared_from_this<WatermarkPackTask
   // What the "下载出错" banner says of a download that failed with `error`: the kind of failure
   // in the user's words, never the transport's own text.
   static std::string downloadFailureText(const fnd::Error& error);
+  // The same, followed by kObtainedKeptText when the run had just obtained the pack.
+  static std::string downloadFailureText(const fnd::Error& error, bool justObtained);
 
   // Where the pack `packId` downloads to: the temporary folder's "watermark/<id>", so archives of
   // two packs never overwrite each other.
@@ -85,7 +93,11 @@ class WatermarkPackTasks : public std::enable_shared_from_this<WatermarkPackTask
   std::uint64_t begin(const Text& packId);
   // Ends run `run` of the pack, unless another has replaced it.
   void end(const std::string& packId, std::uint64_t run);
-  void downloadRun(const std::shared_ptr<WatermarkLibraryModel>& pack, const Text& address, std::uint64_t run);
+  // `justObtained`: the run began with an obtain the server accepted.
+  void downloadRun(const std::shared_ptr<WatermarkLibraryModel>& pack, const Text& address, std::uint64_t run,
+                   bool justObtained = false);
+  // The server holds `pack` as the signer's: shown as hers from now on, whatever the download.
+  static void markObtained(WatermarkLibraryModel& pack, const Text& address);
   // Reads the packs the signer has obtained from page `page` on, until one is `packId` (settled
   // YES, its archive's address put in `address`) or none is left (NO, as is a failed read).
   static void findObtained(const std::string& packId, long page, const std::shared_ptr<Text>& address,

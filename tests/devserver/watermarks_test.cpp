@@ -1,6 +1,6 @@
 // The watermark library on the development server: the packs listed for nobody and for a
 // signed-in user, paging, the purchased list, obtaining packs with points (every answer), and
-// the packs folder served under /packs/. Over loopback HTTP with the app's signing.
+// the packs folder served under /packs/ (and failed by name). Over loopback HTTP with the app's signing.
 #include <filesystem>
 #include <fstream>
 
@@ -161,6 +161,26 @@ TEST_F(WatermarksTest, ThePacksFolderIsServedInsideItsFolderOnly) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 403);
   }
+}
+
+// A fault named after a file of the packs folder fails that file only, as often as it says; one
+// for every endpoint ("*") leaves the files alone.
+TEST_F(WatermarksTest, AFaultNamedAfterAPackFileFailsThatFileOnly) {
+  start();
+  server_->faults().add("packs/101.zip", {.kind = devserver::Fault::Kind::Error, .times = 2});
+  server_->faults().add("*", {.kind = devserver::Fault::Kind::Error, .times = -1});
+  auto icon = get("/packs/101_icon.png");
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->status, 200);
+  for (int i = 0; i < 2; ++i) {
+    auto failed = get("/packs/101.zip");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->status, 500);
+  }
+  auto archive = get("/packs/101.zip");
+  ASSERT_TRUE(archive);
+  EXPECT_EQ(archive->status, 200);
+  EXPECT_EQ(archive->body, fileBytes(kvtest::devServerPacks() / "101.zip"));
 }
 
 }  // namespace

@@ -598,8 +598,8 @@ fnd::Status DevServer::start() {
     res.status = 200;
     res.set_content(std::move(*bytes), contentTypeFor(key));
   };
-  auto route = [this, api, served, wechat, site, phoneLogin, storageUpload, bucketFile](const httplib::Request& req,
-                                                                                        httplib::Response& res) {
+  auto route = [this, api, served, fault, wechat, site, phoneLogin, storageUpload, bucketFile](
+                   const httplib::Request& req, httplib::Response& res) {
     if (options_.observe) options_.observe(observed(req));
     std::string_view path = req.path;
     if (auto bucket = bucketOfHost(req.get_header_value("Host"))) {
@@ -616,7 +616,19 @@ fnd::Status DevServer::start() {
     if (get && path == "/sns/userinfo") return wechat(req, res);
     if (get && path == "/auth/phone") return phoneLogin(req, res);
     if (get && path.starts_with("/images/")) return served(options_.imagesDir, res, path.substr(8));
-    if (get && path.starts_with("/packs/")) return served(options_.packsDir, res, path.substr(7));
+    if (get && path.starts_with("/packs/")) {
+      // A pack's files answer badly only by their own name ("packs/101.zip"), never by "*":
+      // icons and previews load beside an archive, and a fault meant for one must not go to another.
+      const std::string name(path.substr(1));
+      if (options_.faults.pending(name)) {
+        if (auto f = options_.faults.take(name)) {
+          fault(req, res, *f);
+          if (!carriedOut(*f)) return;
+          if (f->kind == Fault::Kind::AnswerLost) return loseAnswer(req, res, port_);
+        }
+      }
+      return served(options_.packsDir, res, path.substr(7));
+    }
     if (get && path.starts_with("/") && !path.starts_with("/sns/")) return site(req, res, path.substr(1));
     res.status = 404;
     res.set_content("not found\n", "text/plain; charset=utf-8");

@@ -4,7 +4,8 @@
 // installed button, downloading a bought pack, removal; and the rulings: a run belongs to its
 // pack (rows reused while busy, no user-defaults flag), the preview's buy acts on the pack it
 // shows, each pack downloads into its own folder, an id the store refuses is never downloaded;
-// an obtain whose answer was lost is settled by what the server holds.
+// an obtain whose answer was lost is settled by what the server holds; a pack obtained whose
+// download or install then failed stays the user's and downloads again without a second charge.
 // Real zip downloads and installs on disk, on the virtual clock.
 #include <gtest/gtest.h>
 
@@ -71,6 +72,14 @@ class WatermarkLibraryTest : public kvtest::WatermarkLibraryEnvironment {
     }
     std::ofstream(packs / "broken.zip") << "this is not a zip archive";
     return packs;
+  }
+  // The user's points as the server holds them.
+  std::int64_t pointsOf(const std::string& user) {
+    const Value document = server->storeDocument();
+    for (const Value& u : document["users"])
+      if (u["id"] == user) return u["points"].get<std::int64_t>();
+    ADD_FAILURE() << "no user " << user;
+    return -1;
   }
 };
 
@@ -515,13 +524,6 @@ class LostObtainTest : public WatermarkLibraryTest, public testing::WithParamInt
     writeJSON(data, "store/packs.json", packs);
     return data;
   }
-  std::int64_t pointsOf(const std::string& user) {
-    const Value document = server->storeDocument();
-    for (const Value& u : document["users"])
-      if (u["id"] == user) return u["points"].get<std::int64_t>();
-    ADD_FAILURE() << "no user " << user;
-    return -1;
-  }
 };
 
 TEST_P(LostObtainTest, IsSettledByThePacksTheServerListsAsHers) {
@@ -567,5 +569,118 @@ INSTANTIATE_TEST_SUITE_P(Answers, LostObtainTest, testing::ValuesIn(kLostObtains
                            return std::string(info.param.fault == devserver::Fault::Kind::Drop ? "Dropped" : "Lost") +
                                   (info.param.morePacksOfHers ? "OnALaterPage" : "");
                          });
+
+}  // namespace
+
+namespace {
+
+// An obtain the server accepted (its answer given, or lost and read back) whose download or
+// install then failed: 手账时光 is hers from then on, her points taken once, in the row, the
+// preview card, the library opened again within the cache window and after a relaunch; the
+// row's button downloads it again without obtaining it again.
+struct FailedAfterObtain {
+  const char* name;
+  bool obtainAnswerLost;
+  devserver::Fault archiveFault;  // on the archive's GET
+  std::string bannerSubtitle;     // after "下载出错"; none: no banner
+  std::string alert;
+};
+
+void PrintTo(const FailedAfterObtain& c, std::ostream* os) { *os << c.name; }
+
+class FailedAfterObtainTest : public WatermarkLibraryTest, public testing::WithParamInterface<FailedAfterObtain> {};
+
+TEST_P(FailedAfterObtainTest, LeavesThePackHersAndARetryDownloadsItWithoutASecondCharge) {
+  const FailedAfterObtain& c = GetParam();
+  signIn();
+  auto library = openLibrary();
+  auto journal = row(*library, kJournal);
+  ASSERT_TRUE(journal);
+  ASSERT_EQ(statusText(*journal), "所需积分：30");
+  ASSERT_EQ(pointsOf("10086"), 120);
+
+  if (c.obtainAnswerLost) server->faults().add("mark_event", {.kind = devserver::Fault::Kind::AnswerLost});
+  server->faults().add("packs/101.zip", c.archiveFault);
+  tap(*journal->statusButton());
+  loop.runUntilIdle();
+  EXPECT_FALSE(isBusy(*journal));
+  EXPECT_EQ(statusText(*journal), "状态：离线");
+  EXPECT_FALSE(journal->statusButton()->isSelected());
+  EXPECT_FALSE(packInstalled("101"));
+  using Banner = std::pair<std::string, std::string>;
+  const Banner none, failed = {"下载出错", c.bannerSubtitle};
+  EXPECT_EQ(banner(), c.bannerSubtitle.empty() ? none : failed);
+  auto alert = kvtest::visibleAlert(window);
+  EXPECT_EQ(alert ? alert->message() : "", c.alert);
+  if (alert) alert->dismissWithClickedButtonIndex(0, false);
+  svc::NotificationBanners::shared()->dismissActiveNotification();
+  settle();
+  EXPECT_EQ(pointsOf("10086"), 90) << "the server holds the pack as hers";
+  auto pack = model(*library)->packWithId(std::string("101"));
+  ASSERT_TRUE(pack);
+  EXPECT_TRUE(pack->buy);
+  EXPECT_TRUE(pack->download && pack->download->ends_with("/packs/101.zip")) << pack->download.value_or("(none)");
+  server->faults().clear();
+
+  // The preview card offers the download, not the price.
+  tap(*journal->textLabel());
+  loop.runFor(1);
+  auto card = kvtest::find<kv::WatermarkPreviewView>(window);
+  ASSERT_TRUE(card && card->buyButton());
+  EXPECT_EQ(card->buyButton()->currentTitle(), "离线");
+  card->cancelButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  settle();
+
+  // Opened again within the cache window, and after a relaunch: the list as the server holds it.
+  library->navigationController()->popViewController(false);
+  loop.runFor(1);
+  library = openLibrary();
+  ASSERT_TRUE(row(*library, kJournal)) << testing::PrintToString(titles(*library));
+  EXPECT_EQ(statusText(*row(*library, kJournal)), "状态：离线");
+  ASSERT_NO_FATAL_FAILURE(relaunch());
+  ASSERT_TRUE(kv::AccountManager::sharedManager()->isAlreadyLogged());
+  library = openLibrary();
+  journal = row(*library, kJournal);
+  ASSERT_TRUE(journal);
+  EXPECT_EQ(statusText(*journal), "状态：离线");
+
+  // The retry downloads and installs it; nothing more is taken.
+  tap(*journal->statusButton());
+  settle();
+  EXPECT_EQ(statusText(*journal), "状态：已下载");
+  EXPECT_TRUE(journal->statusButton()->isSelected());
+  EXPECT_TRUE(packInstalled("101"));
+  EXPECT_EQ(categoryNames().front(), kJournal);
+  EXPECT_EQ(banner(), none);
+  EXPECT_EQ(pointsOf("10086"), 90);
+  EXPECT_EQ(requestsAfterStop("/api/mark_event"), 1);
+}
+
+using Fault = devserver::Fault;
+const std::string kKept = std::string("。") + kv::WatermarkPackTasks::kObtainedKeptText;
+const FailedAfterObtain kFailedAfterObtain[] = {
+    {"ArchiveRefused",
+     false,
+     {.kind = Fault::Kind::Error},
+     std::string(kv::WatermarkPackTasks::kPackUnavailableText) + kKept,
+     ""},
+    {"ConnectionDropped",
+     false,
+     {.kind = Fault::Kind::Drop, .times = -1},
+     std::string(kv::WatermarkPackTasks::kNoConnectionText) + kKept,
+     ""},
+    {"ArchiveBroken",
+     false,
+     {.kind = Fault::Kind::Answer, .envelope = {{"status", true}}},
+     "",
+     "下载的水印文件解压出错，请重新下载"},
+    {"ObtainAnswerLostThenArchiveRefused",
+     true,
+     {.kind = Fault::Kind::Error},
+     std::string(kv::WatermarkPackTasks::kPackUnavailableText) + kKept,
+     ""},
+};
+INSTANTIATE_TEST_SUITE_P(Failures, FailedAfterObtainTest, testing::ValuesIn(kFailedAfterObtain),
+                         [](const testing::TestParamInfo<FailedAfterObtain>& info) { return info.param.name; });
 
 }  // namespace

@@ -77,6 +77,28 @@ class WatermarkLibraryEnvironment : public NetworkTestEnvironment {
     server = std::make_unique<devserver::DevServer>(std::move(options));
     ASSERT_TRUE(server->start().ok());
     useSiteRoot(server->port());
+    launch(model);
+  }
+
+  // The program ends and is launched again on the same home, against the same server, as the
+  // phone launches it: the singletons are made afresh, the answer cache and the sign-in read
+  // again from disk.
+  void relaunch() {
+    window.reset();
+    delegate.reset();
+    restart();
+    loop.runUntilIdle();
+    auto app = ui::Application::shared();
+    delegate = std::make_shared<kv::AppDelegate>();
+    app->setDelegate(delegate);
+    ASSERT_TRUE(app->launch());
+    window = delegate->window();
+    loop.runFor(1);
+    loop.runUntilIdle();
+  }
+
+  // The tab shell in a window on the screen `model` (the first launch's intro done before).
+  void launch(ui::ScreenModel model) {
     ui::Screen::main().select(model);
     fnd::UserDefaults::standard()->setBool(kv::UDKeyNameShowAppIntroGame, true);
     window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
