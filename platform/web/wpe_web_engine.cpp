@@ -93,6 +93,8 @@ struct Spare {
   bool loopbackOnly = false;
   bool running = false;    // a prestart is under way
   uint64_t pagesMade = 0;  // pages engines made for themselves, having found no spare
+  std::function<void(WpeWebEngine::StartUpStep)> observer;
+  std::thread thread;  // the last prestart's, joined by the next one or at the exit
 };
 
 Spare& spare() {
@@ -251,12 +253,16 @@ void WpeWebEngine::install(std::function<void(const std::string&)> log, std::fun
 
 void WpeWebEngine::prestart(std::function<void(const fnd::Status&)> done) {
   uint64_t pagesBefore = 0;
+  std::thread last;
   {
     std::lock_guard lock(spare().mutex);
     if (spare().running || spare().page) return;
     spare().running = true;
     pagesBefore = spare().pagesMade;
+    last = std::move(spare().thread);
   }
+  // Past its work (no longer running): it ends at once.
+  if (last.joinable()) last.join();
   // The engine thread sets these as it starts (platform/webkit/runtime.cpp), for WebKit's
   // processes to inherit; set first here on the main thread, the thread that starts the engine
   // off it finds them set and moves nothing in the environment under the app's feet.
@@ -268,9 +274,22 @@ void WpeWebEngine::prestart(std::function<void(const fnd::Status&)> done) {
   const bool loopbackOnly = fnd::Environment::loopbackOnly();
   const double scale = Screen::main().scale();
   const gfx::Size size = Screen::main().bounds().size;
-  std::thread([folder, loopbackOnly, scale, size, pagesBefore, done = std::move(done)] {
+  std::thread thread([folder, loopbackOnly, scale, size, pagesBefore, done = std::move(done)] {
+    const auto step = [](StartUpStep step) {
+      std::function<void(StartUpStep)> observer;
+      {
+        std::lock_guard lock(spare().mutex);
+        observer = spare().observer;
+      }
+      if (observer) observer(step);
+    };
     // Loading the libraries and starting a first process take a while: none of it on the main
     // thread.
+    step(StartUpStep::LoadingLibraries);
+    (void)webkit::module();
+    step(StartUpStep::StartingThread);
+    (void)engineStatus();
+    step(StartUpStep::CheckPage);
     const fnd::Status checked = startUpCheck();
     // A page an engine made meanwhile is starting its own process: a spare starting beside it,
     // as the check's process goes, is more than a busy machine starts in time (WebKit then
@@ -288,6 +307,7 @@ void WpeWebEngine::prestart(std::function<void(const fnd::Status&)> done) {
       later = answer.wait_for(seconds(kCheckLimit)) != std::future_status::ready || answer.get();
     }
     if (checked.ok() && !later) {
+      step(StartUpStep::SparePage);
       webkit::Module* engine = *webkit::module();
       auto page = engine->makePage(folder, loopbackOnly, scale, size);
       // WebKit starts a view's web process on its first load or script, not when the view is
@@ -325,7 +345,9 @@ void WpeWebEngine::prestart(std::function<void(const fnd::Status&)> done) {
       return;
     }
     if (done) fnd::RunLoop::main().post([done, checked] { done(checked); });
-  }).detach();
+  });
+  std::lock_guard lock(spare().mutex);
+  spare().thread = std::move(thread);
 }
 
 void WpeWebEngine::prestartWhenIdle(double interval, std::function<void(const fnd::Status&)> done) {
@@ -341,6 +363,34 @@ void WpeWebEngine::prestartAfterFirstFrame(double interval, double limit,
   fnd::RunLoop::main().postDelayed(interval, [interval, limit, done = std::move(done)]() mutable {
     prestartAfterFirstFrame(interval, limit - interval, std::move(done));
   });
+}
+
+void WpeWebEngine::observeStartUp(std::function<void(StartUpStep)> observer) {
+  std::lock_guard lock(spare().mutex);
+  spare().observer = std::move(observer);
+}
+
+void WpeWebEngine::leaveIfStartingUp(int status) {
+  std::thread last;
+  bool running = false;
+  {
+    std::lock_guard lock(spare().mutex);
+    running = spare().running;
+    if (!running) last = std::move(spare().thread);
+  }
+  if (!running) {
+    // Past its work: it ends at once, and nothing of it is left to run under the teardown.
+    if (last.joinable()) last.join();
+    return;
+  }
+  // The exit handlers take the loaded libraries down, each marked as not set up as its
+  // destructors run; a library the start-up loads meanwhile (WebKit's, or the WPE backend its
+  // thread loads) then sets up those it uses again: GObject registers its types a second time
+  // and aborts. The start-up can be neither stopped half way through loading nor waited for in
+  // good time (seconds on a busy machine), so the process leaves without the library teardown:
+  // what the app keeps is written by now, and WebKit's processes end with their connection.
+  std::fflush(nullptr);
+  std::quick_exit(status);
 }
 
 bool WpeWebEngine::hasSparePage() {

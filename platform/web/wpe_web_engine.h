@@ -95,6 +95,17 @@ class WpeWebEngine : public WebEngine {
   // Whether a prestarted page is waiting for the next engine (main thread).
   static bool hasSparePage();
 
+  // The steps of a prestart, in order: WebKit's libraries load, the engine's thread starts, the
+  // start-up check's page is drawn, the spare page is made.
+  enum class StartUpStep { LoadingLibraries, StartingThread, CheckPage, SparePage };
+  // For tests: `observer` (empty: none) hears each step of a prestart as its thread begins it,
+  // on that thread. Set it before the prestart.
+  static void observeStartUp(std::function<void(StartUpStep)> observer);
+  // For the end of main, the program's one way out (headless or windowed), with the status it
+  // returns: returns when the process may end as usual; while a prestart is under way, ends the
+  // process with `status` itself, its output flushed, without the exit handlers. Main thread.
+  static void leaveIfStartingUp(int status);
+
   // Removes the cookies and cached answers WebKit keeps in the sandbox (see above) for `host` and
   // the hosts under it, and the text-only engine's (BasicWebEngine::removeWebsiteData) too.
   // WebKit keeps them by site (registrable domain, or the address itself for an IP address):
