@@ -2,7 +2,8 @@
 // goods page, a topic, related content) over the development server when it cannot be reached,
 // refuses, or comes back: where the record would be the screen says why, in words a person can
 // read on the screen, and shows nothing the server did not give (no bare card, no zero counts);
-// a pull-down loads again, and once the server answers the record shows.
+// a pull-down loads again, and once the server answers the record shows (and stays when a later
+// pull-down fails).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -163,6 +164,11 @@ TEST_P(OneRecordLoadFailureTest, OutOfReachSaysWhyAndAPullDownShowsTheRecordOnce
   expectSaysWhy(kv::kServerFailureText);
 
   restartServer(port);
+  pullDown(screen);
+  expectRecord();
+
+  // Out of reach again: the record shown stays.
+  server->stop();
   pullDown(screen);
   expectRecord();
 }
