@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "base/LoadFailure.h"
 #include "base/PopView.h"
 #include "platform/foundation/result.h"
 
@@ -31,7 +32,6 @@ class LoginPopView : public PopView {
 
   // The alert of a failed social login: its title, and its message by what failed.
   static constexpr const char kLoginFailedTitle[] = "登录失败";
-  static constexpr const char kServerFailureText[] = "服务器连接异常，请稍后再试";
   static constexpr const char kWechatAccountFailureText[] = "没能取得微信账号信息，请稍后再试";
   static constexpr const char kRefusedText[] = "服务器未能完成登录，请稍后再试";
   static constexpr const char kAuthorizationFailureText[] = "授权未能完成，请稍后再试";

@@ -9,7 +9,6 @@
 #include "base/EmptyState.h"
 #include "base/PullToRefresh.h"
 #include "base/Style.h"
-#include "network/KVHTTPSessionManager.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/ui/lists/collection_view_flow_layout.h"
@@ -167,20 +166,13 @@ void BaseListView::showEmptyTextPlaceholder(const std::string& text) {
   if (auto list = this->list()) addEmptyTextPlaceholder(*list, text);
 }
 
-std::string BaseListView::loadFailureText(const fnd::Error& error) {
-  const bool refused = error.domain == kServerErrorDomain && !error.message.empty() &&
-                       error.message != kRefusedWithoutMessage;
-  return refused ? error.message : std::string(kLoadFailedText);
-}
-
 void BaseListView::updateListPlaceholder() {
   auto list = this->list();
   if (!list) return;
   const bool empty = viewModel_ && viewModel_->isListEmpty();
   // A load that failed is not an empty list: saying "nothing here" would be a wrong answer.
   if (auto failure = empty ? viewModel_->loadFailure() : std::nullopt) {
-    setPlaceholderText(*list, loadFailureText(*failure));
-    kv::showEmptyTextPlaceholder(*list, true);
+    showLoadFailure(*list, *failure);
     return;
   }
   if (emptyText_) setPlaceholderText(*list, *emptyText_);

@@ -67,13 +67,6 @@ class BaseListView : public ui::View {
 
   // The delay of the first result after a pull-down, in seconds.
   static constexpr double kPullDownResultDelay = 1.0;
-  // What a list left empty by a failed load says when the server gave no reason.
-  static constexpr char kLoadFailedText[] = "服务器连接异常，请稍后再试";
-
-  // The text for a failed load: the server's refusal says why (no such user, no such picture);
-  // a request that got no answer, or a refusal without a reason, says kLoadFailedText.
-  static std::string loadFailureText(const fnd::Error& error);
-
   ~BaseListView() override;
   std::string className() const override { return "BaseListView"; }
 
@@ -107,7 +100,7 @@ class BaseListView : public ui::View {
   // Gives the empty-list text; from now on an empty list shows it.
   void showEmptyTextPlaceholder(const std::string& text);
   // What the list says where its rows would be, from its view model now: nothing while it has
-  // rows; why the last load failed (loadFailureText) when that load left it empty; else the
+  // rows; why the last load failed (showLoadFailure) when that load left it empty; else the
   // empty-list text, when one was given. Each result applied runs it; a host that changes what
   // its view model shows without a result (another of its lists) runs it itself.
   void updateListPlaceholder();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/LoadFailure.h"
 #include "platform/ui/lists/collection_view.h"
 #include "platform/ui/lists/table_view.h"
 
@@ -71,6 +72,11 @@ void setPlaceholderText(ui::ScrollView& scrollView, const std::string& text) {
 
 void showEmptyTextPlaceholder(ui::ScrollView& scrollView, bool show) {
   if (auto background = loadingBackgroundView(scrollView)) background->textLabel()->setHidden(!show);
+}
+
+void showLoadFailure(ui::ScrollView& scrollView, const fnd::Error& error) {
+  setPlaceholderText(scrollView, loadFailureText(error));
+  showEmptyTextPlaceholder(scrollView, true);
 }
 
 void startLoadingAnimating(ui::ScrollView& scrollView) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/LoadingBackgroundView.h"
+#include "platform/foundation/result.h"
 #include "platform/ui/lists/scroll_view.h"
 
 namespace kv {
@@ -26,6 +27,12 @@ void addEmptyTextPlaceholder(ui::ScrollView& scrollView, const std::string& text
 void setPlaceholderText(ui::ScrollView& scrollView, const std::string& text);
 // Shows (true) or hides the empty-list text.
 void showEmptyTextPlaceholder(ui::ScrollView& scrollView, bool show);
+// Says why a load failed where the list's rows, or the record a screen loads, would be: the
+// failure's text (loadFailureText) in the empty-list text's place, shown. The lists do it
+// through BaseListView::updateListPlaceholder; a screen that loads one record into a list of
+// its own calls it when a load left it nothing to show, and showEmptyTextPlaceholder(false)
+// once the record is there.
+void showLoadFailure(ui::ScrollView& scrollView, const fnd::Error& error);
 // Hides the empty-list text and starts the spinner.
 void startLoadingAnimating(ui::ScrollView& scrollView);
 // Stops the spinner; the empty-list text keeps its visibility.

@@ -1,6 +1,7 @@
 #include "messages/GameResultViewController.h"
 
 #include "Managers/AccountManager.h"
+#include "base/LoadFailure.h"
 #include "onboarding/GameWebView.h"
 #include "platform/foundation/url.h"
 
@@ -56,9 +57,7 @@ void GameResultViewController::loadResult(const ui::WebScriptBridge::Reply& repl
       },
       [reply](const fnd::Error& error) {
         // The server's refusal says why; a failed request says only that it failed.
-        const bool refused = error.domain == kServerErrorDomain && !error.message.empty() &&
-                             error.message != "status = false";
-        reply({{"error", refused ? error.message : std::string(kLoadFailedText)}});
+        reply({{"error", loadFailureText(error, kLoadFailedText)}});
       });
 }
 

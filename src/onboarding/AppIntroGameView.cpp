@@ -13,6 +13,7 @@
 #include "Managers/ShareManager.h"
 #include "account/KavelinLoginManager.h"
 #include "base/ImageAddress.h"
+#include "base/LoadFailure.h"
 #include "base/Style.h"
 #include "onboarding/GameSharePopView.h"
 #include "onboarding/PushOAuthPopView.h"
@@ -333,7 +334,7 @@ void AppIntroGameView::loginEnded(bool success, const std::optional<fnd::Error>&
 }
 
 void AppIntroGameView::showLoginFailureAlert() {
-  auto alert = std::make_shared<ui::AlertView>(kFailureTitle, kFailureMessage, std::string(kBrowseTitle));
+  auto alert = std::make_shared<ui::AlertView>(kFailureTitle, kServerFailureText, std::string(kBrowseTitle));
   alert->setDelegate(std::static_pointer_cast<AppIntroGameView>(shared_from_this()));
   alert->show();
 }

@@ -33,7 +33,6 @@ class AppIntroGameView : public ui::View, public ui::AlertViewDelegate {
   static constexpr const char kPhoneLinkTitle[] = "马上登录(注册)";
   static constexpr const char kLoggedIn[] = "登录成功";
   static constexpr const char kFailureTitle[] = "登录失败";
-  static constexpr const char kFailureMessage[] = "服务器连接异常，请稍后再试";
   static constexpr const char kAppPostText[] = "所有生活的美学旨在抵抗一个字——忙";
 
   // The login page slides after kSlideDelay over kSlideDuration; a login ends the intro

@@ -4,6 +4,7 @@
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
 #include "Managers/ShareManager.h"
+#include "base/LoadFailure.h"
 #include "base/MessageBannerView.h"
 #include "base/ScreenRouter.h"
 #include "picture/CommentPopView.h"
@@ -51,7 +52,7 @@ PictureDetailContentView::PictureDetailContentView(const gfx::Rect& frame, const
   showRequsetLoadingAnimating();
   // The page is about its picture: an answer without one leaves nothing to show, and a page
   // with nothing says it could not be loaded (a failed load says why, through the list).
-  showEmptyTextPlaceholder(kLoadFailedText);
+  showEmptyTextPlaceholder(kServerFailureText);
 
   toolBar_ = std::make_shared<PictureDetailToolBar>(
       gfx::Rect{0, frame.height() - PictureDetailToolBar::kHeight, frame.width(), PictureDetailToolBar::kHeight});

@@ -1,5 +1,6 @@
 #include "profile/EditInfoDraft.h"
 
+#include "base/LoadFailure.h"
 #include "platform/foundation/digest.h"
 #include "publish/SendPhotoViewController.h"
 #include "services/storage/storage_uploader.h"
@@ -70,7 +71,7 @@ std::string EditInfoDraft::saveAnswerText(std::optional<long> code) {
   if (code == 3) return "修改资料成功";
   if (code == 5) return "修改资料失败，用户名已存在";
   if (code == 6) return "修改资料失败，用户名不能为空";
-  return "服务器连接异常，请稍后再试";
+  return kServerFailureText;
 }
 
 }  // namespace kv

@@ -59,7 +59,7 @@ ProfileContentView::ProfileContentView(const gfx::Rect& frame, std::shared_ptr<U
   setPullRefreshAction(fnd::weakBind(anchor_, this, [](ProfileContentView& self, long refreshType) {
     if (refreshType == kRefreshPullDown) self.profileViewModel()->requestUserData();
   }));
-  model->setUserRefusedAction(fnd::weakBind(anchor_, this, &ProfileContentView::userRefused));
+  model->setUserFailedAction(fnd::weakBind(anchor_, this, &ProfileContentView::userFailed));
   userModelToken_ = model->userModelProperty().observe(
       fnd::weakBind(anchor_, this, &ProfileContentView::userModelDidChange));
   auto center = fnd::NotificationCenter::defaultCenter();
@@ -211,9 +211,9 @@ void ProfileContentView::loadCover(const Text& background) {
                        });
 }
 
-void ProfileContentView::userRefused() {
-  // Nothing of a user the server does not know is shown: no cover, no counts, no follow
-  // button, no rows; its refusal stands where they would be.
+void ProfileContentView::userFailed() {
+  // Nothing of a user the server does not know, or has not given, is shown: no cover, no
+  // counts, no follow button, no rows; the reason stands where they would be.
   headerView_->setHidden(true);
   if (auto cover = coverView()) cover->setHidden(true);
   placeHeaderSpace(0);
@@ -223,10 +223,13 @@ void ProfileContentView::userRefused() {
 
 void ProfileContentView::userModelDidChange(const std::shared_ptr<UserModel>& record,
                                             const std::shared_ptr<UserModel>& old) {
-  if (record && headerView_->isHidden() && !profileViewModel()->userRefusal()) {
+  if (record && headerView_->isHidden() && !profileViewModel()->userFailure()) {
     headerView_->setHidden(false);
     if (auto cover = coverView()) cover->setHidden(false);
     placeHeaderSpace(headerView_->headerHeight());
+    // Rows that came while the user could not be shown show now, under the header.
+    collectionView()->reloadData();
+    updateListPlaceholder();
   }
   if (record && hasText(record->username) && !isTabRoot_ && userNameAction_) userNameAction_(*record->username);
   if (isOwnProfile()) {

@@ -91,8 +91,8 @@ class ProfileContentView : public BaseListView {
   // The collection leaves `height` for the header, and the spinner and the list's texts sit in
   // the middle of what is left.
   void placeHeaderSpace(double height);
-  // The server refused the record of the user the page names.
-  void userRefused();
+  // The record of the user the page names could not be had (ProfileViewModel::userFailure).
+  void userFailed();
   // Whether record changes count as the signed-in user's own.
   bool isOwnProfile() const;
   // Loads `background` into the cover; when nothing loads and the cover has no picture yet, the

@@ -84,11 +84,11 @@ void ProfileViewModel::clearLists() {
 }
 
 bool ProfileViewModel::isListEmpty() const {
-  return userRefusal_ || (shows(List::Pins) ? pinsDataSource_.empty() : dataSource().empty());
+  return userFailure_ || (shows(List::Pins) ? pinsDataSource_.empty() : dataSource().empty());
 }
 
 std::optional<fnd::Error> ProfileViewModel::loadFailure() const {
-  if (userRefusal_) return userRefusal_;
+  if (userFailure_) return userFailure_;
   return shows(List::Pins) ? pinFailure_ : pictureFailure_;
 }
 
@@ -109,18 +109,21 @@ void ProfileViewModel::requestUserData() {
       [weak](const AnswerObject& answer) {
         auto self = weak.lock();
         if (auto user = answer.as<UserModel>(); self && user) {
-          self->userRefusal_.reset();
+          self->userFailure_.reset();
+          self->recordAnswered_ = true;
           self->setUserModel(user);
         }
       },
       [weak, named](const fnd::Error& error) {
         auto self = weak.lock();
-        // A request that got no answer says nothing of the user: the page keeps what it shows.
-        if (!self || !named || error.domain != kServerErrorDomain) return;
-        self->userRefusal_ = error;
+        if (!self || !named) return;
+        // A request that got no answer says nothing of a user the server has shown: the page
+        // keeps the record it has. Before one came, it has nothing of the user to show.
+        if (error.domain != kServerErrorDomain && self->recordAnswered_) return;
+        self->userFailure_ = error;
         self->dataSource().clear();
         self->pinsDataSource_.clear();
-        if (auto action = self->userRefusedAction_) action();
+        if (auto action = self->userFailedAction_) action();
       });
 }
 
@@ -215,6 +218,9 @@ void ProfileViewModel::applyPage(List list, RowList rows, bool hasMore, bool con
 // --- The collection view -----------------------------------------------------------------------
 
 int ProfileViewModel::numberOfItemsInSection(ui::CollectionView&, int) {
+  // A page answered after its user failed waits for the record: rows without their user's page
+  // would stand under the reason it cannot be shown.
+  if (userFailure_) return 0;
   return static_cast<int>(shows(List::Pins) ? pinsDataSource_.size() : dataSource().size());
 }
 

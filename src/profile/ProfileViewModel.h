@@ -76,15 +76,18 @@ class ProfileViewModel : public BaseViewModel,
   // Empties both lists, their paging and their failures (a new user signed in).
   void clearLists();
 
-  // The list shown is the rows; a page whose user the server refused has none.
+  // The list shown is the rows; a page that cannot show its user (userFailure) has none.
   bool isListEmpty() const override;
-  // Why the page cannot show its user (userRefusal), else why the shown list's last load failed.
+  // Why the page cannot show its user (userFailure), else why the shown list's last load failed.
   std::optional<fnd::Error> loadFailure() const override;
-  // The server's refusal of the record of a user asked for by id (one it does not know), until
-  // a record arrives. The refusal empties both lists: the page has nothing of that user to show.
-  const std::optional<fnd::Error>& userRefusal() const { return userRefusal_; }
-  // Told when a refusal of the record comes.
-  void setUserRefusedAction(std::function<void()> action) { userRefusedAction_ = std::move(action); }
+  // Why the record of someone else's profile could not be had, until a record arrives: the
+  // server's refusal (a user it does not know), or, while the server has given no record of the
+  // user yet, a request that got no answer. What the page was opened with (an id, a name from a
+  // list) is no record: counts the server did not give are not shown. A failure empties both
+  // lists; the page has nothing of that user to show.
+  const std::optional<fnd::Error>& userFailure() const { return userFailure_; }
+  // Told when such a failure of the record comes.
+  void setUserFailedAction(std::function<void()> action) { userFailedAction_ = std::move(action); }
 
   // The request objects (made on first use and kept) and the latest list tasks (null when the
   // cache answered).
@@ -96,8 +99,8 @@ class ProfileViewModel : public BaseViewModel,
 
   // --- Loading ---
 
-  // GET "user_data": a UserModel answer becomes the record. The server's refusal of a record
-  // asked for by id is kept as userRefusal; anything else changes nothing.
+  // GET "user_data": a UserModel answer becomes the record. A failure of a record asked for by
+  // id is kept as userFailure (see there); anything else changes nothing.
   void requestUserData();
   // The next page of the list of the view type (page 1 unless loading more of a list that has
   // more), cancelling the other list's task in flight.
@@ -153,8 +156,9 @@ class ProfileViewModel : public BaseViewModel,
   bool isPinLoadMore_ = false;
   bool isPictureLoadMore_ = false;
   std::optional<fnd::Error> pictureFailure_, pinFailure_;
-  std::optional<fnd::Error> userRefusal_;
-  std::function<void()> userRefusedAction_;
+  std::optional<fnd::Error> userFailure_;
+  bool recordAnswered_ = false;  // the server (or its stored answer) gave a record
+  std::function<void()> userFailedAction_;
   std::shared_ptr<KVHTTPRequest> request_;
   std::shared_ptr<KVHTTPRequest> userRequest_;
   std::shared_ptr<KVHTTPRequest> pinRequest_;

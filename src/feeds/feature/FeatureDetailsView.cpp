@@ -2,6 +2,7 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
+#include "base/EmptyState.h"
 #include "base/Style.h"
 #include "feeds/cells/TimelineCellParts.h"
 #include "feeds/feature/FeatureListTable.h"
@@ -44,6 +45,8 @@ void FeatureDetailsView::commonInit() {
   headerView_->setFrame({header.x(), -hidden, header.width(), header.height()});
   tableView_->setTableHeaderView(std::make_shared<ui::View>(gfx::Rect{0, 0, width, header.height() - hidden}));
   tableView_->addSubview(headerView_);
+  // Where the article would be, a failed first load says why.
+  addEmptyDataLoadingView(*tableView_);
 
   svc::addRefreshHeader(*tableView_, fnd::weakBind(self, &FeatureDetailsView::requestData));
 
@@ -75,11 +78,25 @@ void FeatureDetailsView::requestData() {
         self->stopRefreshing();
         // An answer without its article is as good as none.
         if (answer->article) self->showArticle(answer->article);
+        else self->loadFailed(fnd::Error{});
       },
-      [self](const fnd::Error&) { self->stopRefreshing(); });
+      [self](const fnd::Error& error) {
+        self->stopRefreshing();
+        self->loadFailed(error);
+      });
+}
+
+void FeatureDetailsView::loadFailed(const fnd::Error& error) {
+  // An article once shown stays: the failure of a later pull-down changes nothing.
+  if (articleModel_) return;
+  // No bare card: the reason stands where the article would be.
+  headerView_->setHidden(true);
+  showLoadFailure(*tableView_, error);
 }
 
 void FeatureDetailsView::showArticle(const std::shared_ptr<ArticleModel>& article) {
+  showEmptyTextPlaceholder(*tableView_, false);
+  headerView_->setHidden(false);
   dataSource_.clear();
   headerView_->setArticle(article);
   articleModel_ = article;

@@ -5,8 +5,10 @@
 // footer button that opens the article's goods.
 //
 // 0.3 s after it is made the view pulls itself down, which loads the article ("article_detail");
-// every pull-down loads it again and replaces the header's content and the rows. A failed or
-// malformed answer only ends the pull-down; an article without an id is never asked for.
+// every pull-down loads it again and replaces the header's content and the rows. Until an article
+// has come, a failed or malformed answer says why in its place (the server's refusal, or that
+// the server could not be reached) instead of the bare card; once one has, a failed reload
+// only ends the pull-down. An article without an id is never asked for.
 // Main thread only.
 #include <memory>
 #include <string>
@@ -63,6 +65,7 @@ class FeatureDetailsView : public ui::View, public ui::TableViewDataSource, publ
   void commonInit();
   void stopRefreshing();
   void showArticle(const std::shared_ptr<ArticleModel>& article);
+  void loadFailed(const fnd::Error& error);
 
   Text articleId_;
   std::shared_ptr<KVHTTPRequest> request_;

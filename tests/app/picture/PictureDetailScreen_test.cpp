@@ -118,7 +118,7 @@ TEST_F(PictureDetailScreenTest, APictureThatCannotBeLoadedSaysWhyAndCanBeLeft) {
     std::string text;
     bool reachedAgain = false;  // then a pull-down that is answered
   };
-  const std::string houseText = kv::BaseListView::kLoadFailedText;
+  const std::string houseText = kv::kServerFailureText;
   const Case cases[] = {
       {"no such picture", "99999", [] {}, "照片不存在或已删除"},
       {"HTTP 500", "10404", [&] { server->faults().add("comment_list", {.kind = Kind::Error}); }, houseText},
