@@ -220,7 +220,7 @@ void MessageViewModel::sendCommentWithContent(const std::string& content, std::f
         "add_user_event", parameters, [finished](const AnswerObject& answer) { finished(!isRefusedAnswer(answer)); },
         [finished](const fnd::Error&) { finished(false); },
         {.readBack = CommentReadBack::readBack(picid, content, std::move(before)),
-         .carriedOut = [finished] { finished(true); }});
+         .carriedOut = [finished](const fnd::Value&) { finished(true); }});
   });
 }
 

@@ -210,7 +210,7 @@ void PictureDetailViewModel::sendComment(const std::string& text, std::shared_pt
             kCommentEndpoint, parameters, [done](const std::shared_ptr<KVResponse>& answer) { done(answer->status); },
             [done](const fnd::Error&) { done(false); },
             {.readBack = CommentReadBack::readBack(picid, text, std::move(before)),
-             .carriedOut = [done] { done(true); }});
+             .carriedOut = [done](const fnd::Value&) { done(true); }});
   });
 }
 
@@ -308,7 +308,7 @@ void PictureDetailViewModel::sendTag(const Text& ids, const ModelList<TagModel>&
                                          if (self && tagged && self->pictureModel_ == tagged)
                                            tagged->can_tag_count = stored.can_tag_count;
                                        }),
-       .carriedOut = [completion] {
+       .carriedOut = [completion](const fnd::Value&) {
          if (completion) completion(true);
        }});
 }
