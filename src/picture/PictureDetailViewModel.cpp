@@ -116,6 +116,8 @@ void PictureDetailViewModel::applyAnswer(const PageRequest& asked, const Picture
   for (const auto& comment : answer.comments)
     if (comment) page.push_back(comment);
   if (page.empty()) {
+    // A first page without comments is known too: the picture has none yet.
+    if (!asked.isLoadMore) commentsRead_ = true;
     // The paging stays: an empty earlier page keeps the load-earlier button.
     report(!pictureModel_ && recommendSouce_.empty() ? kListNothingNew : kListReload);
     return;
@@ -205,6 +207,9 @@ void PictureDetailViewModel::sendComment(const std::string& text, std::shared_pt
   };
   const std::string picid = pictureId_.value_or("");
   CommentReadBack::before(picid, std::move(before), [picid, parameters, text, done](auto before) {
+    // Comments that cannot be read could not tell whether a send whose answer is lost landed:
+    // it waits for them.
+    if (!before) return done(false);
     postRequestFor(kCommentEndpoint)
         ->postRequest<KVResponse>(
             kCommentEndpoint, parameters, [done](const std::shared_ptr<KVResponse>& answer) { done(answer->status); },

@@ -468,6 +468,26 @@ TEST_P(MessagesServerApartTest, AReplyWhoseAnswerIsLostIsSettledByThePicturesCom
   EXPECT_EQ(kvtest::findViewOfClass<kv::CommentPopView>(window), nullptr) << "shown as sent";
   EXPECT_EQ(hud(), nullptr);
   EXPECT_EQ(stored("收到"), 1) << "stored once";
+  loop.runFor(3);
+
+  // The comments cannot be read before the send either: a lost answer could not be settled, so
+  // the reply waits for them, its text kept.
+  server->faults().add("comment_list", {.kind = devserver::Fault::Kind::Drop, .times = -1});
+  server->faults().add("add_user_event", {.kind = devserver::Fault::Kind::Delay, .seconds = 0});
+  ASSERT_NO_FATAL_FAILURE(reply("在吗"));
+  EXPECT_TRUE(server->faults().pending("add_user_event")) << "not sent";
+  back = kvtest::findViewOfClass<kv::CommentPopView>(window);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->textView()->text(), "在吗");
+  ASSERT_NE(hud(), nullptr);
+  EXPECT_EQ(hud()->labelText(), "回复失败，请稍后再试");
+  loop.runFor(3);
+  server->faults().clear();
+  back->sendCommentButtonPressed();
+  loop.runFor(1);
+  loop.runUntilIdle();
+  EXPECT_EQ(kvtest::findViewOfClass<kv::CommentPopView>(window), nullptr);
+  EXPECT_EQ(stored("在吗"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MessagesServerApartTest, ::testing::ValuesIn(kvtest::kServersApart),

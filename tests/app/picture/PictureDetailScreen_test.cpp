@@ -560,56 +560,64 @@ INSTANTIATE_TEST_SUITE_P(Rows, PictureCommentServerApartTest, ::testing::ValuesI
 TEST_F(PictureDetailScreenTest, ACommentWhoseReadBackCouldNotReadIsReadBackBeforeItIsSentAgain) {
   signIn();
   const std::string said = "这个杯子在哪买的";
-  auto stored = [&] {
-    int n = 0;
-    server->changeStore([&](devserver::Store& store) {
-      for (const auto& c : store.picture("10410")->comments) n += c.user == "10086" && c.text == said;
-    });
-    return n;
-  };
-  auto page = open("10410");
-  ASSERT_NE(page, nullptr);
-  auto content = page->contentView();
-  auto collection = content->collectionView();
-  const int rows = collection->numberOfItemsInSection(1);
-  press(content->toolBar()->commentButton());
-  auto pop = findViewOfClass<kv::CommentPopView>(window);
-  ASSERT_NE(pop, nullptr);
-  pop->textView()->setText(said);
+  // A picture with comments, and one without any yet.
+  for (const char* picid : {"10410", "10600"}) {
+    SCOPED_TRACE(picid);
+    auto stored = [&] {
+      int n = 0;
+      server->changeStore([&](devserver::Store& store) {
+        for (const auto& c : store.picture(picid)->comments) n += c.user == "10086" && c.text == said;
+      });
+      return n;
+    };
+    auto page = open(picid);
+    ASSERT_NE(page, nullptr);
+    auto content = page->contentView();
+    auto collection = content->collectionView();
+    const int rows = collection->numberOfItemsInSection(1);
+    press(content->toolBar()->commentButton());
+    auto pop = findViewOfClass<kv::CommentPopView>(window);
+    ASSERT_NE(pop, nullptr);
+    pop->textView()->setText(said);
 
-  server->faults().add("add_user_event", {.kind = devserver::Fault::Kind::AnswerLost});
-  server->faults().add("comment_list", {.kind = devserver::Fault::Kind::Drop, .times = -1});
-  press(pop->sendButton());
-  settle();
-  EXPECT_EQ(findViewOfClass<kv::CommentPopView>(window), nullptr) << "not shown as failed after one reading";
-  loop.runFor(kv::KVHTTPRequest::kUnreadWriteDelay);
-  settle();
-  auto back = findViewOfClass<kv::CommentPopView>(window);
-  ASSERT_NE(back, nullptr) << "still unknown: shown as failed, the text kept";
-  EXPECT_EQ(back->textView()->text(), said);
-  ASSERT_NE(hud(), nullptr);
-  EXPECT_EQ(hud()->labelText(), kv::PictureDetailViewModel::kCommentFailedText);
-  EXPECT_EQ(stored(), 1) << "the server holds it";
+    server->faults().add("add_user_event", {.kind = devserver::Fault::Kind::AnswerLost});
+    server->faults().add("comment_list", {.kind = devserver::Fault::Kind::Drop, .times = -1});
+    press(pop->sendButton());
+    settle();
+    EXPECT_FALSE(server->faults().pending("add_user_event")) << "sent";
+    EXPECT_EQ(findViewOfClass<kv::CommentPopView>(window), nullptr) << "not shown as failed after one reading";
+    loop.runFor(kv::KVHTTPRequest::kUnreadWriteDelay);
+    settle();
+    auto back = findViewOfClass<kv::CommentPopView>(window);
+    ASSERT_NE(back, nullptr) << "still unknown: shown as failed, the text kept";
+    EXPECT_EQ(back->textView()->text(), said);
+    ASSERT_NE(hud(), nullptr);
+    EXPECT_EQ(hud()->labelText(), kv::PictureDetailViewModel::kCommentFailedText);
+    EXPECT_EQ(stored(), 1) << "the server holds it";
 
-  // Still out of reach: the retry cannot learn whether it landed, so it is not sent.
-  loop.runFor(3);
-  press(back->sendButton());
-  settle();
-  back = findViewOfClass<kv::CommentPopView>(window);
-  ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->textView()->text(), said);
-  EXPECT_EQ(stored(), 1);
+    // Still out of reach: the retry cannot learn whether it landed, so it is not sent.
+    loop.runFor(3);
+    press(back->sendButton());
+    settle();
+    back = findViewOfClass<kv::CommentPopView>(window);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->textView()->text(), said);
+    EXPECT_EQ(stored(), 1);
 
-  // Back in reach: the earlier send is found, so this one finishes as sent without going out.
-  loop.runFor(3);
-  server->faults().clear();
-  press(back->sendButton());
-  settle();
-  EXPECT_EQ(findViewOfClass<kv::CommentPopView>(window), nullptr);
-  ASSERT_NE(banner(), nullptr);
-  EXPECT_EQ(banner()->text(), "评论成功, 获得2积分");
-  EXPECT_EQ(collection->numberOfItemsInSection(1), rows + 1);
-  EXPECT_EQ(stored(), 1) << "stored once";
+    // Back in reach: the earlier send is found, so this one finishes as sent without going out.
+    loop.runFor(3);
+    server->faults().clear();
+    press(back->sendButton());
+    settle();
+    EXPECT_EQ(findViewOfClass<kv::CommentPopView>(window), nullptr);
+    ASSERT_NE(banner(), nullptr);
+    EXPECT_EQ(banner()->text(), "评论成功, 获得2积分");
+    EXPECT_EQ(collection->numberOfItemsInSection(1), rows + 1);
+    EXPECT_EQ(stored(), 1) << "stored once";
+    loop.runFor(5);
+    homeNavigation()->popToRootViewController(false);
+    settle();
+  }
 }
 
 // The same for the page's other writes read back after a lost answer: shown as failed once the
