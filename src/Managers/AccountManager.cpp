@@ -301,6 +301,7 @@ void AccountManager::endUnreadableSession() {
   isAlreadyLogged_ = false;
   userModel_ = nullptr;
   userData_.reset();
+  KVHTTPRequest::forgetUnsettledWrites();
   auto defaults = fnd::UserDefaults::standard();
   defaults->removeObjectForKey(AccountKeys::OAuthPlatform);
   defaults->setBool(AccountKeys::currentLoginStatus, false);
@@ -552,6 +553,8 @@ void AccountManager::commitLogout(const std::optional<fnd::Error>& serverError) 
   userModel_ = nullptr;
   userData_.reset();
   bindAccounts_.clear();
+  // A write of this session whose outcome is unknown is never checked for the next account.
+  KVHTTPRequest::forgetUnsettledWrites();
 
   auto defaults = fnd::UserDefaults::standard();
   defaults->removeObjectForKey(AccountKeys::OAuthPlatform);

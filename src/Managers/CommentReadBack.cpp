@@ -46,7 +46,7 @@ std::function<void(KVHTTPRequest::Settle)> CommentReadBack::readBack(std::string
   return [picid = std::move(picid), text = std::move(text), before = std::move(*before),
           author = std::move(author)](KVHTTPRequest::Settle settle) {
     readFirstPage(picid, [settle, text, before, author](const std::optional<Comments>& after) {
-      settle(after && holdsNewComment(before, *after, author, text));
+      settle(KVHTTPRequest::outcomeOf(after.has_value(), after && holdsNewComment(before, *after, author, text)));
     });
   };
 }

@@ -30,8 +30,10 @@ class CommentReadBack {
                      std::function<void(std::optional<Comments>)> ready);
 
   // The read-back of the signed-in user's comment `text` on `picid`, sent when its comments were
-  // `before`: reads page 1 and settles YES when it holds that comment above the ones `before`
-  // held. Null without `before` (the loss then stays a failure). May run more than once.
+  // `before`: reads page 1 and settles carried out when it holds that comment above the ones
+  // `before` held, unread when the read failed. Null without `before`: a send is then not made
+  // (the loss could not be settled). May run more than once, also for a later send of the same
+  // words.
   static std::function<void(KVHTTPRequest::Settle)> readBack(std::string picid, std::string text,
                                                              std::optional<Comments> before);
 

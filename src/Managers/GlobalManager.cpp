@@ -197,11 +197,12 @@ void GlobalManager::likeForPicture(const std::shared_ptr<PictureModel>& picture,
       {.readBack =
            [picid = picture->picid.value_or("")](KVHTTPRequest::Settle settle) {
              // The picture's page says whether the signed-in user likes it.
-             readCurrentPicture(
-                 picid, [settle](const std::shared_ptr<PictureModel>& found) { settle(found && found->has_liked); });
+             readCurrentPicture(picid, [settle](const std::shared_ptr<PictureModel>& found) {
+               settle(KVHTTPRequest::outcomeOf(found != nullptr, found && found->has_liked));
+             });
            },
        .carriedOut =
-           [completion] {
+           [completion](const fnd::Value&) {
              if (completion) completion(true);
            }});
 }
@@ -301,7 +302,7 @@ void GlobalManager::sendFollowAction(const char* endpoint, fnd::Value parameters
   KVHTTPRequest::manager()->postRequest(
       endpoint, parameters, [settled](const AnswerObject& answer) { settled(answerStatus(answer)); },
       [settled](const fnd::Error&) { settled(false); },
-      {.readBack = std::move(readBack), .carriedOut = [settled] { settled(true); }});
+      {.readBack = std::move(readBack), .carriedOut = [settled](const fnd::Value&) { settled(true); }});
 }
 
 void GlobalManager::handleFollowUser(const std::shared_ptr<UserModel>& user,
@@ -329,7 +330,7 @@ void GlobalManager::handleFollowUser(const std::shared_ptr<UserModel>& user,
       [id = user->didudozed.value_or(""), isUnfollow](KVHTTPRequest::Settle settle) {
         // The user's profile, as the signed-in user sees it, says whether they follow.
         readCurrentUser(id, [settle, isUnfollow](const std::shared_ptr<UserModel>& found) {
-          settle(found && found->followed == !isUnfollow);
+          settle(KVHTTPRequest::outcomeOf(found != nullptr, found && found->followed == !isUnfollow));
         });
       },
       std::move(completion));
@@ -352,10 +353,11 @@ void GlobalManager::handleFollowTopic(const std::shared_ptr<TopicModel>& topic,
         // The topic's page, as the signed-in user sees it, says whether they follow.
         fnd::Value query = AccountManager::sharedManager()->signInParameters();
         query["theme"] = tid;
-        KVHTTPRequest::readCurrent<TimelineModel>("theme_detail", query,
-                                                  [settle, isUnfollow](const std::shared_ptr<TimelineModel>& page) {
-                                                    settle(page && page->theme && page->theme->followed == !isUnfollow);
-                                                  });
+        KVHTTPRequest::readCurrent<TimelineModel>(
+            "theme_detail", query, [settle, isUnfollow](const std::shared_ptr<TimelineModel>& page) {
+              settle(KVHTTPRequest::outcomeOf(page != nullptr,
+                                              page && page->theme && page->theme->followed == !isUnfollow));
+            });
       },
       std::move(completion));
 }

@@ -98,7 +98,7 @@ ReadBack readBackPictureTags(std::string picid, std::string ids, std::int64_t ca
         given = std::includes(held.begin(), held.end(), sent.begin(), sent.end());
       }
       if (given && stored) stored(*picture);
-      settle(given);
+      settle(KVHTTPRequest::outcomeOf(picture != nullptr, given));
     });
   };
 }
@@ -118,7 +118,7 @@ ReadBack readBackProfileUpdate(fnd::Value parameters, std::shared_ptr<UserModel>
         all = change.held;
         news = news || !change.heldBefore;
       }
-      settle(all && news);
+      settle(KVHTTPRequest::outcomeOf(now != nullptr, all && news));
     });
   };
 }

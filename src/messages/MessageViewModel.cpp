@@ -216,11 +216,13 @@ void MessageViewModel::sendCommentWithContent(const std::string& content, std::f
   const std::string picid = selectedMessage_->pic ? selectedMessage_->pic->picid.value_or("") : "";
   auto known = picid == replyPicture_ ? replyPictureComments_ : std::nullopt;
   CommentReadBack::before(picid, std::move(known), [picid, parameters, content, finished](auto before) {
+    // Not sent while the comments cannot be read: a lost answer could not be settled.
+    if (!before) return finished(false);
     KVHTTPRequest::manager()->postRequest(
         "add_user_event", parameters, [finished](const AnswerObject& answer) { finished(!isRefusedAnswer(answer)); },
         [finished](const fnd::Error&) { finished(false); },
         {.readBack = CommentReadBack::readBack(picid, content, std::move(before)),
-         .carriedOut = [finished] { finished(true); }});
+         .carriedOut = [finished](const fnd::Value&) { finished(true); }});
   });
 }
 

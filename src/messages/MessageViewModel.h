@@ -56,7 +56,8 @@ class MessageViewModel : public BaseViewModel,
   // sender on its picture. `done` learns whether it was accepted; without one, a refusal or a
   // failed request says so for 2 s. Success says nothing. A lost answer counts as accepted when
   // the picture's first page of comments holds the reply above the comments it held before
-  // (read when the reply card opened, else just before the send: CommentReadBack).
+  // (read when the reply card opened, else just before the send: CommentReadBack); when they
+  // cannot be read the reply is not sent (NO).
   void sendCommentWithContent(const std::string& content, std::function<void(bool sent)> done = {});
   // The game-result page of a game message: the bundled quiz page at "#/profile/<picture id>",
   // the id percent-encoded; none without a picture id or the bundled page.

@@ -1,7 +1,11 @@
 #include "network/KVHTTPRequest.h"
 
+#include <deque>
+#include <optional>
+
 #include "network/KVNetworkConfigManager.h"
 #include "platform/foundation/dispatch_queue.h"
+#include "platform/foundation/singleton.h"
 #include "platform/net/url_error.h"
 
 namespace kv {
@@ -58,31 +62,107 @@ bool KVHTTPRequest::isAnswerLost(const fnd::Error& error) {
   return error.code == net::urlerror::kNetworkConnectionLost || error.code == net::urlerror::kTimedOut;
 }
 
-void KVHTTPRequest::settleLostAnswer(const fnd::Error& error, const LostAnswer& lost, const Failure& failure) {
+namespace {
+
+// The writes whose answer was lost and whose read-back could not read: their outcome is
+// unknown, so a send of the same write must learn it first. In memory only, oldest first.
+class UnsettledWrites {
+ public:
+  struct Entry {
+    std::string write;
+    std::function<void(KVHTTPRequest::Settle)> readBack;
+    fnd::Error error;
+  };
+  static std::shared_ptr<UnsettledWrites> shared() { return fnd::Singleton<UnsettledWrites>::get(); }
+
+  void keep(Entry entry) {
+    forget(entry.write);
+    entries_.push_back(std::move(entry));
+    while (entries_.size() > KVHTTPRequest::kUnsettledWriteLimit) entries_.pop_front();
+  }
+  std::optional<Entry> find(const std::string& write) const {
+    for (const auto& entry : entries_)
+      if (entry.write == write) return entry;
+    return std::nullopt;
+  }
+  void forget(const std::string& write) {
+    std::erase_if(entries_, [&](const Entry& entry) { return entry.write == write; });
+  }
+  void forgetAll() { entries_.clear(); }
+
+ private:
+  std::deque<Entry> entries_;
+};
+
+}  // namespace
+
+void KVHTTPRequest::settleLostAnswer(const fnd::Error& error, const LostAnswer& lost, const Failure& failure,
+                                     const std::string& write) {
   if (!isAnswerLost(error) || !lost.readBack) {
     if (failure) failure(error);
     return;
   }
-  Settle finish = [failure, carriedOut = lost.carriedOut, error](bool done) {
-    if (done) {
-      if (carriedOut) carriedOut();
-    } else if (failure) {
-      failure(error);
+  auto decide = [failure, lost, error, write](WriteOutcome outcome, const fnd::Value& found) {
+    switch (outcome) {
+      case WriteOutcome::CarriedOut:
+        if (lost.carriedOut) lost.carriedOut(found);
+        return;
+      case WriteOutcome::Unread:
+        if (!write.empty()) UnsettledWrites::shared()->keep({write, lost.readBack, error});
+        [[fallthrough]];
+      case WriteOutcome::NotCarriedOut:
+        if (failure) failure(error);
+        return;
     }
   };
-  if (error.code != net::urlerror::kTimedOut) return lost.readBack(finish);
-  lost.readBack([finish, readBack = lost.readBack](bool done) {
-    if (done) return finish(true);
-    fnd::DispatchQueue::main().after(kTimedOutWriteGrace, [finish, readBack] { readBack(finish); });
-  });
+  const bool timedOut = error.code == net::urlerror::kTimedOut;
+  lost.readBack(Settle([decide, timedOut, readBack = lost.readBack](WriteOutcome outcome, const fnd::Value& found) {
+    const bool again = outcome == WriteOutcome::Unread || (timedOut && outcome == WriteOutcome::NotCarriedOut);
+    if (!again) return decide(outcome, found);
+    fnd::DispatchQueue::main().after(timedOut ? kTimedOutWriteGrace : kUnreadWriteDelay,
+                                     [decide, readBack] { readBack(Settle(decide)); });
+  }));
 }
+
+std::string KVHTTPRequest::writeKey(std::string_view endpoint, const fnd::Value& parameters) {
+  fnd::Value kept = parameters.is_object() ? parameters : fnd::Value::object();
+  for (const char* volatileKey : {"token", "appid", "version", "sign"}) kept.erase(volatileKey);
+  // The value's keys are sorted, so equal parameters dump alike.
+  return std::string(endpoint) + "\n" + kept.dump(-1, ' ', false, fnd::Value::error_handler_t::replace);
+}
+
+bool KVHTTPRequest::isUnsettled(const std::string& write) { return UnsettledWrites::shared()->find(write).has_value(); }
+
+void KVHTTPRequest::forgetUnsettledWrites() { UnsettledWrites::shared()->forgetAll(); }
 
 std::shared_ptr<net::DataTask> KVHTTPRequest::postRequest(std::string_view endpoint, const fnd::Value& parameters,
                                                           Success success, Failure failure, LostAnswer lost) {
-  Failure settling = [failure, lost = std::move(lost)](const fnd::Error& error) {
-    settleLostAnswer(error, lost, failure);
+  std::string write = writeKey(endpoint, parameters);
+  auto send = [self = std::static_pointer_cast<KVHTTPRequest>(shared_from_this()), endpoint = std::string(endpoint),
+               parameters, success, failure, lost, write]() {
+    Failure settling = [failure, lost, write](const fnd::Error& error) {
+      settleLostAnswer(error, lost, failure, write);
+    };
+    return self->postRequest(endpoint, parameters, success, std::move(settling));
   };
-  return postRequest(endpoint, parameters, std::move(success), std::move(settling));
+  // Checked whether or not this send could read itself back: the earlier one can.
+  auto earlier = UnsettledWrites::shared()->find(write);
+  if (!earlier) return send();
+  // Sent before and never settled: whether that send landed decides whether this one goes.
+  earlier->readBack(Settle([send, failure, carriedOut = std::move(lost.carriedOut), write, error = earlier->error](
+                               WriteOutcome outcome, const fnd::Value& found) {
+    if (outcome == WriteOutcome::Unread) {
+      if (failure) failure(error);
+      return;
+    }
+    UnsettledWrites::shared()->forget(write);
+    if (outcome == WriteOutcome::NotCarriedOut) {
+      send();
+    } else if (carriedOut) {
+      carriedOut(found);
+    }
+  }));
+  return nullptr;
 }
 
 void KVHTTPRequest::removeCacheWithRequest(std::string_view endpoint, const fnd::Value& parameters) {

@@ -64,33 +64,80 @@ class KVHTTPRequest : public KVHTTPSessionManager {
   // reached it, and a cancelled one was given up by the app: none of these is a lost answer.
   static bool isAnswerLost(const fnd::Error& error);
 
-  // Told once, after a read-back, whether the write was carried out: YES when the server holds
-  // it, NO when it does not or the read failed (the outcome is still unknown then).
-  using Settle = std::function<void(bool carriedOut)>;
+  // What a read-back learned of a write whose answer was lost.
+  enum class WriteOutcome {
+    CarriedOut,     // the server holds it
+    NotCarriedOut,  // the server was read and does not hold it
+    Unread,         // the read failed: the outcome is still unknown
+  };
+  // The outcome of a read-back that `read` the server and found the write `held` there.
+  static WriteOutcome outcomeOf(bool read, bool held) {
+    return !read ? WriteOutcome::Unread : held ? WriteOutcome::CarriedOut : WriteOutcome::NotCarriedOut;
+  }
+  // Told once, after a read-back. `found`, for a write carried out, is what the read learned that
+  // the write's answer would have carried (an obtained pack's address); null otherwise.
+  class Settle {
+   public:
+    using Told = std::function<void(WriteOutcome outcome, const fnd::Value& found)>;
+    Settle() = default;
+    explicit Settle(Told told) : told_(std::move(told)) {}
+    void operator()(WriteOutcome outcome, const fnd::Value& found = nullptr) const {
+      if (told_) told_(outcome, found);
+    }
+
+   private:
+    Told told_;
+  };
   // How a write settles an answer that was lost: `readBack` reads what the server holds and
-  // calls its argument once; the write then counts as carried out (`carriedOut` runs, as there
-  // is no answer to give `success`) or as failed (`failure` gets the lost answer's error).
-  // `readBack` may be called again for the same write (see settleLostAnswer).
+  // tells its argument once; the write then counts as carried out (`carriedOut` runs with what
+  // the read found, as there is no answer to give `success`) or as failed (`failure` gets the
+  // lost answer's error). `readBack` may be called again, also for a later send of the same
+  // write (see settleLostAnswer), so it judges by what the server held before this send.
   struct LostAnswer {
     std::function<void(Settle settle)> readBack;
-    std::function<void()> carriedOut;
+    std::function<void(const fnd::Value& found)> carriedOut;
   };
 
   // Seconds a write that timed out is given to finish on the server before a read-back that
   // did not find it is made once more: a server still working on it when the phone gave up
   // may store it after the first read-back.
   static constexpr double kTimedOutWriteGrace = 30;
+  // Seconds before a read-back that could not read is made once more: the network the answer
+  // was lost to may be back by then.
+  static constexpr double kUnreadWriteDelay = 10;
+  // How many writes whose outcome is still unknown are kept (see settleLostAnswer).
+  static constexpr size_t kUnsettledWriteLimit = 32;
 
   // The failure road of postRequest(..., LostAnswer): an error that is no lost answer, or a
-  // write without a read-back, goes to `failure` as it is. A lost answer is read back; one the
-  // server holds runs `carriedOut`, else `failure` gets the error. After a timeout a read-back
-  // that finds nothing is not taken as proof: the write is read back again after
-  // kTimedOutWriteGrace, and only that second reading decides. Main thread.
-  static void settleLostAnswer(const fnd::Error& error, const LostAnswer& lost, const Failure& failure);
+  // write without a read-back, goes to `failure` as it is. A lost answer is read back: a write
+  // the server holds runs `carriedOut`, one it does not hold goes to `failure`. A reading that
+  // cannot decide is made once more and that second reading decides: after a timeout one that
+  // found nothing (after kTimedOutWriteGrace), and after any loss one that could not read (after
+  // kUnreadWriteDelay, or the grace for a timeout). A write still unread then goes to `failure`
+  // but its outcome stays unknown: under `write` (writeKey; empty: not kept) it is kept with its
+  // read-back, and a later postRequest of the same write reads that back before sending (see
+  // there). Main thread.
+  static void settleLostAnswer(const fnd::Error& error, const LostAnswer& lost, const Failure& failure,
+                               const std::string& write = {});
+
+  // What names a write among those kept unsettled: the endpoint and the parameters less those
+  // that change between two sends of the same write (the session's token; the signature is added
+  // later).
+  static std::string writeKey(std::string_view endpoint, const fnd::Value& parameters);
+  // Whether a write of that key is kept with its outcome unknown.
+  static bool isUnsettled(const std::string& write);
+  // Forgets every write kept unsettled: at logout, as another account must never inherit one.
+  static void forgetUnsettledWrites();
 
   // postRequest for a write a user may send again: a lost answer is settled by `lost` before
   // anything is reported, so a write the server carried out is never shown as failed (nor sent
-  // again by a retry). Refusals and every other error reach `success` and `failure` as above.
+  // again by a retry). Unsettled writes (held in memory only) last until a send of the same write
+  // settles them, until logout, or until kUnsettledWriteLimit newer ones push the oldest out. A
+  // send of a write kept unsettled first runs the kept read-back once: carried out, it finishes
+  // through `lost.carriedOut` without sending; not carried out, it is sent; still unread, it goes
+  // to `failure` with the earlier loss's error, unsent and still kept. It then returns null.
+  // Refusals and every other error reach `success` and `failure` as above. Keep the object in a
+  // std::shared_ptr.
   std::shared_ptr<net::DataTask> postRequest(std::string_view endpoint, const fnd::Value& parameters, Success success,
                                              Failure failure, LostAnswer lost);
   template <class M>

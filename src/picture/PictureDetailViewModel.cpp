@@ -119,6 +119,8 @@ void PictureDetailViewModel::applyAnswer(const PageRequest& asked, const Picture
   for (const auto& comment : answer.comments)
     if (comment) page.push_back(comment);
   if (page.empty()) {
+    // A first page without comments is known too: the picture has none yet.
+    if (!asked.isLoadMore) commentsRead_ = true;
     // The paging stays: an empty earlier page keeps the load-earlier button.
     report(!pictureModel_ && recommendSouce_.empty() ? kListNothingNew : kListReload);
     return;
@@ -208,12 +210,15 @@ void PictureDetailViewModel::sendComment(const std::string& text, std::shared_pt
   };
   const std::string picid = pictureId_.value_or("");
   CommentReadBack::before(picid, std::move(before), [picid, parameters, text, done](auto before) {
+    // Comments that cannot be read could not tell whether a send whose answer is lost landed:
+    // it waits for them.
+    if (!before) return done(false);
     postRequestFor(kCommentEndpoint)
         ->postRequest<KVResponse>(
             kCommentEndpoint, parameters, [done](const std::shared_ptr<KVResponse>& answer) { done(answer->status); },
             [done](const fnd::Error&) { done(false); },
             {.readBack = CommentReadBack::readBack(picid, text, std::move(before)),
-             .carriedOut = [done] { done(true); }});
+             .carriedOut = [done](const fnd::Value&) { done(true); }});
   });
 }
 
@@ -311,7 +316,7 @@ void PictureDetailViewModel::sendTag(const Text& ids, const ModelList<TagModel>&
                                          if (self && tagged && self->pictureModel_ == tagged)
                                            tagged->can_tag_count = stored.can_tag_count;
                                        }),
-       .carriedOut = [completion] {
+       .carriedOut = [completion](const fnd::Value&) {
          if (completion) completion(true);
        }});
 }

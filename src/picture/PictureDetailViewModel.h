@@ -109,7 +109,8 @@ class PictureDetailViewModel : public BaseViewModel,
   // row goes (kind 0) and the count comes down, unless an answer has replaced the picture. When
   // the answer is lost the first page of comments is read back and laid over the comments the
   // list held before the send (CommentReadBack): the user's comment with this text above them
-  // means it was sent (YES). Before any page of comments has come, page 1 is read first.
+  // means it was sent (YES). Before any page of comments has come, page 1 is read first; when
+  // it cannot be, the comment is not sent (NO).
   void sendComment(const std::string& text, std::shared_ptr<UserModel> userModel, StartBlock startBlock,
                    Completion completion);
   // The comment pop-up, titled for a reply to `replyName` (none: a plain comment), holding

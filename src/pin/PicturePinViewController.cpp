@@ -285,8 +285,9 @@ void PicturePinViewController::submit(gfx::Point point) {
     // it counts as this one only when the picture was open just before (as the page showed it,
     // when that could not be read).
     auto readBack = [picid, before](KVHTTPRequest::Settle settle) {
-      readGuessState(
-          picid, [settle, before](std::optional<std::int64_t> now) { settle(before.value_or(2) == 2 && now == 1); });
+      readGuessState(picid, [settle, before](std::optional<std::int64_t> now) {
+        settle(KVHTTPRequest::outcomeOf(now.has_value(), before.value_or(2) == 2 && now == 1));
+      });
     };
     KVHTTPRequest::manager()->postRequest(
         kEndpoint, parameters,
@@ -297,7 +298,7 @@ void PicturePinViewController::submit(gfx::Point point) {
         [weak](const fnd::Error&) {
           if (auto self = weak.lock()) self->submissionAnswered(false, kFailureText);
         },
-        KVHTTPRequest::LostAnswer{.readBack = readBack, .carriedOut = held});
+        KVHTTPRequest::LostAnswer{.readBack = readBack, .carriedOut = [held](const fnd::Value&) { held(); }});
   };
   // What the server holds just before the guess goes, to judge a lost answer by; the guess goes
   // whatever this read brings, the server deciding.

@@ -351,7 +351,7 @@ void EditInfoViewController::editSaveButtonPressed() {
         if (auto self = weak.lock()) self->saveAnswered(std::nullopt);
       },
       // A lost answer: the profile the server holds says whether it was saved.
-      {.readBack = readBackProfileUpdate(parameters, std::move(before)), .carriedOut = [weak] {
+      {.readBack = readBackProfileUpdate(parameters, std::move(before)), .carriedOut = [weak](const fnd::Value&) {
          if (auto self = weak.lock()) self->saveAnswered(kSavedCode);
        }});
 }

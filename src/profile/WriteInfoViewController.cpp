@@ -293,7 +293,8 @@ void WriteInfoViewController::sendUpdateRequsetWith(const fnd::Value& parameters
       },
       [notSaved](const fnd::Error&) { notSaved(); },
       // A lost answer: the profile the server holds says whether it was saved.
-      {.readBack = readBackProfileUpdate(parameters, account ? account->copy() : nullptr), .carriedOut = saved});
+      {.readBack = readBackProfileUpdate(parameters, account ? account->copy() : nullptr),
+       .carriedOut = [saved](const fnd::Value&) { saved(); }});
 }
 
 void WriteInfoViewController::closeNavigationStack() {

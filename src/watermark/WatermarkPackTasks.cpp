@@ -90,10 +90,9 @@ void WatermarkPackTasks::obtain(const std::shared_ptr<WatermarkLibraryModel>& pa
     request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kObtainEndpoint, &KVResponse::classInfo()}});
 
   // The answer acts on the pack it was asked for, whatever the rows show by then. An answer
-  // that was lost is settled by whether the server lists the pack as the signer's; `address`
-  // is then the archive's address listed with it.
+  // that was lost is settled by whether the server lists the pack as the signer's, with the
+  // archive's address listed with it.
   std::weak_ptr<WatermarkPackTasks> weak = weak_from_this();
-  auto address = std::make_shared<Text>();
   request_->postRequest(
       kObtainEndpoint, parameters,
       [weak, pack, packId, run](const AnswerObject& answer) {
@@ -120,37 +119,35 @@ void WatermarkPackTasks::obtain(const std::shared_ptr<WatermarkLibraryModel>& pa
         self->end(packId, run);
         showBanner(kObtainFailedTitle, kObtainFailedSubtitle, svc::NotificationBannerType::Warning);
       },
-      {.readBack = [packId, address](KVHTTPRequest::Settle settle) { findObtained(packId, 1, address, settle); },
+      {.readBack = [packId](KVHTTPRequest::Settle settle) { findObtained(packId, 1, settle); },
        .carriedOut =
-           [weak, pack, address, run] {
+           [weak, pack, run](const fnd::Value& address) {
              // Carried out: the points are taken, so the run goes on with the address the
              // server holds for the pack, as an accepted answer would have given it.
-             markObtained(*pack, *address);
-             if (auto self = weak.lock()) self->downloadRun(pack, *address, run, true);
+             const Text archive = address.is_string() ? Text(address.get<std::string>()) : Text();
+             markObtained(*pack, archive);
+             if (auto self = weak.lock()) self->downloadRun(pack, archive, run, true);
            }});
 }
 
-void WatermarkPackTasks::findObtained(const std::string& packId, long page, const std::shared_ptr<Text>& address,
-                                      std::function<void(bool)> settle) {
+void WatermarkPackTasks::findObtained(const std::string& packId, long page, KVHTTPRequest::Settle settle) {
   fnd::Value query = AccountManager::sharedManager()->signInParameters();
   query["type"] = 1;
   query["page"] = page;
   KVHTTPRequest::readCurrent<WatermarkLibraryDataModel>(
-      kObtainedListEndpoint, query,
-      [packId, page, address, settle](const std::shared_ptr<WatermarkLibraryDataModel>& list) {
-        if (!list) return settle(false);
+      kObtainedListEndpoint, query, [packId, page, settle](const std::shared_ptr<WatermarkLibraryDataModel>& list) {
+        using Outcome = KVHTTPRequest::WriteOutcome;
+        if (!list) return settle(Outcome::Unread);
         for (const auto& pack : list->data) {
-          if (pack && pack->objectId == packId && pack->buy) {
-            *address = pack->download;
-            return settle(true);
-          }
+          if (pack && pack->objectId == packId && pack->buy)
+            return settle(Outcome::CarriedOut, pack->download ? fnd::Value(*pack->download) : fnd::Value());
         }
         // The answer's count is how many packs the signer holds: read on while the pages so
         // far have not listed them all.
         const bool more = list->data.size() >= kObtainedListPage &&
                           page * static_cast<std::int64_t>(kObtainedListPage) < list->count;
-        if (!more) return settle(false);
-        findObtained(packId, page + 1, address, settle);
+        if (!more) return settle(Outcome::NotCarriedOut);
+        findObtained(packId, page + 1, settle);
       });
 }
 

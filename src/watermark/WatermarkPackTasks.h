@@ -14,11 +14,10 @@
 #include <string>
 
 #include "models/WatermarkLibraryModels.h"
+#include "network/KVHTTPRequest.h"
 #include "platform/foundation/result.h"
 
 namespace kv {
-
-class KVHTTPRequest;
 
 class WatermarkPackTasks : public std::enable_shared_from_this<WatermarkPackTasks> {
  public:
@@ -99,9 +98,9 @@ class WatermarkPackTasks : public std::enable_shared_from_this<WatermarkPackTask
   // The server holds `pack` as the signer's: shown as hers from now on, whatever the download.
   static void markObtained(WatermarkLibraryModel& pack, const Text& address);
   // Reads the packs the signer has obtained from page `page` on, until one is `packId` (settled
-  // YES, its archive's address put in `address`) or none is left (NO, as is a failed read).
-  static void findObtained(const std::string& packId, long page, const std::shared_ptr<Text>& address,
-                           std::function<void(bool)> settle);
+  // carried out, with its archive's address found) or none is left (not carried out); a failed
+  // read settles unread.
+  static void findObtained(const std::string& packId, long page, KVHTTPRequest::Settle settle);
   static void announce(const std::string& packId);
 
   std::map<std::string, std::uint64_t> busy_;  // pack id -> its running run

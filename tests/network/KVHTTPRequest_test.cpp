@@ -223,9 +223,9 @@ TEST_F(RequestTest, AWriteWhoseAnswerIsLostIsSettledByItsReadBack) {
         {.readBack =
              [&, held = c.held](KVHTTPRequest::Settle settle) {
                ++readBacks;
-               settle(held);
+               settle(KVHTTPRequest::outcomeOf(true, held));
              },
-         .carriedOut = [&] { outcomes.push_back(Outcome::CarriedOut); }});
+         .carriedOut = [&](const Value&) { outcomes.push_back(Outcome::CarriedOut); }});
     loop.runUntilIdle();
     EXPECT_EQ(outcomes, std::vector<Outcome>{c.expected});
     EXPECT_EQ(readBacks, c.readBack ? 1 : 0);
@@ -235,46 +235,116 @@ TEST_F(RequestTest, AWriteWhoseAnswerIsLostIsSettledByItsReadBack) {
   }
 }
 
-TEST_F(RequestTest, AWriteThatTimedOutIsNotSettledAsFailedBeforeTheServerCouldHaveFinished) {
-  // A server still working on a write when the phone gave up may store it after a first
-  // read-back: only a reading made once the grace has passed decides against it.
-  enum class Outcome { CarriedOut, Failure };
+// The lost-answer policy on the virtual clock: a reading that cannot decide (nothing found after
+// a timeout, a read that failed after any loss) is made once more, later, before anything is
+// shown; a write still unread then fails but stays unknown, and a send of the same write reads
+// the earlier one back before it goes.
+TEST_F(RequestTest, ALostWriteIsShownOnlyOnceItsOutcomeIsKnownAndAnUnknownOneIsReadBackBeforeItIsSentAgain) {
+  using Outcome = KVHTTPRequest::WriteOutcome;
+  constexpr auto C = Outcome::CarriedOut, N = Outcome::NotCarriedOut, U = Outcome::Unread;
+  enum class Shown { CarriedOut, Failure, Sent };
   struct Case {
     const char* what;
     long code;
-    std::vector<bool> reads;  // what each read-back finds, in turn
-    Outcome expected;
-    double after;  // seconds from the loss until the outcome
+    std::vector<Outcome> reads;  // what each reading finds, in turn (the retry's check last)
+    Shown shown;
+    double after;                               // seconds from the loss until the outcome is shown
+    bool kept;                                  // unknown after: a retry reads it back first
+    std::optional<Shown> retry = std::nullopt;  // then the same write sent again
   };
-  const double grace = KVHTTPRequest::kTimedOutWriteGrace;
+  const double grace = KVHTTPRequest::kTimedOutWriteGrace, delay = KVHTTPRequest::kUnreadWriteDelay;
+  const long closed = net::urlerror::kNetworkConnectionLost, timedOut = net::urlerror::kTimedOut;
   const Case cases[] = {
-      {"closed, held", net::urlerror::kNetworkConnectionLost, {true}, Outcome::CarriedOut, 0},
-      {"closed, not held", net::urlerror::kNetworkConnectionLost, {false}, Outcome::Failure, 0},
-      {"timed out, held at once", net::urlerror::kTimedOut, {true}, Outcome::CarriedOut, 0},
-      {"timed out, stored meanwhile", net::urlerror::kTimedOut, {false, true}, Outcome::CarriedOut, grace},
-      {"timed out, never stored", net::urlerror::kTimedOut, {false, false}, Outcome::Failure, grace},
-      {"HTTP error: the server answered", net::urlerror::kBadServerResponse, {}, Outcome::Failure, 0},
+      {"closed, held", closed, {C}, Shown::CarriedOut, 0, false},
+      {"closed, not held: a retry simply sends", closed, {N}, Shown::Failure, 0, false, Shown::Sent},
+      {"closed, unread, then held", closed, {U, C}, Shown::CarriedOut, delay, false},
+      {"closed, unread, then not held", closed, {U, N}, Shown::Failure, delay, false},
+      {"timed out, held at once", timedOut, {C}, Shown::CarriedOut, 0, false},
+      {"timed out, stored meanwhile", timedOut, {N, C}, Shown::CarriedOut, grace, false},
+      {"timed out, never stored", timedOut, {N, N}, Shown::Failure, grace, false},
+      {"timed out, unread, then held", timedOut, {U, C}, Shown::CarriedOut, grace, false},
+      {"unread twice, the retry finds it landed", closed, {U, U, C}, Shown::Failure, delay, true, Shown::CarriedOut},
+      {"unread twice, the retry finds it did not", closed, {U, U, N}, Shown::Failure, delay, true, Shown::Sent},
+      {"unread twice, the retry cannot read either", closed, {U, U, U}, Shown::Failure, delay, true, Shown::Failure},
+      {"timed out, unread twice, then landed", timedOut, {U, U, C}, Shown::Failure, grace, true, Shown::CarriedOut},
+      {"HTTP error: the server answered", net::urlerror::kBadServerResponse, {}, Shown::Failure, 0, false},
   };
+  int send = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<Outcome> outcomes;
+    // Each case its own write: the same endpoint, another picture.
+    const Value parameters = {{"didudozed", "10086"}, {"token", "t"}, {"picid", std::to_string(++send)}};
+    const std::string write = KVHTTPRequest::writeKey("rs_action", parameters);
+    std::vector<Shown> shown;
     size_t reads = 0;
-    KVHTTPRequest::LostAnswer lost{.readBack =
-                                       [&](KVHTTPRequest::Settle settle) {
-                                         ASSERT_LT(reads, c.reads.size());
-                                         settle(c.reads[reads++]);
-                                       },
-                                   .carriedOut = [&] { outcomes.push_back(Outcome::CarriedOut); }};
-    KVHTTPRequest::settleLostAnswer(fnd::Error{net::kURLErrorDomain, c.code, c.what}, lost,
-                                    [&](const fnd::Error&) { outcomes.push_back(Outcome::Failure); });
+    auto readBack = [&](KVHTTPRequest::Settle settle) {
+      ASSERT_LT(reads, c.reads.size());
+      settle(c.reads[reads++]);
+    };
+    KVHTTPRequest::LostAnswer lost{.readBack = readBack,
+                                   .carriedOut = [&](const Value&) { shown.push_back(Shown::CarriedOut); }};
+    KVHTTPRequest::settleLostAnswer(
+        fnd::Error{net::kURLErrorDomain, c.code, c.what}, lost,
+        [&](const fnd::Error&) { shown.push_back(Shown::Failure); }, write);
     if (c.after > 0) {
       loop.runFor(c.after - 1);
-      EXPECT_TRUE(outcomes.empty()) << "settled before the server could have finished";
+      EXPECT_TRUE(shown.empty()) << "shown before the outcome could be known";
     }
     loop.runFor(2);
-    EXPECT_EQ(outcomes, std::vector<Outcome>{c.expected});
+    EXPECT_EQ(shown, std::vector<Shown>{c.shown});
+    EXPECT_EQ(KVHTTPRequest::isUnsettled(write), c.kept);
+    if (!c.retry) {
+      EXPECT_EQ(reads, c.reads.size());
+      continue;
+    }
+    // The user sends the same write again (a fresh token changes nothing).
+    Value again = parameters;
+    again["token"] = "t2";
+    shown.clear();
+    // A fault that changes nothing but tells whether the request arrived.
+    server->faults().add("rs_action", {.kind = devserver::Fault::Kind::Delay, .seconds = 0});
+    KVHTTPRequest::manager()->postRequest(
+        "rs_action", again, [&](const AnswerObject&) { shown.push_back(Shown::Sent); },
+        [&](const fnd::Error&) { shown.push_back(Shown::Failure); }, lost);
+    loop.runUntilIdle();
+    EXPECT_EQ(shown, std::vector<Shown>{*c.retry});
     EXPECT_EQ(reads, c.reads.size());
+    EXPECT_EQ(!server->faults().pending("rs_action"), *c.retry == Shown::Sent) << "sent only when it never landed";
+    server->faults().clear();
+    EXPECT_EQ(KVHTTPRequest::isUnsettled(write), *c.retry == Shown::Failure) << "still unknown";
   }
+}
+
+// What names an unsettled write, how many are kept, and that they can all be forgotten.
+TEST_F(RequestTest, UnsettledWritesAreKeptByWhatTheySendBoundedAndForgotten) {
+  const Value like = {{"didudozed", "10086"}, {"token", "a"}, {"type", "0"}, {"picid", "10410"}};
+  Value signedAgain = like;
+  signedAgain["token"] = "b";
+  signedAgain["sign"] = "x";
+  signedAgain["appid"] = "y";
+  EXPECT_EQ(KVHTTPRequest::writeKey("add_user_event", like), KVHTTPRequest::writeKey("add_user_event", signedAgain));
+  Value another = like;
+  another["didudozed"] = "20001";
+  EXPECT_NE(KVHTTPRequest::writeKey("add_user_event", like), KVHTTPRequest::writeKey("add_user_event", another));
+  EXPECT_NE(KVHTTPRequest::writeKey("add_user_event", like), KVHTTPRequest::writeKey("rs_action", like));
+
+  // Unread twice, each on its own picture, one more than are kept.
+  const KVHTTPRequest::LostAnswer unread{
+      .readBack = [](KVHTTPRequest::Settle settle) { settle(KVHTTPRequest::WriteOutcome::Unread); },
+      .carriedOut = nullptr};
+  std::vector<std::string> writes;
+  for (size_t i = 0; i <= KVHTTPRequest::kUnsettledWriteLimit; ++i) {
+    Value parameters = like;
+    parameters["picid"] = std::to_string(i);
+    writes.push_back(KVHTTPRequest::writeKey("add_user_event", parameters));
+    KVHTTPRequest::settleLostAnswer(fnd::Error{net::kURLErrorDomain, net::urlerror::kNetworkConnectionLost, "lost"},
+                                    unread, nullptr, writes.back());
+  }
+  loop.runFor(KVHTTPRequest::kUnreadWriteDelay + 1);
+  EXPECT_FALSE(KVHTTPRequest::isUnsettled(writes.front())) << "the oldest pushed out";
+  for (size_t i = 1; i < writes.size(); ++i) EXPECT_TRUE(KVHTTPRequest::isUnsettled(writes[i]));
+  KVHTTPRequest::forgetUnsettledWrites();
+  for (const auto& write : writes) EXPECT_FALSE(KVHTTPRequest::isUnsettled(write));
 }
 
 TEST_F(RequestTest, EndpointsResolveAgainstTheServerTakenAtCreation) {

@@ -4,8 +4,10 @@
 
 #include "Managers/APNSPushManager.h"
 #include "account/LoginPopView.h"
+#include "network/KVHTTPRequest.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/net/level_db.h"
+#include "platform/net/url_error.h"
 #include "platform/ui/controls/alert_view.h"
 #include "tests/app/account/account_test_env.h"
 
@@ -516,10 +518,22 @@ TEST_F(AccountTest, AFailedLogoutStillEndsTheSessionAndReportsTheFailure) {
     serveUserData();
     signIn("sina");
     server.on("/api/user_data", c.reply);
+    // A comment of the session whose outcome could not be read back: never the next account's.
+    fnd::Value comment = manager()->signInParameters();
+    comment["content"] = "好看";
+    const std::string write = kv::KVHTTPRequest::writeKey("add_user_event", comment);
+    kv::KVHTTPRequest::settleLostAnswer(
+        fnd::Error{net::kURLErrorDomain, net::urlerror::kNetworkConnectionLost, "lost"},
+        {.readBack = [](kv::KVHTTPRequest::Settle settle) { settle(kv::KVHTTPRequest::WriteOutcome::Unread); },
+         .carriedOut = nullptr},
+        nullptr, write);
+    loop.runFor(kv::KVHTTPRequest::kUnreadWriteDelay + 1);
+    ASSERT_TRUE(kv::KVHTTPRequest::isUnsettled(write));
     Calls done;
     manager()->logoutWithCompletion(done.handler());
     loop.runUntilIdle();
 
+    EXPECT_FALSE(kv::KVHTTPRequest::isUnsettled(write)) << c.name;
     ASSERT_EQ(done.calls.size(), 1u) << c.name;
     EXPECT_FALSE(done.calls[0].first) << c.name;
     ASSERT_TRUE(done.calls[0].second) << c.name;

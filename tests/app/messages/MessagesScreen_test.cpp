@@ -432,6 +432,62 @@ TEST_P(MessagesServerApartTest, AReplyWhoseAnswerIsLostIsSettledByThePicturesCom
   loop.runUntilIdle();
   EXPECT_EQ(kvtest::findViewOfClass<kv::CommentPopView>(window), nullptr);
   EXPECT_EQ(stored("谢谢"), 2);
+  loop.runFor(3);
+
+  // Kept, its answer lost and the reads of the comments after it dropped: failed once it still
+  // cannot be read, the text kept; sent again, it is read back first and not stored twice.
+  model->didSelectRowAtIndexPath(*table, ui::IndexPath::forRow(row, 0));
+  loop.runFor(0.5);
+  auto sheet = kvtest::findViewOfClass<ui::ActionSheet>(window);
+  ASSERT_NE(sheet, nullptr);
+  sheet->clickButtonAtIndex(1);
+  loop.runFor(0.6);
+  loop.runUntilIdle();
+  auto card = kvtest::findViewOfClass<kv::CommentPopView>(window);
+  ASSERT_NE(card, nullptr);
+  card->textView()->setText("收到");
+  server->faults().add("add_user_event", {.kind = devserver::Fault::Kind::AnswerLost});
+  server->faults().add("comment_list", {.kind = devserver::Fault::Kind::Drop, .times = -1});
+  card->sendCommentButtonPressed();
+  loop.runFor(1);
+  loop.runUntilIdle();
+  EXPECT_EQ(kvtest::findViewOfClass<kv::CommentPopView>(window), nullptr) << "not failed after one reading";
+  loop.runFor(kv::KVHTTPRequest::kUnreadWriteDelay);
+  loop.runUntilIdle();
+  back = kvtest::findViewOfClass<kv::CommentPopView>(window);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->textView()->text(), "收到");
+  ASSERT_NE(hud(), nullptr);
+  EXPECT_EQ(hud()->labelText(), "回复失败，请稍后再试");
+  EXPECT_EQ(stored("收到"), 1) << "the server holds it";
+  loop.runFor(3);
+  server->faults().clear();
+  back->sendCommentButtonPressed();
+  loop.runFor(1);
+  loop.runUntilIdle();
+  EXPECT_EQ(kvtest::findViewOfClass<kv::CommentPopView>(window), nullptr) << "shown as sent";
+  EXPECT_EQ(hud(), nullptr);
+  EXPECT_EQ(stored("收到"), 1) << "stored once";
+  loop.runFor(3);
+
+  // The comments cannot be read before the send either: a lost answer could not be settled, so
+  // the reply waits for them, its text kept.
+  server->faults().add("comment_list", {.kind = devserver::Fault::Kind::Drop, .times = -1});
+  server->faults().add("add_user_event", {.kind = devserver::Fault::Kind::Delay, .seconds = 0});
+  ASSERT_NO_FATAL_FAILURE(reply("在吗"));
+  EXPECT_TRUE(server->faults().pending("add_user_event")) << "not sent";
+  back = kvtest::findViewOfClass<kv::CommentPopView>(window);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->textView()->text(), "在吗");
+  ASSERT_NE(hud(), nullptr);
+  EXPECT_EQ(hud()->labelText(), "回复失败，请稍后再试");
+  loop.runFor(3);
+  server->faults().clear();
+  back->sendCommentButtonPressed();
+  loop.runFor(1);
+  loop.runUntilIdle();
+  EXPECT_EQ(kvtest::findViewOfClass<kv::CommentPopView>(window), nullptr);
+  EXPECT_EQ(stored("在吗"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MessagesServerApartTest, ::testing::ValuesIn(kvtest::kServersApart),

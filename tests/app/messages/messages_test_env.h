@@ -65,6 +65,9 @@ class MessagesTestEnvironment : public AccountTestEnvironment {
         "/api/friend_event_list",
         RecordingServer::json({{"status", true}, {"data", {{"event_list", Value::array()}, {"has_more", false}}}}));
     server.on("/api/add_user_event", [this](const RecordingServer::Request&) { return postReply(); });
+    // The picture's comments a reply is judged against (none yet).
+    server.on("/api/comment_list",
+              RecordingServer::json({{"status", true}, {"data", {{"comment_list", Value::array()}}}}));
     server.on("/api/check_pin", [this](const RecordingServer::Request&) { return postReply(); });
   }
 

@@ -554,6 +554,155 @@ TEST_P(PictureCommentServerApartTest, ALostCommentIsToldAsTheServerHoldsIt) {
 INSTANTIATE_TEST_SUITE_P(Rows, PictureCommentServerApartTest, ::testing::ValuesIn(kvtest::kServersApart),
                          kvtest::nameOfServerApart);
 
+// A comment whose answer was lost while the network went with it (the reads of the comments
+// after it dropped too) is not known to have failed: shown as failed with its text once it still
+// cannot be read, and sent again it is first read back, so the server holds it once.
+TEST_F(PictureDetailScreenTest, ACommentWhoseReadBackCouldNotReadIsReadBackBeforeItIsSentAgain) {
+  signIn();
+  const std::string said = "这个杯子在哪买的";
+  // A picture with comments, and one without any yet.
+  for (const char* picid : {"10410", "10600"}) {
+    SCOPED_TRACE(picid);
+    auto stored = [&] {
+      int n = 0;
+      server->changeStore([&](devserver::Store& store) {
+        for (const auto& c : store.picture(picid)->comments) n += c.user == "10086" && c.text == said;
+      });
+      return n;
+    };
+    auto page = open(picid);
+    ASSERT_NE(page, nullptr);
+    auto content = page->contentView();
+    auto collection = content->collectionView();
+    const int rows = collection->numberOfItemsInSection(1);
+    press(content->toolBar()->commentButton());
+    auto pop = findViewOfClass<kv::CommentPopView>(window);
+    ASSERT_NE(pop, nullptr);
+    pop->textView()->setText(said);
+
+    server->faults().add("add_user_event", {.kind = devserver::Fault::Kind::AnswerLost});
+    server->faults().add("comment_list", {.kind = devserver::Fault::Kind::Drop, .times = -1});
+    press(pop->sendButton());
+    settle();
+    EXPECT_FALSE(server->faults().pending("add_user_event")) << "sent";
+    EXPECT_EQ(findViewOfClass<kv::CommentPopView>(window), nullptr) << "not shown as failed after one reading";
+    loop.runFor(kv::KVHTTPRequest::kUnreadWriteDelay);
+    settle();
+    auto back = findViewOfClass<kv::CommentPopView>(window);
+    ASSERT_NE(back, nullptr) << "still unknown: shown as failed, the text kept";
+    EXPECT_EQ(back->textView()->text(), said);
+    ASSERT_NE(hud(), nullptr);
+    EXPECT_EQ(hud()->labelText(), kv::PictureDetailViewModel::kCommentFailedText);
+    EXPECT_EQ(stored(), 1) << "the server holds it";
+
+    // Still out of reach: the retry cannot learn whether it landed, so it is not sent.
+    loop.runFor(3);
+    press(back->sendButton());
+    settle();
+    back = findViewOfClass<kv::CommentPopView>(window);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->textView()->text(), said);
+    EXPECT_EQ(stored(), 1);
+
+    // Back in reach: the earlier send is found, so this one finishes as sent without going out.
+    loop.runFor(3);
+    server->faults().clear();
+    press(back->sendButton());
+    settle();
+    EXPECT_EQ(findViewOfClass<kv::CommentPopView>(window), nullptr);
+    ASSERT_NE(banner(), nullptr);
+    EXPECT_EQ(banner()->text(), "评论成功, 获得2积分");
+    EXPECT_EQ(collection->numberOfItemsInSection(1), rows + 1);
+    EXPECT_EQ(stored(), 1) << "stored once";
+    loop.runFor(5);
+    homeNavigation()->popToRootViewController(false);
+    settle();
+  }
+}
+
+// The same for the page's other writes read back after a lost answer: shown as failed once the
+// reads still fail, then done without a second copy when the user tries again.
+TEST_F(PictureDetailScreenTest, ALikeOrTagsWhoseReadBackCouldNotReadAreReadBackBeforeTheyAreSentAgain) {
+  signIn();
+  kv::TagDataManager::sharedManager()->updateTagData();
+  loop.runUntilIdle();
+  // How many of 10086's marks of `kind` the picture holds on the server.
+  auto held = [&](const std::string& picid, bool likes) {
+    size_t n = 0;
+    server->changeStore([&](devserver::Store& store) {
+      auto picture = store.picture(picid);
+      if (likes) {
+        for (const auto& m : picture->likes) n += m.user == "10086";
+      } else {
+        for (const auto& m : picture->tags) n += m.user == "10086";
+      }
+    });
+    return n;
+  };
+  struct Case {
+    const char* what;
+    const char* picid;
+    const char* endpoint;
+    std::function<void(PictureDetailViewController&)> send;
+    // As the page shows it, given what the user could still tag before.
+    std::function<bool(PictureDetailViewController&, std::int64_t canTag)> done;
+    const char* failedText;
+    bool likes;
+    size_t heldAfter;
+  };
+  auto tapTags = [&](PictureDetailViewController& page) {
+    press(page.contentView()->toolBar()->tagButton());
+    settle();
+    automation::Driver driver(window);
+    for (const char* text : {"耐用", "发送"}) {
+      auto tapped = driver.tap(automation::ViewQuery::text(text));
+      ASSERT_TRUE(tapped.ok()) << tapped.error().message;
+      loop.runFor(0.5);
+    }
+  };
+  const Case cases[] = {
+      {"like", "10410", "add_user_event",
+       [&](PictureDetailViewController& page) { press(page.contentView()->toolBar()->likeButton()); },
+       [](PictureDetailViewController& page, std::int64_t) {
+         return page.contentView()->toolBar()->likeButton()->isSelected();
+       },
+       kv::GlobalManager::kLikeFailedText, true, 1},
+      {"tags", "10401", "tag/picture", tapTags,
+       [](PictureDetailViewController& page, std::int64_t canTag) { return shown(page)->can_tag_count < canTag; },
+       "表态失败，请稍后再试", false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto page = open(c.picid);
+    ASSERT_NE(page, nullptr);
+    const size_t before = held(c.picid, c.likes);
+    const std::int64_t canTag = shown(*page)->can_tag_count;
+    server->faults().add(c.endpoint, {.kind = devserver::Fault::Kind::AnswerLost});
+    server->faults().add("comment_list", {.kind = devserver::Fault::Kind::Drop, .times = -1});
+    c.send(*page);
+    settle();
+    EXPECT_FALSE(server->faults().pending(c.endpoint)) << "sent";
+    EXPECT_EQ(hud(), nullptr) << "not shown as failed after one reading";
+    // Until the second reading, which cannot read either.
+    for (double waited = 0; !hud() && waited <= kv::KVHTTPRequest::kUnreadWriteDelay; waited += 0.1) loop.runFor(0.1);
+    ASSERT_NE(hud(), nullptr) << "still unknown: shown as failed";
+    EXPECT_EQ(hud()->labelText(), std::string(c.failedText));
+    EXPECT_FALSE(c.done(*page, canTag));
+    EXPECT_EQ(held(c.picid, c.likes), before + c.heldAfter) << "the server holds it";
+    loop.runFor(3);
+
+    server->faults().clear();
+    c.send(*page);
+    settle();
+    EXPECT_TRUE(c.done(*page, canTag)) << "found landed: done";
+    EXPECT_EQ(held(c.picid, c.likes), before + c.heldAfter) << "stored once";
+    EXPECT_EQ(hud(), nullptr);
+    loop.runFor(5);
+    homeNavigation()->popToRootViewController(false);
+    settle();
+  }
+}
+
 // Tags whose answer is lost after the server kept them show as given, with their notice and what
 // the server says the user may still give; tags that never reached it are taken back as any
 // failed send.
