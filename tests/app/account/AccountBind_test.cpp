@@ -284,18 +284,12 @@ TEST_F(AccountBindTest, AWechatBindFetchesTheUnionIdFirstAndStopsWhenItOrTheProf
   }
 }
 
-// As 林小满 on the development server: Weibo is the main account, WeChat is bound, and binding a
-// QQ account nobody has makes it bound there.
-class AccountBindDevServerTest : public kvtest::NetworkTestEnvironment {
+// The app against a development server, in a window, signing in through the login stand-in.
+class DevServerAccountTest : public kvtest::NetworkTestEnvironment {
  protected:
-  void SetUp() override {
-    NetworkTestEnvironment::SetUp();
-    server = kvtest::startDevServer();
-    std::ofstream(home() / "settings.json", std::ios::trunc)
-        << Value{{"server", {{"scheme", "http"}, {"host", "127.0.0.1:" + std::to_string(server->port())}}},
-                 {"wechat", {{"apiBase", server->origin()}}},
-                 {"social", {{"testAccounts", {{"qq", {{{"uid", "QQ0000NEW1"}, {"screen_name", "小满的QQ"}}}}}}}}}
-               .dump();
+  // Starts the app again with `settings` as its settings file.
+  void startApp(const Value& settings) {
+    ASSERT_TRUE(fnd::files::writeAtomically(home() / "settings.json", settings.dump()).ok());
     restart();
     window = std::make_shared<ui::Window>();
     window->setRootViewController(std::make_shared<ui::ViewController>());
@@ -318,6 +312,19 @@ class AccountBindDevServerTest : public kvtest::NetworkTestEnvironment {
 
   std::unique_ptr<devserver::DevServer> server;
   std::shared_ptr<ui::Window> window;
+};
+
+// As 林小满 on the development server: Weibo is the main account, WeChat is bound, and binding a
+// QQ account nobody has makes it bound there.
+class AccountBindDevServerTest : public DevServerAccountTest {
+ protected:
+  void SetUp() override {
+    NetworkTestEnvironment::SetUp();
+    server = kvtest::startDevServer();
+    startApp(Value{{"server", {{"scheme", "http"}, {"host", "127.0.0.1:" + std::to_string(server->port())}}},
+                   {"wechat", {{"apiBase", server->origin()}}},
+                   {"social", {{"testAccounts", {{"qq", {{{"uid", "QQ0000NEW1"}, {"screen_name", "小满的QQ"}}}}}}}}});
+  }
 };
 
 TEST_F(AccountBindDevServerTest, TheScreenShowsTheMainAccountAndTwoSwitchesAndBindsAFreeQQAccount) {
@@ -377,7 +384,7 @@ TEST_F(AccountBindDevServerTest, ALogoutLeavesNoTokenOrAccountIdAnywhereInTheSan
 
 // The app with the settings a run against the development server writes (the shipped settings,
 // nothing added by hand): the login service's WeChat account is the sample's, 林小满's.
-class WechatOnTheDevelopmentServerTest : public kvtest::NetworkTestEnvironment {
+class WechatOnTheDevelopmentServerTest : public DevServerAccountTest {
  protected:
   void SetUp() override {
     NetworkTestEnvironment::SetUp();
@@ -392,21 +399,7 @@ class WechatOnTheDevelopmentServerTest : public kvtest::NetworkTestEnvironment {
     auto settings = kv::settingsForServer(
         Value::parse(*shipped), {server->origin(), true, server->storageUploadURL(), server->bucketURL("{bucket}")});
     ASSERT_TRUE(settings.ok()) << settings.error().message;
-    ASSERT_TRUE(fnd::files::writeAtomically(home() / "settings.json", settings->dump()).ok());
-    restart();
-    window = std::make_shared<ui::Window>();
-    window->setRootViewController(std::make_shared<ui::ViewController>());
-    window->makeKeyAndVisible();
-  }
-  void TearDown() override {
-    server.reset();
-    NetworkTestEnvironment::TearDown();
-  }
-  void authorizeOpenPage() {
-    loop.runFor(1);
-    ASSERT_TRUE(service()->authorizeOpenPage(0));
-    loop.runFor(1);
-    loop.runUntilIdle();
+    startApp(*settings);
   }
   void signIn(const char* platform) {
     AccountManager::sharedManager()->loginOAuthWithPlatform(platform, window->rootViewController(), nullptr);
@@ -416,12 +409,7 @@ class WechatOnTheDevelopmentServerTest : public kvtest::NetworkTestEnvironment {
     auto hud = svc::ProgressHUD::HUDForView(*window);
     return hud ? hud->labelText() : "";
   }
-  static std::shared_ptr<svc::StandInSocialService> service() {
-    return std::dynamic_pointer_cast<svc::StandInSocialService>(svc::SocialService::shared());
-  }
 
-  std::unique_ptr<devserver::DevServer> server;
-  std::shared_ptr<ui::Window> window;
   std::atomic<int> accountActions = 0;
 };
 

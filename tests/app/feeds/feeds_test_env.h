@@ -105,6 +105,19 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
     server.reset();
     NetworkTestEnvironment::TearDown();
   }
+  // Starts the server again on `port` (the running one stopped first) with its community kept in
+  // a file, so that a server stopped and started again, as one out of reach comes back, still
+  // knows the signed-in session.
+  void restartServer(int port) {
+    server.reset();
+    devserver::Options options = devServerOptions(dataDir());
+    options.port = port;
+    options.imagesDir = imagesDir();
+    options.packsDir.clear();
+    options.stateFile = scratch("state") / "state.json";
+    server = std::make_unique<devserver::DevServer>(std::move(options));
+    ASSERT_TRUE(server->start().ok());
+  }
 
   // A window on the main screen (made now, so it takes the screen chosen before) showing the
   // app's tab bar, the first launch's intro finished before.

@@ -40,9 +40,7 @@ class ListLoadFailureTest : public kvtest::FeedsTestEnvironment {
   // the signed-in session.
   void SetUp() override {
     FeedsTestEnvironment::SetUp();
-    const int port = server->port();
-    server.reset();
-    restartServer(port);
+    restartServer(server->port());
   }
 
   template <class Screen>
@@ -105,15 +103,6 @@ class ListLoadFailureTest : public kvtest::FeedsTestEnvironment {
   }
 
   // The community again, on the port the app knows, after a stop.
-  void restartServer(int port) {
-    devserver::Options options = kvtest::devServerOptions(dataDir());
-    options.port = port;
-    options.imagesDir = imagesDir();
-    options.packsDir.clear();
-    options.stateFile = scratch("state") / "state.json";
-    server = std::make_unique<devserver::DevServer>(std::move(options));
-    ASSERT_TRUE(server->start().ok());
-  }
 };
 
 TEST_F(ListLoadFailureTest, AListALoadLeftEmptySaysWhyAndAPullDownLoadsAgain) {

@@ -76,19 +76,7 @@ class OneRecordLoadFailureTest : public kvtest::FeedsTestEnvironment,
   // the signed-in session.
   void SetUp() override {
     FeedsTestEnvironment::SetUp();
-    const int port = server->port();
-    server.reset();
-    restartServer(port);
-  }
-
-  void restartServer(int port) {
-    devserver::Options options = kvtest::devServerOptions(dataDir());
-    options.port = port;
-    options.imagesDir = imagesDir();
-    options.packsDir.clear();
-    options.stateFile = scratch("state") / "state.json";
-    server = std::make_unique<devserver::DevServer>(std::move(options));
-    ASSERT_TRUE(server->start().ok());
+    restartServer(server->port());
   }
 
   void settle() {
