@@ -68,6 +68,14 @@ class PictureDetailScreenTest : public kvtest::TimelineCardsEnvironment {
   }
   std::shared_ptr<kv::MessageBannerView> banner() { return findViewOfClass<kv::MessageBannerView>(window); }
   std::shared_ptr<svc::ProgressHUD> hud() { return findViewOfClass<svc::ProgressHUD>(window); }
+  // How many comments of 林小满's saying `said` the server holds on `picid`.
+  int storedComments(const std::string& picid, const std::string& said) {
+    int n = 0;
+    server->changeStore([&](devserver::Store& store) {
+      for (const auto& c : store.picture(picid)->comments) n += c.user == "10086" && c.text == said;
+    });
+    return n;
+  }
 };
 
 TEST_F(PictureDetailScreenTest, TheToolBarWaitsForTheRecordThenShowsItsCountsAndStates) {
@@ -496,13 +504,7 @@ TEST_P(PictureCommentServerApartTest, ALostCommentIsToldAsTheServerHoldsIt) {
                           {"content", said}},
                          true)["status"],
             true);
-  auto stored = [&] {
-    int n = 0;
-    server->changeStore([&](devserver::Store& store) {
-      for (const auto& c : store.picture("10410")->comments) n += c.user == "10086" && c.text == said;
-    });
-    return n;
-  };
+  auto stored = [&] { return storedComments("10410", said); };
   auto page = open("10410");
   ASSERT_NE(page, nullptr);
   auto content = page->contentView();
@@ -563,13 +565,7 @@ TEST_F(PictureDetailScreenTest, ACommentWhoseReadBackCouldNotReadIsReadBackBefor
   // A picture with comments, and one without any yet.
   for (const char* picid : {"10410", "10600"}) {
     SCOPED_TRACE(picid);
-    auto stored = [&] {
-      int n = 0;
-      server->changeStore([&](devserver::Store& store) {
-        for (const auto& c : store.picture(picid)->comments) n += c.user == "10086" && c.text == said;
-      });
-      return n;
-    };
+    auto stored = [&] { return storedComments(picid, said); };
     auto page = open(picid);
     ASSERT_NE(page, nullptr);
     auto content = page->contentView();
