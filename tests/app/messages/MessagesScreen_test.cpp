@@ -393,16 +393,23 @@ TEST_P(MessagesServerApartTest, AReplyWhoseAnswerIsLostIsSettledByThePicturesCom
     });
     return n;
   };
-  auto reply = [&](const std::string& typed) {
+  // The row's sheet, its reply item, then the card with `typed` in it (null when none came).
+  auto openReplyCard = [&](const std::string& typed) -> std::shared_ptr<kv::CommentPopView> {
     model->didSelectRowAtIndexPath(*table, ui::IndexPath::forRow(row, 0));
     loop.runFor(0.5);
     auto sheet = kvtest::findViewOfClass<ui::ActionSheet>(window);
-    ASSERT_NE(sheet, nullptr);
+    EXPECT_NE(sheet, nullptr);
+    if (!sheet) return nullptr;
     sheet->clickButtonAtIndex(1);
     loop.runFor(0.6);
+    loop.runUntilIdle();
     auto card = kvtest::findViewOfClass<kv::CommentPopView>(window);
+    if (card) card->textView()->setText(typed);
+    return card;
+  };
+  auto reply = [&](const std::string& typed) {
+    auto card = openReplyCard(typed);
     ASSERT_NE(card, nullptr);
-    card->textView()->setText(typed);
     card->sendCommentButtonPressed();
     loop.runFor(1);
     loop.runUntilIdle();
@@ -436,16 +443,8 @@ TEST_P(MessagesServerApartTest, AReplyWhoseAnswerIsLostIsSettledByThePicturesCom
 
   // Kept, its answer lost and the reads of the comments after it dropped: failed once it still
   // cannot be read, the text kept; sent again, it is read back first and not stored twice.
-  model->didSelectRowAtIndexPath(*table, ui::IndexPath::forRow(row, 0));
-  loop.runFor(0.5);
-  auto sheet = kvtest::findViewOfClass<ui::ActionSheet>(window);
-  ASSERT_NE(sheet, nullptr);
-  sheet->clickButtonAtIndex(1);
-  loop.runFor(0.6);
-  loop.runUntilIdle();
-  auto card = kvtest::findViewOfClass<kv::CommentPopView>(window);
+  auto card = openReplyCard("收到");
   ASSERT_NE(card, nullptr);
-  card->textView()->setText("收到");
   server->faults().add("add_user_event", {.kind = devserver::Fault::Kind::AnswerLost});
   server->faults().add("comment_list", {.kind = devserver::Fault::Kind::Drop, .times = -1});
   card->sendCommentButtonPressed();

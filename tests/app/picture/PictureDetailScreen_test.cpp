@@ -68,6 +68,14 @@ class PictureDetailScreenTest : public kvtest::TimelineCardsEnvironment {
   }
   std::shared_ptr<kv::MessageBannerView> banner() { return findViewOfClass<kv::MessageBannerView>(window); }
   std::shared_ptr<svc::ProgressHUD> hud() { return findViewOfClass<svc::ProgressHUD>(window); }
+  // The comment card opened from `page`'s tool bar, with `said` typed in; null when none came.
+  std::shared_ptr<kv::CommentPopView> openCommentCard(const PictureDetailViewController& page,
+                                                      const std::string& said) {
+    press(page.contentView()->toolBar()->commentButton());
+    auto pop = findViewOfClass<kv::CommentPopView>(window);
+    if (pop) pop->textView()->setText(said);
+    return pop;
+  }
   // How many comments of 林小满's saying `said` the server holds on `picid`.
   int storedComments(const std::string& picid, const std::string& said) {
     int n = 0;
@@ -510,10 +518,8 @@ TEST_P(PictureCommentServerApartTest, ALostCommentIsToldAsTheServerHoldsIt) {
   auto content = page->contentView();
   auto collection = content->collectionView();
   const int rows = collection->numberOfItemsInSection(1);
-  press(content->toolBar()->commentButton());
-  auto pop = findViewOfClass<kv::CommentPopView>(window);
+  auto pop = openCommentCard(*page, said);
   ASSERT_NE(pop, nullptr);
-  pop->textView()->setText(said);
   // `fault` on the send from `card`: the card back with the text and the notice, or gone.
   auto send = [&](const std::shared_ptr<kv::CommentPopView>& card, devserver::Fault::Kind fault) {
     server->faults().add("add_user_event", {.kind = fault});
@@ -571,10 +577,8 @@ TEST_F(PictureDetailScreenTest, ACommentWhoseReadBackCouldNotReadIsReadBackBefor
     auto content = page->contentView();
     auto collection = content->collectionView();
     const int rows = collection->numberOfItemsInSection(1);
-    press(content->toolBar()->commentButton());
-    auto pop = findViewOfClass<kv::CommentPopView>(window);
+    auto pop = openCommentCard(*page, said);
     ASSERT_NE(pop, nullptr);
-    pop->textView()->setText(said);
 
     server->faults().add("add_user_event", {.kind = devserver::Fault::Kind::AnswerLost});
     server->faults().add("comment_list", {.kind = devserver::Fault::Kind::Drop, .times = -1});
