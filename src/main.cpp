@@ -402,7 +402,8 @@ int main(int argc, char** argv) {
   // the exit handlers, they would outlive them.
   window.reset();
   app->setDelegate(nullptr);
-  // Not with the exit handlers' teardown under the web engine's start-up, if it still runs.
-  ui::WpeWebEngine::leaveIfStartingUp(status);
+  // No web process outlives the program; and not with the exit handlers' teardown under the web
+  // engine's start-up, if it still runs.
+  ui::WpeWebEngine::endForExit(status);
   return status;
 }

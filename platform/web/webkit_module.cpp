@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <mutex>
 #include <string>
 
 #include "kv_webkit_module_path.h"
@@ -11,6 +12,18 @@ namespace ui::webkit {
 namespace {
 
 constexpr char kEntry[] = "kv_webkit_module";
+
+// The loaded module, and whether the process is leaving (endForExit).
+struct Loading {
+  std::mutex mutex;
+  Module* loaded = nullptr;
+  bool leaving = false;
+};
+
+Loading& loading() {
+  static Loading* l = new Loading();  // never destroyed: a load may end while the exit runs
+  return *l;
+}
 
 fnd::Result<Module*> load() {
   // The build's own module, by its full path: nothing from outside picks the code loaded.
@@ -24,7 +37,12 @@ fnd::Result<Module*> load() {
   // Never closed: WebKit's thread and objects live as long as the process.
   auto* entry = reinterpret_cast<Module* (*)()>(dlsym(handle, kEntry));
   if (!entry) return fnd::Error{"WPE", 5, "the web engine module " + path + " has no entry point"};
-  return entry();
+  Module* module = entry();
+  std::lock_guard lock(loading().mutex);
+  loading().loaded = module;
+  // Loaded as the process leaves: nothing may start now.
+  if (loading().leaving) module->end(0);
+  return module;
 }
 
 }  // namespace
@@ -32,6 +50,16 @@ fnd::Result<Module*> load() {
 const fnd::Result<Module*>& module() {
   static const fnd::Result<Module*> loaded = load();
   return loaded;
+}
+
+void endForExit(double limit) {
+  Module* loaded = nullptr;
+  {
+    std::lock_guard lock(loading().mutex);
+    loading().leaving = true;
+    loaded = loading().loaded;
+  }
+  if (loaded) loaded->end(limit);
 }
 
 }  // namespace ui::webkit

@@ -140,8 +140,14 @@ class Module {
   virtual ~Module() = default;
   // Whether the engine thread started; the reason when not. Starts it on first use.
   virtual const fnd::Status& status() = 0;
-  // Runs `task` on the engine thread after the tasks posted before it. Any thread.
+  // Runs `task` on the engine thread after the tasks posted before it; dropped once the
+  // engine has ended. Any thread.
   virtual void post(std::function<void()> task) = 0;
+  // For the process's exit: kills the web processes WebKit started, whatever they are doing, and
+  // stops the engine thread for good, so that none starts after them (a web process left
+  // connecting to the engine's display as the process ends aborts). Waits about `limit` seconds
+  // at most. Once; any thread; does not start the engine thread.
+  virtual void end(double limit) = 0;
   // A page whose cookies and cache live in `dataFolder`, or that keeps nothing without one.
   // While `loopbackOnly` (the process is kept to its own machine: net/reach.h) what it asks of
   // other hosts fails before their names are looked up. Any thread; create() it on the engine
@@ -158,6 +164,10 @@ class Module {
 // The module, loaded on first use (blocking while the dynamic loader loads WebKit); an error
 // when it does not load. Later calls return the first answer. Any thread.
 const fnd::Result<Module*>& module();
+
+// For the process's exit: ends the module's engine (Module::end) when it is loaded, or as it
+// loads when a load is under way, neither loading it nor waiting for a load. Any thread.
+void endForExit(double limit);
 
 }  // namespace ui::webkit
 

@@ -370,7 +370,8 @@ void WpeWebEngine::observeStartUp(std::function<void(StartUpStep)> observer) {
   spare().observer = std::move(observer);
 }
 
-void WpeWebEngine::leaveIfStartingUp(int status) {
+void WpeWebEngine::endForExit(int status) {
+  webkit::endForExit(kEndLimit);
   std::thread last;
   bool running = false;
   {
@@ -388,7 +389,7 @@ void WpeWebEngine::leaveIfStartingUp(int status) {
   // thread loads) then sets up those it uses again: GObject registers its types a second time
   // and aborts. The start-up can be neither stopped half way through loading nor waited for in
   // good time (seconds on a busy machine), so the process leaves without the library teardown:
-  // what the app keeps is written by now, and WebKit's processes end with their connection.
+  // what the app keeps is written by now, and WebKit's web processes have ended.
   std::fflush(nullptr);
   std::quick_exit(status);
 }

@@ -102,9 +102,13 @@ class WpeWebEngine : public WebEngine {
   // on that thread. Set it before the prestart.
   static void observeStartUp(std::function<void(StartUpStep)> observer);
   // For the end of main, the program's one way out (headless or windowed), with the status it
-  // returns: returns when the process may end as usual; while a prestart is under way, ends the
-  // process with `status` itself, its output flushed, without the exit handlers. Main thread.
-  static void leaveIfStartingUp(int status);
+  // returns: first kills the web processes WebKit started and stops the engine for good (no web
+  // process outlives the program, nor is left connecting to a display that goes with it: it would
+  // abort), within kEndLimit; then returns when the process may end as usual, or, while a
+  // prestart is under way, ends the process with `status` itself, its output flushed, without
+  // the exit handlers. Main thread.
+  static void endForExit(int status);
+  static constexpr double kEndLimit = 0.25;
 
   // Removes the cookies and cached answers WebKit keeps in the sandbox (see above) for `host` and
   // the hosts under it, and the text-only engine's (BasicWebEngine::removeWebsiteData) too.

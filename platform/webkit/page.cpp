@@ -1007,6 +1007,7 @@ class WebKitModule final : public Module {
  public:
   const fnd::Status& status() override { return ui::wpe::Runtime::shared().status(); }
   void post(std::function<void()> task) override { ui::wpe::Runtime::shared().post(std::move(task)); }
+  void end(double limit) override { ui::wpe::Runtime::end(limit); }
   std::shared_ptr<Page> makePage(std::optional<fs::path> dataFolder, bool loopbackOnly, double scale,
                                  gfx::Size size) override {
     return std::make_shared<WebKitPage>(std::move(dataFolder), loopbackOnly, scale, size);

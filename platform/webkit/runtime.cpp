@@ -1,6 +1,9 @@
 #include "platform/webkit/runtime.h"
 
+#include <dirent.h>
+#include <limits.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <wpe/fdo.h>
@@ -8,10 +11,14 @@
 #include <wpe/webkit.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace ui::wpe {
 
@@ -20,7 +27,8 @@ namespace {
 constexpr char kBackendLibrary[] = "libWPEBackend-fdo-1.0.so.1";
 // The thread answers at once unless the machine is badly overloaded.
 constexpr auto kStartLimit = std::chrono::seconds(20);
-constexpr auto kStopLimit = std::chrono::seconds(2);
+// What a program that does not end the runtime itself gives it at exit (Runtime::end).
+constexpr double kExitLimit = 0.25;
 
 gboolean runTask(gpointer data) {
   (*static_cast<std::function<void()>*>(data))();
@@ -53,11 +61,63 @@ int refusingPort() {
   return port;
 }
 
+// Whether the process is ending (Runtime::end), and the runtime once it runs.
+struct Ending {
+  std::mutex mutex;
+  bool ended = false;
+  Runtime* running = nullptr;
+};
+
+Ending& ending() {
+  static Ending* e = new Ending();  // never destroyed: posts may come while the exit runs
+  return *e;
+}
+
+constexpr char kWebProcessProgram[] = "WPEWebProcess";
+
+// This process's children that run WebKit's web process program (found in /proc: WebKit does
+// not say which processes it started).
+std::vector<pid_t> webProcesses() {
+  std::vector<pid_t> found;
+  const pid_t self = getpid();
+  DIR* proc = opendir("/proc");
+  if (!proc) return found;
+  while (const dirent* entry = readdir(proc)) {
+    char* rest = nullptr;
+    const long pid = std::strtol(entry->d_name, &rest, 10);
+    if (pid <= 0 || *rest) continue;
+    const std::string folder = std::string("/proc/") + entry->d_name;
+    char stat[512] = {};
+    if (FILE* file = std::fopen((folder + "/stat").c_str(), "re")) {
+      (void)std::fread(stat, 1, sizeof stat - 1, file);
+      std::fclose(file);
+    }
+    // The parent comes after the state, which follows the name in parentheses (the name may
+    // hold spaces and parentheses itself).
+    const char* nameEnd = std::strrchr(stat, ')');
+    char state = 0;
+    long parent = 0;
+    if (!nameEnd || std::sscanf(nameEnd + 1, " %c %ld", &state, &parent) != 2 || parent != self) continue;
+    char program[PATH_MAX];
+    const ssize_t length = readlink((folder + "/exe").c_str(), program, sizeof program - 1);
+    if (length <= 0) continue;  // it has ended
+    program[length] = 0;
+    const char* name = std::strrchr(program, '/');
+    if (std::strcmp(name ? name + 1 : program, kWebProcessProgram) == 0) found.push_back(pid_t(pid));
+  }
+  closedir(proc);
+  return found;
+}
+
+void killWebProcesses() {
+  for (const pid_t pid : webProcesses()) kill(pid, SIGKILL);
+}
+
 }  // namespace
 
 Runtime& Runtime::shared() {
   // Never destroyed: WebKit cannot move to another thread, so the runtime lasts as long as the
-  // process. Its thread is stopped at exit, before static objects it might touch go.
+  // process. Its thread is ended at exit (end), before static objects it might touch go.
   static Runtime* runtime = new Runtime();
   return *runtime;
 }
@@ -74,9 +134,7 @@ Runtime::Runtime() {
   std::future<fnd::Status> result = started->get_future();
   context_ = g_main_context_new();
   loop_ = g_main_loop_new(context_, FALSE);
-  auto ended = std::make_shared<std::promise<void>>();
-  ended_ = ended->get_future();
-  thread_ = std::thread([this, started, ended] {
+  thread_ = std::thread([this, started] {
     g_main_context_push_thread_default(context_);
     fnd::Status status;
     if (!wpe_loader_init(kBackendLibrary)) {
@@ -88,7 +146,6 @@ Runtime::Runtime() {
     started->set_value(std::move(status));
     if (ok) g_main_loop_run(loop_);
     g_main_context_pop_thread_default(context_);
-    ended->set_value();
   });
   threadId_ = thread_.get_id();
   if (result.wait_for(kStartLimit) != std::future_status::ready) {
@@ -101,20 +158,40 @@ Runtime::Runtime() {
     thread_.join();
     return;
   }
-  std::atexit([] { shared().stop(); });
+  {
+    std::lock_guard lock(ending().mutex);
+    ending().running = this;
+  }
+  // For programs that do not end it before they exit (the app does: WpeWebEngine::endForExit).
+  std::atexit([] { end(kExitLimit); });
 }
 
-void Runtime::stop() {
-  if (!thread_.joinable()) return;
-  // After what was posted before: views going away take their processes with them.
-  post([this] { g_main_loop_quit(loop_); });
-  // A thread stuck inside WebKit is left behind rather than holding the exit up.
-  if (ended_.wait_for(kStopLimit) == std::future_status::ready) thread_.join();
-  else thread_.detach();
+void Runtime::end(double limit) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> killed = done->get_future();
+  {
+    std::lock_guard lock(ending().mutex);
+    if (ending().ended) return;
+    ending().ended = true;
+    Runtime* runtime = ending().running;
+    if (!runtime) return;  // nothing started a web process, and nothing will now
+    // The last task the thread runs: posted under the lock that post() takes.
+    g_main_context_invoke_full(runtime->context_, G_PRIORITY_DEFAULT, runTask, new std::function<void()>([done] {
+                                 killWebProcesses();
+                                 done->set_value();
+                                 // WebKit would hear of its processes' end and start others.
+                                 for (;;) pause();
+                               }),
+                               deleteTask);
+  }
+  // The thread is busy inside WebKit: what it starts meanwhile is not seen here.
+  if (killed.wait_for(std::chrono::duration<double>(limit)) != std::future_status::ready) killWebProcesses();
 }
 
 void Runtime::post(std::function<void()> task) {
   if (!status_.ok()) return;
+  std::lock_guard lock(ending().mutex);
+  if (ending().ended) return;
   g_main_context_invoke_full(context_, G_PRIORITY_DEFAULT, runTask, new std::function<void()>(std::move(task)),
                              deleteTask);
 }

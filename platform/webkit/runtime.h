@@ -6,7 +6,6 @@
 // WebKit work here and get answers back on the main run loop.
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <map>
 #include <string>
 #include <thread>
@@ -32,8 +31,17 @@ class Runtime {
   const fnd::Status& status() const { return status_; }
 
   // Runs `task` on the engine thread after the tasks posted before it. Dropped when the runtime
-  // did not start. Any thread.
+  // did not start, and once the process is ending (end). Any thread.
   void post(std::function<void()> task);
+
+  // For the process's exit: kills the web processes WebKit started and stops the engine thread for
+  // good, so that nothing it would still do runs under the exit's teardown. A web process still
+  // connecting to the display the engine thread serves would find it gone as the process ends,
+  // and abort; killed, it ends without a word. The kill runs on the engine thread after what was
+  // posted before (it alone starts web processes, so none starts after it); when the thread does
+  // not get to it within `limit`, the calling thread kills those there are. Nothing posted later
+  // runs, even when the runtime starts only later. Once; any thread; does not start the runtime.
+  static void end(double limit);
   bool isEngineThread() const { return std::this_thread::get_id() == threadId_; }
 
   // --- Engine thread ---
@@ -65,15 +73,12 @@ class Runtime {
 
  private:
   Runtime();
-  void run();
-  void stop();
 
   fnd::Status status_;
   GMainContext* context_ = nullptr;
   GMainLoop* loop_ = nullptr;
   std::thread thread_;
   std::thread::id threadId_;
-  std::future<void> ended_;
   std::map<std::string, WebKitWebContext*> webContexts_;
 };
 

@@ -1,15 +1,24 @@
-// Starts the web engine's start-up (WpeWebEngine::prestart) and, as soon as its thread begins the
-// step named on the command line (libraries, thread, check, spare), ends the process the way the
-// program's main does: tests/web/web_engine_exit_test.cpp runs it many times at each step. Prints
-// "exiting at <step>" then. The step's work is held until the exit has begun to take the
-// libraries down, which then waits for it (web_exit_hold.c): an exit by chance meets it so on a
-// busy machine. Exit status 3 when the start-up ended before that step (WebKit did not start), 2
-// for a wrong argument, 4 when the hold does not load.
+// Ends the process the way the program's main does (WpeWebEngine::endForExit) at a moment of the
+// web engine's start-up: tests/web/web_engine_exit_test.cpp runs it many times at each moment.
+//
+//   web_exit_probe STEP          as the start-up thread (WpeWebEngine::prestart) begins STEP
+//                                (libraries, thread, check, spare); the step's work is held until
+//                                the exit has begun to take the libraries down, which then waits
+//                                for it (web_exit_hold.c): an exit by chance meets it so on a busy
+//                                machine.
+//   web_exit_probe STEP MS       MS milliseconds after the start-up thread began STEP (check or
+//                                spare: the page whose web process starts then), nothing held.
+//   web_exit_probe page MS       MS milliseconds after the main thread made a page of its own,
+//                                whose web process starts then (no start-up thread runs).
+//
+// Prints "exiting at <moment>" then. Exit status 3 when the start-up ended before that step
+// (WebKit did not start), 2 for a wrong argument, 4 when the hold does not load.
 #include <dlfcn.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,6 +32,7 @@ using Step = ui::WpeWebEngine::StartUpStep;
 // Globals, not main's locals: the start-up thread still hears its later steps as main returns.
 std::atomic<bool> reached{false};
 Step target = Step::LoadingLibraries;
+double delay = -1;  // seconds after the step; below 0: the step is held instead
 std::atomic<void (*)()> nextStepBegun{nullptr};
 
 std::optional<Step> stepNamed(const std::string& name) {
@@ -33,39 +43,61 @@ std::optional<Step> stepNamed(const std::string& name) {
   return std::nullopt;
 }
 
+// Holds the step until the exit's teardown of the libraries has begun.
+void holdStep() {
+  void* hold = dlopen(KV_WEB_EXIT_HOLD, RTLD_NOW);
+  auto holdStep = hold ? reinterpret_cast<void (*)()>(dlsym(hold, "kv_web_exit_hold_step")) : nullptr;
+  auto next = hold ? reinterpret_cast<void (*)()>(dlsym(hold, "kv_web_exit_next_step_begun")) : nullptr;
+  if (!holdStep || !next) {
+    std::fprintf(stderr, "%s does not load\n", KV_WEB_EXIT_HOLD);
+    std::_Exit(4);
+  }
+  nextStepBegun = next;
+  fnd::RunLoop::main().stop();
+  holdStep();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto step = argc == 2 ? stepNamed(argv[1]) : std::nullopt;
-  if (!step) {
-    std::fprintf(stderr, "usage: %s libraries|thread|check|spare\n", argv[0]);
+  const std::string moment = argc >= 2 ? argv[1] : "";
+  const auto step = stepNamed(moment);
+  if (argc == 3) delay = std::atof(argv[2]) / 1000;
+  const bool valid = (argc == 2 && step) || (argc == 3 && delay >= 0 &&
+                                             (moment == "page" || step == Step::CheckPage || step == Step::SparePage));
+  if (!valid) {
+    std::fprintf(stderr, "usage: %s libraries|thread|check|spare, or check|spare|page MILLISECONDS\n", argv[0]);
     return 2;
   }
-  target = *step;
   fnd::RunLoop& loop = fnd::RunLoop::main();
   loop.useRealClock();
-  ui::WpeWebEngine::observeStartUp([](Step begun) {
-    if (auto next = nextStepBegun.exchange(nullptr)) return next();
-    if (begun != target || reached.exchange(true)) return;
-    void* hold = dlopen(KV_WEB_EXIT_HOLD, RTLD_NOW);
-    auto holdStep = hold ? reinterpret_cast<void (*)()>(dlsym(hold, "kv_web_exit_hold_step")) : nullptr;
-    auto next = hold ? reinterpret_cast<void (*)()>(dlsym(hold, "kv_web_exit_next_step_begun")) : nullptr;
-    if (!holdStep || !next) {
-      std::fprintf(stderr, "%s does not load\n", KV_WEB_EXIT_HOLD);
-      std::_Exit(4);
-    }
-    nextStepBegun = next;
-    fnd::RunLoop::main().stop();
-    holdStep();
-  });
-  ui::WpeWebEngine::prestart([](const fnd::Status&) { fnd::RunLoop::main().stop(); });
+  std::shared_ptr<ui::WpeWebEngine> page;
+  if (moment == "page") {
+    // Its web process starts with its first load.
+    page = std::make_shared<ui::WpeWebEngine>();
+    page->loadHTMLString("<html><body>probe</body></html>", std::nullopt);
+    reached = true;
+    loop.postDelayed(delay, [&loop] { loop.stop(); });
+  } else {
+    target = *step;
+    ui::WpeWebEngine::observeStartUp([](Step begun) {
+      if (auto next = nextStepBegun.exchange(nullptr)) return next();
+      if (begun != target || reached.exchange(true)) return;
+      if (delay < 0) return holdStep();
+      fnd::RunLoop::main().post([] { fnd::RunLoop::main().postDelayed(delay, [] { fnd::RunLoop::main().stop(); }); });
+    });
+    // Without a delay the start-up's end stops the loop when the step never came.
+    ui::WpeWebEngine::prestart([](const fnd::Status&) {
+      if (delay < 0) fnd::RunLoop::main().stop();
+    });
+  }
   // The main loop runs meanwhile, as the program's does: the start-up asks it a question.
   loop.run();
   if (!reached) {
     std::fprintf(stderr, "the start-up ended before the step %s\n", argv[1]);
     return 3;
   }
-  std::printf("exiting at %s\n", argv[1]);
-  ui::WpeWebEngine::leaveIfStartingUp(0);  // as the program's main ends
+  std::printf("exiting at %s%s%s\n", argv[1], argc == 3 ? " + " : "", argc == 3 ? argv[2] : "");
+  ui::WpeWebEngine::endForExit(0);  // as the program's main ends
   return 0;
 }
