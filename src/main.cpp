@@ -16,6 +16,7 @@
 #include "app/ServerSettings.h"
 #include "platform/automation/driver.h"
 #include "platform/automation/script_runner.h"
+#include "platform/foundation/command_line.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/dispatch_timer.h"
 #include "platform/foundation/environment.h"
@@ -94,24 +95,21 @@ bool isLaunchURL(const std::string& text) {
   return (url->scheme() == "http" || url->scheme() == "https") && !url->host().empty();
 }
 
-// Reads the options; an error text for a bad command line.
+// Reads the options; an error text for a bad command line, or an empty one when help was asked for.
 std::optional<std::string> parse(int argc, char** argv, Options& options) {
   const char* home = std::getenv("HOME");
   options.home = std::filesystem::path(home ? home : ".") / ".local/share/kavelin";
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+  const auto line = fnd::CommandLine::read(
+      argc, argv, {"--headless", "--virtual-time", "--real-time"},
+      {"--home", "--server", "--settings", "--screen", "--script", "--out", "--launch-url", "--push", "--faults"});
+  if (line.helpAsked) return std::string();
+  if (!line.problem.empty()) return line.problem;
+  for (const auto& [arg, value] : line.options) {
     if (arg == "--headless") {
       options.headless = true;
-      continue;
-    }
-    if (arg == "--virtual-time" || arg == "--real-time") {
+    } else if (arg == "--virtual-time" || arg == "--real-time") {
       options.virtualTime = arg == "--virtual-time";
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") return std::string();
-    if (i + 1 >= argc) return arg + " needs a value";
-    const std::string value = argv[++i];
-    if (arg == "--home") {
+    } else if (arg == "--home") {
       options.home = value;
     } else if (arg == "--server") {
       auto url = fnd::URL::parse(value);
@@ -141,8 +139,6 @@ std::optional<std::string> parse(int argc, char** argv, Options& options) {
       options.push = std::move(payload);
     } else if (arg == "--faults") {
       options.faults = value;
-    } else {
-      return "unknown option " + arg;
     }
   }
   if (options.headless && options.script.empty()) return "--headless needs --script FILE";
@@ -230,9 +226,13 @@ bool displayAvailable() {
 int main(int argc, char** argv) {
   Options options;
   if (auto problem = parse(argc, argv, options)) {
-    if (!problem->empty()) std::fprintf(stderr, "kavelin: %s\n", problem->c_str());
+    if (problem->empty()) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    std::fprintf(stderr, "kavelin: %s\n", problem->c_str());
     std::fputs(kUsage, stderr);
-    return problem->empty() ? 0 : 2;
+    return 2;
   }
   if (!options.headless && !displayAvailable()) {
     return fail("no display to open a window on; run headless: kavelin --headless --script FILE [--out DIR]");

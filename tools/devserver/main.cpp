@@ -7,27 +7,32 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/command_line.h"
 #include "platform/foundation/settings.h"
 #include "tools/devserver/devserver.h"
 #include "tools/devserver/signing.h"
 
 namespace {
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: kavelin-devserver [--port N] [--data DIR] [--images DIR] [--packs DIR]\n"
-               "                         [--settings FILE] [--state FILE] [--faults FILE]\n"
-               "                         [--clock-offset S] [--utc-offset +HH:MM]\n"
-               "  --port N         port on 127.0.0.1 (default 8080; 0 picks a free one)\n"
-               "  --data DIR       sample data folder (default tools/devserver/data)\n"
-               "  --images DIR     the images it serves (default: the ones the build drew)\n"
-               "  --packs DIR      the watermark packs it serves (default: the ones the build made)\n"
-               "  --settings FILE  settings with the signing keys (default resources/settings.json)\n"
-               "  --state FILE     keep the community's changes in FILE across runs\n"
-               "  --faults FILE    answer with the faults FILE lists (see README.md)\n"
-               "  --clock-offset S tell the time S seconds after the machine's clock (+S or S ahead, -S behind)\n"
-               "  --utc-offset Z   write the answers' times in the zone +HH:MM or -HH:MM from UTC\n"
-               "                   (default: the machine's local zone)\n");
+constexpr char kUsage[] =
+    "usage: kavelin-devserver [--port N] [--data DIR] [--images DIR] [--packs DIR]\n"
+    "                         [--settings FILE] [--state FILE] [--faults FILE]\n"
+    "                         [--clock-offset S] [--utc-offset +HH:MM]\n"
+    "  --port N         port on 127.0.0.1 (default 8080; 0 picks a free one)\n"
+    "  --data DIR       sample data folder (default tools/devserver/data)\n"
+    "  --images DIR     the images it serves (default: the ones the build drew)\n"
+    "  --packs DIR      the watermark packs it serves (default: the ones the build made)\n"
+    "  --settings FILE  settings with the signing keys (default resources/settings.json)\n"
+    "  --state FILE     keep the community's changes in FILE across runs\n"
+    "  --faults FILE    answer with the faults FILE lists (see README.md)\n"
+    "  --clock-offset S tell the time S seconds after the machine's clock (+S or S ahead, -S behind)\n"
+    "  --utc-offset Z   write the answers' times in the zone +HH:MM or -HH:MM from UTC\n"
+    "                   (default: the machine's local zone)\n";
+
+// A command line it cannot run with: named, over the usage, as the kavelin program does.
+int refuse(const std::string& problem) {
+  std::fprintf(stderr, "kavelin-devserver: %s\n", problem.c_str());
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -44,16 +49,19 @@ int main(int argc, char** argv) {
   double clockOffset = 0;
   std::optional<long> utcOffset;
   int port = 8080;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (i + 1 >= argc) return usage();
-    std::string value = argv[++i];
+  const auto line = fnd::CommandLine::read(argc, argv, {},
+                                           {"--port", "--data", "--images", "--packs", "--state", "--faults",
+                                            "--clock-offset", "--utc-offset", "--settings"});
+  if (line.helpAsked) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (!line.problem.empty()) return refuse(line.problem);
+  for (const auto& [arg, value] : line.options) {
     if (arg == "--port") {
       auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
-      if (ec != std::errc() || end != value.data() + value.size() || port < 0 || port > 65535) {
-        std::fprintf(stderr, "kavelin-devserver: --port needs a number from 0 to 65535\n");
-        return 2;
-      }
+      if (ec != std::errc() || end != value.data() + value.size() || port < 0 || port > 65535)
+        return refuse("--port needs a number from 0 to 65535");
     } else if (arg == "--data") {
       data = value;
     } else if (arg == "--images") {
@@ -66,22 +74,14 @@ int main(int argc, char** argv) {
       faultsFile = value;
     } else if (arg == "--clock-offset") {
       auto seconds = devserver::clockOffsetFrom(value);
-      if (!seconds) {
-        std::fprintf(stderr, "kavelin-devserver: --clock-offset needs a number of seconds\n");
-        return 2;
-      }
+      if (!seconds) return refuse("--clock-offset needs a number of seconds");
       clockOffset = *seconds;
     } else if (arg == "--utc-offset") {
       utcOffset = devserver::utcOffsetFrom(value);
-      if (!utcOffset) {
-        std::fprintf(stderr, "kavelin-devserver: --utc-offset needs +HH:MM or -HH:MM\n");
-        return 2;
-      }
+      if (!utcOffset) return refuse("--utc-offset needs +HH:MM or -HH:MM");
     } else if (arg == "--settings") {
       settingsFile = value;
       settingsGiven = true;
-    } else {
-      return usage();
     }
   }
 

@@ -43,11 +43,11 @@ namespace fs = std::filesystem;
 fs::path buildDir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
 
 // Runs the program with `args`, its standard output and error going to `output` when one is
-// named, kept to this machine as the tests inside a process are (fnd::Environment), with the
-// variables `environment` ("NAME=value") added to its environment; its exit status, or -1 when
-// it could not run.
+// named (its standard error to `errors` instead, when that is named too), kept to this machine
+// as the tests inside a process are (fnd::Environment), with the variables `environment`
+// ("NAME=value") added to its environment; its exit status, or -1 when it could not run.
 int run(const std::vector<std::string>& args, const fs::path& output = {},
-        const std::vector<std::string>& environment = {}) {
+        const std::vector<std::string>& environment = {}, const fs::path& errors = {}) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -60,6 +60,11 @@ int run(const std::vector<std::string>& args, const fs::path& output = {},
       const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (fd < 0) _exit(126);
       dup2(fd, 1);
+      dup2(fd, 2);
+    }
+    if (!errors.empty()) {
+      const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd < 0) _exit(126);
       dup2(fd, 2);
     }
     execv(argv[0], argv.data());
@@ -519,6 +524,62 @@ TEST_F(KavelinEndToEnd, ABadCommandLineIsRefusedWithItsReason) {
     auto output = fnd::files::read(log);
     ASSERT_TRUE(output.ok());
     EXPECT_NE(output->find(reason), std::string::npos) << output->substr(0, 300);
+  }
+}
+
+// kavelin and kavelin-devserver read their command lines alike: asked for help, they print the
+// usage on standard output and end well; an argument either refuses is named on standard error
+// above the usage, and the run ends with status 2 before anything starts. Both take --settings
+// FILE; each checks the values of its own options.
+TEST_F(KavelinEndToEnd, BothProgramsNameTheArgumentTheyRefuse) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string said;            // on standard error above the usage; empty when help was asked for
+    const char* only = nullptr;  // the one program it is for
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, ""},
+      {{"-h"}, 0, ""},
+      {{"--verbose"}, 2, "unknown option --verbose"},
+      {{"--verbose", "x"}, 2, "unknown option --verbose"},
+      {{"--bogus"}, 2, "unknown option --bogus"},
+      {{"-v"}, 2, "unknown option -v"},
+      {{"--settings"}, 2, "--settings needs a value"},
+      {{"--settings", "none.json", "--bogus"}, 2, "unknown option --bogus"},
+      {{"stray"}, 2, "unexpected argument stray"},
+      {{"--settings", "none.json", "stray"}, 2, "unexpected argument stray"},
+      {{"--settings", "-h", "stray"}, 2, "unexpected argument stray"},  // a value, whatever it looks like
+      {{""}, 2, "unexpected argument \"\""},
+      {{"--screen", "1x1"}, 2, "--screen must be 320x480, 320x568, 375x667 or 414x736", "kavelin"},
+      {{"--port", "x"}, 2, "--port needs a number from 0 to 65535", "kavelin-devserver"},
+  };
+  const std::pair<std::string, fs::path> programs[] = {
+      {"kavelin", buildDir() / "src/kavelin"},
+      {"kavelin-devserver", buildDir() / "tools/devserver/kavelin-devserver"},
+  };
+  for (const auto& [name, program] : programs) {
+    for (const Case& c : cases) {
+      if (c.only && name != c.only) continue;
+      std::string line = name;
+      for (const auto& arg : c.args) line += " " + arg;
+      SCOPED_TRACE(line);
+      const fs::path out = scratch("log") / "out.txt", err = scratch("log") / "err.txt";
+      std::vector<std::string> args{program.string()};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      EXPECT_EQ(run(args, out, {}, err), c.status);
+      auto printed = fnd::files::read(out);
+      auto complained = fnd::files::read(err);
+      ASSERT_TRUE(printed.ok() && complained.ok());
+      const std::string usage = "usage: " + name + " ";
+      if (c.said.empty()) {
+        EXPECT_TRUE(printed->starts_with(usage)) << *printed;
+        EXPECT_EQ(*complained, "");
+      } else {
+        EXPECT_EQ(*printed, "");
+        EXPECT_TRUE(complained->starts_with(name + ": " + c.said + "\n" + usage)) << *complained;
+      }
+    }
   }
 }
 
