@@ -10,10 +10,15 @@
 //                                spare: the page whose web process starts then), nothing held.
 //   web_exit_probe page MS       MS milliseconds after the main thread made a page of its own,
 //                                whose web process starts then (no start-up thread runs).
+//   ... MS held                  as above, but the engine thread is held from that moment on, so
+//                                a web process connecting to its display then gets no answer
+//                                (as on a machine too busy to give it one); the exit comes
+//                                kHeldFor later.
 //
 // Prints "exiting at <moment>" then. Exit status 3 when the start-up ended before that step
 // (WebKit did not start), 2 for a wrong argument, 4 when the hold does not load.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -23,6 +28,7 @@
 #include <string>
 
 #include "platform/foundation/run_loop.h"
+#include "platform/web/webkit_module.h"
 #include "platform/web/wpe_web_engine.h"
 
 namespace {
@@ -33,6 +39,9 @@ using Step = ui::WpeWebEngine::StartUpStep;
 std::atomic<bool> reached{false};
 Step target = Step::LoadingLibraries;
 double delay = -1;  // seconds after the step; below 0: the step is held instead
+bool holdEngine = false;
+// How long a held engine thread is held before the exit.
+constexpr double kHeldFor = 0.3;
 std::atomic<void (*)()> nextStepBegun{nullptr};
 
 std::optional<Step> stepNamed(const std::string& name) {
@@ -57,16 +66,27 @@ void holdStep() {
   holdStep();
 }
 
+// The end of the wait: holds the engine thread for good when asked to, and stops the main loop.
+void momentCame() {
+  fnd::RunLoop& loop = fnd::RunLoop::main();
+  if (!holdEngine) return loop.stop();
+  (*ui::webkit::module())->post([] {
+    for (;;) pause();
+  });
+  loop.postDelayed(kHeldFor, [&loop] { loop.stop(); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string moment = argc >= 2 ? argv[1] : "";
   const auto step = stepNamed(moment);
-  if (argc == 3) delay = std::atof(argv[2]) / 1000;
-  const bool valid = (argc == 2 && step) || (argc == 3 && delay >= 0 &&
+  if (argc >= 3) delay = std::atof(argv[2]) / 1000;
+  holdEngine = argc == 4 && std::string(argv[3]) == "held";
+  const bool valid = (argc == 2 && step) || ((argc == 3 || holdEngine) && delay >= 0 &&
                                              (moment == "page" || step == Step::CheckPage || step == Step::SparePage));
   if (!valid) {
-    std::fprintf(stderr, "usage: %s libraries|thread|check|spare, or check|spare|page MILLISECONDS\n", argv[0]);
+    std::fprintf(stderr, "usage: %s libraries|thread|check|spare, or check|spare|page MILLISECONDS [held]\n", argv[0]);
     return 2;
   }
   fnd::RunLoop& loop = fnd::RunLoop::main();
@@ -77,14 +97,14 @@ int main(int argc, char** argv) {
     page = std::make_shared<ui::WpeWebEngine>();
     page->loadHTMLString("<html><body>probe</body></html>", std::nullopt);
     reached = true;
-    loop.postDelayed(delay, [&loop] { loop.stop(); });
+    loop.postDelayed(delay, momentCame);
   } else {
     target = *step;
     ui::WpeWebEngine::observeStartUp([](Step begun) {
       if (auto next = nextStepBegun.exchange(nullptr)) return next();
       if (begun != target || reached.exchange(true)) return;
       if (delay < 0) return holdStep();
-      fnd::RunLoop::main().post([] { fnd::RunLoop::main().postDelayed(delay, [] { fnd::RunLoop::main().stop(); }); });
+      fnd::RunLoop::main().post([] { fnd::RunLoop::main().postDelayed(delay, momentCame); });
     });
     // Without a delay the start-up's end stops the loop when the step never came.
     ui::WpeWebEngine::prestart([](const fnd::Status&) {
@@ -97,7 +117,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the start-up ended before the step %s\n", argv[1]);
     return 3;
   }
-  std::printf("exiting at %s%s%s\n", argv[1], argc == 3 ? " + " : "", argc == 3 ? argv[2] : "");
+  std::string at = argv[1];
+  for (int i = 2; i < argc; ++i) at += std::string(" + ") + argv[i];
+  std::printf("exiting at %s\n", at.c_str());
   ui::WpeWebEngine::endForExit(0);  // as the program's main ends
   return 0;
 }

@@ -5,12 +5,10 @@
 // tap; the settings and favourites open from the own profile. The snapshots stay in
 // <build>/e2e-out, <build>/e2e-out-help, <build>/e2e-out-web and the folders each test names.
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -33,6 +31,7 @@
 #include "platform/graphics/bitmap_context.h"
 #include "platform/graphics/image.h"
 #include "tests/support/dev_server.h"
+#include "tests/support/program_run.h"
 #include "tests/support/test_env.h"
 #include "tools/devserver/store.h"
 
@@ -43,36 +42,26 @@ namespace fs = std::filesystem;
 fs::path buildDir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
 
 // Runs the program with `args`, its standard output and error going to `output` when one is
-// named (its standard error to `errors` instead, when that is named too), kept to this machine
-// as the tests inside a process are (fnd::Environment), with the variables `environment`
-// ("NAME=value") added to its environment; its exit status, or -1 when it could not run.
+// named (its standard error to `errors` instead, when that is named too), else to the test's
+// output, kept to this machine as the tests inside a process are (fnd::Environment), with the
+// variables `environment` ("NAME=value") added to its environment; its exit status, or -1 when
+// it could not run. Fails the test when the program, or a process it started (WebKit's), leaves
+// a GLib or WebKit error on the output, crashes, or is still running after the limit.
 int run(const std::vector<std::string>& args, const fs::path& output = {},
         const std::vector<std::string>& environment = {}, const fs::path& errors = {}) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::string keptHere = std::string(fnd::Environment::kLoopbackOnlyVariable) + "=1";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    putenv(keptHere.data());
-    for (const auto& variable : environment) putenv(const_cast<char*>(variable.c_str()));
-    if (!output.empty()) {
-      const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (fd < 0) _exit(126);
-      dup2(fd, 1);
-      dup2(fd, 2);
-    }
-    if (!errors.empty()) {
-      const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (fd < 0) _exit(126);
-      dup2(fd, 2);
-    }
-    execv(argv[0], argv.data());
-    _exit(127);
+  kvtest::ProgramOptions options;
+  options.output = output;
+  options.errors = errors;
+  options.environment = environment;
+  options.environment.push_back(std::string(fnd::Environment::kLoopbackOnlyVariable) + "=1");
+  const kvtest::ProgramRun ran = kvtest::runProgram(args, options);
+  if (output.empty()) std::fputs(ran.output.c_str(), stdout);
+  std::string said = ran.output;
+  if (!errors.empty()) {
+    if (auto text = fnd::files::read(errors)) said += *text;
   }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  kvtest::expectNothingWentWrong(ran, said);
+  return ran.signal ? -1 : ran.status;
 }
 
 fnd::Value readDump(const fs::path& file) {

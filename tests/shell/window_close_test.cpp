@@ -1,0 +1,39 @@
+// The desktop window closed at each moment of the start-up (tests/probes/window_close_probe.cpp):
+// the close is acted on, and the program and every process it started end cleanly.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/program_run.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+class WindowCloseTest : public kvtest::TestEnvironment {};
+
+// Closed before the first frame, after it, as each step of the web engine's start-up begins,
+// once a spare page waits, and as a page of the app's own loads (at once and a little later,
+// while its web process starts): each time the window's run returns, the program exits with
+// status 0, and nothing it started complains, crashes or is left running.
+TEST_F(WindowCloseTest, AWindowClosedAtAnyMomentOfTheStartUpEndsTheProgram) {
+  const std::vector<std::vector<std::string>> moments = {
+      {"open"},  {"frame"}, {"libraries"},  {"thread"},      {"check"},       {"spare"},
+      {"ready"}, {"page"},  {"page", "50"}, {"page", "100"}, {"page", "200"}, {"check", "100"}};
+  for (const auto& moment : moments) {
+    std::string at = moment.front();
+    if (moment.size() > 1) at += " + " + moment[1];
+    SCOPED_TRACE(at);
+    std::vector<std::string> command = {KV_WINDOW_CLOSE_PROBE};
+    command.insert(command.end(), moment.begin(), moment.end());
+    kvtest::ProgramOptions options;
+    options.limit = 60;
+    const kvtest::ProgramRun ran = kvtest::runProgram(command, options);
+    EXPECT_EQ(ran.status, 0) << "signal " << ran.signal << "\n" << ran.output;
+    EXPECT_NE(ran.output.find("closed at " + at), std::string::npos) << ran.output;
+    kvtest::expectNothingWentWrong(ran, ran.output);
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+#include "tests/support/program_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+
+#include "platform/foundation/files.h"
+
+extern char** environ;
+
+namespace kvtest {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the reaper tells the test, in one write.
+struct Report {
+  int status = 0;  // the program's, as waitpid gives it
+  int allGone = 0;
+  int crashedCount = 0;
+  struct Crash {
+    int pid, signal, core;
+  } crashed[16] = {};
+};
+
+volatile sig_atomic_t timedOut = 0;
+
+void onAlarm(int) { timedOut = 1; }
+
+// The reaper's side, in the forked child of a threaded process: system calls only.
+[[noreturn]] void reap(char* const* argv, char* const* envp, const char* output, const char* errors, unsigned limit,
+                       int reportFd) {
+  // The program's orphans come here, to be waited for.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  const pid_t program = fork();
+  if (program == 0) {
+    // A process group of its own, which the processes it starts join: all of them can be ended.
+    setpgid(0, 0);
+    const int out = open(output, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) _exit(126);
+    dup2(out, 1);
+    dup2(out, 2);
+    if (errors[0]) {
+      const int err = open(errors, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (err < 0) _exit(126);
+      dup2(err, 2);
+    }
+    execve(argv[0], argv, envp);
+    _exit(127);
+  }
+  Report report;
+  if (program < 0) _exit(1);
+  setpgid(program, program);
+  struct sigaction alarmAction = {};
+  alarmAction.sa_handler = onAlarm;  // no SA_RESTART: a wait returns at the limit
+  sigaction(SIGALRM, &alarmAction, nullptr);
+  alarm(limit);
+  report.allGone = 1;
+  bool programEnded = false;
+  for (;;) {
+    int status = 0;
+    const pid_t ended = programEnded ? wait(&status) : waitpid(program, &status, 0);
+    if (ended == program) {
+      report.status = status;
+      programEnded = true;
+    } else if (ended > 0) {
+      const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+      const bool core = WIFSIGNALED(status) && WCOREDUMP(status);
+      if ((WIFSIGNALED(status) && !killed) || core) {
+        if (report.crashedCount < 16)
+          report.crashed[report.crashedCount++] = {int(ended), WIFSIGNALED(status) ? WTERMSIG(status) : 0, core};
+      }
+    } else if (errno == ECHILD) {
+      break;
+    } else if (errno == EINTR && timedOut) {
+      timedOut = 0;
+      report.allGone = 0;
+      kill(-program, SIGKILL);
+      // Those that left the group are still waited for, up to another limit.
+      alarm(limit);
+    }
+  }
+  _exit(write(reportFd, &report, sizeof report) == sizeof report ? 0 : 1);
+}
+
+}  // namespace
+
+ProgramRun runProgram(const std::vector<std::string>& args, const ProgramOptions& options) {
+  ProgramRun run;
+  fs::path output = options.output;
+  const bool ownOutput = output.empty();
+  if (ownOutput) {
+    char name[] = "/tmp/kv-program-run-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) return run;
+    close(fd);
+    output = name;
+  }
+  // Everything the forked processes need is made before the fork.
+  std::vector<std::string> variables;
+  for (char** v = environ; *v; ++v) {
+    const std::string variable = *v;
+    const std::string name = variable.substr(0, variable.find('='));
+    bool replaced = false;
+    for (const auto& added : options.environment) replaced = replaced || added.substr(0, added.find('=')) == name;
+    if (!replaced) variables.push_back(variable);
+  }
+  variables.insert(variables.end(), options.environment.begin(), options.environment.end());
+  std::vector<char*> argv, envp;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (auto& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  const std::string errors = options.errors.string();
+
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return run;
+  const pid_t reaper = fork();
+  if (reaper == 0) {
+    close(pipeFds[0]);
+    reap(argv.data(), envp.data(), output.c_str(), errors.c_str(), options.limit, pipeFds[1]);
+  }
+  close(pipeFds[1]);
+  Report report;
+  ssize_t got = 0;
+  while (reaper > 0 && got < ssize_t(sizeof report)) {
+    const ssize_t n = read(pipeFds[0], reinterpret_cast<char*>(&report) + got, sizeof report - size_t(got));
+    if (n > 0) got += n;
+    else if (n == 0 || errno != EINTR) break;
+  }
+  close(pipeFds[0]);
+  int reaped = 0;
+  if (reaper > 0) waitpid(reaper, &reaped, 0);
+  if (auto text = fnd::files::read(output)) run.output = *text;
+  if (ownOutput) fs::remove(output);
+  if (got != ssize_t(sizeof report) || !WIFEXITED(reaped) || WEXITSTATUS(reaped) != 0) return run;
+  run.status = WIFEXITED(report.status) ? WEXITSTATUS(report.status) : -1;
+  run.signal = WIFSIGNALED(report.status) ? WTERMSIG(report.status) : 0;
+  run.allGone = report.allGone != 0;
+  for (int i = 0; i < report.crashedCount; ++i) {
+    const auto& c = report.crashed[i];
+    run.crashed.push_back("pid " + std::to_string(c.pid) + ": signal " + std::to_string(c.signal) +
+                          (c.core ? " (core)" : ""));
+  }
+  return run;
+}
+
+void expectNothingWentWrong(const ProgramRun& ran, const std::string& output) {
+  EXPECT_EQ(engineErrorLines(output), std::vector<std::string>{}) << "the output:\n" << output;
+  EXPECT_EQ(ran.crashed, std::vector<std::string>{}) << "processes the program started; the output:\n" << output;
+  EXPECT_TRUE(ran.allGone) << "a process was still running at the limit; the output:\n" << output;
+}
+
+std::vector<std::string> engineErrorLines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("ERROR **") != std::string::npos || line.find("CRITICAL **") != std::string::npos ||
+        line.find("Bail out!") != std::string::npos)
+      lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace kvtest
