@@ -134,14 +134,17 @@ TEST_F(DevServerTest, TagsAreGivenUpToFivePerPersonOnAPicture) {
   EXPECT_EQ(answer["code"], 24);
   EXPECT_EQ(page()["can_tag_count"], 0);
   EXPECT_EQ(page()["tag_count"], 5);
+  EXPECT_EQ(api("user_data", signedInAs(kMika))["data"]["point"], points + 2 + 2) << "a send that gives any earns";
 
-  // Refusals change nothing.
+  // Refusals change nothing, and earn nothing.
+  EXPECT_EQ(give("101,102")["status"], false) << "all given before: nothing to give";
   EXPECT_EQ(give("")["status"], false);
   EXPECT_EQ(give("nope")["status"], false);
   EXPECT_EQ(api("tag/picture", signedInAs(kMika, {{"picid", "nope"}, {"tags", "101"}}), true)["status"], false);
   EXPECT_EQ(api("tag/picture", {{"picid", kPagePicture}, {"tags", "106"}}, true)["status"], false)
       << "nobody signed in";
   EXPECT_EQ(page()["tag_count"], 5);
+  EXPECT_EQ(api("user_data", signedInAs(kMika))["data"]["point"], points + 2 + 2);
 }
 
 }  // namespace

@@ -154,8 +154,14 @@ TEST_F(PublishingTest, AGuessOnAnOpenPictureWaitsForItsOwnerAndClosesItToOthers)
   const Value guess = signedInAs(
       kLinXiaoman,
       {{"picid", "10482"}, {"title", "帆布包"}, {"category", 2}, {"position_x", 0.27}, {"position_y", 0.32}});
+  auto points = [&](const std::string& user) -> std::int64_t {
+    return api("user_data", signedInAs(user))["data"]["point"];
+  };
+  const std::int64_t guesser = points(kLinXiaoman), other = points("20001"), owner = points("20016");
   const Value taken = api("add_goods", guess, true);
   ASSERT_EQ(taken["status"], true) << taken.dump();
+  EXPECT_EQ(points(kLinXiaoman), guesser + 3) << "a guess taken earns its guesser";
+  EXPECT_EQ(points("20016"), owner);
   EXPECT_EQ(taken["data"]["title"], "帆布包");
   server_->changeStore([](devserver::Store& store) {
     const devserver::Picture* p = store.picture("10482");
@@ -172,6 +178,7 @@ TEST_F(PublishingTest, AGuessOnAnOpenPictureWaitsForItsOwnerAndClosesItToOthers)
 
   const Value again = api("add_goods", signedInAs("20001", guess), true);
   EXPECT_EQ(again["status"], false) << "under review, the picture takes no other guess";
+  EXPECT_EQ(points("20001"), other) << "a guess refused earns nothing";
   Value unknown = guess;
   unknown["picid"] = "99999";
   const Value missing = api("add_goods", unknown, true);

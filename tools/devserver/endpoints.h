@@ -152,9 +152,9 @@ Answer catalogue(Store&, const Call&);
 // signer's kTagsPerPerson on that picture (nothing given).
 constexpr int kTagsGiven = 24;
 constexpr int kTooManyTags = 22;
-// "tag/picture": the signer gives the picture "picid" the tags "tags" (ids joined by ","); a
-// tag the signer gave it before counts once. Unknown tags, none, or a picture that is not
-// there are refused.
+// "tag/picture": the signer gives the picture "picid" the tags "tags" (ids joined by ","),
+// earning points once a send; a tag the signer gave it before counts once, and a send of only
+// such tags is refused. Unknown tags, none, or a picture that is not there are refused.
 Answer tagPicture(Store&, const Call&);
 }  // namespace tags
 namespace search {
@@ -239,8 +239,8 @@ Answer uploadPicture(Store&, const Call&);
 // (fractions of the photo's side): the store's goods "id", or a new one made of "title",
 // "category", "source", "buy_src", "desc", "latitude" and "longitude". It replaces the owner's
 // pin of that picture and closes it to guesses. On another user's picture open for guesses it
-// records the signer's guess, waiting for the owner, and puts the picture under review; a
-// picture not open for guesses is refused.
+// records the signer's guess, waiting for the owner, puts the picture under review and earns
+// the guesser points; a picture not open for guesses is refused.
 Answer addGoods(Store&, const Call&);
 }  // namespace publishing
 namespace game {

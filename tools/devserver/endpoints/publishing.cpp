@@ -15,6 +15,8 @@ using fnd::Value;
 constexpr double kUploadTokenLifetime = 3600;
 // A person creates at most one topic in this many seconds.
 constexpr double kTopicInterval = 600;
+// Points a guess earns its guesser once the photo takes it, whatever the owner's verdict.
+constexpr int kGuessPoints = 3;
 
 // `name` as a finite decimal number, or none when absent or not one.
 std::optional<double> decimal(const Call& call, const std::string& name) {
@@ -130,6 +132,7 @@ Answer addGoods(Store& store, const Call& call) {
     // The guess waits for the owner's verdict; meanwhile the photo takes no other.
     p->guesses.push_back(Guess{store.newId("guess"), call.signer->id, goods.id, *x, *y, "waiting", call.now, 0});
     p->guessing = "review";
+    store.user(call.signer->id)->points += kGuessPoints;
     store.touch();
     Pin at{goods.id, *x, *y};
     return answer(devserver::goods(call.view(store), goods, p, &at));

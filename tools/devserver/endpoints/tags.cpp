@@ -56,11 +56,12 @@ Answer tagPicture(Store& store, const Call& call) {
     full.envelope["code"] = kTooManyTags;
     return full;
   }
-  if (!fresh.empty()) {
-    for (const std::string& id : fresh) p->tags.push_back({id, me, call.now});
-    store.addEvent({.kind = "tag", .actor = me, .target = p->owner, .picture = p->id, .tags = fresh, .at = call.now});
-    store.user(me)->points += kTagPoints;
-  }
+  // Only tags the signer gave before: nothing is given, so nothing is earned either; answering
+  // as given would have the app announce points that never come.
+  if (fresh.empty()) return refusal("这些标签你已经打过了");
+  for (const std::string& id : fresh) p->tags.push_back({id, me, call.now});
+  store.addEvent({.kind = "tag", .actor = me, .target = p->owner, .picture = p->id, .tags = fresh, .at = call.now});
+  store.user(me)->points += kTagPoints;
   Answer given = answer(nullptr, "表态成功");
   given.envelope["code"] = kTagsGiven;
   return given;
