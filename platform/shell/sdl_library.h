@@ -17,7 +17,7 @@ namespace shell::sdl {
   X(GetDisplayUsableBounds) X(CreateWindow) X(DestroyWindow) X(GetWindowSize) X(SetWindowSize)               \
   X(CreateRenderer) X(DestroyRenderer) X(GetRendererOutputSize) X(SetRenderDrawColor) X(RenderClear)         \
   X(RenderCopy) X(RenderPresent) X(RenderReadPixels) X(CreateTexture) X(DestroyTexture) X(UpdateTexture)     \
-  X(StartTextInput) X(StopTextInput) X(PollEvent) X(WaitEventTimeout)
+  X(StartTextInput) X(StopTextInput) X(PollEvent) X(WaitEventTimeout) X(ShowWindow)
 // clang-format on
 
 struct Library {

@@ -286,13 +286,16 @@ fnd::Status WindowHost::open() {
     if (api().GetDisplayUsableBounds(0, &usable) == 0) desktop = {double(usable.w), double(usable.h)};
     zoom = windowZoom(size, screen.scale(), desktop);
   }
+  // Hidden until it has its renderer: making one may put a new desktop window in its place (one
+  // that can take GL), and a close clicked on the first would reach a window that is gone.
   state->window = api().CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      int(std::lround(size.width * zoom)), int(std::lround(size.height * zoom)),
-                                     SDL_WINDOW_ALLOW_HIGHDPI);
+                                     SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!state->window) return sdlError("cannot open the window");
   state->renderer = api().CreateRenderer(state->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!state->renderer) state->renderer = api().CreateRenderer(state->window, -1, SDL_RENDERER_SOFTWARE);
   if (!state->renderer) return sdlError("cannot draw into the window");
+  api().ShowWindow(state->window);
   state->shownScreen = size;
   api().StartTextInput();
   state_ = std::move(state);

@@ -218,6 +218,22 @@ TEST_F(OffscreenHostTest, DrawsTakesClicksAndTypingAndClosingTerminatesTheApp) {
   EXPECT_FALSE(host->isOpen());
 }
 
+// The desktop window appears once, already able to draw: making its renderer may put a new
+// desktop window in place of the first (one that takes GL), and a close clicked on a window shown
+// before that would reach one that is gone, never to be acted on.
+TEST_F(OffscreenHostTest, TheWindowIsShownOnceItsRendererIsMade) {
+  openHost();
+  int shown = 0, hidden = 0;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (event.type != SDL_WINDOWEVENT) continue;
+    shown += event.window.event == SDL_WINDOWEVENT_SHOWN;
+    hidden += event.window.event == SDL_WINDOWEVENT_HIDDEN;
+  }
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(hidden, 0);
+}
+
 // An animation is drawn frame by frame: time alone brings a new frame while it runs, each frame
 // shows it where it is then, and an idle window is left alone once it has ended.
 TEST_F(OffscreenHostTest, DrawsTheFramesOfAnAnimationAsItRuns) {
