@@ -3,7 +3,8 @@
 // "questionCtrl" with "back". The page asks the app to show or hide its back and skip buttons
 // as it goes. Loaded as "index.html#/score/<score>", it shows that score alone; loaded as
 // "index.html#/profile/<picture id>", it asks the app ("gameResult") for a player's play of that
-// picture's game and shows its score and answers, scored as the quiz scores them.
+// picture's game and shows its score and answers, scored as the quiz scores them (when the app
+// cannot have it, the app says why over the page, which stays blank).
 (function () {
   "use strict";
   var root = document.documentElement;
@@ -92,7 +93,8 @@
     }
     window.WebBridge.callHandler("gameResult", {picid: picid}, function (answer) {
       if (!answer || typeof answer !== "object") return fail("游戏结果加载失败，请稍后再试");
-      if (typeof answer.error === "string") return fail(answer.error);
+      // The app says why itself, in the middle of the screen, as its other screens do.
+      if (typeof answer.error === "string") return fail("");
       var result = answer.result || {};
       var asked = Array.isArray(result.questions) ? result.questions : [];
       var options = Array.isArray(result.options) ? result.options : [];

@@ -20,6 +20,18 @@ gfx::Point middleOf(const ui::ScrollView& scrollView) {
   return {frame.size.width / 2, frame.size.height / 2};
 }
 
+// Gives the placeholder label `text`, centred in lines no wider than `width` less a margin at
+// each side, and returns the size it needs.
+gfx::Size wrapPlaceholder(ui::Label& label, const std::string& text, double width) {
+  // A server's reason may be longer than one line of a narrow phone.
+  label.setNumberOfLines(0);
+  label.setTextAlignment(gfx::TextAlignment::Center);
+  label.setText(text);
+  const double room = std::max(0.0, width - 2 * kPlaceholderMargin);
+  const gfx::Size size = label.sizeThatFits({room, std::numeric_limits<double>::max()});
+  return {std::min(size.width, room), size.height};
+}
+
 }  // namespace
 
 std::shared_ptr<LoadingBackgroundView> loadingBackgroundView(const ui::ScrollView& scrollView) {
@@ -57,17 +69,11 @@ void setPlaceholderText(ui::ScrollView& scrollView, const std::string& text) {
   const auto& label = background->textLabel();
   if (label->text() == text) return;
   const gfx::Rect before = label->frame();
-  // A server's reason may be longer than one line of a narrow phone.
-  label->setNumberOfLines(0);
-  label->setTextAlignment(gfx::TextAlignment::Center);
-  label->setText(text);
-  const double width = std::max(0.0, scrollView.frame().size.width - 2 * kPlaceholderMargin);
-  const gfx::Size size = label->sizeThatFits({width, std::numeric_limits<double>::max()});
-  const double shownWidth = std::min(size.width, width);
+  const gfx::Size size = wrapPlaceholder(*label, text, scrollView.frame().size.width);
   // Further lines go below the first, into the room the host left under the text's place (a
   // profile's header sits just above it).
   const double top = before.size.height > 0 ? before.y() : before.midY() - size.height / 2;
-  label->setFrame({before.midX() - shownWidth / 2, top, shownWidth, size.height});
+  label->setFrame({before.midX() - size.width / 2, top, size.width, size.height});
 }
 
 void showEmptyTextPlaceholder(ui::ScrollView& scrollView, bool show) {
@@ -77,6 +83,17 @@ void showEmptyTextPlaceholder(ui::ScrollView& scrollView, bool show) {
 void showLoadFailure(ui::ScrollView& scrollView, const fnd::Error& error) {
   setPlaceholderText(scrollView, loadFailureText(error));
   showEmptyTextPlaceholder(scrollView, true);
+}
+
+void showLoadFailure(LoadingBackgroundView& background, const fnd::Error& error) {
+  const gfx::Rect bounds = background.bounds();
+  const auto& label = background.textLabel();
+  const gfx::Size size = wrapPlaceholder(*label, loadFailureText(error), bounds.width());
+  label->setFrame({bounds.midX() - size.width / 2, bounds.midY() - size.height / 2, size.width, size.height});
+  // It stays in the middle when the host is laid out again.
+  label->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin |
+                             ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
+  label->setHidden(false);
 }
 
 void startLoadingAnimating(ui::ScrollView& scrollView) {

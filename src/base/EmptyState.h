@@ -33,6 +33,10 @@ void showEmptyTextPlaceholder(ui::ScrollView& scrollView, bool show);
 // its own calls it when a load left it nothing to show, and showEmptyTextPlaceholder(false)
 // once the record is there.
 void showLoadFailure(ui::ScrollView& scrollView, const fnd::Error& error);
+// The same for a screen whose record shows in no list (a web page's): `background`, laid over
+// where the record would be, shows the failure's text in the middle of it. Hiding its text
+// label takes it away again.
+void showLoadFailure(LoadingBackgroundView& background, const fnd::Error& error);
 // Hides the empty-list text and starts the spinner.
 void startLoadingAnimating(ui::ScrollView& scrollView);
 // Stops the spinner; the empty-list text keeps its visibility.

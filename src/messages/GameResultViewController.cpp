@@ -1,9 +1,11 @@
 #include "messages/GameResultViewController.h"
 
 #include "Managers/AccountManager.h"
+#include "base/EmptyState.h"
 #include "base/LoadFailure.h"
 #include "onboarding/GameWebView.h"
 #include "platform/foundation/url.h"
+#include "platform/foundation/weak_bind.h"
 
 namespace kv {
 
@@ -35,6 +37,17 @@ void GameResultViewController::viewDidLoad() {
     // The signed-in user's reads go to the bundled page only.
     if (self && self->showsBundledPage()) self->loadResult(reply);
   });
+  // Laid over the page and let through to it: it only says why, where the result would be.
+  failureView_ = std::make_shared<LoadingBackgroundView>(webView()->frame());
+  failureView_->stopAnimating();
+  failureView_->setUserInteractionEnabled(false);
+  failureView_->textLabel()->setHidden(true);
+  view()->insertSubviewAbove(failureView_, webView().get());
+}
+
+void GameResultViewController::viewDidLayoutSubviews() {
+  KVWebViewController::viewDidLayoutSubviews();
+  if (failureView_) failureView_->setFrame(webView()->frame());
 }
 
 bool GameResultViewController::showsBundledPage() {
@@ -48,17 +61,22 @@ void GameResultViewController::loadResult(const ui::WebScriptBridge::Reply& repl
   fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   parameters["picid"] = picid_;
   if (!player_.empty()) parameters["player"] = player_;
+  auto weak = fnd::weakFrom(this);
+  // The server's refusal says why; a failed request says only that it failed.
+  auto failed = [weak, reply](const fnd::Error& error) {
+    if (auto self = weak.lock()) showLoadFailure(*self->failureView_, error);
+    reply({{"error", loadFailureText(error)}});
+  };
   request_->getRequest(
       kEndpoint, parameters,
-      [reply](const AnswerObject& answer) {
+      [weak, reply, failed](const AnswerObject& answer) {
         const fnd::Value* data = answer.json();
-        if (data && data->is_object()) return reply({{"result", *data}});
-        reply({{"error", kLoadFailedText}});
+        // An answer that does not read is as good as none.
+        if (!data || !data->is_object()) return failed(fnd::Error{});
+        if (auto self = weak.lock()) self->failureView_->textLabel()->setHidden(true);
+        reply({{"result", *data}});
       },
-      [reply](const fnd::Error& error) {
-        // The server's refusal says why; a failed request says only that it failed.
-        reply({{"error", loadFailureText(error, kLoadFailedText)}});
-      });
+      failed);
 }
 
 }  // namespace kv

@@ -1,5 +1,7 @@
 #include "picture/PictureDetailContentView.h"
 
+#include <utility>
+
 #include "Managers/AccountManager.h"
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
@@ -147,20 +149,26 @@ void PictureDetailContentView::tagPicture() {
   std::weak_ptr<PictureDetailContentView> weak = std::static_pointer_cast<PictureDetailContentView>(shared_from_this());
   // The input raises the counts of the picture's own records: what to put back if the send fails.
   const PictureDetailViewModel::TagListBefore before(picture->tags);
-  auto input = TagInputView::create(picture->tags);
+  // The tags of a send that failed are still chosen; this input holds them from now on.
+  auto input = TagInputView::create(picture->tags, std::exchange(failedTagChoice_, {}));
   input->setWillDismissBlock([weak] {
     auto self = weak.lock();
     if (!self) return;
     if (auto header = self->headerCell()) header->hiddenTagCloudView();
   });
-  input->setSendTagActionBlock([weak, before](const std::string& ids, const ModelList<TagModel>& tags) {
+  std::weak_ptr<TagInputView> weakInput = input;
+  input->setSendTagActionBlock([weak, weakInput, before](const std::string& ids, const ModelList<TagModel>& tags) {
     auto self = weak.lock();
     if (!self) return;
+    auto input = weakInput.lock();
+    const ModelList<TagModel> chosen = input ? input->selectedTags() : ModelList<TagModel>();
     if (auto header = self->headerCell()) header->updateTags(tags);
-    self->pictureViewModel()->sendTag(ids, tags, before, [weak](bool success) {
+    self->pictureViewModel()->sendTag(ids, tags, before, [weak, chosen](bool success) {
+      auto self = weak.lock();
+      // Given: the next input starts empty. Not given: the next one opens with them chosen.
+      if (self) self->failedTagChoice_ = success ? ModelList<TagModel>() : chosen;
       if (success) return showPictureScoreNotice(kTagNotice);
       // The tags were not given: the cloud shows the picture's list as it is again.
-      auto self = weak.lock();
       auto picture = self ? self->pictureViewModel()->pictureModel() : nullptr;
       auto header = self ? self->headerCell() : nullptr;
       if (!picture || !header) return;

@@ -3,8 +3,9 @@
 // 64-point navigation bar, pulled down to load again, with the PictureDetailToolBar fixed along
 // its bottom edge. The tool bar's actions (comment, tags, like, guess) pass the login gate, are
 // reported to analytics, change the shared picture at once and earn their points notice when
-// the server accepts them; a refused or failed one is taken back and the user told. A finished
-// goods guess on this picture is taken in. Main thread only.
+// the server accepts them; a refused or failed one is taken back and the user told (tags that
+// were not given are still chosen when the tag input opens again). A finished goods guess on
+// this picture is taken in. Main thread only.
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,9 @@ class PictureDetailContentView : public BaseListView {
   void guessGoods();
 
   std::shared_ptr<PictureDetailToolBar> toolBar_;
+  // The tags chosen for a send that failed (the catalogue's records, in tap order), for the
+  // next tag input to open with.
+  ModelList<TagModel> failedTagChoice_;
   fnd::ObserverToken pinFinishedToken_;
 };
 

@@ -32,9 +32,15 @@ TagInputView::SectionTags pictureTagGroups() {
 
 }  // namespace
 
-std::shared_ptr<TagInputView> TagInputView::create(ModelList<TagModel> pictureTags) {
+std::shared_ptr<TagInputView> TagInputView::create(ModelList<TagModel> pictureTags, ModelList<TagModel> chosen) {
   std::shared_ptr<TagInputView> view(new TagInputView(std::move(pictureTags)));
   view->commonInit();
+  for (const auto& tag : chosen)
+    if (tag && view->selectedTags_.size() < size_t(kMaxSelectedTags)) view->selectedTags_.push_back(tag);
+  if (!view->selectedTags_.empty()) {
+    view->placeholderLabel_->setHidden(true);
+    view->loadInputTags();
+  }
   std::weak_ptr<TagInputView> weak = view;
   view->tagBoardView_->setTagItemSelectedBlock([weak](const std::shared_ptr<TagModel>& tag) {
     if (auto self = weak.lock()) self->handleSelectTagEvent(tag);
@@ -144,7 +150,9 @@ void TagInputView::loadInputTags() {
   for (const auto& chip : chips_) chip->removeFromSuperview();
   chips_.clear();
   gfx::Rect box = tagContentView_->frame();
-  const double barTop = segmentedControl_->frame().origin.y;
+  // Where the bar stands while the overlay is open (it is still below the screen while a kept
+  // choice is laid out before the overlay shows).
+  const double barTop = barFrame(true).origin.y;
   if (selectedTags_.empty()) {
     // Back to one row, its bottom still 10 above the bar.
     tagContentView_->setFrame({box.origin.x, barTop - 10 - kBoxHeight, box.size.width, kBoxHeight});

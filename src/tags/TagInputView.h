@@ -5,8 +5,9 @@
 // the chosen tags show as deletable chips, with a send button. On send it works the choice into
 // the picture's tag list (raising the counts of tags the picture has, adding new ones, keeping
 // the list at five) and hands the ids and the list to its owner, then closes. A touch that ends
-// on the overlay outside the box, the bar and the board closes it too. It talks to no server.
-// Made with create(); main thread only.
+// on the overlay outside the box, the bar and the board closes it too. It may open with tags
+// already chosen (those of a send that failed). It talks to no server. Made with create(); main
+// thread only.
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,8 +56,9 @@ class TagInputView : public ui::View {
   static constexpr const char* kLimitText = "你最多只能在照片上打5个标签哦";
 
   // The overlay for a picture whose tag list is `pictureTags` (its own records), with the
-  // picture-tag groups of the catalogue held now. Not yet on screen.
-  static std::shared_ptr<TagInputView> create(ModelList<TagModel> pictureTags);
+  // picture-tag groups of the catalogue held now, and `chosen` (the first five) as chips in the
+  // box. Not yet on screen.
+  static std::shared_ptr<TagInputView> create(ModelList<TagModel> pictureTags, ModelList<TagModel> chosen = {});
 
   std::string className() const override { return "TagInputView"; }
 

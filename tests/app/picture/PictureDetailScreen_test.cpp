@@ -1,10 +1,10 @@
 // The picture's detail screen and pager over the development server's sample: the tool bar's
-// states and titles, like (once, signed out, and failing), tags at the limit and failing, each
-// guess case, a guess finished while two pages live, the first comment's scroll and count, a
-// failed comment coming back with its text, a like and tags whose answers were lost after the
-// server kept them, a lost comment told as the server holds it with the server's clock and zone
-// apart from the phone's, what the related pictures open, and the pager's
-// ends, its current page after swipes and the topic every page sends.
+// states and titles, like (once, signed out, and failing), tags at the limit and failing (still
+// chosen when the input opens again), each guess case, a guess finished while two pages live,
+// the first comment's scroll and count, a failed comment coming back with its text, a like and
+// tags whose answers were lost after the server kept them, a lost comment told as the server
+// holds it with the server's clock and zone apart from the phone's, what the related pictures
+// open, and the pager's ends, its current page after swipes and the topic every page sends.
 #include <gtest/gtest.h>
 
 #include "Managers/AppConstants.h"
@@ -263,7 +263,10 @@ TEST_F(PictureDetailScreenTest, TagsOpenTheInputUntilTheLimitThenTheCloudAndANot
   EXPECT_EQ(header->scrollView()->contentOffset().x, header->bounds().width()) << "on the tag cloud";
 }
 
-TEST_F(PictureDetailScreenTest, TagsThatFailAreTakenBackFromThePictureAndItsCloud) {
+// Tags the server does not take are taken back from the picture and its cloud, and are still
+// chosen when the input opens again: sent from there they are given once, and the input after
+// that starts empty.
+TEST_F(PictureDetailScreenTest, TagsThatFailAreTakenBackAndStillChosenWhenTheInputOpensAgain) {
   signIn();
   auto page = open("10401");  // a picture with tags
   ASSERT_NE(page, nullptr);
@@ -272,21 +275,47 @@ TEST_F(PictureDetailScreenTest, TagsThatFailAreTakenBackFromThePictureAndItsClou
     for (const auto& t : tags) out.push_back(t->name.value_or("") + ":" + std::to_string(t->count));
     return out;
   };
+  // The tags 10086 has given 10401, as the server holds them.
+  auto given = [&] {
+    std::vector<std::string> out;
+    server->changeStore([&](devserver::Store& store) {
+      for (const auto& mark : store.picture("10401")->tags)
+        if (mark.user == "10086") out.push_back(mark.tag);
+    });
+    return out;
+  };
   const auto before = names(shown(*page)->tags);
   ASSERT_FALSE(before.empty());
   kv::TagDataManager::sharedManager()->updateTagData();  // the board's catalogue, as at launch
   loop.runUntilIdle();
   automation::Driver driver(window);
-  press(page->contentView()->toolBar()->tagButton());
-  settle();
-  server->faults().add("tag/picture", {.kind = devserver::Fault::Kind::Error});
-  for (const char* text : {"耐用", "发送"}) {  // a tag from the board, then the input's send
+  auto tap = [&](const char* text) {
     auto tapped = driver.tap(automation::ViewQuery::text(text));
     ASSERT_TRUE(tapped.ok()) << tapped.error().message;
     loop.runFor(0.5);
-  }
+  };
+  // The input opened from the tool bar, with the names of the tags chosen in it.
+  auto openInput = [&] {
+    press(page->contentView()->toolBar()->tagButton());
+    settle();
+    auto input = findViewOfClass<kv::TagInputView>(window);
+    EXPECT_NE(input, nullptr);
+    std::vector<std::string> chosen;
+    if (input)
+      for (const auto& t : input->selectedTags()) chosen.push_back(t->name.value_or(""));
+    return std::make_pair(input, chosen);
+  };
+
+  auto [input, chosen] = openInput();
+  ASSERT_NE(input, nullptr);
+  EXPECT_TRUE(chosen.empty());
+  server->faults().add("tag/picture", {.kind = devserver::Fault::Kind::Error});
+  tap("耐用");  // a tag from the board
+  tap("好用");
+  tap("发送");  // the input's send
   settle();
   EXPECT_FALSE(server->faults().pending("tag/picture")) << "the tags were sent";
+  EXPECT_TRUE(given().empty());
   auto header = page->contentView()->headerCell();
   ASSERT_NE(header, nullptr);
   EXPECT_EQ(names(shown(*page)->tags), before);
@@ -294,6 +323,30 @@ TEST_F(PictureDetailScreenTest, TagsThatFailAreTakenBackFromThePictureAndItsClou
   ASSERT_NE(hud(), nullptr);
   EXPECT_EQ(hud()->labelText(), "表态失败，请稍后再试");
   EXPECT_EQ(banner(), nullptr);
+  loop.runFor(3);
+
+  // Opened again, the input holds the two tags; its send gives them once.
+  std::tie(input, chosen) = openInput();
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(chosen, (std::vector<std::string>{"耐用", "好用"}));
+  ASSERT_EQ(input->chips().size(), 2u);
+  EXPECT_EQ(input->chips()[0]->titleLabel()->text(), "耐用");
+  EXPECT_TRUE(input->placeholderLabel()->isHidden());
+  EXPECT_EQ(input->tagContentView()->frame().maxY(), input->barFrame(true).y() - 10) << "above the bar";
+  tap("发送");
+  settle();
+  EXPECT_EQ(given().size(), 2u) << "each given once";
+  ASSERT_NE(banner(), nullptr);
+  EXPECT_EQ(banner()->text(), "表态成功, 获得2积分");
+  EXPECT_NE(names(shown(*page)->tags), before);
+  loop.runFor(5);
+
+  // After tags given, the input starts empty.
+  if (shown(*page)->can_tag_count == 0) shown(*page)->can_tag_count = 1;
+  std::tie(input, chosen) = openInput();
+  ASSERT_NE(input, nullptr);
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_FALSE(input->placeholderLabel()->isHidden());
 }
 
 TEST_F(PictureDetailScreenTest, EachGuessCase) {
@@ -643,18 +696,21 @@ TEST_F(PictureDetailScreenTest, ALikeOrTagsWhoseReadBackCouldNotReadAreReadBackB
     const char* what;
     const char* picid;
     const char* endpoint;
-    std::function<void(PictureDetailViewController&)> send;
+    std::function<void(PictureDetailViewController&, bool again)> send;
     // As the page shows it, given what the user could still tag before.
     std::function<bool(PictureDetailViewController&, std::int64_t canTag)> done;
     const char* failedText;
     bool likes;
     size_t heldAfter;
   };
-  auto tapTags = [&](PictureDetailViewController& page) {
+  // A tag from the board, sent; sent again, the tag is still chosen.
+  auto tapTags = [&](PictureDetailViewController& page, bool again) {
     press(page.contentView()->toolBar()->tagButton());
     settle();
     automation::Driver driver(window);
-    for (const char* text : {"耐用", "发送"}) {
+    std::vector<const char*> taps = {"耐用", "发送"};
+    if (again) taps.erase(taps.begin());
+    for (const char* text : taps) {
       auto tapped = driver.tap(automation::ViewQuery::text(text));
       ASSERT_TRUE(tapped.ok()) << tapped.error().message;
       loop.runFor(0.5);
@@ -662,7 +718,7 @@ TEST_F(PictureDetailScreenTest, ALikeOrTagsWhoseReadBackCouldNotReadAreReadBackB
   };
   const Case cases[] = {
       {"like", "10410", "add_user_event",
-       [&](PictureDetailViewController& page) { press(page.contentView()->toolBar()->likeButton()); },
+       [&](PictureDetailViewController& page, bool) { press(page.contentView()->toolBar()->likeButton()); },
        [](PictureDetailViewController& page, std::int64_t) {
          return page.contentView()->toolBar()->likeButton()->isSelected();
        },
@@ -679,7 +735,7 @@ TEST_F(PictureDetailScreenTest, ALikeOrTagsWhoseReadBackCouldNotReadAreReadBackB
     const std::int64_t canTag = shown(*page)->can_tag_count;
     server->faults().add(c.endpoint, {.kind = devserver::Fault::Kind::AnswerLost});
     server->faults().add("comment_list", {.kind = devserver::Fault::Kind::Drop, .times = -1});
-    c.send(*page);
+    c.send(*page, false);
     settle();
     EXPECT_FALSE(server->faults().pending(c.endpoint)) << "sent";
     EXPECT_EQ(hud(), nullptr) << "not shown as failed after one reading";
@@ -692,7 +748,7 @@ TEST_F(PictureDetailScreenTest, ALikeOrTagsWhoseReadBackCouldNotReadAreReadBackB
     loop.runFor(3);
 
     server->faults().clear();
-    c.send(*page);
+    c.send(*page, true);
     settle();
     EXPECT_TRUE(c.done(*page, canTag)) << "found landed: done";
     EXPECT_EQ(held(c.picid, c.likes), before + c.heldAfter) << "stored once";

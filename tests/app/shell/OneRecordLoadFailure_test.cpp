@@ -1,17 +1,19 @@
 // The screens that load one record (a feature article, someone else's profile, a picture, a
-// goods page, a topic, related content) over the development server when it cannot be reached,
-// refuses, or comes back: where the record would be the screen says why, in words a person can
-// read on the screen, and shows nothing the server did not give (no bare card, no zero counts);
-// a pull-down loads again, and once the server answers the record shows (and stays when a later
-// pull-down fails).
+// goods page, a topic, related content, a game's result) over the development server when it
+// cannot be reached, refuses, or comes back: where the record would be the screen says why, in
+// words a person can read on the screen, and shows nothing the server did not give (no bare
+// card, no zero counts); a pull-down loads again, and once the server answers the record shows
+// (and stays when a later pull-down fails).
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "Managers/GlobalManager.h"
 #include "base/LoadFailure.h"
+#include "messages/GameResultViewController.h"
 #include "models/ListModels.h"
 #include "platform/automation/view_lookup.h"
+#include "platform/web/basic_web_engine.h"
 #include "services/refresh/refresh_header.h"
 #include "tests/app/feeds/feeds_test_env.h"
 
@@ -29,9 +31,12 @@ struct OneRecordScreen {
   std::string refusal;
   const char* refusedEndpoint;
   // The view that shows the record; made up or not there, it must not be seen while failing.
+  // None: a web page shows it.
   const char* recordClass;
   // Texts a header made of nothing would show.
   std::vector<std::string> madeUp;
+  // Whether a pull-down loads it again (a web page asks for its record once).
+  bool pullsDown = true;
 };
 
 void PrintTo(const OneRecordScreen& screen, std::ostream* out) { *out << screen.name; }
@@ -42,6 +47,19 @@ void openLink(const std::string& link) {
 
 std::function<void(bool)> byLink(std::string kind, std::string known, std::string missing) {
   return [=](bool isKnown) { openLink("kavelin://" + kind + "/" + (isKnown ? known : missing)); };
+}
+
+// The result of the game of 林小满's picture 10422 as Momo (20019) played it, or as 20002, who
+// never did. Its page asks for it as the bundled quiz does (by hand: the text engine of the tests
+// runs no scripts).
+void openGameResult(bool known) {
+  auto screen = std::make_shared<kv::GameResultViewController>("10422", known ? "20019" : "20002");
+  kv::GlobalManager::sharedManager()->pushOnCurrentNavigation(screen);
+  fnd::RunLoop::main().runUntilIdle();
+  auto engine = ui::BasicWebEngine::from(screen->webView()->engine());
+  ASSERT_NE(engine, nullptr);
+  ASSERT_NE(engine->page(), nullptr) << "the page did not load";
+  engine->page()->callHandler(kv::GameResultViewController::kHandlerName, {{"picid", "10422"}});
 }
 
 const std::vector<OneRecordScreen>& screens() {
@@ -65,6 +83,7 @@ const std::vector<OneRecordScreen>& screens() {
        "related_pics",
        "TimelineGridCell",
        {}},
+      {"game result", openGameResult, "没有找到这次游戏的结果", nullptr, nullptr, {}, false},
   };
   return all;
 }
@@ -115,6 +134,7 @@ class OneRecordLoadFailureTest : public kvtest::FeedsTestEnvironment,
   }
 
   bool recordSeen() {
+    if (!GetParam().recordClass) return false;
     auto found = automation::findViews(*window, automation::ViewQuery::className(GetParam().recordClass));
     return !found.empty() && automation::visibleRect(*found.front(), *window).has_value();
   }
@@ -128,8 +148,9 @@ class OneRecordLoadFailureTest : public kvtest::FeedsTestEnvironment,
     ASSERT_TRUE(at.has_value());
     EXPECT_EQ(*at, shown.front()->convertRect(shown.front()->bounds(), window.get())) << "cut";
     EXPECT_GE(at->y(), 64) << "under the navigation bar";
+    EXPECT_NEAR(at->midX(), window->bounds().midX(), 1) << "centred";
     EXPECT_LE(at->maxY(), window->bounds().height());
-    EXPECT_FALSE(recordSeen()) << GetParam().recordClass << " shown without its record";
+    EXPECT_FALSE(recordSeen()) << GetParam().name << ": shown without its record";
     for (const auto& text : GetParam().madeUp) EXPECT_FALSE(seen(text)) << "made up: " << text;
   }
 
@@ -147,6 +168,7 @@ TEST_P(OneRecordLoadFailureTest, OutOfReachSaysWhyAndAPullDownShowsTheRecordOnce
   auto screen = open(true);
   ASSERT_NE(screen, nullptr);
   expectSaysWhy(kv::kServerFailureText);
+  if (!GetParam().pullsDown) return;
 
   pullDown(screen);
   expectSaysWhy(kv::kServerFailureText);
@@ -172,6 +194,7 @@ TEST_P(OneRecordLoadFailureTest, ARefusalSaysTheServersReason) {
   auto screen = open(row.refusedEndpoint != nullptr);
   ASSERT_NE(screen, nullptr);
   expectSaysWhy(row.refusal);
+  if (!row.pullsDown) return;
   // Still refused after a pull-down.
   pullDown(screen);
   expectSaysWhy(row.refusal);
