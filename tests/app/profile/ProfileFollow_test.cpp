@@ -1,15 +1,29 @@
-// Follows and unfollows against the development server, as the server holds them: a profile
-// opened again right after the user's own change shows it (not the answer stored before), and
-// the user's own follow count moves only when the server's follow state changed.
+// Follows and unfollows against the development server, as the server holds them: a profile or
+// a list of users shown again right after the user's own change shows it (not the answer stored
+// before), and the user's own follow count moves only when the server's follow state changed.
 #include <gtest/gtest.h>
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
 #include "base/ButtonStyles.h"
+#include "discover/DiscoverViewController.h"
+#include "feeds/discover/DiscoverContentView.h"
+#include "feeds/discover/DiscoverListView.h"
+#include "feeds/discover/DiscoverListViewCell.h"
+#include "feeds/discover/DiscoverViewModel.h"
+#include "picture/PictureLikeUsersViewController.h"
+#include "picture/PictureLikeUsersViewModel.h"
 #include "platform/foundation/date.h"
 #include "platform/ui/controls/action_sheet.h"
+#include "profile/FinduserContentView.h"
+#include "profile/FinduserListView.h"
+#include "profile/FinduserViewController.h"
 #include "profile/ProfileViewController.h"
 #include "profile/ProfileViewModel.h"
+#include "profile/RelationViewController.h"
+#include "profile/RelationViewModel.h"
+#include "search/SearchResultViewCell.h"
+#include "search/SearchViewModel.h"
 #include "tests/app/feeds/feeds_test_env.h"
 #include "tests/support/view_search.h"
 
@@ -50,8 +64,8 @@ class ProfileFollowTest : public kvtest::FeedsTestEnvironment {
     loop.runUntilIdle();
   }
   // Taps the header's follow button; an unfollow is confirmed on its sheet.
-  void tapFollow(const ProfileViewController& screen) {
-    auto button = screen.contentView()->headerView()->followButton();
+  void tapFollow(const ProfileViewController& screen) { tapFollow(screen.contentView()->headerView()->followButton()); }
+  void tapFollow(const std::shared_ptr<ui::Button>& button) {
     const bool unfollow = button->isSelected();
     button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     loop.runFor(1);
@@ -86,6 +100,28 @@ class ProfileFollowTest : public kvtest::FeedsTestEnvironment {
     return kv::firstText(*tabRoot()->contentView()->headerView()->followMenuButton());
   }
   static double now() { return fnd::Date::now().timeIntervalSince1970(); }
+
+  // The users a list shows, and the follow button of the row of `id` on screen (null when none).
+  static std::vector<std::shared_ptr<kv::UserModel>> users(const kv::BaseListView& list) {
+    std::vector<std::shared_ptr<kv::UserModel>> out;
+    for (const auto& row : list.viewModel()->dataSource())
+      if (auto user = std::dynamic_pointer_cast<kv::UserModel>(row)) out.push_back(user);
+    return out;
+  }
+  static std::shared_ptr<ui::Button> followButtonOf(const kv::BaseListView& list, const kv::Text& id) {
+    std::vector<ui::ViewPtr> cells;
+    if (auto table = list.tableView())
+      for (const auto& cell : table->visibleCells()) cells.push_back(cell);
+    if (auto collection = list.collectionView())
+      for (const auto& cell : collection->visibleCells()) cells.push_back(cell);
+    for (const auto& cell : cells) {
+      if (auto row = std::dynamic_pointer_cast<kv::SearchResultViewCell>(cell); row && row->userModel())
+        if (row->userModel()->didudozed == id) return row->followButton();
+      if (auto row = std::dynamic_pointer_cast<kv::DiscoverListViewCell>(cell); row && row->userModel())
+        if (row->userModel()->didudozed == id) return row->followButton();
+    }
+    return nullptr;
+  }
 };
 
 // Unfollowed on their profile, then followed again from the profile opened anew: each time the
@@ -154,6 +190,91 @@ TEST_F(ProfileFollowTest, AChangeTheServerAlreadyHoldsLeavesTheOwnCount) {
     EXPECT_EQ(stale->followed, !c.unfollow);
     EXPECT_EQ(ownCountShown(), "13");
     EXPECT_EQ(kv::AccountManager::sharedManager()->userModel()->following, "13");
+  }
+}
+
+// Where rows of users follow and unfollow, the list shown again within its cache window shows
+// the change as the server holds it: the own follows without the one unfollowed, the others
+// with the row followed.
+TEST_F(ProfileFollowTest, AListOfUsersShownAgainRightAfterAFollowShowsItAsTheServerHoldsIt) {
+  openProfileTab();
+  auto push = [this](const auto& screen) {
+    (void)profileNavigation()->popToRootViewController(false);
+    EXPECT_TRUE(profileNavigation()->pushViewController(screen, false));
+    loop.runFor(1);
+    loop.runUntilIdle();
+    return screen;
+  };
+  struct Place {
+    const char* what;
+    std::function<std::shared_ptr<kv::BaseListView>()> show;  // the list, shown (again) and loaded
+    double cacheWindow;
+    bool followedOnly;  // lists only those the signed-in user follows
+  };
+  const Place places[] = {
+      {"the own follows",
+       [&] {
+         return push(std::make_shared<kv::RelationViewController>(kv::Text(), kv::RelationViewController::kFollowing))
+             ->contentView();
+       },
+       kv::RelationViewModel::kCacheWindow, true},
+      {"find users, the newest",
+       [&] { return push(std::make_shared<kv::FinduserViewController>())->contentView()->latestListView(); },
+       kv::SearchViewModel::kCacheWindow, false},
+      {"a picture's likers",
+       [&] { return push(std::make_shared<kv::PictureLikeUsersViewController>("10407", 2))->likeUsersView(); },
+       kv::PictureLikeUsersViewModel::kCacheWindow, false},
+      {"discover's recommended users",
+       [&] {
+         delegate->tabBarController()->setSelectedIndex(1);
+         loop.runFor(1);
+         auto discover = std::dynamic_pointer_cast<kv::DiscoverViewController>(
+             std::dynamic_pointer_cast<ui::NavigationController>(delegate->tabBarController()->selectedViewController())
+                 ->viewControllers()
+                 .front());
+         auto list = discover->contentView()->userListView();
+         list->reloadFirstPage();  // as a pull-down does
+         loop.runUntilIdle();
+         return std::static_pointer_cast<kv::BaseListView>(list);
+       },
+       kv::DiscoverViewModel::kCacheWindow, false},
+  };
+  const auto& me = kv::AccountManager::sharedManager()->userModel()->didudozed;
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.what);
+    auto list = place.show();
+    const double shown = now();
+    std::shared_ptr<kv::UserModel> changed;
+    for (const auto& user : users(*list))
+      if (user->didudozed != me) {
+        changed = user;
+        break;
+      }
+    ASSERT_NE(changed, nullptr);
+    const kv::Text id = changed->didudozed;
+    auto button = followButtonOf(*list, id);
+    ASSERT_NE(button, nullptr);
+    const bool followed = followsOnServer(*id);
+    ASSERT_EQ(button->isSelected(), followed);
+    tapFollow(button);
+    const bool follows = followsOnServer(*id);
+    ASSERT_EQ(follows, !followed);
+    ASSERT_EQ(changed->followed, follows);
+    ASSERT_EQ(button->isSelected(), follows);
+
+    list = place.show();
+    ASSERT_LT(now() - shown, place.cacheWindow);
+    std::shared_ptr<kv::UserModel> row;
+    for (const auto& user : users(*list))
+      if (user->didudozed == id) row = user;
+    if (place.followedOnly && !follows) {
+      EXPECT_EQ(row, nullptr) << "no longer followed";
+      continue;
+    }
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->followed, follows);
+    ASSERT_NE(followButtonOf(*list, id), nullptr);
+    EXPECT_EQ(followButtonOf(*list, id)->isSelected(), follows);
   }
 }
 
