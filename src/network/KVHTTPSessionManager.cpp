@@ -29,8 +29,8 @@ std::optional<AnswerObject> storedAnswer(const net::LevelDB& db, const std::stri
   return answerFromStoredValue(*value);
 }
 
-// The stored answer under `key` of a GET of `path` when it was stored no more than `window` seconds ago (and not
-// in the future, as after the clock was set back).
+// The stored answer under `key` of a GET of `path` when it was stored no more than `window`
+// seconds ago (and not in the future, as after the clock was set back), and not forgotten.
 std::optional<AnswerObject> freshAnswer(const std::string& path, const std::string& key, double window) {
   auto db = KVHTTPSessionManager::levelDB();
   if (!db || NetworkCacheManager::sharedManager()->isForgotten(path, key)) return std::nullopt;

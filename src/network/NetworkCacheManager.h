@@ -1,6 +1,5 @@
 #pragma once
 // The answer cache's database: one leveldb "urlcache" in the sandbox's Library folder.
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
