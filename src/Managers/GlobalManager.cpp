@@ -31,6 +31,19 @@ namespace {
 
 constexpr char kLinkScheme[] = "kavelin://";
 
+// The answers that show whether the signed-in user follows someone: profiles (the follow button,
+// the counts) and their picture cards, the follows and fans lists, the users suggested, found
+// and liking a picture, and the picture cards of topics, goods and related content. Each of
+// the user's own follows and unfollows makes them stale.
+constexpr const char* kAnswersShowingFollows[] = {"user_data",    "user_timeline", "user_fdlist",
+                                                  "recommend",    "search",        "like_user_list",
+                                                  "related_pics", "theme_detail",  "goods_detail"};
+
+void forgetAnswersShowingFollows() {
+  const auto request = KVHTTPRequest::manager();
+  for (const char* endpoint : kAnswersShowingFollows) request->removeCacheWithEndpoint(endpoint);
+}
+
 // Whether a raw answer says status YES; an answer without one is NO.
 bool answerStatus(const AnswerObject& answer) { return KVResponse::answerStatus(answer).value_or(false); }
 
@@ -317,15 +330,24 @@ void GlobalManager::handleFollowUser(const std::shared_ptr<UserModel>& user,
   if (user->didudozed) parameters["to_user"] = *user->didudozed;
   sendFollowAction(
       "rs_action", std::move(parameters), followButton, isUnfollow,
-      [user, isUnfollow] { user->followed = !isUnfollow; },
-      [isUnfollow] {
-        // The signed-in user's profile applies the new count; the stored user is left alone.
-        std::int64_t following = 0;
-        if (auto me = AccountManager::sharedManager()->userModel(); me && me->following)
-          following = integerValue(*me->following);
-        following += isUnfollow ? -1 : 1;
-        fnd::NotificationCenter::defaultCenter()->post(NotificationUpdateUserModel,
-                                                       fnd::Value{{"following", following}});
+      [user, isUnfollow] {
+        user->followed = !isUnfollow;
+        // Nothing read before the change may show it undone, on this screen or any other.
+        forgetAnswersShowingFollows();
+      },
+      [] {
+        // The server takes a follow it already holds, and an unfollow of someone not followed,
+        // changing nothing: only its own count says whether this one changed the user's. The
+        // signed-in user's profile applies it; the stored user is left alone. Unread, the count
+        // stays as shown, and the profile's next load brings the server's (its stored answer was
+        // forgotten).
+        const fnd::Value asked = AccountManager::sharedManager()->signInParameters();
+        readCurrentUser(std::nullopt, [asked](const std::shared_ptr<UserModel>& me) {
+          // A count of a session that has ended since (or another account's) is nobody's.
+          if (!me || !me->following || AccountManager::sharedManager()->signInParameters() != asked) return;
+          fnd::NotificationCenter::defaultCenter()->post(NotificationUpdateUserModel,
+                                                         fnd::Value{{"following", integerValue(*me->following)}});
+        });
       },
       [id = user->didudozed.value_or(""), isUnfollow](KVHTTPRequest::Settle settle) {
         // The user's profile, as the signed-in user sees it, says whether they follow.

@@ -129,9 +129,13 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
   // `selected` back as it was. A lost answer is settled by reading the follow state back (the
   // user's "user_data", the topic's "theme_detail"): a change the server holds is accepted. A
   // follow runs at once; an unfollow first asks with a sheet in the window and runs when its
-  // destructive button is tapped. An accepted user (un)follow sets the user's `followed` and
-  // posts NotificationUpdateUserModel with the object
-  // fnd::Value{"following": the signed-in user's count + 1 (follow) or - 1 (unfollow)}.
+  // destructive button is tapped. An accepted user (un)follow sets the user's `followed`,
+  // forgets every stored answer that shows whom the user follows (the next load of a profile,
+  // a list of users or of picture cards reads the server), then reads the signed-in user's
+  // profile past the cache and posts NotificationUpdateUserModel with the object
+  // fnd::Value{"following": the count the server holds} (nothing when it cannot be read): the
+  // server accepts a follow it already holds, or an unfollow of someone not followed, without
+  // a change, and the count then stays.
   void followUser(const std::shared_ptr<UserModel>& user, const std::shared_ptr<ui::Button>& followButton,
                   Completion completion);
   void unfollowUser(const std::shared_ptr<UserModel>& user, const std::shared_ptr<ui::Button>& followButton,

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "network/KVNetworkConfigManager.h"
+#include "network/NetworkCacheManager.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/singleton.h"
 #include "platform/net/url_error.h"
@@ -169,7 +170,13 @@ void KVHTTPRequest::removeCacheWithRequest(std::string_view endpoint, const fnd:
   fnd::Value signedParameters = KVNetworkConfigManager::sharedManager()->encryptParameters(parameters);
   auto request = requestWithMethod("GET", endpoint, signedParameters);
   if (!request) return;
-  if (auto db = levelDB()) db->remove(answerKey(request->url));
+  NetworkCacheManager::sharedManager()->forgetAnswer(answerKey(request->url));
+}
+
+void KVHTTPRequest::removeCacheWithEndpoint(std::string_view endpoint) {
+  auto request = requestWithMethod("GET", endpoint, fnd::Value::object());
+  if (!request) return;
+  NetworkCacheManager::sharedManager()->forgetAnswersOfPath(request->url.path());
 }
 
 fnd::Error KVHTTPRequest::modelMismatchError(std::string_view endpoint, const AnswerObject& object,

@@ -160,11 +160,20 @@ class KVHTTPRequest : public KVHTTPSessionManager {
         [found](const fnd::Error&) { found(nullptr); });
   }
 
+  // --- After the user's own change ---
+  // What the server held before a change the user made is stale once the server has taken it:
+  // these forget such answers, so that the next GET goes to the server, and keep GETs already on
+  // their way (which may have read the server before the change) from storing theirs
+  // (NetworkCacheManager).
+
   // Forgets the stored answer of the GET that `getRequest(endpoint, parameters, ...)` sends
-  // (the same signed URL), so the next such GET goes to the server. Unlike
-  // `removeCacheWithDataTask` it needs no task, so it also reaches an answer that came from the
-  // cache. Nothing happens when nothing is stored or the request cannot be made.
+  // (the same signed URL). Unlike `removeCacheWithDataTask` it needs no task, so it also reaches
+  // an answer that came from the cache. Nothing happens when the request cannot be made.
   void removeCacheWithRequest(std::string_view endpoint, const fnd::Value& parameters);
+  // Forgets the stored answers of every GET of `endpoint`, whatever its parameters: for a change
+  // that shows in answers nobody can list one by one (whether the user follows someone shows
+  // in every profile, list of users and picture card that has them).
+  void removeCacheWithEndpoint(std::string_view endpoint);
 
   // The same, for a caller that requires a model of class M (the envelope KVResponse for a
   // POST): an answer holding raw JSON, nothing or another class reaches `failure` as a

@@ -20,18 +20,20 @@ AnswerObject answerOf(const net::ResponseObject& object) {
 
 fnd::Error serverError(std::string message) { return fnd::Error{kServerErrorDomain, -1, std::move(message)}; }
 
-// The stored answer under `key`, if there is one that restores; anything else is a miss.
-std::optional<AnswerObject> storedAnswer(const net::LevelDB& db, const std::string& key) {
+// The stored answer under `key` of a GET of `path`, if there is one that restores and was not
+// forgotten; anything else is a miss.
+std::optional<AnswerObject> storedAnswer(const net::LevelDB& db, const std::string& path, const std::string& key) {
+  if (NetworkCacheManager::sharedManager()->isForgotten(path, key)) return std::nullopt;
   auto value = db.get(key);
   if (!value) return std::nullopt;
   return answerFromStoredValue(*value);
 }
 
-// The stored answer under `key` when it was stored no more than `window` seconds ago (and not
-// in the future, as after the clock was set back).
-std::optional<AnswerObject> freshAnswer(const std::string& key, double window) {
+// The stored answer under `key` of a GET of `path` when it was stored no more than `window`
+// seconds ago (and not in the future, as after the clock was set back), and not forgotten.
+std::optional<AnswerObject> freshAnswer(const std::string& path, const std::string& key, double window) {
   auto db = KVHTTPSessionManager::levelDB();
-  if (!db) return std::nullopt;
+  if (!db || NetworkCacheManager::sharedManager()->isForgotten(path, key)) return std::nullopt;
   auto value = db->get(key);
   if (!value) return std::nullopt;
   std::optional<double> stored = storedAnswerTime(*value);
@@ -83,7 +85,7 @@ std::shared_ptr<net::DataTask> KVHTTPSessionManager::GET(std::string_view endpoi
   }
   request->timeoutInterval = timeoutInterval_;
   if (usesAnswerCache_ && timeinFromCache_ >= 0) {
-    if (auto cached = freshAnswer(answerKey(request->url), timeinFromCache_)) {
+    if (auto cached = freshAnswer(request->url.path(), answerKey(request->url), timeinFromCache_)) {
       if (completion) completion(*cached, std::nullopt);
       return nullptr;
     }
@@ -93,14 +95,16 @@ std::shared_ptr<net::DataTask> KVHTTPSessionManager::GET(std::string_view endpoi
 
 std::shared_ptr<net::DataTask> KVHTTPSessionManager::taskWithRequest(net::URLRequest request, Completion completion) {
   std::string key = usesAnswerCache_ ? answerKey(request.url) : std::string();
-  // An answer that comes after the cache was emptied may be for a session that has ended.
-  const std::uint64_t generation = key.empty() ? 0 : NetworkCacheManager::sharedManager()->generation();
-  auto wrapper = [completion = std::move(completion), key = std::move(key),
-                  generation](const net::DataTaskResult& result) {
+  std::string path = request.url.path();
+  // An answer that comes after the cache was emptied may be for a session that has ended, and
+  // one that comes after its answers were forgotten may have read what the user has changed.
+  const std::uint64_t sequence = key.empty() ? 0 : NetworkCacheManager::sharedManager()->sequence();
+  auto wrapper = [completion = std::move(completion), key = std::move(key), path = std::move(path),
+                  sequence](const net::DataTaskResult& result) {
     if (!completion) return;  // nobody to tell: nothing is stored either
     if (result.error) {
       auto db = key.empty() ? nullptr : levelDB();
-      if (auto stored = db ? storedAnswer(*db, key) : std::nullopt) {
+      if (auto stored = db ? storedAnswer(*db, path, key) : std::nullopt) {
         completion(*stored, std::nullopt);
         return;
       }
@@ -116,7 +120,11 @@ std::shared_ptr<net::DataTask> KVHTTPSessionManager::taskWithRequest(net::URLReq
     if (envelope->status && !envelope->data.isNone()) {
       const AnswerObject data = envelope->data;
       completion(data, std::nullopt);
-      if (!key.empty() && NetworkCacheManager::sharedManager()->generation() == generation) storeAnswer(key, data);
+      auto cache = NetworkCacheManager::sharedManager();
+      if (!key.empty() && cache->mayStore(path, key, sequence)) {
+        storeAnswer(key, data);
+        cache->noteStored(path, key);
+      }
       return;
     }
     completion(AnswerObject(envelope), serverError(envelope->message.value_or(kRefusedWithoutMessage)));

@@ -26,10 +26,12 @@ inline constexpr const char kRefusedWithoutMessage[] = "status = false";
 //   - with a cache window (`timeinFromCache` >= 0), a GET whose stored answer is no older than
 //     the window is answered at once, inside the call, without a request;
 //   - a GET whose envelope says status true with data delivers the data, then stores it with
-//     the time under the MD5 of the request's full URL (parameters included), unless the
-//     cache was emptied while it was out (`NetworkCacheManager::removeAllAnswers`);
+//     the time under the MD5 of the request's full URL (parameters included), unless answers
+//     it could have read were forgotten while it was out (the cache emptied, its URL's or its
+//     path's answers forgotten: `NetworkCacheManager`);
 //   - a GET that fails (no connection, timeout, refused status, not JSON, cancelled) delivers
 //     the stored answer for its URL as a success, whatever its age, when there is one.
+// A forgotten answer answers no GET, neither within the window nor for one that failed.
 // Keep it in a `std::shared_ptr`: each running request keeps its session manager alive until
 // its completion has run. Main thread only; completions run on the main thread.
 class KVHTTPSessionManager : public net::HTTPClient {

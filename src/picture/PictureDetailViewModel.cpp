@@ -82,11 +82,6 @@ void PictureDetailViewModel::requestData() {
     request_->setTimeinFromCache(kCacheWindow);
   }
   const PageRequest sent = pageRequest();
-  if (refetch_ && !sent.isLoadMore) {
-    // A load that was in flight during the user's change may have stored the page since.
-    request_->removeCacheWithRequest(kEndpoint, parameters);
-    refetch_ = false;
-  }
   if (!sent.isLoadMore) ++firstPageRequests_;
   const unsigned long list = firstPageRequests_;
   std::weak_ptr<PictureDetailViewModel> weak = weak_from_this();
@@ -151,8 +146,6 @@ void PictureDetailViewModel::setNextPage(const PageRequest& asked, bool hasMore)
 void PictureDetailViewModel::commentLoadMorePressed() { requestData(); }
 
 void PictureDetailViewModel::forgetStoredPicture() {
-  refetch_ = true;
-  if (!request_) return;
   // The first page as any later load of this list would ask for it.
   const bool loadMore = isLoadMore();
   const long page = pageNum();
@@ -160,7 +153,8 @@ void PictureDetailViewModel::forgetStoredPicture() {
   const fnd::Value parameters = requestParameters();
   setIsLoadMore(loadMore);
   setPageNum(page);
-  request_->removeCacheWithRequest(kEndpoint, parameters);
+  // A load on its way during the change does not store the page either.
+  (request_ ? request_ : KVHTTPRequest::manager())->removeCacheWithRequest(kEndpoint, parameters);
 }
 
 void PictureDetailViewModel::sendComment(const std::string& text, std::shared_ptr<UserModel> userModel,

@@ -131,7 +131,7 @@ class PictureDetailViewModel : public BaseViewModel,
   void sendTag(const Text& ids, const ModelList<TagModel>& tags, const TagListBefore& before, Completion completion);
 
   // After the user's own change of the picture: its stored first page is forgotten, and the next
-  // first page goes to the server.
+  // first page goes to the server (KVHTTPRequest::removeCacheWithRequest).
   void forgetStoredPicture();
 
   // --- The collection view ---
@@ -176,7 +176,6 @@ class PictureDetailViewModel : public BaseViewModel,
   PictureModelObserver pictureModelObserver_;
   ModelList<RecommendModel> recommendSouce_;
   std::shared_ptr<KVHTTPRequest> request_;
-  bool refetch_ = false;
   // Counts the first pages asked for: an earlier page asked for before the latest one belongs to
   // a list that page has replaced.
   unsigned long firstPageRequests_ = 0;

@@ -433,6 +433,70 @@ TEST_F(SessionManagerTest, RemovingAllAnswersDropsTheStoredOnesAndThoseStillOnTh
   EXPECT_TRUE(db->has(keyOf("/api/user?page=3")));
 }
 
+// After the user's own change the answers that showed the state before it are forgotten: one
+// URL's, or every answer of a path, those of an earlier run included. A forgotten answer serves
+// neither within its window nor for a failed GET, and a GET on its way when its answer was
+// forgotten (it may have read the server before the change) stores nothing. Answers of other
+// paths, and of GETs sent afterwards, serve as before.
+TEST_F(SessionManagerTest, ForgottenAnswersServeNothingAndThoseOnTheirWayAreNotStored) {
+  server->setEnvelope("/api/other", userEnvelope("别处"));
+  manager->setupResponseSerializer({{"user", &kv::UserModel::classInfo()}, {"other", &kv::UserModel::classInfo()}});
+  manager->setTimeinFromCache(60);
+  auto cache = [] { return kv::NetworkCacheManager::sharedManager(); };
+  // Whether a GET is answered from the cache, at once.
+  auto served = [&](const std::string& endpoint, int page) {
+    Seen seen;
+    const bool atOnce = manager->GET(endpoint, {{"page", page}}, seen.record()) == nullptr;
+    loop.runUntilIdle();
+    return atOnce && seen.calls == 1;
+  };
+  int heldSoFar = 0;
+  // A GET of user?page=`page` whose answer the server holds until `forget` has run.
+  auto forgottenOnItsWay = [&](int page, const std::function<void()>& forget) {
+    auto held = AnswerServer::Reply::json(userEnvelope("旧").dump());
+    held.hold = true;
+    server->set("/api/user", held);
+    Seen late;
+    EXPECT_NE(manager->GET("user", {{"page", page}}, late.record()), nullptr);
+    EXPECT_TRUE(server->waitForHeld(++heldSoFar));
+    forget();
+    server->release();
+    loop.runUntilIdle();
+    EXPECT_EQ(late.username(), "旧") << "the answer still reaches its caller";
+    server->setEnvelope("/api/user", userEnvelope("林小满"));
+    return !served("user", page);
+  };
+
+  // One URL.
+  get("user", {{"page", 1}});
+  get("user", {{"page", 2}});
+  cache()->forgetAnswer(keyOf("/api/user?page=1"));
+  EXPECT_FALSE(served("user", 1));
+  EXPECT_TRUE(served("user", 2));
+  EXPECT_TRUE(forgottenOnItsWay(3, [&] { cache()->forgetAnswer(keyOf("/api/user?page=3")); }));
+
+  // A path: a page of an earlier run and one of this run, each also for a GET that fails.
+  restart();
+  manager->setTimeinFromCache(60);
+  get("user", {{"page", 4}});
+  get("other", {{"page", 1}});
+  cache()->forgetAnswersOfPath("/api/user");
+  server->set("/api/user", AnswerServer::Reply::json(userEnvelope("坏").dump(), 500));
+  for (int page : {2, 4}) {
+    SCOPED_TRACE(page);
+    EXPECT_FALSE(served("user", page));
+    Seen failed = get("user", {{"page", page}});
+    EXPECT_TRUE(failed.error) << "no stored answer stands in";
+  }
+  EXPECT_TRUE(served("other", 1));
+  server->setEnvelope("/api/user", userEnvelope("林小满"));
+  EXPECT_TRUE(forgottenOnItsWay(5, [&] { cache()->forgetAnswersOfPath("/api/user"); }));
+
+  // Answers of GETs sent afterwards are stored and serve.
+  get("user", {{"page", 4}});
+  EXPECT_TRUE(served("user", 4));
+}
+
 TEST_F(SessionManagerTest, TheAnswerCacheSurvivesARestart) {
   manager->setTimeinFromCache(60);
   Seen first = get();

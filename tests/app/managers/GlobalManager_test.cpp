@@ -347,7 +347,7 @@ TEST_F(GlobalManagerTest, ALikeSendsThePictureAndOwnerWithTheSignInParametersAnd
 TEST_F(GlobalManagerTest, AnAcceptedFollowMarksTheUserAndRaisesTheFollowingCount) {
   signIn();
   watchUserUpdates();
-  server.on("/api/rs_action", RecordingServer::json({{"status", true}}));
+  serveFollows();
   auto u = user(false);
   auto b = button(false);
   global()->followUser(u, b, record());
@@ -360,12 +360,22 @@ TEST_F(GlobalManagerTest, AnAcceptedFollowMarksTheUserAndRaisesTheFollowingCount
   EXPECT_TRUE(b->isSelected());
   EXPECT_TRUE(b->isEnabled());
   EXPECT_EQ(updates, 1);
-  EXPECT_EQ(lastFollowing, 13);
+  EXPECT_EQ(lastFollowing, 13) << "the count the server holds";
   auto sent = server.requests("/api/rs_action");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].params["type"], "1");
   EXPECT_EQ(sent[0].params["to_user"], "20001");
   EXPECT_EQ(sent[0].params["didudozed"], "10086");
+
+  // The server's count cannot be read: the follow holds, the count is not guessed.
+  server.on("/api/user_data", RecordingServer::Reply{500, "oops"});
+  auto other = user(false);
+  other->didudozed = "20002";
+  global()->followUser(other, b, record());
+  loop.runUntilIdle();
+  EXPECT_EQ(results, (std::vector<bool>{true, true}));
+  EXPECT_TRUE(other->followed);
+  EXPECT_EQ(updates, 1);
 }
 
 TEST_F(GlobalManagerTest, ARefusedOrFailedFollowAnswersNoPutsTheButtonBackAndPostsNothing) {
@@ -391,7 +401,7 @@ TEST_F(GlobalManagerTest, ARefusedOrFailedFollowAnswersNoPutsTheButtonBackAndPos
 TEST_F(GlobalManagerTest, AnUnfollowAsksFirstAndRunsOnlyOnTheDestructiveButton) {
   signIn();
   watchUserUpdates();
-  server.on("/api/rs_action", RecordingServer::json({{"status", true}}));
+  serveFollows({"20001"});
   auto u = user(true);
   auto b = button(true);
 

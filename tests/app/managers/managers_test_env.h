@@ -2,6 +2,8 @@
 // What the app-wide manager tests share: the account fixture's loopback server and sign-in,
 // with the application's own delegate and its five-tab shell as the window's root.
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "app/AppDelegate.h"
@@ -17,12 +19,29 @@ class ManagersTestEnvironment : public AccountTestEnvironment {
  protected:
   void SetUp() override {
     AccountTestEnvironment::SetUp();
-    // The signed-in user's stored count, which follow and unfollow move by one.
-    server.on("/api/user_data", [](const RecordingServer::Request& r) {
+    // The signed-in user with the count of those they follow.
+    server.on("/api/user_data", [this](const RecordingServer::Request& r) {
       if (r.params.count("accountAction")) return RecordingServer::json({{"status", true}});
       fnd::Value user = sampleUser();
-      user["following"] = "12";
+      std::lock_guard lock(followsMutex_);
+      user["following"] = std::to_string(follows_.size());
       return RecordingServer::json({{"status", true}, {"data", user}});
+    });
+  }
+
+  // "rs_action" as the product's server takes it, with the signed-in user following `follows`
+  // and others, 12 users in all: a follow or unfollow is accepted whether or not it changes them.
+  void serveFollows(const std::set<std::string>& follows = {}) {
+    {
+      std::lock_guard lock(followsMutex_);
+      follows_ = withOthers(follows);
+    }
+    server.on("/api/rs_action", [this](const RecordingServer::Request& r) {
+      std::lock_guard lock(followsMutex_);
+      const std::string other = r.params.count("to_user") ? r.params.at("to_user") : "";
+      if (r.params.count("type") && r.params.at("type") == "1") follows_.insert(other);
+      else follows_.erase(other);
+      return RecordingServer::json({{"status", true}});
     });
   }
 
@@ -54,6 +73,15 @@ class ManagersTestEnvironment : public AccountTestEnvironment {
 
   std::shared_ptr<kv::AppDelegate> delegate;
   std::shared_ptr<kv::KVTabBarController> tabs;
+
+ private:
+  static std::set<std::string> withOthers(std::set<std::string> follows) {
+    for (int i = 0; follows.size() < 12; ++i) follows.insert("3000" + std::to_string(i));
+    return follows;
+  }
+
+  std::mutex followsMutex_;
+  std::set<std::string> follows_ = withOthers({});
 };
 
 }  // namespace kvtest

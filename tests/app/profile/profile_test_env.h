@@ -1,7 +1,7 @@
 #pragma once
 // What the profile tests share: a recording loopback server that answers the profile's three
 // requests as the product's server would (a user's record as the signer sees it, pages of
-// pictures and of pinned goods with "has_more", follows), and the profile shown as the tab's
+// pictures and of pinned goods with "has_more", follows that change the records), and the profile shown as the tab's
 // root or pushed over another screen in a window.
 #include <atomic>
 #include <map>
@@ -56,9 +56,17 @@ class ProfileTestEnvironment : public AccountTestEnvironment {
           },
           "pins");
     });
-    server.on("/api/rs_action", [this](const RecordingServer::Request&) {
-      return RecordingServer::json(
-          {{"status", followAccepted.load()}, {"message", followAccepted ? "关注成功" : "操作失败"}});
+    server.on("/api/rs_action", [this](const RecordingServer::Request& r) {
+      if (!followAccepted) return RecordingServer::json({{"status", false}, {"message", "操作失败"}});
+      // Taken whether or not it changes whom the signed-in user follows; only a change counts.
+      const std::string other = r.params.count("to_user") ? r.params.at("to_user") : "";
+      const bool follow = r.params.count("type") && r.params.at("type") == "1";
+      if (records.count(other) && records.at(other).value("followed", false) != follow) {
+        records.at(other)["followed"] = follow;
+        Value& me = records.at("10086");
+        me["following"] = std::to_string(std::stoi(me.value("following", "0")) + (follow ? 1 : -1));
+      }
+      return RecordingServer::json({{"status", true}, {"message", "关注成功"}});
     });
     records["10086"] = {
         {"didudozed", "10086"}, {"username", "林小满"}, {"following", "13"}, {"followers", "28"},
