@@ -127,16 +127,12 @@ void BaseListView::handleLoadItemsAction() {
                       // The header stays in view at least this long, even for an answer from the cache.
                       self->isPullToRequest_ = false;
                       self->pullResultPending_ = true;
-                      fnd::DispatchQueue::main().after(
-                          kPullDownResultDelay, [self, kind, indexPaths, sections, error, ends = self->sessionEnds_] {
-                            // A session end meanwhile reloaded the rows: new ones are shown already.
-                            const bool inserts = kind == kListInsertRows || kind == kListInsertRowsReloadSections;
-                            self->handleListRefreshWithType(inserts && ends != self->sessionEnds_ ? kListReload : kind,
-                                                            indexPaths, sections, error);
-                            self->pullResultPending_ = false;
-                            if (auto enabled = std::exchange(self->pendingFooterEnabled_, std::nullopt))
-                              if (auto list = self->list()) setupFooterRefreshEnabled(*list, *enabled);
-                          });
+                      fnd::DispatchQueue::main().after(kPullDownResultDelay, [self, kind, indexPaths, sections, error] {
+                        self->handleListRefreshWithType(kind, indexPaths, sections, error);
+                        self->pullResultPending_ = false;
+                        if (auto enabled = std::exchange(self->pendingFooterEnabled_, std::nullopt))
+                          if (auto list = self->list()) setupFooterRefreshEnabled(*list, *enabled);
+                      });
                     }));
   viewModel_->setLoadMoreEnabledAction(fnd::weakBind(anchor_, this, [](BaseListView& view, bool enabled) {
     // The footer follows the rows it is under: with a pull-down's rows still waiting to be shown,
@@ -212,7 +208,6 @@ void BaseListView::addRefreshWithType(long type, bool startRequest) {
 void BaseListView::accountSessionEnded() {
   auto list = this->list();
   if (!list || !viewModel_) return;
-  ++sessionEnds_;
   if (viewModel_->dropAccountData()) {
     stopLoadingAnimating(*list);
     stopRefreshing(*list, kRefreshBoth);

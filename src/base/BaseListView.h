@@ -174,9 +174,6 @@ class BaseListView : public ui::View {
   bool isPullToRequest_ = false;
   bool pullResultPending_ = false;            // a pull-down's result waits out its delay
   std::optional<bool> pendingFooterEnabled_;  // what the footer becomes with that result
-  // One more at each session end: a result waiting out its delay from before one shows rows
-  // that a reload has shown since.
-  unsigned long sessionEnds_ = 0;
   fnd::ObserverToken sessionObserver_;
   fnd::WeakAnchor anchor_;
 };
