@@ -145,11 +145,11 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   // parameters) and the answer cache are gone, none of their bytes left in the files, the
   // account's session ends (AccountSession::end: what the screens hold of it goes before anyone
   // hears of the logout), "currentLoginStatus" is NO and `notificationLogoutSuccess` is posted
-  // after the completion, so a failed call never
-  // leaves a half-ended session that the next launch would restore, nor its token and ids on
-  // disk. `completion` (when given; none clears an earlier one) runs once at the end: YES when
-  // both the service and the server confirmed, else NO with the first error (the service's, or
-  // a LoginErrorDomain one for the server's refusal, or the transport error).
+  // after the completion, so a failed call never leaves a half-ended session that the next
+  // launch would restore, nor its token and ids on disk. `completion` (when given; none clears
+  // an earlier one) runs once at the end: YES when both the service and the server confirmed,
+  // else NO with the first error (the service's, or a LoginErrorDomain one for the server's
+  // refusal, or the transport error).
   void logoutWithCompletion(Completion completion);
 
   // --- Logging in ---

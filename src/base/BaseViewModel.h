@@ -133,8 +133,8 @@ class BaseViewModel {
   // sends nothing. Two requests for the same page would put its rows in twice.
   bool loadInFlight() const;
   // applyPage (not time-ordered) for the answer to `asked`: rows are applied with the paging
-  // state they were asked with; no rows is kind 3 and changes nothing else. Nothing at all for
-  // an answer that does not fit the session (answerFitsSession), nor in the next one.
+  // state they were asked with; no rows is kind 3 and changes nothing else. An answer that
+  // does not fit the session (answerFitsSession) changes nothing at all.
   void applyPage(const PageRequest& asked, RowList rows, bool hasMore);
   // The same for a time-ordered feed whose paging moves on whatever the rows (see applyPage
   // above): the answer goes on top, at the end or in place as `asked` was sent.
