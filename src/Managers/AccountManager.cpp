@@ -8,6 +8,7 @@
 #include "Managers/APNSPushManager.h"
 #include "Managers/AppConstants.h"
 #include "Managers/GlobalManager.h"
+#include "base/AccountSession.h"
 #include "base/ScreenRouter.h"
 #include "base/TextHelpers.h"
 #include "network/KVHTTPRequest.h"
@@ -298,10 +299,12 @@ void AccountManager::autoLogin() {
 
 void AccountManager::endUnreadableSession() {
   std::fprintf(stderr, "AccountManager: the stored session cannot be read; it is ended\n");
+  const bool signedIn = isAlreadyLogged_;
   isAlreadyLogged_ = false;
   userModel_ = nullptr;
   userData_.reset();
   KVHTTPRequest::forgetUnsettledWrites();
+  if (signedIn) AccountSession::end();
   auto defaults = fnd::UserDefaults::standard();
   defaults->removeObjectForKey(AccountKeys::OAuthPlatform);
   defaults->setBool(AccountKeys::currentLoginStatus, false);
@@ -473,6 +476,11 @@ void AccountManager::commitLogin(const fnd::Value& parameters, const std::string
   // The quiet re-login's refresh of a session restored at launch is no news.
   const bool sameAccount = isAlreadyLogged_ && userModel_ && userModel_->didudozed && user->didudozed &&
                            *userModel_->didudozed == *user->didudozed;
+  // Another account over a signed-in one: nothing of the first may stay for the second.
+  if (isAlreadyLogged_ && !sameAccount) {
+    isAlreadyLogged_ = false;
+    AccountSession::end();
+  }
   isAlreadyLogged_ = true;
   user->token = sent("token");
   if (platform == svc::kPlatformWechatSession) user->wechat_unionid = sent("wechat_unionid");
@@ -555,6 +563,9 @@ void AccountManager::commitLogout(const std::optional<fnd::Error>& serverError) 
   bindAccounts_.clear();
   // A write of this session whose outcome is unknown is never checked for the next account.
   KVHTTPRequest::forgetUnsettledWrites();
+  // What the screens hold of the account goes now, not when a reload answers: the server may be
+  // out of reach.
+  AccountSession::end();
 
   auto defaults = fnd::UserDefaults::standard();
   defaults->removeObjectForKey(AccountKeys::OAuthPlatform);

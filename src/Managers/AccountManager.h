@@ -142,12 +142,14 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   // (the sign-in parameters plus "accountAction" "logout"); with nothing to revoke it is sent at
   // once. Whatever the service and the server answer, the session ends here: the user, the
   // parameters, the bound accounts, "OAuthPlatform", the account store (user record and bind
-  // parameters) and the answer cache are gone, none of their bytes left in the files,
-  // "currentLoginStatus" is NO and `notificationLogoutSuccess` is posted, so a failed call never
-  // leaves a half-ended session that the next launch would restore, nor its token and ids on
-  // disk. `completion` (when given; none clears an earlier one) runs once at the end: YES when
-  // both the service and the server confirmed, else NO with the first error (the service's, or
-  // a LoginErrorDomain one for the server's refusal, or the transport error).
+  // parameters) and the answer cache are gone, none of their bytes left in the files, the
+  // account's session ends (AccountSession::end: what the screens hold of it goes before anyone
+  // hears of the logout), "currentLoginStatus" is NO and `notificationLogoutSuccess` is posted
+  // after the completion, so a failed call never leaves a half-ended session that the next
+  // launch would restore, nor its token and ids on disk. `completion` (when given; none clears
+  // an earlier one) runs once at the end: YES when both the service and the server confirmed,
+  // else NO with the first error (the service's, or a LoginErrorDomain one for the server's
+  // refusal, or the transport error).
   void logoutWithCompletion(Completion completion);
 
   // --- Logging in ---
@@ -179,7 +181,8 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   void loginWithPhoneAnswer(const fnd::Value& answer, Completion completion);
   // POSTs "user_data" with `parameters` and commits the answer as a login or a logout (see
   // logoutWithCompletion for the latter). A login answer with status true and a user record
-  // signs the user in: the user (with the sent "token", and for WeChat the sent
+  // signs the user in (ending the session of another account signed in before it, see
+  // AccountSession): the user (with the sent "token", and for WeChat the sent
   // "wechat_unionid"), its sign-in parameters, "OAuthPlatform" = `platform`, the stored user
   // and bind parameters, "LoginOAuthPlatform" removed, "currentLoginStatus" YES; then the login
   // handler gets YES, `notificationLoginSuccess` is posted (not for the quiet re-login),

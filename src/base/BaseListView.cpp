@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/AccountSession.h"
 #include "base/BackSwipe.h"
 #include "base/EmptyState.h"
 #include "base/PullToRefresh.h"
 #include "base/Style.h"
 #include "platform/foundation/dispatch_queue.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/ui/lists/collection_view_flow_layout.h"
 
@@ -97,6 +99,9 @@ void BaseListView::buildCollection(const gfx::Rect& frame, std::shared_ptr<BaseV
 void BaseListView::bindViewModel(std::shared_ptr<BaseViewModel> viewModel) {
   viewModel_ = std::move(viewModel);
   if (!viewModel_) return;
+  // The token goes with this view, so the observer never outlives it.
+  sessionObserver_ = fnd::NotificationCenter::defaultCenter()->addObserver(
+      notificationAccountSessionEnded, [this](const fnd::Notification&) { accountSessionEnded(); });
   handleLoadItemsAction();
   viewModel_->setDidSelectItemAtIndexPathAction(
       fnd::weakBind(anchor_, this, [](BaseListView& list, const ui::IndexPath& indexPath, const RowList& rows) {
@@ -198,6 +203,21 @@ void BaseListView::addRefreshWithType(long type, bool startRequest) {
     startLoadingAnimating(*list);
     if (auto viewModel = viewModel_) viewModel->requestData();
   }
+}
+
+void BaseListView::accountSessionEnded() {
+  auto list = this->list();
+  if (!list || !viewModel_) return;
+  if (viewModel_->dropAccountData()) {
+    stopLoadingAnimating(*list);
+    stopRefreshing(*list, kRefreshBoth);
+    isPullToRequest_ = false;
+    if (pullResultPending_) pendingFooterEnabled_ = false;
+    else setupFooterRefreshEnabled(*list, false);
+  }
+  if (tableView_) tableView_->reloadData();
+  else collectionView_->reloadData();
+  updateListPlaceholder();
 }
 
 void BaseListView::handleListRefreshWithType(long kind, const IndexPathList& indexPaths, const SectionSet& sections,

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/BaseViewModel.h"
+#include "platform/foundation/observer_token.h"
 #include "platform/foundation/weak_bind.h"
 #include "platform/ui/core/view.h"
 #include "platform/ui/lists/collection_view.h"
@@ -114,6 +115,11 @@ class BaseListView : public ui::View {
   // then tells loadDataSourceAction. A kind outside 0 to 4 only does the first two.
   void handleListRefreshWithType(long kind, const IndexPathList& indexPaths, const SectionSet& sections,
                                  const std::optional<fnd::Error>& error);
+  // The signed-in account's session ended (AccountSession): the view model drops what it held of
+  // the account (BaseViewModel::dropAccountData) and, when it did, the loading and refresh
+  // controls stop, as that list's loads will not be answered; then every cell is made again, so
+  // that marks a cell shows only for a signed-in account (followed, unread) go too.
+  void accountSessionEnded();
 
  protected:
   BaseListView() = default;
@@ -168,6 +174,7 @@ class BaseListView : public ui::View {
   bool isPullToRequest_ = false;
   bool pullResultPending_ = false;            // a pull-down's result waits out its delay
   std::optional<bool> pendingFooterEnabled_;  // what the footer becomes with that result
+  fnd::ObserverToken sessionObserver_;
   fnd::WeakAnchor anchor_;
 };
 

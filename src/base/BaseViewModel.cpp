@@ -1,5 +1,6 @@
 #include "base/BaseViewModel.h"
 
+#include "base/AccountSession.h"
 #include "models/CoreModels.h"
 
 namespace kv {
@@ -79,8 +80,25 @@ void BaseViewModel::applyAnswer(const PageRequest& asked, RowList rows, bool has
   if (auto action = loadMoreEnabled_) action(isLoadMore_);
 }
 
+bool BaseViewModel::dropAccountData() {
+  if (!holdsAccountData_) return false;
+  dataSource_.clear();
+  isLoadMore_ = false;
+  pageNum_ = 1;
+  refreshType_ = kRefreshPlain;
+  loadFailure_.reset();
+  // Their answers will not be applied: a load of the next session must not wait for them.
+  firstPageLoad_.reset();
+  nextPageLoad_.reset();
+  return true;
+}
+
+bool BaseViewModel::answerFitsSession(std::uint64_t session) const {
+  return !holdsAccountData_ || session == AccountSession::current();
+}
+
 BaseViewModel::PageRequest BaseViewModel::pageRequest() {
-  PageRequest asked{isLoadMore_, pageNum_, refreshType_, std::make_shared<char>()};
+  PageRequest asked{isLoadMore_, pageNum_, refreshType_, std::make_shared<char>(), AccountSession::current()};
   (isLoadMore_ ? nextPageLoad_ : firstPageLoad_) = asked.inFlight;
   return asked;
 }
@@ -94,16 +112,24 @@ void BaseViewModel::endLoad(const PageRequest& asked) {
 }
 
 void BaseViewModel::applyPage(const PageRequest& asked, RowList rows, bool hasMore) {
+  if (!answerFitsSession(asked.session)) return;
   endLoad(asked);
   applyAnswer(asked, std::move(rows), hasMore, false, false);
 }
 
 void BaseViewModel::applyTimeOrderedPage(const PageRequest& asked, RowList rows, bool hasMore) {
+  if (!answerFitsSession(asked.session)) return;
   endLoad(asked);
   applyAnswer(asked, std::move(rows), hasMore, true, true);
 }
 
 void BaseViewModel::applyFailure(const fnd::Error& error) { report(kListError, {}, std::nullopt, error); }
+
+void BaseViewModel::applyFailure(const PageRequest& asked, const fnd::Error& error) {
+  if (!answerFitsSession(asked.session)) return;
+  endLoad(asked);
+  applyFailure(error);
+}
 
 void BaseViewModel::report(long kind, const IndexPathList& indexPaths, const SectionSet& sections,
                            const std::optional<fnd::Error>& error) {

@@ -3,6 +3,7 @@
 // which a load's outcome reaches the list view. A subclass overrides requestData, serves as its
 // list's data source and delegate, and reports each outcome as one of the result kinds below.
 // Main thread only.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +70,25 @@ class BaseViewModel {
   // the list it shows.
   virtual std::optional<fnd::Error> loadFailure() const { return loadFailure_; }
 
+  // --- What belongs to the signed-in account ---
+
+  // Whether the list shows data of the signed-in account (its timeline, its messages, its
+  // followed topics): when the account's session ends that goes at once (dropAccountData), and
+  // an answer to a load sent in an ended session is not applied (answerFitsSession). Off by
+  // default: a list of what everybody sees keeps its rows until a reload replaces them.
+  bool holdsAccountData() const { return holdsAccountData_; }
+  void setHoldsAccountData(bool holds) { holdsAccountData_ = holds; }
+  // The account's session ended (AccountSession): drops what the list holds of it and returns
+  // whether anything went, so that the list view shows the change. The base, while
+  // holdsAccountData: the rows, the paging, the last failure and the loads on their way. A
+  // subclass that holds more of the account (a group, a record) drops that too; one whose rows
+  // are partly everybody's keeps those.
+  virtual bool dropAccountData();
+  // Whether the answer to a load sent in account session `session` (AccountSession::current()
+  // when it went out) may be applied: always, unless the list holds the account's data and that
+  // session has ended since.
+  bool answerFitsSession(std::uint64_t session) const;
+
   const SelectAction& didSelectItemAtIndexPathAction() const { return didSelect_; }
   void setDidSelectItemAtIndexPathAction(SelectAction action) { didSelect_ = std::move(action); }
   const LoadItemsAction& loadItemsAction() const { return loadItems_; }
@@ -101,6 +121,8 @@ class BaseViewModel {
     // Held by the load (its request's callbacks keep a copy): while any copy lives, a load of
     // this kind counts as on its way (see loadInFlight).
     std::shared_ptr<const void> inFlight;
+    // The account session it went out in (see answerFitsSession).
+    std::uint64_t session = 0;
   };
   // The paging state now, for a request that goes out now: from here until its answer is
   // applied, or its callbacks are gone whatever became of the answer, loadInFlight() is true for
@@ -111,13 +133,16 @@ class BaseViewModel {
   // sends nothing. Two requests for the same page would put its rows in twice.
   bool loadInFlight() const;
   // applyPage (not time-ordered) for the answer to `asked`: rows are applied with the paging
-  // state they were asked with; no rows is kind 3 and changes nothing else.
+  // state they were asked with; no rows is kind 3 and changes nothing else. An answer that
+  // does not fit the session (answerFitsSession) changes nothing at all.
   void applyPage(const PageRequest& asked, RowList rows, bool hasMore);
   // The same for a time-ordered feed whose paging moves on whatever the rows (see applyPage
   // above): the answer goes on top, at the end or in place as `asked` was sent.
   void applyTimeOrderedPage(const PageRequest& asked, RowList rows, bool hasMore);
   // Step 7: kind 4 with the error; rows and paging stay.
   void applyFailure(const fnd::Error& error);
+  // The same for the load `asked`, unless it does not fit the session.
+  void applyFailure(const PageRequest& asked, const fnd::Error& error);
   // Keeps the failure of a kind 4 (see loadFailure), then calls loadItemsAction (a copy, so it
   // may replace itself) when set.
   void report(long kind, const IndexPathList& indexPaths = {}, const SectionSet& sections = std::nullopt,
@@ -141,6 +166,7 @@ class BaseViewModel {
   LoadMoreEnabledAction loadMoreEnabled_;
   std::optional<fnd::Error> loadFailure_;
   std::weak_ptr<const void> firstPageLoad_, nextPageLoad_;  // the loads on their way, by kind
+  bool holdsAccountData_ = false;
 };
 
 }  // namespace kv

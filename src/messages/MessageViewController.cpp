@@ -31,6 +31,9 @@ MessageViewController::MessageViewController() {
                                            [this](const fnd::Notification& n) { tabBarItemDoubleTapNotification(n); }));
   observers_.push_back(center->addObserver(
       NotificationRegisterForRemotePush, [this](const fnd::Notification& n) { registerForRemotePushNotification(n); }));
+  observers_.push_back(center->addObserver(notificationLoginSuccess, [this](const fnd::Notification&) {
+    if (activityView_) activityView_->requestData();
+  }));
 }
 
 void MessageViewController::viewDidLoad() {

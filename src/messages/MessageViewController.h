@@ -5,7 +5,9 @@
 // let the app alert, the message list starts with a row that leads to the notifications help;
 // it goes once the registration reports notifications allowed. Leaving the screen clears the
 // tab's new-message badge; a double tap on the messages tab scrolls the message list to its
-// top. It listens from the moment it is made. Main thread only.
+// top. A login loads the activity again from its first page (the message list reloads itself):
+// what the previous account's friends did went with its session. It listens from the moment it
+// is made. Main thread only.
 #include <memory>
 #include <vector>
 

@@ -2,6 +2,7 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
+#include "base/AccountSession.h"
 #include "messages/GameResultViewController.h"
 #include "messages/MessageTableViewCell.h"
 #include "models/ListModels.h"
@@ -31,7 +32,7 @@ void MessageViewModel::requestData() {
   fnd::Value parameters = AccountManager::sharedManager()->signInParameters();
   parameters.update(pagingParameters(true));
   parameters["type"] = "1";
-  const Asked asked{refreshType(), isLoadMore(), pageNum(), generation_};
+  const Asked asked{refreshType(), isLoadMore(), pageNum(), generation_, AccountSession::current()};
 
   if (!request_) {
     request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kEndpoint, &MessageDataModel::classInfo()}});
@@ -45,12 +46,13 @@ void MessageViewModel::requestData() {
       },
       [weak, asked](const fnd::Error& error) {
         auto self = weak.lock();
-        if (self && asked.generation == self->generation_) self->applyFailure(error);
+        if (self && asked.generation == self->generation_ && self->answerFitsSession(asked.session))
+          self->applyFailure(error);
       });
 }
 
 void MessageViewModel::applyAnswer(const Asked& asked, ModelList<MessageModel> messages, bool hasMore) {
-  if (asked.generation != generation_) return;
+  if (asked.generation != generation_ || !answerFitsSession(asked.session)) return;
   std::erase(messages, nullptr);
   RowList& rows = dataSource();
   if (messages.empty()) {

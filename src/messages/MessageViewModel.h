@@ -4,7 +4,9 @@
 // (put on top, those already listed dropped) and older ones on a load-more (appended), paged
 // by the rows' times. It serves the list's table as data source and delegate: a row tap opens
 // what the message is about by its kind; a comment's row offers its picture's comments or a
-// quick reply to its writer. Main thread only.
+// quick reply to its writer. The rows are the signed-in account's: they go when its session
+// ends, and a page asked for in an ended session is dropped. Main thread only.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +37,8 @@ class MessageViewModel : public BaseViewModel,
   static constexpr char kReplyFailedText[] = "回复失败，请稍后再试";
   static constexpr double kReplyDelay = 0.5;
   static constexpr double kFailureTextDuration = 2.0;
+
+  MessageViewModel() { setHoldsAccountData(true); }
 
   // One GET of "user_event_list": the sign-in parameters when signed in, "page", "type" "1"
   // and, for a pull-down or load-more with rows, "time" and "pull_type". Its answer is applied
@@ -81,6 +85,7 @@ class MessageViewModel : public BaseViewModel,
     bool isLoadMore = false;
     long pageNum = 1;
     long generation = 0;
+    std::uint64_t session = 0;
   };
   void applyAnswer(const Asked& asked, ModelList<MessageModel> rows, bool hasMore);
   void showCommentSheet();

@@ -4,6 +4,7 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
+#include "base/AccountSession.h"
 #include "network/KVHTTPRequest.h"
 #include "network/KVResponse.h"
 #include "profile/FavoriteTableViewCell.h"
@@ -23,15 +24,24 @@ void FavoriteViewModel::requestData() {
   ensureRequest();
   const bool loadMore = isLoadMore();
   const long page = pageNum();
+  const std::uint64_t session = AccountSession::current();
   std::weak_ptr<FavoriteViewModel> weak = weak_from_this();
   request_->getRequest<FavoriteModel>(
       kEndpoint, parameters,
-      [weak, loadMore, page, parameters](const std::shared_ptr<FavoriteModel>& answer) {
-        if (auto self = weak.lock()) self->applyAnswer(*answer, loadMore, page, parameters);
+      [weak, loadMore, page, parameters, session](const std::shared_ptr<FavoriteModel>& answer) {
+        if (auto self = weak.lock(); self && self->answerFitsSession(session))
+          self->applyAnswer(*answer, loadMore, page, parameters);
       },
-      [weak](const fnd::Error& error) {
-        if (auto self = weak.lock()) self->applyFailure(error);
+      [weak, session](const fnd::Error& error) {
+        if (auto self = weak.lock(); self && self->answerFitsSession(session)) self->applyFailure(error);
       });
+}
+
+bool FavoriteViewModel::dropAccountData() {
+  BaseViewModel::dropAccountData();
+  ++generation_;
+  shownPages_.clear();
+  return true;
 }
 
 void FavoriteViewModel::applyAnswer(const FavoriteModel& answer, bool loadMore, long page,

@@ -5,7 +5,8 @@
 // away ("取消收藏") leaves the list at once and is taken out of the favourites with POST
 // "collect/picture" "type" "0"; when the server refuses or cannot be reached, the picture
 // comes back to its row (unless the list was loaded afresh meanwhile) and a 2-second overlay
-// says so. Main thread only.
+// says so. The rows are the signed-in account's: they go when its session ends, and a page asked
+// for in an ended session is dropped. Main thread only.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -33,6 +34,8 @@ class FavoriteViewModel : public BaseViewModel,
 
   using RestoreItemsAction = std::function<void(const IndexPathList& indexPaths)>;
 
+  FavoriteViewModel() { setHoldsAccountData(true); }
+
   // The request object, made at the first load and kept.
   const std::shared_ptr<KVHTTPRequest>& request() const { return request_; }
 
@@ -44,6 +47,8 @@ class FavoriteViewModel : public BaseViewModel,
   // (1), and "has_more" moves the paging on or ends it; an answer without pictures reports 3 and
   // changes nothing; a failure reports 4 and keeps the rows.
   void requestData() override;
+  // The rows go with the pages they came from; a removal that fails later puts nothing back.
+  bool dropAccountData() override;
 
   // --- Table ---
   int numberOfRowsInSection(ui::TableView& tableView, int section) override;

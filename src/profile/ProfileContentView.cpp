@@ -233,8 +233,14 @@ void ProfileContentView::userModelDidChange(const std::shared_ptr<UserModel>& re
   }
   if (record && hasText(record->username) && !isTabRoot_ && userNameAction_) userNameAction_(*record->username);
   if (isOwnProfile()) {
-    if (!old || !record || *old == *record) return;
-    if (!hasText(record->background) || record->background != old->background) loadCover(record->background);
+    if (!record) {
+      // The account's session ended: nothing of it shows until the next account's record.
+      headerView_->setUserModel(nullptr);
+      if (auto cover = coverView()) cover->setImage(gfx::Image::named("profile_default_cover"));
+      return;
+    }
+    if (old && *old == *record) return;
+    if (!old || !hasText(record->background) || record->background != old->background) loadCover(record->background);
     headerView_->setUserModel(record);
     if (const auto& me = AccountManager::sharedManager()->userModel(); me && me != record) {
       me->followers = record->followers;

@@ -4,7 +4,8 @@
 // pull-down refresh (which also reloads the record) and load-more. It handles the header items
 // that stay on the page (share, the three views) and hands the others to itemClickAction; it
 // follows the record as it changes, a login, a deleted picture and, on the tab root, changed
-// fields of the signed-in user. Main thread only.
+// fields of the signed-in user and the end of the account's session (nothing of it stays).
+// Main thread only.
 #include <functional>
 #include <memory>
 #include <string>

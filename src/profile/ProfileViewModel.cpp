@@ -2,6 +2,7 @@
 
 #include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
+#include "base/AccountSession.h"
 #include "base/ScreenSize.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "models/ListModels.h"
@@ -83,6 +84,15 @@ void ProfileViewModel::clearLists() {
   pinFailure_.reset();
 }
 
+bool ProfileViewModel::dropAccountData() {
+  if (!BaseViewModel::dropAccountData()) return false;
+  clearLists();
+  userFailure_.reset();
+  recordAnswered_ = false;
+  setUserModel(nullptr);
+  return true;
+}
+
 bool ProfileViewModel::isListEmpty() const {
   return userFailure_ || (shows(List::Pins) ? pinsDataSource_.empty() : dataSource().empty());
 }
@@ -103,12 +113,14 @@ void ProfileViewModel::requestUserData() {
     userRequest_->setTimeinFromCache(kUserCacheWindow);
   }
   const bool named = parameters.contains("get_didudozed");
+  const std::uint64_t session = AccountSession::current();
   std::weak_ptr<ProfileViewModel> weak = weak_from_this();
   userRequest_->getRequest(
       kUserEndpoint, parameters,
-      [weak](const AnswerObject& answer) {
+      [weak, session](const AnswerObject& answer) {
         auto self = weak.lock();
-        if (auto user = answer.as<UserModel>(); self && user) {
+        if (!self || !self->answerFitsSession(session)) return;
+        if (auto user = answer.as<UserModel>()) {
           self->userFailure_.reset();
           self->recordAnswered_ = true;
           self->setUserModel(user);
@@ -159,18 +171,19 @@ std::shared_ptr<net::DataTask> ProfileViewModel::requestPage(List list, KVHTTPRe
   const bool continuing = page > 1;
   fnd::Value parameters = this->parameters();
   parameters["page"] = page;
+  const std::uint64_t session = AccountSession::current();
   std::weak_ptr<ProfileViewModel> weak = weak_from_this();
   return request.getRequest<Page>(
       endpoint, parameters,
-      [weak, list, continuing, page, rowsOf](const std::shared_ptr<Page>& answer) {
+      [weak, list, continuing, page, rowsOf, session](const std::shared_ptr<Page>& answer) {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self || !self->answerFitsSession(session)) return;
         auto [rows, hasMore] = rowsOf(*answer);
         self->applyPage(list, std::move(rows), hasMore, continuing, page);
       },
-      [weak, list](const fnd::Error& error) {
+      [weak, list, session](const fnd::Error& error) {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self || !self->answerFitsSession(session)) return;
         // A task cancelled for the other list failed for no fault of the server.
         if (error.domain != net::kURLErrorDomain || error.code != net::urlerror::kCancelled)
           self->failureOf(list) = error;

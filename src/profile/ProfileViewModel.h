@@ -12,7 +12,10 @@
 // Each answer is applied with the paging it was asked with (continuing the list or starting
 // it again). An answer for the list not shown updates that list only and reports nothing new,
 // so the collection keeps showing the other list; switching the view type shows it, and sets the
-// load-more footer from that list's own "more pages". Main thread only.
+// load-more footer from that list's own "more pages".
+//
+// The tab root shows the signed-in account: its record and both lists go when the account's
+// session ends, and an answer asked for in an ended session is dropped. Main thread only.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,7 +51,11 @@ class ProfileViewModel : public BaseViewModel,
   // --- Whose profile ---
 
   bool isTabRoot() const { return isTabRoot_; }
-  void setIsTabRoot(bool tabRoot) { isTabRoot_ = tabRoot; }
+  // The tab root holds the signed-in account's data (BaseViewModel::holdsAccountData).
+  void setIsTabRoot(bool tabRoot) {
+    isTabRoot_ = tabRoot;
+    setHoldsAccountData(tabRoot);
+  }
   // Whether the requests name the record's user (see above); decided anew for each request.
   bool isOtherUsersProfile() const;
 
@@ -75,6 +82,8 @@ class ProfileViewModel : public BaseViewModel,
   bool isPictureLoadMore() const { return isPictureLoadMore_; }
   // Empties both lists, their paging and their failures (a new user signed in).
   void clearLists();
+  // The tab root: the record (none from here: observers hear it go) and both lists.
+  bool dropAccountData() override;
 
   // The list shown is the rows; a page that cannot show its user (userFailure) has none.
   bool isListEmpty() const override;

@@ -30,15 +30,16 @@ void HomeActivityViewModel::requestData() {
     request_->setTimeoutInterval(kTimeoutInterval);
   }
   std::weak_ptr<HomeActivityViewModel> weak = weak_from_this();
+  const PageRequest asked = pageRequest();
   request_->getRequest<HomeActivityModel>(
       kEndpoint, parameters,
-      [weak, asked = pageRequest()](const std::shared_ptr<HomeActivityModel>& page) {
+      [weak, asked](const std::shared_ptr<HomeActivityModel>& page) {
         auto self = weak.lock();
         if (!self) return;
         self->applyTimeOrderedPage(asked, RowList(page->event_list.begin(), page->event_list.end()), page->has_more);
       },
-      [weak](const fnd::Error& error) {
-        if (auto self = weak.lock()) self->applyFailure(error);
+      [weak, asked](const fnd::Error& error) {
+        if (auto self = weak.lock()) self->applyFailure(asked, error);
       });
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The friends' activity list's rows (ActivityModel, newest first) and their loading from
 // "friend_event_list": the first page, newer events on a pull-down (put on top) and older ones
-// on a load-more (appended), paged by the rows' times. It serves the list's table as data
-// source and delegate. Main thread only.
+// on a load-more (appended), paged by the rows' times. The rows are the signed-in account's
+// (what the people it follows did): they go when its session ends, and a page asked for in an
+// ended session is dropped. It serves the list's table as data source and delegate. Main thread
+// only.
 #include <memory>
 
 #include "base/BaseViewModel.h"
@@ -18,6 +20,8 @@ class HomeActivityViewModel : public BaseViewModel,
  public:
   static constexpr double kTimeoutInterval = 20;
   static constexpr double kEstimatedRowHeight = 66;
+
+  HomeActivityViewModel() { setHoldsAccountData(true); }
 
   // One GET of "friend_event_list": the sign-in parameters when signed in, "page", "pic_count"
   // "5" and, for a pull-down or load-more with rows, "time" and "pull_type". Reports the rows

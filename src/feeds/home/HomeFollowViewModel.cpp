@@ -1,6 +1,7 @@
 #include "feeds/home/HomeFollowViewModel.h"
 
 #include "Managers/AccountManager.h"
+#include "base/AccountSession.h"
 #include "feeds/cells/TimelineViewCell.h"
 #include "models/ListModels.h"
 #include "platform/ui/core/screen.h"
@@ -22,16 +23,17 @@ void HomeFollowViewModel::requestData() {
     request_ = std::make_shared<KVHTTPRequest>(ModelClassTable{{kTimelineEndpoint, &TimelineModel::classInfo()}});
     request_->setTimeoutInterval(kTimeoutInterval);
   }
+  const std::uint64_t session = AccountSession::current();
   std::weak_ptr<HomeFollowViewModel> weak = weak_from_this();
   request_->getRequest<TimelineModel>(
       kTimelineEndpoint, parameters,
-      [weak](const std::shared_ptr<TimelineModel>& page) {
+      [weak, session](const std::shared_ptr<TimelineModel>& page) {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self || !self->answerFitsSession(session)) return;
         self->applyPage(RowList(page->pictures.begin(), page->pictures.end()), page->has_more, true);
       },
-      [weak](const fnd::Error& error) {
-        if (auto self = weak.lock()) self->applyFailure(error);
+      [weak, session](const fnd::Error& error) {
+        if (auto self = weak.lock(); self && self->answerFitsSession(session)) self->applyFailure(error);
       });
 }
 

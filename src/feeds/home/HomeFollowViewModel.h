@@ -1,8 +1,10 @@
 #pragma once
 // The following timeline's rows (PictureModel, newest first) and their loading from "timeline":
 // the first page, newer pictures on a pull-down (put on top) and older ones on a load-more
-// (appended), paged by the rows' times. It serves the list's collection view as data source and
-// layout delegate: one picture card per row. Main thread only.
+// (appended), paged by the rows' times. Signed in, the rows are the account's own timeline:
+// they go when its session ends, and a page asked for in an ended session is dropped. It serves
+// the list's collection view as data source and layout delegate: one picture card per row. Main
+// thread only.
 #include <memory>
 
 #include "base/BaseViewModel.h"
@@ -19,6 +21,8 @@ class HomeFollowViewModel : public BaseViewModel,
  public:
   static constexpr char kCellIdentifier[] = "HomeFollowTimelineViewCell";
   static constexpr double kTimeoutInterval = 20;
+
+  HomeFollowViewModel() { setHoldsAccountData(true); }
 
   // One GET of "timeline": the sign-in parameters when signed in, "page" and, for a pull-down
   // or load-more with rows, "time" and "pull_type". Reports the rows appended (load-more), put

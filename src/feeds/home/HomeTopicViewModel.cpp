@@ -1,6 +1,7 @@
 #include "feeds/home/HomeTopicViewModel.h"
 
 #include "Managers/AccountManager.h"
+#include "base/AccountSession.h"
 #include "feeds/home/HomeTopicSectionView.h"
 #include "feeds/home/HomeTopicViewCell.h"
 #include "models/ListModels.h"
@@ -20,7 +21,17 @@ const ModelList<TopicModel>& topicsOf(const std::shared_ptr<TopicDataModel>& gro
 
 }  // namespace
 
-HomeTopicViewModel::HomeTopicViewModel() : sectionTitles_{"精选推荐", "已关注话题", "推荐话题"} {}
+HomeTopicViewModel::HomeTopicViewModel() : sectionTitles_{"精选推荐", "已关注话题", "推荐话题"} {
+  setHoldsAccountData(true);
+}
+
+bool HomeTopicViewModel::dropAccountData() {
+  BaseViewModel::dropAccountData();
+  followedSource_.clear();
+  hasMorefollowed_ = false;
+  topicType_ = kAllGroups;
+  return true;
+}
 
 const ModelList<TopicModel>& HomeTopicViewModel::topicsInSection(int section) const {
   static const ModelList<TopicModel> none;
@@ -64,12 +75,13 @@ void HomeTopicViewModel::requestData() {
   const long type = topicType_;
   const bool loadMore = isLoadMore();
   const long page = pageNum();
+  const std::uint64_t session = AccountSession::current();
   std::weak_ptr<HomeTopicViewModel> weak = weak_from_this();
   request_->getRequest<HomeTopicModel>(
       kTopicListEndpoint, parameters,
-      [weak, type, loadMore, page](const std::shared_ptr<HomeTopicModel>& answer) {
+      [weak, type, loadMore, page, session](const std::shared_ptr<HomeTopicModel>& answer) {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self || !self->answerFitsSession(session)) return;
         auto moveOn = [&](bool hasMore) {
           self->setIsLoadMore(hasMore);
           self->setPageNum(hasMore ? page + 1 : 1);
@@ -110,8 +122,8 @@ void HomeTopicViewModel::requestData() {
           self->report(kListReload);
         }
       },
-      [weak](const fnd::Error& error) {
-        if (auto self = weak.lock()) self->applyFailure(error);
+      [weak, session](const fnd::Error& error) {
+        if (auto self = weak.lock(); self && self->answerFitsSession(session)) self->applyFailure(error);
       });
 }
 

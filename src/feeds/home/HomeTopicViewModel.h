@@ -1,8 +1,10 @@
 #pragma once
 // The home screen's topic groups and their loading from "topic_list": featured topics (section
 // 0), the user's followed topics (section 1, extended page by page from its footer) and
-// recommended topics (section 2), each under its heading. It serves the grid's collection view
-// as data source and layout delegate. Main thread only.
+// recommended topics (section 2), each under its heading. The followed group is the signed-in
+// account's: it goes when the account's session ends, and an answer asked for in an ended
+// session is dropped. It serves the grid's collection view as data source and layout delegate.
+// Main thread only.
 #include <array>
 #include <memory>
 #include <string>
@@ -30,10 +32,14 @@ class HomeTopicViewModel : public BaseViewModel,
   // the type and paging it was asked with: all groups replace the three (reload); one group's
   // answer appends its topics after the last one shown (when loading more; items inserted and
   // the section reloaded) or replaces that group (reload); an empty group changes nothing
-  // (nothing new); a failure changes nothing.
+  // (nothing new); a failure changes nothing. An answer or failure of a load sent in an ended
+  // account session is dropped.
   void requestData() override;
   // The footer's button: the next page of the followed group.
   void loadMoreButtonPressed();
+  // The followed group goes, with its footer; the paging starts again with all groups. The
+  // featured and recommended topics are everybody's and stay.
+  bool dropAccountData() override;
 
   const std::shared_ptr<KVHTTPRequest>& request() const { return request_; }
   const std::array<std::string, 3>& sectionTitles() const { return sectionTitles_; }

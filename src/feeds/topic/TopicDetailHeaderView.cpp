@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "Managers/AccountManager.h"
 #include "Managers/GlobalManager.h"
 #include "Managers/ShareManager.h"
 #include "base/AttributedTextMetrics.h"
@@ -123,7 +124,8 @@ void TopicDetailHeaderView::setTopicModel(std::shared_ptr<TopicModel> topic) {
                        ui::ControlStates::Normal);
   nameLabel_->setText(shown.owner ? shown.owner->username.value_or("") : "");
   followButton_->setHidden(shown.official);
-  followButton_->setSelected(shown.followed);
+  // Signed out, nothing reads as followed, whatever the record says.
+  followButton_->setSelected(AccountManager::sharedManager()->isAlreadyLogged() && shown.followed);
   setNeedsLayout();
 }
 

@@ -34,7 +34,8 @@ class TopicDetailHeaderView : public ui::CollectionReusableView {
   static double HeightForHeaderWithTopicModel(const TopicModel* topic);
 
   const std::shared_ptr<TopicModel>& topicModel() const { return topicModel_; }
-  // Keeps the topic and fills the views with it; none empties them.
+  // Keeps the topic and fills the views with it; none empties them. The follow button reads
+  // "已关注" only while a user is signed in and follows the topic.
   void setTopicModel(std::shared_ptr<TopicModel> topic);
 
   // Called with 0 (list) or 1 (grid) when the user switches the style.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "base/AccountSession.h"
 #include "base/BaseViewController.h"
 #include "base/EmptyState.h"
 #include "models/ListModels.h"
@@ -437,6 +438,40 @@ TEST_F(BaseListTest, ALoadThatLeftTheListEmptySaysWhyUntilALoadIsAnswered) {
       EXPECT_GT(label->frame().height(), 30) << "wrapped";
       snapshot("base_list_refused.png");
     }
+  }
+}
+
+// The end of an account's session while a pull-down's rows wait out their delay: a list of the
+// account's rows is emptied at once and the rows never come back; another list shows what it
+// holds at once. Either way the waiting result then leaves the table in step with its rows.
+TEST_F(BaseListTest, ASessionEndWhileAPullDownsRowsWaitLeavesTheTableInStep) {
+  std::vector<Value> first;
+  for (int i = 1; i <= 3; ++i)
+    first.push_back(
+        picture(std::to_string(i), "旧物" + std::to_string(i), "2015-06-12 1" + std::to_string(i) + ":00:00"));
+  for (bool accounts : {true, false}) {
+    SCOPED_TRACE(accounts ? "the account's rows" : "everybody's rows");
+    serve({{"1", page(first, false)}});
+    auto list = makeList();
+    list->model->setHoldsAccountData(accounts);
+    auto table = list->tableView();
+    auto header = svc::refreshHeader(*table);
+    loop.runUntilIdle();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 3);
+
+    serve({{"1", page({picture("9", "新碗", "2015-06-13 08:00:00")}, false)}});
+    header->beginRefreshing();
+    loop.runUntilIdle();
+    ASSERT_EQ(list->model->dataSource().size(), 4u);
+    ASSERT_EQ(table->numberOfRowsInSection(0), 3) << "the new row waits";
+    kv::AccountSession::end();
+    EXPECT_EQ(table->numberOfRowsInSection(0), accounts ? 0 : 4);
+    EXPECT_EQ(header->isRefreshing(), !accounts);
+    loop.runFor(kv::BaseListView::kPullDownResultDelay + 0.1);
+    EXPECT_EQ(list->model->dataSource().size(), accounts ? 0u : 4u);
+    EXPECT_EQ(table->numberOfRowsInSection(0), static_cast<int>(list->model->dataSource().size()));
+    EXPECT_FALSE(header->isRefreshing());
+    list->removeFromSuperview();
   }
 }
 

@@ -11,6 +11,7 @@
 #include "feeds/topic/TopicDetailViewController.h"
 #include "picture/PictureDetailPageViewController.h"
 #include "platform/automation/driver.h"
+#include "platform/automation/view_lookup.h"
 #include "platform/foundation/singleton.h"
 #include "publish/PhotoUploadProgressView.h"
 #include "publish/SendPhotoSuccessView.h"
@@ -235,6 +236,65 @@ TEST_F(HomeScreenTest, NotificationsReloadShowTheFollowingPageAndScrollOnlyThePa
   EXPECT_EQ(timelines.size(), 3u) << "launch, login, logout";
   EXPECT_EQ(groups.size(), 3u);
   EXPECT_TRUE(timelines[1].count("token") && !timelines[1].count("time"));
+}
+
+// A logout while the server is out of reach: what home showed of the account (the followed
+// topics under their heading, the following timeline) is gone the moment the session ends,
+// before the reloads go out; the failed reloads bring nothing back, nor does a page of the
+// account's timeline that was still on its way. The topics everybody sees stay.
+TEST_F(HomeScreenTest, ALogoutDropsTheAccountsTopicsAndTimelineAtOnceWhenTheReloadsFail) {
+  using Kind = devserver::Fault::Kind;
+  showTabs();
+  auto screen = home();
+  signIn();
+  loop.runUntilIdle();
+  auto topics = screen->topicView()->topicViewModel();
+  auto timeline = screen->followView()->followViewModel();
+  auto grid = screen->topicView()->collectionView();
+  ASSERT_EQ(topics->followedSource().size(), 6u);
+  ASSERT_FALSE(timeline->dataSource().empty());
+  const auto shows = [&](const char* text) {
+    return !automation::findViews(*window, automation::ViewQuery::text(text)).empty();
+  };
+  ASSERT_TRUE(shows("已关注话题"));
+  const auto featured = topics->featuredSource();
+  ASSERT_FALSE(featured.empty());
+
+  // The account's timeline asked again, its answer held by the server past the logout.
+  server->faults().add("timeline", {.kind = Kind::Delay, .seconds = 1});
+  screen->followView()->requestData();
+  for (int i = 0; i < 400 && server->faults().pending("timeline"); ++i) {
+    loop.waitForDueTask(0.05);
+    loop.runDue();
+  }
+  ASSERT_FALSE(server->faults().pending("timeline"));
+  // Out of reach from here: the logout's request and the reloads are dropped.
+  server->faults().add("*", {.kind = Kind::Drop, .times = -1});
+
+  auto account = kv::AccountManager::sharedManager();
+  account->setIsAlreadyLogged(false);
+  std::optional<size_t> followedAtEnd, timelineAtEnd;
+  account->logoutWithCompletion([&](bool, const std::optional<fnd::Error>&) {
+    // Where the settings screen returns to home; the reloads have not gone out yet.
+    followedAtEnd = topics->followedSource().size();
+    timelineAtEnd = timeline->dataSource().size();
+  });
+  loop.runUntilIdle();
+  ASSERT_TRUE(followedAtEnd.has_value()) << "the logout ended";
+  EXPECT_EQ(*followedAtEnd, 0u);
+  EXPECT_EQ(*timelineAtEnd, 0u);
+
+  EXPECT_TRUE(topics->followedSource().empty());
+  EXPECT_FALSE(topics->hasMorefollowed());
+  EXPECT_EQ(grid->numberOfItemsInSection(1), 0);
+  EXPECT_FALSE(shows("已关注话题"));
+  ASSERT_EQ(topics->featuredSource().size(), featured.size());
+  for (size_t i = 0; i < featured.size(); ++i) EXPECT_EQ(topics->featuredSource()[i]->tid, featured[i]->tid);
+  EXPECT_TRUE(topics->loadFailure()) << "the reload failed";
+
+  EXPECT_TRUE(timeline->dataSource().empty()) << "the late page of the account's timeline landed nowhere";
+  EXPECT_EQ(screen->followView()->collectionView()->numberOfItemsInSection(0), 0);
+  EXPECT_TRUE(timeline->loadFailure()) << "the reload failed";
 }
 
 TEST_F(HomeScreenTest, ATopicOpensItsPageAndACardThePagerOverTheTimeline) {

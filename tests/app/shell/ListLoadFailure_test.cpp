@@ -1,8 +1,12 @@
 // The tabs' lists over the development server when it cannot be reached, refuses, answers with
 // nothing or comes back: a list that a load left empty says why where its rows would be, a
 // pull-down loads again, and a list the server answered empty keeps its own empty text. A link
-// to a user the server does not know shows the server's refusal, not an empty profile.
+// to a user the server does not know shows the server's refusal, not an empty profile. A logout
+// with the server out of reach leaves nothing of the account on any list.
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 
 #include "Managers/GlobalManager.h"
 #include "base/BaseListView.h"
@@ -13,9 +17,11 @@
 #include "feeds/home/HomeFollowView.h"
 #include "feeds/home/HomeTopicView.h"
 #include "feeds/home/HomeViewController.h"
+#include "feeds/topic/TopicDetailViewController.h"
 #include "messages/MessageContentView.h"
 #include "messages/MessageViewController.h"
 #include "platform/automation/view_lookup.h"
+#include "profile/FavoriteContentView.h"
 #include "profile/ProfileContentView.h"
 #include "profile/ProfileViewController.h"
 #include "services/refresh/refresh_header.h"
@@ -145,6 +151,78 @@ TEST_F(ListLoadFailureTest, AListALoadLeftEmptySaysWhyAndAPullDownLoadsAgain) {
     EXPECT_GT(rowsShown(*shown.list), 0);
     EXPECT_EQ(said(*shown.list), std::nullopt);
   }
+}
+
+// A logout while the server is out of reach: from the moment the session ends, no list shows
+// anything of the account (the own profile's record included), nor does anything of it come
+// back with the failed reloads; lists of what everybody sees keep their rows, and none of their
+// cells, nor a topic's page left open, still reads "已关注".
+TEST_F(ListLoadFailureTest, ALogoutLeavesNothingOfTheAccountWhenTheServerIsOutOfReach) {
+  signIn();
+  showTabs();
+  auto lists = everyList();
+  auto favourites = std::make_shared<kv::FavoriteContentView>(window->bounds());
+  lists.push_back({"favourites", favourites, "暂无收藏的好物"});
+  const std::set<std::string> everybodys = {"home topics", "discover features", "discover topics", "discover users"};
+  auto profile = rootOfTab<kv::ProfileViewController>(4)->contentView();
+  ASSERT_EQ(profile->headerView()->userModel()->username, "林小满");
+  auto home = rootOfTab<kv::HomeViewController>(0);
+  auto homeTopics = home->topicView()->collectionView();
+  for (const auto& shown : lists) {
+    SCOPED_TRACE(shown.name);
+    EXPECT_GT(rowsShown(*shown.list), 0);
+  }
+  // A followed topic's page open over home (an official one has no follow button).
+  const auto& followed = home->topicView()->topicViewModel()->followedSource();
+  auto topic = std::find_if(followed.begin(), followed.end(), [](const auto& t) { return t && !t->official; });
+  ASSERT_NE(topic, followed.end());
+  auto topicPage = std::make_shared<kv::TopicDetailViewController>(*topic);
+  homeNavigation()->pushViewController(topicPage, false);
+  settle();
+  auto followedShown = [&] { return !automation::findViews(*window, automation::ViewQuery::text("已关注")).empty(); };
+  ASSERT_TRUE(followedShown()) << "the topic's page";
+  rootOfTab<kv::DiscoverViewController>(1)->contentView()->scrollView()->setContentOffset(
+      {window->bounds().width(), 0});
+  settle();
+  ASSERT_TRUE(followedShown()) << "the followed topics among the latest";
+
+  const int port = server->port();
+  server->stop();
+  auto account = kv::AccountManager::sharedManager();
+  account->setIsAlreadyLogged(false);
+  std::map<std::string, int> rowsAtEnd;
+  account->logoutWithCompletion([&](bool, const std::optional<fnd::Error>&) {
+    for (const auto& shown : lists) rowsAtEnd[shown.name] = rowsShown(*shown.list);
+  });
+  settle();
+  ASSERT_EQ(rowsAtEnd.size(), lists.size()) << "the logout ended";
+  for (const auto& shown : lists) {
+    SCOPED_TRACE(shown.name);
+    if (everybodys.count(shown.name)) {
+      EXPECT_GT(rowsShown(*shown.list), 0);
+    } else {
+      EXPECT_EQ(rowsAtEnd[shown.name], 0) << "at once";
+      EXPECT_EQ(rowsShown(*shown.list), 0);
+    }
+  }
+  EXPECT_EQ(homeTopics->numberOfItemsInSection(1), 0) << "the followed topics";
+  EXPECT_FALSE(profile->headerView()->userModel()->username);
+  EXPECT_FALSE(followedShown()) << "the followed topics among the latest";
+  rootOfTab<kv::HomeViewController>(0);
+  EXPECT_EQ(homeNavigation()->topViewController(), topicPage);
+  EXPECT_FALSE(followedShown()) << "the topic's page";
+
+  // Signed in again: what the tabs show of the account comes anew, the own profile's record too.
+  restartServer(port);
+  signIn();
+  settle();
+  for (const char* name : {"home following", "messages", "friends' activity", "own profile"}) {
+    SCOPED_TRACE(name);
+    auto shown = std::find_if(lists.begin(), lists.end(), [&](const TabList& each) { return each.name == name; });
+    EXPECT_GT(rowsShown(*shown->list), 0);
+  }
+  EXPECT_EQ(homeTopics->numberOfItemsInSection(1), 6);
+  EXPECT_EQ(profile->headerView()->userModel()->username, "林小满");
 }
 
 TEST_F(ListLoadFailureTest, AListTheServerRefusesSaysTheServersReason) {
