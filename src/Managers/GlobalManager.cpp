@@ -39,9 +39,14 @@ constexpr const char* kAnswersShowingFollows[] = {"user_data",    "user_timeline
                                                   "recommend",    "search",        "like_user_list",
                                                   "related_pics", "theme_detail",  "goods_detail"};
 
-void forgetAnswersShowingFollows() {
+// The answers that show whether the signed-in user follows a topic: its page, discover's latest
+// topics, home's groups (the followed one) and the topics found.
+constexpr const char* kAnswersShowingTopicFollows[] = {"theme_detail", "theme_list", "topic_list", "search"};
+
+template <size_t N>
+void forgetAnswers(const char* const (&endpoints)[N]) {
   const auto request = KVHTTPRequest::manager();
-  for (const char* endpoint : kAnswersShowingFollows) request->removeCacheWithEndpoint(endpoint);
+  for (const char* endpoint : endpoints) request->removeCacheWithEndpoint(endpoint);
 }
 
 // Whether a raw answer says status YES; an answer without one is NO.
@@ -333,7 +338,7 @@ void GlobalManager::handleFollowUser(const std::shared_ptr<UserModel>& user,
       [user, isUnfollow] {
         user->followed = !isUnfollow;
         // Nothing read before the change may show it undone, on this screen or any other.
-        forgetAnswersShowingFollows();
+        forgetAnswers(kAnswersShowingFollows);
       },
       [] {
         // The server takes a follow it already holds, and an unfollow of someone not followed,
@@ -370,7 +375,11 @@ void GlobalManager::handleFollowTopic(const std::shared_ptr<TopicModel>& topic,
   if (topic->tid) parameters["theme"] = *topic->tid;
   sendFollowAction(
       "theme_action", std::move(parameters), followButton, isUnfollow,
-      [topic, isUnfollow] { topic->followed = !isUnfollow; }, nullptr,
+      [topic, isUnfollow] {
+        topic->followed = !isUnfollow;
+        forgetAnswers(kAnswersShowingTopicFollows);
+      },
+      nullptr,
       [tid = topic->tid.value_or(""), isUnfollow](KVHTTPRequest::Settle settle) {
         // The topic's page, as the signed-in user sees it, says whether they follow.
         fnd::Value query = AccountManager::sharedManager()->signInParameters();

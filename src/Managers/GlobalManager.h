@@ -140,8 +140,8 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
                   Completion completion);
   void unfollowUser(const std::shared_ptr<UserModel>& user, const std::shared_ptr<ui::Button>& followButton,
                     Completion completion);
-  // The same for topics ("theme_action"); an accepted one sets the topic's `followed` and posts
-  // nothing.
+  // The same for topics ("theme_action"); an accepted one sets the topic's `followed`, forgets
+  // the stored answers that show which topics the user follows, and posts nothing.
   void followTopic(const std::shared_ptr<TopicModel>& topic, const std::shared_ptr<ui::Button>& followButton,
                    Completion completion);
   void unfollowTopic(const std::shared_ptr<TopicModel>& topic, const std::shared_ptr<ui::Button>& followButton,

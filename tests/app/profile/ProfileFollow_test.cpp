@@ -11,6 +11,8 @@
 #include "feeds/discover/DiscoverListView.h"
 #include "feeds/discover/DiscoverListViewCell.h"
 #include "feeds/discover/DiscoverViewModel.h"
+#include "feeds/topic/TopicDetailHeaderView.h"
+#include "feeds/topic/TopicDetailViewController.h"
 #include "picture/PictureLikeUsersViewController.h"
 #include "picture/PictureLikeUsersViewModel.h"
 #include "platform/foundation/date.h"
@@ -275,6 +277,37 @@ TEST_F(ProfileFollowTest, AListOfUsersShownAgainRightAfterAFollowShowsItAsTheSer
     EXPECT_EQ(row->followed, follows);
     ASSERT_NE(followButtonOf(*list, id), nullptr);
     EXPECT_EQ(followButtonOf(*list, id)->isSelected(), follows);
+  }
+}
+
+// A topic's page opened again right after the user follows or unfollows the topic there shows it
+// as the server holds it, not the page stored before (kept 30 s).
+TEST_F(ProfileFollowTest, ATopicPageOpenedAgainRightAfterAFollowShowsItAsTheServerHoldsIt) {
+  openProfileTab();
+  const auto openTopic = [&] {
+    auto page = std::make_shared<kv::TopicDetailViewController>(kv::Text("308"));
+    EXPECT_TRUE(profileNavigation()->pushViewController(page, false));
+    loop.runFor(1);
+    loop.runUntilIdle();
+    window->layoutIfNeeded();
+    return page;
+  };
+  const auto followButton = [](kv::TopicDetailViewController& page) -> std::shared_ptr<ui::Button> {
+    auto header = kvtest::findViewOfClass<kv::TopicDetailHeaderView>(page.view());
+    return header ? header->followButton() : nullptr;
+  };
+  for (const bool follow : {true, false}) {
+    SCOPED_TRACE(follow ? "follow" : "unfollow");
+    auto page = openTopic();
+    auto button = followButton(*page);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->isSelected(), !follow);
+    tapFollow(button);
+    back();
+    const auto again = openTopic();
+    ASSERT_NE(followButton(*again), nullptr);
+    EXPECT_EQ(followButton(*again)->isSelected(), follow) << "within the stored page's 30 s";
+    back();
   }
 }
 
