@@ -76,6 +76,21 @@ class PictureDetailScreenTest : public kvtest::TimelineCardsEnvironment {
     if (pop) pop->textView()->setText(said);
     return pop;
   }
+  // Tags as "name:count".
+  static std::vector<std::string> names(const kv::ModelList<kv::TagModel>& tags) {
+    std::vector<std::string> out;
+    for (const auto& t : tags) out.push_back(t->name.value_or("") + ":" + std::to_string(t->count));
+    return out;
+  }
+  // The tags 10086 has given 10401, as the server holds them.
+  std::vector<std::string> given() {
+    std::vector<std::string> out;
+    server->changeStore([&](devserver::Store& store) {
+      for (const auto& mark : store.picture("10401")->tags)
+        if (mark.user == "10086") out.push_back(mark.tag);
+    });
+    return out;
+  }
   // How many comments of 林小满's saying `said` the server holds on `picid`.
   int storedComments(const std::string& picid, const std::string& said) {
     int n = 0;
@@ -270,20 +285,6 @@ TEST_F(PictureDetailScreenTest, TagsThatFailAreTakenBackAndStillChosenWhenTheInp
   signIn();
   auto page = open("10401");  // a picture with tags
   ASSERT_NE(page, nullptr);
-  auto names = [](const kv::ModelList<kv::TagModel>& tags) {
-    std::vector<std::string> out;
-    for (const auto& t : tags) out.push_back(t->name.value_or("") + ":" + std::to_string(t->count));
-    return out;
-  };
-  // The tags 10086 has given 10401, as the server holds them.
-  auto given = [&] {
-    std::vector<std::string> out;
-    server->changeStore([&](devserver::Store& store) {
-      for (const auto& mark : store.picture("10401")->tags)
-        if (mark.user == "10086") out.push_back(mark.tag);
-    });
-    return out;
-  };
   const auto before = names(shown(*page)->tags);
   ASSERT_FALSE(before.empty());
   kv::TagDataManager::sharedManager()->updateTagData();  // the board's catalogue, as at launch
@@ -767,20 +768,6 @@ TEST_F(PictureDetailScreenTest, TagsWhoseAnswerWasLostShowWhatTheServerHolds) {
   signIn();
   kv::TagDataManager::sharedManager()->updateTagData();  // the board's catalogue, as at launch
   loop.runUntilIdle();
-  auto names = [](const kv::ModelList<kv::TagModel>& tags) {
-    std::vector<std::string> out;
-    for (const auto& t : tags) out.push_back(t->name.value_or("") + ":" + std::to_string(t->count));
-    return out;
-  };
-  // The tags 10086 has given 10401, as the server holds them.
-  auto given = [&] {
-    std::vector<std::string> out;
-    server->changeStore([&](devserver::Store& store) {
-      for (const auto& mark : store.picture("10401")->tags)
-        if (mark.user == "10086") out.push_back(mark.tag);
-    });
-    return out;
-  };
   struct Case {
     const char* what;
     Kind fault;
