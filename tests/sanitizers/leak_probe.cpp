@@ -5,6 +5,8 @@
 //   system      a library built as the system's are, without frame pointers (system_keeper.c)
 //   ours        this program, through g_malloc0
 //   ours-glib   this program, through a GLib function that allocates inside GLib (g_strnfill)
+// A second argument is left to the sanitizer defaults: the program's (tests/CMakeLists.txt gives
+// the probe the kavelin program's), which look for --headless.
 // Exit status 2 for a wrong argument.
 #include <glib.h>
 
@@ -39,7 +41,7 @@ void keep(void* block) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* keeper = argc == 2 ? argv[1] : "";
+  const char* keeper = argc == 2 || argc == 3 ? argv[1] : "";
   if (std::strcmp(keeper, "system") == 0) {
     kv_system_keeper_keep(kBlocks, kSize);
   } else if (std::strcmp(keeper, "ours") == 0) {
@@ -47,7 +49,7 @@ int main(int argc, char** argv) {
   } else if (std::strcmp(keeper, "ours-glib") == 0) {
     keepOursThroughGlib();
   } else {
-    std::fprintf(stderr, "usage: %s system|ours|ours-glib\n", argv[0]);
+    std::fprintf(stderr, "usage: %s system|ours|ours-glib [argument]\n", argv[0]);
     return 2;
   }
   std::printf("kept %u blocks of %zu bytes\n", kBlocks, static_cast<size_t>(kSize));

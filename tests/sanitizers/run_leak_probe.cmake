@@ -1,9 +1,10 @@
-# One run of the leak probe (leak_probe.cpp) with the tree's own sanitizer defaults, its
-# suppressions being the tree's list plus one line for the probe's stand-in system library
-# (LIBRARY, its file name). KEEPER "system" passes when the library's leak is found and forgiven;
-# any other passes when the leak is reported and fails the probe.
-#   cmake -DPROBE=... -DKEEPER=system|ours|ours-glib -DSUPPRESSIONS=lsan.supp -DLIBRARY=name
-#         -DWORK=dir -P run_leak_probe.cmake
+# One run of the leak probe (leak_probe.cpp) with the tree's own sanitizer defaults and the
+# program's ARGUMENT (as the program's runs with it), its suppressions being the tree's list plus
+# one line for the probe's stand-in system library (LIBRARY, its file name). KEEPER "system"
+# passes when the library's leak is found and forgiven; any other passes when the leak is
+# reported and fails the probe.
+#   cmake -DPROBE=... -DKEEPER=system|ours|ours-glib -DARGUMENT=--headless -DSUPPRESSIONS=lsan.supp
+#         -DLIBRARY=name -DWORK=dir -P run_leak_probe.cmake
 foreach(var PROBE KEEPER SUPPRESSIONS LIBRARY WORK)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "run_leak_probe.cmake: ${var} is not given")
@@ -16,7 +17,7 @@ file(WRITE ${suppressions} "${listed}\nleak:${LIBRARY}\n")
 # The built-in options are what is checked: none from the caller's environment.
 unset(ENV{ASAN_OPTIONS})
 set(ENV{LSAN_OPTIONS} "suppressions=${suppressions}:print_suppressions=1")
-execute_process(COMMAND ${PROBE} ${KEEPER} OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+execute_process(COMMAND ${PROBE} ${KEEPER} ${ARGUMENT} OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
 if(NOT output MATCHES "kept 2 blocks of 1024 bytes")
   message(FATAL_ERROR "the probe did not keep its blocks (exit ${status}):\n${output}")
 endif()
