@@ -99,8 +99,12 @@ endfunction()
 # (GoogleTest's own sharding): a process per test case spent more time starting, loading its
 # libraries and setting up fonts and threads than testing. One case runs by hand with
 # `<build>/tests/<name> --gtest_filter=Suite.Case`.
+# WEBKIT_CASES (a GoogleTest filter) names the cases that run WPE WebKit in the test's process:
+# the sanitized tree (KV_BUILD_FUZZ) runs them apart, as name/webkit, recording each allocation's
+# whole stack (tests/sanitizers/sanitizer_defaults.cpp says why and what it costs), and the
+# shards run the other cases.
 function(kv_test name)
-  cmake_parse_arguments(ARG "UNITY_BY_TARGET" "DIR;SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY_BY_TARGET" "DIR;SHARDS;WEBKIT_CASES" "DEPS" ${ARGN})
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
@@ -118,12 +122,21 @@ function(kv_test name)
   add_dependencies(${name} kv_bundle kv_devserver_images kv_devserver_packs)
   target_compile_definitions(${name} PRIVATE KV_DEVSERVER_IMAGES_DIR="${KV_DEVSERVER_IMAGES_DIR}"
                              KV_DEVSERVER_PACKS_DIR="${KV_DEVSERVER_PACKS_DIR}")
+  set(environment "KV_SOURCE_DIR=${CMAKE_SOURCE_DIR};KV_BUNDLE_DIR=${KV_BUNDLE_DIR}")
+  set(others "")
+  if(KV_BUILD_FUZZ AND ARG_WEBKIT_CASES)
+    add_test(NAME ${name}/webkit COMMAND ${name})
+    set_tests_properties(${name}/webkit PROPERTIES TIMEOUT 600
+      ENVIRONMENT "GTEST_FILTER=${ARG_WEBKIT_CASES};${environment}"
+      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0")
+    set(others "GTEST_FILTER=-${ARG_WEBKIT_CASES};")
+  endif()
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(shard RANGE ${last})
     add_test(NAME ${name}/${shard} COMMAND ${name})
     # A shard holds several end-to-end runs at most; its limit is theirs together, on a loaded
     # two-core machine.
     set_tests_properties(${name}/${shard} PROPERTIES TIMEOUT 600
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard};KV_SOURCE_DIR=${CMAKE_SOURCE_DIR};KV_BUNDLE_DIR=${KV_BUNDLE_DIR}")
+      ENVIRONMENT "${others}GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard};${environment}")
   endforeach()
 endfunction()
