@@ -21,17 +21,7 @@ TEST_F(WindowCloseTest, AWindowClosedAtAnyMomentOfTheStartUpEndsTheProgram) {
       {"open"},  {"frame"}, {"libraries"},  {"thread"},      {"check"},       {"spare"},
       {"ready"}, {"page"},  {"page", "50"}, {"page", "100"}, {"page", "200"}, {"check", "100"}};
   for (const auto& moment : moments) {
-    std::string at = moment.front();
-    if (moment.size() > 1) at += " + " + moment[1];
-    SCOPED_TRACE(at);
-    std::vector<std::string> command = {KV_WINDOW_CLOSE_PROBE};
-    command.insert(command.end(), moment.begin(), moment.end());
-    kvtest::ProgramOptions options;
-    options.limit = 60;
-    const kvtest::ProgramRun ran = kvtest::runProgram(command, options);
-    EXPECT_EQ(ran.status, 0) << "signal " << ran.signal << "\n" << ran.output;
-    EXPECT_NE(ran.output.find("closed at " + at), std::string::npos) << ran.output;
-    kvtest::expectNothingWentWrong(ran, ran.output);
+    kvtest::expectProbeEndsCleanly(KV_WINDOW_CLOSE_PROBE, moment, "closed at");
     if (HasFailure()) return;
   }
 }

@@ -159,6 +159,22 @@ void expectNothingWentWrong(const ProgramRun& ran, const std::string& output) {
   EXPECT_TRUE(ran.allGone) << "a process was still running at the limit; the output:\n" << output;
 }
 
+ProgramRun expectProbeEndsCleanly(const std::string& probe, const std::vector<std::string>& args,
+                                  const std::string& says) {
+  std::string moment;
+  for (const auto& arg : args) moment += (moment.empty() ? "" : " + ") + arg;
+  SCOPED_TRACE(moment);
+  std::vector<std::string> command = {probe};
+  command.insert(command.end(), args.begin(), args.end());
+  ProgramOptions options;
+  options.limit = 60;
+  const ProgramRun ran = runProgram(command, options);
+  EXPECT_EQ(ran.status, 0) << "signal " << ran.signal << "\n" << ran.output;
+  EXPECT_NE(ran.output.find(says + " " + moment), std::string::npos) << ran.output;
+  expectNothingWentWrong(ran, ran.output);
+  return ran;
+}
+
 std::vector<std::string> engineErrorLines(const std::string& output) {
   std::vector<std::string> lines;
   std::istringstream in(output);

@@ -43,6 +43,12 @@ ProgramRun runProgram(const std::vector<std::string>& args, const ProgramOptions
 // running at the limit.
 void expectNothingWentWrong(const ProgramRun& ran, const std::string& output);
 
+// Runs a probe: `probe` with `args` (a moment it names, the way tests/probes/ take it), within a
+// minute. Fails the test unless it exits with status 0 after printing "`says` <the arguments
+// joined by " + ">" and nothing went wrong (expectNothingWentWrong). Returns the run.
+ProgramRun expectProbeEndsCleanly(const std::string& probe, const std::vector<std::string>& args,
+                                  const std::string& says);
+
 // The lines of `output` in which GLib, or a library logging through it (WebKit, its WPE
 // backend), reports an error or a critical problem, or aborts ("Bail out!").
 std::vector<std::string> engineErrorLines(const std::string& output);

@@ -13,21 +13,11 @@ namespace {
 
 class WebEngineExitTest : public kvtest::TestEnvironment {
  protected:
-  // Runs the probe with `args`; checks the exit has status 0, says the moment it exited at, and
-  // that nothing it started crashed, complained or was left running.
-  void exitAt(const std::vector<std::string>& args) {
-    std::string moment = args.front();
-    for (size_t i = 1; i < args.size(); ++i) moment += " + " + args[i];
-    SCOPED_TRACE(moment);
-    std::vector<std::string> command = {KV_WEB_EXIT_PROBE};
-    command.insert(command.end(), args.begin(), args.end());
-    kvtest::ProgramOptions options;
-    options.limit = 60;
-    const kvtest::ProgramRun ran = kvtest::runProgram(command, options);
-    EXPECT_EQ(ran.status, 0) << "signal " << ran.signal << "\n" << ran.output;
-    EXPECT_NE(ran.output.find("exiting at " + moment), std::string::npos) << ran.output;
+  // Runs the probe with `args`: the exit has status 0, says the moment it exited at, GLib says
+  // nothing, and nothing it started crashed, complained or was left running.
+  static void exitAt(const std::vector<std::string>& args) {
+    const kvtest::ProgramRun ran = kvtest::expectProbeEndsCleanly(KV_WEB_EXIT_PROBE, args, "exiting at");
     EXPECT_EQ(ran.output.find("GLib"), std::string::npos) << ran.output;
-    kvtest::expectNothingWentWrong(ran, ran.output);
   }
 };
 
