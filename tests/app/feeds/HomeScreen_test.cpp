@@ -18,6 +18,7 @@
 #include "services/analytics/stand_in_analytics_reporter.h"
 #include "services/installed_apps/installed_apps.h"
 #include "tests/app/feeds/feeds_test_env.h"
+#include "tests/support/run_posted.h"
 
 namespace {
 
@@ -263,11 +264,7 @@ TEST_F(HomeScreenTest, ALogoutDropsTheAccountsTopicsAndTimelineAtOnceWhenTheRelo
   // The account's timeline asked again, its answer held by the server past the logout.
   server->faults().add("timeline", {.kind = Kind::Delay, .seconds = 1});
   screen->followView()->requestData();
-  for (int i = 0; i < 400 && server->faults().pending("timeline"); ++i) {
-    loop.waitForDueTask(0.05);
-    loop.runDue();
-  }
-  ASSERT_FALSE(server->faults().pending("timeline"));
+  ASSERT_TRUE(kvtest::runPostedUntil(loop, [&] { return !server->faults().pending("timeline"); }));
   // Out of reach from here: the logout's request and the reloads are dropped.
   server->faults().add("*", {.kind = Kind::Drop, .times = -1});
 

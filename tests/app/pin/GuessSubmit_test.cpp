@@ -24,6 +24,7 @@
 #include "services/web_image/image_cache.h"
 #include "tests/app/account/account_test_env.h"
 #include "tests/app/feeds/timeline_cards_env.h"
+#include "tests/support/run_posted.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tools/devserver/store.h"
 
@@ -312,11 +313,7 @@ TEST_F(GuessSubmitTest, APictureGuessedIsNotOfferedAgainAfterARelaunch) {
     if (c.meanwhile == Meanwhile::PageLeft) homeNavigation()->popToRootViewController(false);
     if (c.meanwhile == Meanwhile::PageReloaded) {
       // Back on the page while the server holds the guess, which it has not taken yet.
-      for (int i = 0; i < 400 && server->faults().pending("add_goods"); ++i) {
-        loop.waitForDueTask(0.05);
-        loop.runDue();
-      }
-      ASSERT_FALSE(server->faults().pending("add_goods"));
+      ASSERT_TRUE(kvtest::runPostedUntil(loop, [&] { return !server->faults().pending("add_goods"); }));
       screen->backItemPressed(nullptr);
       auto model = page->contentView()->pictureViewModel();
       model->setIsLoadMore(false);

@@ -23,6 +23,7 @@
 #include "platform/ui/core/application.h"
 #include "publish/PhotoUploadProgressView.h"
 #include "tests/app/publish/publish_test_env.h"
+#include "tests/support/run_posted.h"
 #include "tests/support/view_search.h"
 
 namespace {
@@ -130,13 +131,7 @@ class KeptPublishTest : public kvtest::PublishTestEnvironment {
     ASSERT_EQ(kv::AccountManager::sharedManager()->userModel()->didudozed, didudozed);
   }
   // Runs what the app posts, without waiting for answers in flight, until `done` (bounded).
-  bool pumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 400 && !done(); ++i) {
-      loop.waitForDueTask(0.05);
-      loop.runDue();
-    }
-    return done();
-  }
+  bool pumpUntil(const std::function<bool()>& done) { return kvtest::runPostedUntil(loop, done); }
 
   // The server holds each request to `path` before answering it, until release().
   void hold(const std::string& path) {
@@ -226,11 +221,7 @@ class KeptPublishTest : public kvtest::PublishTestEnvironment {
   // Waits (bounded) until the fault added for `endpoint` has been taken by its request, running
   // what the app posts meanwhile but not waiting for the answers in flight.
   bool arrived(const std::string& endpoint) {
-    for (int i = 0; i < 400 && server->faults().pending(endpoint); ++i) {
-      loop.waitForDueTask(0.05);
-      loop.runDue();
-    }
-    return !server->faults().pending(endpoint);
+    return kvtest::runPostedUntil(loop, [&] { return !server->faults().pending(endpoint); });
   }
 
   void snapshot(const std::string& name) {

@@ -29,6 +29,7 @@
 #include "services/installed_apps/installed_apps.h"
 #include "tests/app/account/account_test_env.h"
 #include "tests/app/publish/publish_test_env.h"
+#include "tests/support/run_posted.h"
 #include "tools/devserver/store.h"
 
 namespace {
@@ -530,11 +531,7 @@ TEST_F(SendPhotoTest, APublishAfterOneThatFailedOrStillRunsShowsItsPictureOnceWi
     tell(handOver("again" + std::to_string(++runs)));
     if (c.fault.kind == Fault::Kind::Delay) {
       // Held by the server: still on its way when the next publish starts.
-      for (int i = 0; i < 400 && server->faults().pending(c.endpoint); ++i) {
-        loop.waitForDueTask(0.05);
-        loop.runDue();
-      }
-      ASSERT_FALSE(server->faults().pending(c.endpoint));
+      ASSERT_TRUE(kvtest::runPostedUntil(loop, [&] { return !server->faults().pending(c.endpoint); }));
     } else {
       loop.runFor(1);
       loop.runUntilIdle();
