@@ -266,7 +266,7 @@ int main(int argc, char** argv) {
                                      // Only its problems: the app's own output stays readable.
                                      .log =
                                          [](const std::string& line) {
-                                           if (!line.starts_with("GET ") && !line.starts_with("POST "))
+                                           if (!line.starts_with('#'))
                                              std::fprintf(stderr, "devserver: %s\n", line.c_str());
                                          },
                                      .imagesDir = KV_DEVSERVER_IMAGES_DIR,

@@ -35,7 +35,7 @@ class DevServerTest : public TestEnvironment {
 
   void SetUp() override {
     TestEnvironment::SetUp();
-    log_ = std::make_shared<Log>();
+    log_ = std::make_shared<ServerLog>();
   }
   void TearDown() override {
     client_.reset();
@@ -53,11 +53,7 @@ class DevServerTest : public TestEnvironment {
             .appId = keys.ok() ? keys->appId : "",
             .secret = keys.ok() ? keys->secret : "",
             .port = 0,
-            .log =
-                [log = log_](const std::string& line) {
-                  std::lock_guard lock(log->mutex);
-                  log->lines.push_back(line);
-                },
+            .log = keptIn(log_),
             .imagesDir = data == shippedData() ? devServerImages() : std::filesystem::path(),
             .packsDir = data == shippedData() ? devServerPacks() : std::filesystem::path()};
   }
@@ -99,6 +95,11 @@ class DevServerTest : public TestEnvironment {
     std::lock_guard lock(log_->mutex);
     return log_->lines;
   }
+  // Its request lines in the order the requests arrived, once the server has stopped.
+  std::vector<std::string> stoppedRequests() {
+    server_->stop();
+    return log_->requestsInArrivalOrder();
+  }
 
   static std::string fileBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -107,11 +108,7 @@ class DevServerTest : public TestEnvironment {
     return buf.str();
   }
 
-  struct Log {
-    std::mutex mutex;
-    std::vector<std::string> lines;
-  };
-  std::shared_ptr<Log> log_;
+  std::shared_ptr<ServerLog> log_;
   std::unique_ptr<devserver::DevServer> server_;
   std::unique_ptr<httplib::Client> client_;
 };

@@ -39,10 +39,10 @@ TEST_F(DevServerTest, RequestsAreLoggedWithParameterNamesButNeverValues) {
   ASSERT_TRUE(write);
   EXPECT_EQ(envelopeOf(write)["status"], true);
 
-  auto log = stoppedLog();
+  auto log = stoppedRequests();
   ASSERT_EQ(log.size(), 2u);
   for (const auto& [line, start] :
-       {std::pair(log[0], "GET /api/timeline"), std::pair(log[1], "POST /api/add_user_event")}) {
+       {std::pair(log[0], "#1 GET /api/timeline"), std::pair(log[1], "#2 POST /api/add_user_event")}) {
     EXPECT_TRUE(line.starts_with(start)) << line;
     EXPECT_NE(line.find("token"), std::string::npos) << line;
     EXPECT_NE(line.find(" 200 "), std::string::npos) << line;
@@ -51,6 +51,51 @@ TEST_F(DevServerTest, RequestsAreLoggedWithParameterNamesButNeverValues) {
   }
   EXPECT_NE(log[1].find("picid"), std::string::npos) << "a form's names too: " << log[1];
   EXPECT_EQ(log[0].find(sign), std::string::npos) << log[0];
+}
+
+// A request's line is written once its answer has gone: one held up is logged after a later one
+// on another connection. The number each line starts with is the order they came in.
+TEST_F(DevServerTest, RequestLinesCarryTheOrderTheRequestsArrivedIn) {
+  struct Hold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool arrived = false, released = false;
+  };
+  auto hold = std::make_shared<Hold>();
+  auto o = options();
+  o.observe = [hold](const devserver::ObservedRequest& request) {
+    if (request.path != "/api/tag_list") return;
+    std::unique_lock lock(hold->mutex);
+    hold->arrived = true;
+    hold->changed.notify_all();
+    hold->changed.wait(lock, [&] { return hold->released; });
+  };
+  start(std::move(o));
+
+  std::thread first([this] {
+    httplib::Client own("127.0.0.1", server_->port());
+    own.set_read_timeout(30);
+    EXPECT_TRUE(own.Get("/api/tag_list?" + signedQuery({})));
+  });
+  {
+    std::unique_lock lock(hold->mutex);
+    EXPECT_TRUE(hold->changed.wait_for(lock, std::chrono::seconds(30), [&] { return hold->arrived; }));
+  }
+  EXPECT_EQ(api("theme_list", {{"page", 1}})["status"], true) << "answered while the first waits";
+  {
+    std::lock_guard lock(hold->mutex);
+    hold->released = true;
+  }
+  hold->changed.notify_all();
+  first.join();
+
+  const auto lines = stoppedLog();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].starts_with("#2 GET /api/theme_list ")) << lines[0];
+  EXPECT_EQ(log_->requestsInArrivalOrder(), (std::vector<std::string>{lines[1], lines[0]}));
+  EXPECT_EQ(devserver::arrivalNumberOf(lines[1]), 1u) << lines[1];
+  for (const char* other : {"state file /x is unreadable", "#-", "#12GET /", "#x GET /", "GET /api/timeline"})
+    EXPECT_EQ(devserver::arrivalNumberOf(other), std::nullopt) << other;
 }
 
 TEST_F(DevServerTest, AFixedAnswerFileAnswersInPlaceOfTheStore) {

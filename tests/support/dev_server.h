@@ -1,6 +1,8 @@
 #pragma once
 // Starting the development server in a test: on a free loopback port, signed with the keys of
 // the current settings, over the shipped sample community or a test's own folder.
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,10 +23,24 @@ namespace kvtest {
 inline std::filesystem::path devServerImages() { return KV_DEVSERVER_IMAGES_DIR; }
 inline std::filesystem::path devServerPacks() { return KV_DEVSERVER_PACKS_DIR; }
 
-// The request lines a server logged, for a test that checks what reached it.
+// The lines a server logged, for a test that checks what reached it.
 struct ServerLog {
   std::mutex mutex;
   std::vector<std::string> lines;
+
+  // The request lines in the order the requests arrived. A line is written once its answer has
+  // gone, and a later request on another connection can be answered first: only the number
+  // each line starts with tells the order.
+  std::vector<std::string> requestsInArrivalOrder() {
+    std::lock_guard lock(mutex);
+    std::vector<std::pair<std::uint64_t, std::string>> numbered;
+    for (const auto& line : lines)
+      if (auto number = devserver::arrivalNumberOf(line)) numbered.emplace_back(*number, line);
+    std::sort(numbered.begin(), numbered.end());
+    std::vector<std::string> out;
+    for (auto& [number, line] : numbered) out.push_back(std::move(line));
+    return out;
+  }
 };
 
 // A server's log callback that keeps every line in `log`.

@@ -43,8 +43,10 @@ namespace {
 constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kJSONType = "application/json; charset=utf-8";
 
-// When the request being answered on this worker thread arrived; the logger reads it.
+// When the request being answered on this worker thread arrived, and its arrival number; the
+// logger reads them.
 thread_local std::optional<std::chrono::steady_clock::time_point> requestStart;
+thread_local std::optional<std::uint64_t> requestNumber;
 // The parameters of a POST whose body the server read itself (the library's request, which the
 // logger is given, does not hold them).
 thread_local std::optional<httplib::Params> postParameters;
@@ -322,6 +324,8 @@ struct DevServer::Impl {
   // request is refused with it. Written before the accept loop starts.
   std::string loadProblem;
   std::mutex logMutex;
+  // Requests taken so far: each is numbered as it arrives, before it is routed.
+  std::atomic<std::uint64_t> arrivals{0};
 
   // The community; every endpoint runs under storeMutex.
   mutable std::mutex storeMutex;
@@ -351,6 +355,15 @@ DevServer::DevServer(Options options) : options_(std::move(options)) {}
 DevServer::~DevServer() { stop(); }
 
 std::string DevServer::origin() const { return std::string("http://") + kHost + ":" + std::to_string(port_); }
+
+std::optional<std::uint64_t> arrivalNumberOf(std::string_view logLine) {
+  if (!logLine.starts_with('#')) return std::nullopt;
+  std::uint64_t number = 0;
+  const char* end = logLine.data() + logLine.size();
+  const auto [rest, error] = std::from_chars(logLine.data() + 1, end, number);
+  if (error != std::errc() || rest == end || *rest != ' ') return std::nullopt;
+  return number;
+}
 
 std::string storageUploadURLAt(const std::string& origin) { return origin + kStorageUploadPath; }
 
@@ -650,6 +663,7 @@ fnd::Status DevServer::start() {
 
   server.set_pre_routing_handler([state](const httplib::Request&, httplib::Response& res) {
     requestStart = std::chrono::steady_clock::now();
+    requestNumber = ++state->arrivals;
     if (state->loadProblem.empty()) return httplib::Server::HandlerResponse::Unhandled;
     res.status = 503;
     res.set_content("the development server has no data: " + state->loadProblem + "\n", "text/plain; charset=utf-8");
@@ -670,8 +684,13 @@ fnd::Status DevServer::start() {
       duration = buf;
     }
     requestStart.reset();
-    state->log(options_, printable(req.method) + " " + printable(req.path) + (names.empty() ? "" : " (" + names + ")") +
-                             " " + std::to_string(res.status) + " " + duration);
+    // The line is written once the answer has gone, when a later request may have been answered
+    // already: the number tells the order they came in.
+    const std::string number = requestNumber ? "#" + std::to_string(*requestNumber) : "#-";
+    requestNumber.reset();
+    state->log(options_, number + " " + printable(req.method) + " " + printable(req.path) +
+                             (names.empty() ? "" : " (" + names + ")") + " " + std::to_string(res.status) + " " +
+                             duration);
   });
   // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would let a second
   // server share a port that is in use instead of failing.

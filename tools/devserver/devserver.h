@@ -5,11 +5,13 @@
 // the pages of the product's site. It also stands in for the cloud object store: files posted
 // to the upload address with a token of "upload_token" are kept, and each bucket is served at
 // "http://<bucket>.localhost:<port>/<key>".
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/result.h"
 #include "platform/foundation/value.h"
@@ -49,6 +51,10 @@ std::optional<long> utcOffsetFrom(const std::string& text);
 std::string storageUploadURLAt(const std::string& origin);
 std::string bucketURLAt(const std::string& origin, const std::string& bucket);
 
+// The arrival number a request's log line starts with (Options::log); none for any other line,
+// the server's reports among them.
+std::optional<std::uint64_t> arrivalNumberOf(std::string_view logLine);
+
 class Store;
 
 struct Options {
@@ -62,6 +68,9 @@ struct Options {
   int port = 0;
   // Receives one line per request (no line ending); from the server's worker threads, one
   // call at a time. Empty: the lines go to stderr. Reports about the state file come here too.
+  // A request's line is "#<n> <method> <path> (<parameter names>) <status> <milliseconds> ms",
+  // n numbering the requests in the order they arrived ("#-" for one refused before it was
+  // routed); it is written once the answer has gone, so lines may come in another order.
   std::function<void(const std::string&)> log = {};
   // The images served under /images/; empty: "<dataDir>/images".
   std::filesystem::path imagesDir = {};

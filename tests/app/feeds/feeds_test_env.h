@@ -179,12 +179,11 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
   }
 
   // The parameter names of each request of the app to `endpoint` (the server logs no values),
-  // in order; complete once the server has stopped.
+  // in the order the requests arrived; complete once the server has stopped.
   std::vector<std::set<std::string>> parameterNamesAfterStop(const std::string& endpoint) {
     server->stop();
-    std::lock_guard lock(log_->mutex);
     std::vector<std::set<std::string>> out;
-    for (const auto& line : log_->lines) {
+    for (const auto& line : log_->requestsInArrivalOrder()) {
       if (line.find(" /api/" + endpoint + " ") == std::string::npos || line.find("by_test") != std::string::npos)
         continue;
       std::set<std::string> names;
