@@ -340,14 +340,21 @@ void GlobalManager::handleFollowUser(const std::shared_ptr<UserModel>& user,
         // Nothing read before the change may show it undone, on this screen or any other.
         forgetAnswers(kAnswersShowingFollows);
       },
-      [] {
+      [weak = weak_from_this()] {
         // The server takes a follow it already holds, and an unfollow of someone not followed,
         // changing nothing: only its own count says whether this one changed the user's. The
         // signed-in user's profile applies it; the stored user is left alone. Unread, the count
         // stays as shown, and the profile's next load brings the server's (its stored answer was
         // forgotten).
+        auto self = weak.lock();
+        if (!self) return;
         const fnd::Value asked = AccountManager::sharedManager()->signInParameters();
-        readCurrentUser(std::nullopt, [asked](const std::shared_ptr<UserModel>& me) {
+        // Reads of follows in quick succession may come back in any order: an earlier one holds
+        // an older count, so only the latest one asked is shown.
+        const std::uint64_t read = ++self->ownCountReads_;
+        readCurrentUser(std::nullopt, [weak, asked, read](const std::shared_ptr<UserModel>& me) {
+          auto self = weak.lock();
+          if (!self || read != self->ownCountReads_) return;
           // A count of a session that has ended since (or another account's) is nobody's.
           if (!me || !me->following || AccountManager::sharedManager()->signInParameters() != asked) return;
           fnd::NotificationCenter::defaultCenter()->post(NotificationUpdateUserModel,

@@ -133,9 +133,10 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
   // forgets every stored answer that shows whom the user follows (the next load of a profile,
   // a list of users or of picture cards reads the server), then reads the signed-in user's
   // profile past the cache and posts NotificationUpdateUserModel with the object
-  // fnd::Value{"following": the count the server holds} (nothing when it cannot be read): the
-  // server accepts a follow it already holds, or an unfollow of someone not followed, without
-  // a change, and the count then stays.
+  // fnd::Value{"following": the count the server holds} (nothing when it cannot be read, or
+  // once a later follow has asked again: the reads may come back in another order): the server
+  // accepts a follow it already holds, or an unfollow of someone not followed, without a change,
+  // and the count then stays.
   void followUser(const std::shared_ptr<UserModel>& user, const std::shared_ptr<ui::Button>& followButton,
                   Completion completion);
   void unfollowUser(const std::shared_ptr<UserModel>& user, const std::shared_ptr<ui::Button>& followButton,
@@ -230,6 +231,8 @@ class GlobalManager : public ui::ActionSheetDelegate, public std::enable_shared_
   std::shared_ptr<KVHTTPRequest> reuqest_;
   std::weak_ptr<MessageBannerView> countBanner_;
 
+  // Reads of the signed-in user's follow count asked so far (handleFollowUser).
+  std::uint64_t ownCountReads_ = 0;
   std::shared_ptr<UserModel> unfollowingUser_;
   std::shared_ptr<TopicModel> unfollowingTopic_;
   std::shared_ptr<ui::Button> unfollowButton_;

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "Managers/AppConstants.h"
 #include "account/LoginPopView.h"
 #include "feeds/feature/FeatureDetailsViewController.h"
@@ -20,6 +24,7 @@
 #include "services/photo_viewer/photo_browser.h"
 #include "tests/app/managers/managers_test_env.h"
 #include "tests/support/dev_server.h"
+#include "tests/support/run_posted.h"
 #include "tools/devserver/devserver.h"
 #include "tools/devserver/store.h"
 #include "watermark/WatermarkLibraryViewController.h"
@@ -376,6 +381,55 @@ TEST_F(GlobalManagerTest, AnAcceptedFollowMarksTheUserAndRaisesTheFollowingCount
   EXPECT_EQ(results, (std::vector<bool>{true, true}));
   EXPECT_TRUE(other->followed);
   EXPECT_EQ(updates, 1);
+}
+
+// An unfollow and a follow at once, the first read of the own count slow: it comes back after
+// the second with the count from between the two, and must not replace the server's latest.
+TEST_F(GlobalManagerTest, OnlyTheLatestReadOfTheOwnCountIsShown) {
+  signIn();
+  watchUserUpdates();
+  serveFollows({"20001"});
+  struct Hold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool arrived = false, released = false;
+  };
+  auto hold = std::make_shared<Hold>();
+  // The first read after the unfollow is answered from the store as it arrives, and held back
+  // until the app has shown the count of the read after the follow.
+  server.on("/api/user_data", [this, hold](const RecordingServer::Request& r) {
+    if (r.params.count("accountAction")) return RecordingServer::json({{"status", true}});
+    const RecordingServer::Reply reply = ownRecord();
+    std::unique_lock lock(hold->mutex);
+    if (!hold->arrived) {
+      hold->arrived = true;
+      hold->changed.wait_for(lock, std::chrono::seconds(30), [&] { return hold->released; });
+    }
+    return reply;
+  });
+  auto release = fnd::NotificationCenter::defaultCenter()->addObserver(kv::NotificationUpdateUserModel,
+                                                                       [hold](const fnd::Notification&) {
+                                                                         std::lock_guard lock(hold->mutex);
+                                                                         hold->released = true;
+                                                                         hold->changed.notify_all();
+                                                                       });
+  const size_t readsBefore = server.requests("/api/user_data").size();
+  auto u = user(true);
+  auto b = button(true);
+  global()->handleFollowUser(u, b, true, record());
+  ASSERT_TRUE(kvtest::runPostedUntil(loop, [&] {
+    std::lock_guard lock(hold->mutex);
+    return hold->arrived;
+  }));
+  EXPECT_EQ(results, std::vector<bool>{true});
+  global()->followUser(u, b, record());
+  loop.runUntilIdle();
+
+  EXPECT_EQ(results, (std::vector<bool>{true, true}));
+  EXPECT_TRUE(u->followed);
+  EXPECT_EQ(server.requests("/api/user_data").size(), readsBefore + 2) << "a read after each";
+  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(lastFollowing, 12) << "the count the server holds now";
 }
 
 TEST_F(GlobalManagerTest, ARefusedOrFailedFollowAnswersNoPutsTheButtonBackAndPostsNothing) {

@@ -19,14 +19,18 @@ class ManagersTestEnvironment : public AccountTestEnvironment {
  protected:
   void SetUp() override {
     AccountTestEnvironment::SetUp();
-    // The signed-in user with the count of those they follow.
     server.on("/api/user_data", [this](const RecordingServer::Request& r) {
       if (r.params.count("accountAction")) return RecordingServer::json({{"status", true}});
-      fnd::Value user = sampleUser();
-      std::lock_guard lock(followsMutex_);
-      user["following"] = std::to_string(follows_.size());
-      return RecordingServer::json({{"status", true}, {"data", user}});
+      return ownRecord();
     });
+  }
+
+  // The answer to "user_data": the signed-in user with the count of those they follow now.
+  RecordingServer::Reply ownRecord() {
+    fnd::Value user = sampleUser();
+    std::lock_guard lock(followsMutex_);
+    user["following"] = std::to_string(follows_.size());
+    return RecordingServer::json({{"status", true}, {"data", user}});
   }
 
   // "rs_action" as the product's server takes it, with the signed-in user following `follows`
