@@ -140,8 +140,8 @@ class Module {
   virtual ~Module() = default;
   // Whether the engine thread started; the reason when not. Starts it on first use.
   virtual const fnd::Status& status() = 0;
-  // Runs `task` on the engine thread after the tasks posted before it; dropped once the
-  // engine has ended. Any thread.
+  // Runs `task` on the engine thread after the tasks posted before it, never within the call
+  // (a task may post); dropped once the engine has ended. Any thread.
   virtual void post(std::function<void()> task) = 0;
   // For the process's exit: kills the web processes WebKit started, whatever they are doing, and
   // stops the engine thread for good, so that none starts after them (a web process left

@@ -37,6 +37,17 @@ gboolean runTask(gpointer data) {
 
 void deleteTask(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
+// Queues `task` on `context` after those queued before it. Never runs it in the call, as
+// g_main_context_invoke does on the context's own thread: there it would run under the caller's
+// locks, and before the tasks already queued.
+void queueTask(GMainContext* context, std::function<void()> task) {
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(source, runTask, new std::function<void()>(std::move(task)), deleteTask);
+  g_source_attach(source, context);
+  g_source_unref(source);
+}
+
 // Whether a context's requests are kept to this machine (see keepToMachine), on the context.
 constexpr char kLoopbackOnlyKey[] = "kv-loopback-only";
 
@@ -176,24 +187,25 @@ void Runtime::end(double limit) {
     Runtime* runtime = ending().running;
     if (!runtime) return;  // nothing started a web process, and nothing will now
     // The last task the thread runs: posted under the lock that post() takes.
-    g_main_context_invoke_full(runtime->context_, G_PRIORITY_DEFAULT, runTask, new std::function<void()>([done] {
-                                 killWebProcesses();
-                                 done->set_value();
-                                 // WebKit would hear of its processes' end and start others.
-                                 for (;;) pause();
-                               }),
-                               deleteTask);
+    queueTask(runtime->context_, [done] {
+      killWebProcesses();
+      done->set_value();
+      // WebKit would hear of its processes' end and start others.
+      for (;;) pause();
+    });
   }
-  // The thread is busy inside WebKit: what it starts meanwhile is not seen here.
-  if (killed.wait_for(std::chrono::duration<double>(limit)) != std::future_status::ready) killWebProcesses();
+  // The thread is busy inside WebKit (or is this one, ending from a task): what it starts
+  // meanwhile is not seen here.
+  if (ending().running->isEngineThread() ||
+      killed.wait_for(std::chrono::duration<double>(limit)) != std::future_status::ready)
+    killWebProcesses();
 }
 
 void Runtime::post(std::function<void()> task) {
   if (!status_.ok()) return;
   std::lock_guard lock(ending().mutex);
   if (ending().ended) return;
-  g_main_context_invoke_full(context_, G_PRIORITY_DEFAULT, runTask, new std::function<void()>(std::move(task)),
-                             deleteTask);
+  queueTask(context_, std::move(task));
 }
 
 Runtime::Timer& Runtime::Timer::operator=(Timer&& other) noexcept {

@@ -30,8 +30,9 @@ class Runtime {
   // Whether it started; the reason when it did not.
   const fnd::Status& status() const { return status_; }
 
-  // Runs `task` on the engine thread after the tasks posted before it. Dropped when the runtime
-  // did not start, and once the process is ending (end). Any thread.
+  // Runs `task` on the engine thread after the tasks posted before it, never within the call
+  // (a task may post). Dropped when the runtime did not start, and once the process is ending
+  // (end). Any thread.
   void post(std::function<void()> task);
 
   // For the process's exit: kills the web processes WebKit started and stops the engine thread for
