@@ -19,6 +19,9 @@ struct ProgramRun {
   std::vector<std::string> crashed;
   // Every process it started ended within the limit (those still running then are killed).
   bool allGone = false;
+  // Those still running at the limit, named: "pid 123 (WPEWebProcess)". The runner waits a few
+  // seconds more for them to go after killing them, then gives up.
+  std::vector<std::string> left;
   // Its standard output and error, and those of the processes it started.
   std::string output;
 };
@@ -35,7 +38,8 @@ struct ProgramOptions {
 };
 
 // Runs `args` (args[0] the program's path). Blocks until the program and every process it
-// started have ended, or the limit has passed.
+// started have ended, or until a little after the limit: every process still running then is
+// killed, in the program's process group or not.
 ProgramRun runProgram(const std::vector<std::string>& args, const ProgramOptions& options = {});
 
 // Fails the test when the program, or a process it started, left a GLib or WebKit error on its
