@@ -63,6 +63,13 @@ TEST_F(DevServerTest, RequestLinesCarryTheOrderTheRequestsArrivedIn) {
   };
   auto hold = std::make_shared<Hold>();
   auto o = options();
+  // The held request goes on once the later one's line is written.
+  o.log = [hold, keep = o.log](const std::string& line) {
+    keep(line);
+    std::lock_guard lock(hold->mutex);
+    hold->released = true;
+    hold->changed.notify_all();
+  };
   o.observe = [hold](const devserver::ObservedRequest& request) {
     if (request.path != "/api/tag_list") return;
     std::unique_lock lock(hold->mutex);
@@ -82,11 +89,6 @@ TEST_F(DevServerTest, RequestLinesCarryTheOrderTheRequestsArrivedIn) {
     EXPECT_TRUE(hold->changed.wait_for(lock, std::chrono::seconds(30), [&] { return hold->arrived; }));
   }
   EXPECT_EQ(api("theme_list", {{"page", 1}})["status"], true) << "answered while the first waits";
-  {
-    std::lock_guard lock(hold->mutex);
-    hold->released = true;
-  }
-  hold->changed.notify_all();
   first.join();
 
   const auto lines = stoppedLog();
