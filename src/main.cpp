@@ -72,6 +72,11 @@ struct Options {
   std::optional<bool> virtualTime;
 };
 
+// What the program says, before it has started anything or once its window could not open, when
+// no display a person can see is there.
+constexpr char kNoDisplayMessage[] =
+    "no display to open a window on; run headless: kavelin --headless --script FILE [--out DIR]";
+
 int fail(const std::string& message) {
   std::fprintf(stderr, "kavelin: %s\n", message.c_str());
   return 1;
@@ -234,9 +239,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  if (!options.headless && !displayAvailable()) {
-    return fail("no display to open a window on; run headless: kavelin --headless --script FILE [--out DIR]");
-  }
+  if (!options.headless && !displayAvailable()) return fail(kNoDisplayMessage);
 
   fnd::RunLoop::main();  // this thread is the main thread
   // The app asks its server at once: curl loads beside the start.
@@ -394,7 +397,11 @@ int main(int argc, char** argv) {
 #ifdef KV_HAVE_WINDOW
     shell::WindowHost host;
     // Returns when the window is closed; the app is terminated then.
-    if (auto ran = host.run(); !ran) status = fail("window: " + ran.error().message);
+    // The display seen at the start may refuse the window's own connection: then there is none.
+    if (auto ran = host.run(); !ran) {
+      const bool noDisplay = ran.error().domain == shell::kErrorDomain && ran.error().code == shell::kNoDisplay;
+      status = fail(noDisplay ? kNoDisplayMessage : "window: " + ran.error().message);
+    }
 #endif
   }
   if (server) server->stop();

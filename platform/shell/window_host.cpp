@@ -55,7 +55,21 @@ namespace {
 // SDL, once WindowHost::displayAvailable or open() has loaded it (every other call comes after).
 const sdl::Library& api() { return **sdl::library(); }
 
-fnd::Error sdlError(const std::string& what) { return fnd::Error{kErrorDomain, 1, what + ": " + api().GetError()}; }
+fnd::Error sdlError(const std::string& what) {
+  return fnd::Error{kErrorDomain, kVideoFailed, what + ": " + api().GetError()};
+}
+
+// Whether the video SDL has started can be seen, or was asked for by name. Without a display (or
+// when the display refuses SDL's connection) SDL falls back on its own to a driver that shows
+// nothing: a window there would run unseen until killed. Video started.
+bool videoIsSeenOrAskedFor() {
+  const char* driver = api().GetCurrentVideoDriver();
+  const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                                    std::strcmp(driver, "evdev") == 0);
+  const char* asked = api().GetHint(SDL_HINT_VIDEODRIVER);
+  const bool askedFor = asked && driver && std::strcmp(asked, driver) == 0;
+  return !invisible || askedFor;
+}
 
 gfx::Size screenSize() { return ui::Screen::main().bounds().size; }
 
@@ -223,15 +237,9 @@ bool WindowHost::displayAvailable() {
   if (!sdl::library().ok()) return false;
   if (api().WasInit(SDL_INIT_VIDEO)) return true;
   if (api().InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  // Without a display SDL falls back on its own to a driver that shows nothing: a window there
-  // would run unseen until killed. Such a driver counts only when it was asked for by name.
-  const char* driver = api().GetCurrentVideoDriver();
-  const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
-                                    std::strcmp(driver, "evdev") == 0);
-  const char* asked = api().GetHint(SDL_HINT_VIDEODRIVER);
-  const bool askedFor = asked && driver && std::strcmp(asked, driver) == 0;
+  const bool seen = videoIsSeenOrAskedFor();
   api().QuitSubSystem(SDL_INIT_VIDEO);
-  return !invisible || askedFor;
+  return seen;
 }
 
 WindowHost::WindowHost() : WindowHost(Options{}) {}
@@ -275,6 +283,14 @@ fnd::Status WindowHost::open() {
   if (const auto& loaded = sdl::library(); !loaded.ok()) return loaded.error();
   api().SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   if (api().InitSubSystem(SDL_INIT_VIDEO) != 0) return sdlError("cannot start the video");
+  // The display seen at start-up may refuse this connection (a busy X server, one going away).
+  if (!videoIsSeenOrAskedFor()) {
+    const std::string driver = api().GetCurrentVideoDriver();
+    api().QuitSubSystem(SDL_INIT_VIDEO);
+    return fnd::Error{
+        kErrorDomain, kNoDisplay,
+        "no display to open the window on (SDL fell back to its " + driver + " driver, which shows nothing)"};
+  }
   auto state = std::make_unique<State>();  // from here on its destructor undoes the steps
 
   const ui::Screen& screen = ui::Screen::main();
@@ -351,7 +367,7 @@ bool WindowHost::runOnce(double maxWait) {
 
 fnd::Status WindowHost::run() {
   if (fnd::RunLoop::main().usesVirtualClock())
-    return fnd::Error{kErrorDomain, 2, "the desktop window needs the main run loop on the real clock"};
+    return fnd::Error{kErrorDomain, kNeedsRealClock, "the desktop window needs the main run loop on the real clock"};
   if (auto opened = open(); !opened.ok()) return opened;
   while (runOnce()) {
   }

@@ -15,6 +15,12 @@
 namespace shell {
 
 inline constexpr char kErrorDomain[] = "shell";
+// The codes of the errors of kErrorDomain.
+enum ErrorCode : long {
+  kVideoFailed = 1,     // SDL could not start its video, make the window or its renderer
+  kNeedsRealClock = 2,  // run() on a main run loop with the virtual clock
+  kNoDisplay = 3,       // the video started on a driver that shows nothing, not asked for by name
+};
 
 // --- Geometry of the shown screen (pure functions; any thread) ---
 
@@ -48,10 +54,11 @@ class WindowHost {
   // Frames are drawn at most this often.
   static constexpr double kFrameInterval = 1.0 / 60;
 
-  // Whether a desktop window can be opened: SDL's video starts (a DISPLAY or WAYLAND_DISPLAY
-  // to talk to, or SDL_VIDEODRIVER naming the offscreen or dummy driver). False, never a crash,
-  // without one, so the program can point to its headless mode. Loads SDL on the first call
-  // (false as well when it does not load). Main thread.
+  // Whether a desktop window can be opened: SDL's video starts on a driver a person can see (a
+  // DISPLAY or WAYLAND_DISPLAY to talk to), or on one SDL_VIDEODRIVER names (the offscreen or
+  // dummy driver, say). False, never a crash, without one, so the program can point to its
+  // headless mode. Loads SDL on the first call (false as well when it does not load). The
+  // display may still refuse open() later: open() checks again. Main thread.
   static bool displayAvailable();
 
   // A host; nothing is opened yet. Main thread.
@@ -64,14 +71,16 @@ class WindowHost {
 
   // Opens the desktop window, then turns (runOnce) until it is closed or the application has
   // terminated, then closes it. Needs the main run loop on the real clock
-  // (fnd::RunLoop::useRealClock at start-up): an error, nothing opened, otherwise; open()'s error
-  // when the window cannot be made. Main thread, not from inside a run loop task.
+  // (fnd::RunLoop::useRealClock at start-up): kNeedsRealClock, nothing opened, otherwise; open()'s
+  // error when the window cannot be made. Main thread, not from inside a run loop task.
   fnd::Status run();
 
   // --- The steps of run(), for tests and hosts that drive the turns themselves ---
 
   // Starts SDL's video and opens the desktop window, sized to the main screen at the zoom, with
-  // a renderer (accelerated, else software). An error naming SDL's reason when any step fails
+  // a renderer (accelerated, else software). Only on a driver displayAvailable() accepts:
+  // kNoDisplay, nothing opened and the video stopped, when SDL fell back unasked to one that
+  // shows nothing (the display refused it). kVideoFailed naming SDL's reason when a step fails
   // (everything made so far is released). Nothing when already open. Main thread.
   fnd::Status open();
   // One turn: waits for desktop events at most `maxWait` seconds (less when a run loop task or

@@ -1,7 +1,8 @@
 // The desktop window host: where the screen lies in the window and how mouse positions become
-// points, the texture format matching the renderer's pixels, and (with SDL's offscreen driver,
-// no display needed) a host that opens, draws, takes clicks and typing, and closes the app, and
-// shows a web page drawn by WebKit that a person scrolls and taps.
+// points, the texture format matching the renderer's pixels, no window where SDL falls back
+// unasked to a driver that shows nothing, and (with SDL's offscreen driver, no display needed) a
+// host that opens, draws, takes clicks and typing, and closes the app, and shows a web page drawn
+// by WebKit that a person scrolls and taps.
 #include "platform/shell/window_host.h"
 
 #include <SDL.h>
@@ -12,7 +13,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/run_loop.h"
@@ -92,21 +95,50 @@ TEST(WindowHostGeometry, TextureFormatMatchesCairosPixelWords) {
   EXPECT_EQ(a, 255);
 }
 
+// No display for the test's time: DISPLAY and WAYLAND_DISPLAY unset and no video driver named
+// (SDL reads them as its video starts).
+class WithoutDisplay {
+ public:
+  WithoutDisplay() {
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+      if (const char* value = std::getenv(kNames[i])) kept_[i] = value;
+      unsetenv(kNames[i]);
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  }
+  ~WithoutDisplay() {
+    for (std::size_t i = 0; i < std::size(kNames); ++i)
+      if (kept_[i]) setenv(kNames[i], kept_[i]->c_str(), 1);
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  }
+  WithoutDisplay(const WithoutDisplay&) = delete;
+  WithoutDisplay& operator=(const WithoutDisplay&) = delete;
+
+ private:
+  static constexpr const char* kNames[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  std::optional<std::string> kept_[std::size(kNames)];
+};
+
 // With no display SDL settles, unasked, on its offscreen driver; the program must then say there
-// is no display rather than run a window nobody sees.
+// is no display rather than run a window nobody sees. open() checks for itself: the display the
+// start-up check saw may refuse the window's own connection (a busy X server, one going away).
 TEST(WindowHostDisplay, AFallbackThatShowsNothingIsNoDisplay) {
   if (std::filesystem::exists("/dev/dri")) GTEST_SKIP() << "a direct-rendering device can be a display";
-  const auto keep = [](const char* name) { return std::string(std::getenv(name) ? std::getenv(name) : "\x01"); };
-  const std::string display = keep("DISPLAY"), wayland = keep("WAYLAND_DISPLAY");
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
+  WithoutDisplay none;
   EXPECT_FALSE(shell::WindowHost::displayAvailable());
+  shell::WindowHost host(shell::WindowHost::Options{"test", 1});
+  const fnd::Status refused = host.open();
+  ASSERT_FALSE(refused.ok()) << "a window opened that nobody sees";
+  EXPECT_EQ(refused.error().domain, shell::kErrorDomain);
+  EXPECT_EQ(refused.error().code, shell::kNoDisplay) << refused.error().message;
+  EXPECT_FALSE(host.isOpen());
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the video is stopped again";
+
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   EXPECT_TRUE(shell::WindowHost::displayAvailable()) << "asked for by name, it is the display";
-  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-  if (display != "\x01") setenv("DISPLAY", display.c_str(), 1);
-  if (wayland != "\x01") setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+  const fnd::Status opened = host.open();
+  EXPECT_TRUE(opened.ok()) << opened.error().message;
+  EXPECT_TRUE(host.isOpen());
 }
 
 // A host on SDL's offscreen driver (no display needed) over a window with a field and a button.
@@ -316,6 +348,7 @@ TEST_F(OffscreenHostTest, RunNeedsTheRealClock) {
   const auto s = idle.run();
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().domain, shell::kErrorDomain);
+  EXPECT_EQ(s.error().code, shell::kNeedsRealClock);
   EXPECT_FALSE(idle.isOpen());
 }
 
