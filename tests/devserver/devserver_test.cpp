@@ -306,7 +306,9 @@ TEST_F(DevServerTest, ImagesAreServedWithTheirContentType) {
 }
 
 TEST_F(DevServerTest, TheServersEndOfAConnectionSendsAtOnce) {
-  start();
+  auto o = options();
+  o.keepAliveSeconds = 300;  // the server's end stays until stop(), however late the test looks
+  start(std::move(o));
   // An answer goes out as headers and then body: with Nagle's algorithm on the server's end, the
   // body of an answer on a kept-alive connection waits for the client's delayed ACK (40 ms).
   const int client = ::socket(AF_INET, SOCK_STREAM, 0);
