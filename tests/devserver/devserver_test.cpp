@@ -652,6 +652,12 @@ TEST_F(DevServerTest, ADelayHoldsTheAnswerAndAlwaysFaultsLastUntilCleared) {
   server_->faults().add("*", {.kind = Kind::Delay, .times = 1, .seconds = 30});
   client_->set_read_timeout(0, 300'000);  // gives up long before the delay ends
   EXPECT_FALSE(get("/api/tag_list?" + signedQuery({})));
+  // The client gave up, maybe before the server took the request: the next one goes only once
+  // this one has taken the delay, or it could be the one held.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (server_->faults().pending("*") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_FALSE(server_->faults().pending("*")) << "the first request never reached the server";
   client_->set_read_timeout(10);
   EXPECT_EQ(api("tag_list", Value::object())["status"], true);
 
