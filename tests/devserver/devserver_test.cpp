@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "platform/foundation/digest.h"
+#include "tests/support/request_gate.h"
+#include "tests/support/run_posted.h"
 
 namespace {
 
@@ -96,6 +98,38 @@ TEST_F(DevServerTest, RequestLinesCarryTheOrderTheRequestsArrivedIn) {
   EXPECT_EQ(devserver::arrivalNumberOf(lines[1]), 1u) << lines[1];
   for (const char* other : {"state file /x is unreadable", "#-", "#12GET /", "#x GET /", "GET /api/timeline"})
     EXPECT_EQ(devserver::arrivalNumberOf(other), std::nullopt) << other;
+}
+
+// A test holds a request where it says: on arrival nothing is carried out yet; once carried out
+// the store has changed, and the client still waits for the answer.
+TEST_F(DevServerTest, AGateHoldsARequestOnArrivalOrOnceCarriedOut) {
+  using At = kvtest::RequestGate::At;
+  kvtest::RequestGate gate;
+  auto o = options();
+  gate.attach(o);
+  start(std::move(o));
+  const Value comment = signedInAs(kvtest::kMika, {{"type", "2"}, {"picid", "10401"}, {"content", "门口那家"}});
+  auto comments = [&] {
+    const Value list = api("comment_list", {{"picid", "10401"}})["data"]["comment_list"];
+    return std::count_if(list.begin(), list.end(), [](const Value& c) { return c["content"] == "门口那家"; });
+  };
+  for (At at : {At::Arrival, At::Answer}) {
+    SCOPED_TRACE(at == At::Arrival ? "on arrival" : "once carried out");
+    const auto before = comments();
+    gate.hold("/api/add_user_event", at);
+    auto sent = std::async(std::launch::async, [&] {
+      httplib::Client own("127.0.0.1", server_->port());
+      own.set_read_timeout(30);
+      auto res = own.Post("/api/add_user_event", signedQuery(comment), "application/x-www-form-urlencoded");
+      return res ? Value::parse(res->body, nullptr, false)["status"] : Value();
+    });
+    EXPECT_TRUE(kvtest::runPostedUntil(fnd::RunLoop::main(), [&] { return gate.held(); }));
+    EXPECT_EQ(comments(), before + (at == At::Answer));
+    EXPECT_EQ(sent.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the answer waits";
+    gate.release();
+    EXPECT_EQ(sent.get(), true);
+    EXPECT_EQ(comments(), before + 1);
+  }
 }
 
 TEST_F(DevServerTest, AFixedAnswerFileAnswersInPlaceOfTheStore) {
