@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "platform/foundation/digest.h"
+#include "tests/support/request_gate.h"
+#include "tests/support/run_posted.h"
 
 namespace {
 
@@ -98,6 +100,38 @@ TEST_F(DevServerTest, RequestLinesCarryTheOrderTheRequestsArrivedIn) {
   EXPECT_EQ(devserver::arrivalNumberOf(lines[1]), 1u) << lines[1];
   for (const char* other : {"state file /x is unreadable", "#-", "#12GET /", "#x GET /", "GET /api/timeline"})
     EXPECT_EQ(devserver::arrivalNumberOf(other), std::nullopt) << other;
+}
+
+// A test holds a request where it says: on arrival nothing is carried out yet; once carried out
+// the store has changed, and the client still waits for the answer.
+TEST_F(DevServerTest, AGateHoldsARequestOnArrivalOrOnceCarriedOut) {
+  using At = kvtest::RequestGate::At;
+  kvtest::RequestGate gate;
+  auto o = options();
+  gate.attach(o);
+  start(std::move(o));
+  const Value comment = signedInAs(kvtest::kMika, {{"type", "2"}, {"picid", "10401"}, {"content", "门口那家"}});
+  auto comments = [&] {
+    const Value list = api("comment_list", {{"picid", "10401"}})["data"]["comment_list"];
+    return std::count_if(list.begin(), list.end(), [](const Value& c) { return c["content"] == "门口那家"; });
+  };
+  for (At at : {At::Arrival, At::Answer}) {
+    SCOPED_TRACE(at == At::Arrival ? "on arrival" : "once carried out");
+    const auto before = comments();
+    gate.hold("/api/add_user_event", at);
+    auto sent = std::async(std::launch::async, [&] {
+      httplib::Client own("127.0.0.1", server_->port());
+      own.set_read_timeout(30);
+      auto res = own.Post("/api/add_user_event", signedQuery(comment), "application/x-www-form-urlencoded");
+      return res ? Value::parse(res->body, nullptr, false)["status"] : Value();
+    });
+    EXPECT_TRUE(kvtest::runPostedUntil(fnd::RunLoop::main(), [&] { return gate.held(); }));
+    EXPECT_EQ(comments(), before + (at == At::Answer));
+    EXPECT_EQ(sent.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the answer waits";
+    gate.release();
+    EXPECT_EQ(sent.get(), true);
+    EXPECT_EQ(comments(), before + 1);
+  }
 }
 
 TEST_F(DevServerTest, AFixedAnswerFileAnswersInPlaceOfTheStore) {
@@ -308,7 +342,9 @@ TEST_F(DevServerTest, ImagesAreServedWithTheirContentType) {
 }
 
 TEST_F(DevServerTest, TheServersEndOfAConnectionSendsAtOnce) {
-  start();
+  auto o = options();
+  o.keepAliveSeconds = 300;  // the server's end stays until stop(), however late the test looks
+  start(std::move(o));
   // An answer goes out as headers and then body: with Nagle's algorithm on the server's end, the
   // body of an answer on a kept-alive connection waits for the client's delayed ACK (40 ms).
   const int client = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -652,6 +688,12 @@ TEST_F(DevServerTest, ADelayHoldsTheAnswerAndAlwaysFaultsLastUntilCleared) {
   server_->faults().add("*", {.kind = Kind::Delay, .times = 1, .seconds = 30});
   client_->set_read_timeout(0, 300'000);  // gives up long before the delay ends
   EXPECT_FALSE(get("/api/tag_list?" + signedQuery({})));
+  // The client gave up, maybe before the server took the request: the next one goes only once
+  // this one has taken the delay, or it could be the one held.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (server_->faults().pending("*") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_FALSE(server_->faults().pending("*")) << "the first request never reached the server";
   client_->set_read_timeout(10);
   EXPECT_EQ(api("tag_list", Value::object())["status"], true);
 

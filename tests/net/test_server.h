@@ -40,13 +40,11 @@ class TestServer {
   static constexpr std::chrono::seconds kHoldLimit{30};
 
   // For handlers: marks the request as arrived, then holds the answer back until `release()`
-  // (or kHoldLimit).
-  void hold() {
-    std::unique_lock lock(mutex_);
-    ++arrived_;
-    changed_.notify_all();
-    changed_.wait_for(lock, kHoldLimit, [&] { return released_; });
-  }
+  // (or kHoldLimit). Once released, every later hold() passes at once.
+  void hold() { holdForRelease(false); }
+  // The same for a hold armed again after a release: only a release() issued after this request
+  // arrived lets it go.
+  void holdUntilNextRelease() { holdForRelease(true); }
   // Blocks the test until `count` held requests have arrived (at most kHoldLimit; returns
   // whether they did).
   bool waitForHeld(int count) {
@@ -55,7 +53,7 @@ class TestServer {
   }
   void release() {
     std::lock_guard lock(mutex_);
-    released_ = true;
+    ++releases_;
     changed_.notify_all();
   }
 
@@ -73,13 +71,21 @@ class TestServer {
   }
 
  private:
+  void holdForRelease(bool ownRelease) {
+    std::unique_lock lock(mutex_);
+    ++arrived_;
+    changed_.notify_all();
+    const int before = ownRelease ? releases_ : 0;
+    changed_.wait_for(lock, kHoldLimit, [&] { return releases_ > before; });
+  }
+
   httplib::Server server_;
   int port_ = 0;
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable changed_;
   int arrived_ = 0;
-  bool released_ = false;
+  int releases_ = 0;
 };
 
 }  // namespace kvtest

@@ -26,7 +26,7 @@ class AnswerServer {
     int status = 200;
     std::string body;
     std::string contentType = "application/json; charset=utf-8";
-    bool hold = false;     // keep the answer back until `release` or the server goes away
+    bool hold = false;     // keep the answer back until a `release` after it came, or the server goes away
     std::string redirect;  // answer with a redirect to this target instead
 
     // An answer with `body` (JSON) and `status`.
@@ -65,7 +65,7 @@ class AnswerServer {
         }
         reply = it->second;
       }
-      if (reply.hold) server_.hold();
+      if (reply.hold) server_.holdUntilNextRelease();
       if (!reply.redirect.empty()) {
         res.set_redirect(reply.redirect);
         return;

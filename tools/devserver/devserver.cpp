@@ -646,20 +646,24 @@ fnd::Status DevServer::start() {
     res.status = 404;
     res.set_content("not found\n", "text/plain; charset=utf-8");
   };
-  server.Get(".*", route);
+  auto carryOut = [this, route](const httplib::Request& req, httplib::Response& res) {
+    route(req, res);
+    if (options_.answering) options_.answering(observed(req));
+  };
+  server.Get(".*", carryOut);
   // POST bodies are read here rather than by the library, whose own limit on a form is 8 KB
   // (fixed when it was built) and refused without an envelope: a long comment is a real use.
-  server.Post(
-      ".*", [this, route](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& content) {
-        httplib::Request whole = req;
-        const bool read = readBody(content, whole);
-        postParameters = whole.params;
-        if (!read) {
-          if (options_.observe) options_.observe(observed(req));
-          return sendEnvelope(res, 413, failureEnvelope("提交的内容太长"));
-        }
-        route(whole, res);
-      });
+  server.Post(".*", [this, carryOut](const httplib::Request& req, httplib::Response& res,
+                                     const httplib::ContentReader& content) {
+    httplib::Request whole = req;
+    const bool read = readBody(content, whole);
+    postParameters = whole.params;
+    if (!read) {
+      if (options_.observe) options_.observe(observed(req));
+      return sendEnvelope(res, 413, failureEnvelope("提交的内容太长"));
+    }
+    carryOut(whole, res);
+  });
 
   server.set_pre_routing_handler([state](const httplib::Request&, httplib::Response& res) {
     requestStart = std::chrono::steady_clock::now();

@@ -101,6 +101,9 @@ struct Options {
   // Told of every request before it is answered, values included (tests only: never a log);
   // from the server's worker threads, maybe at once.
   std::function<void(const ObservedRequest&)> observe = {};
+  // The same, told once the request is carried out (its fault taken, the store changed), before
+  // its answer is written: a test holds an answer here.
+  std::function<void(const ObservedRequest&)> answering = {};
 };
 
 // A server bound to 127.0.0.1 only. Requests are answered on its own threads; the object's

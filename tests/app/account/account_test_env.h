@@ -89,8 +89,10 @@ class RecordingServer {
     requests_.clear();
   }
 
-  // For handlers: holds the answer back until `release()` (see TestServer::hold).
+  // For handlers: holds the answer back until `release()` (see TestServer::hold and
+  // holdUntilNextRelease).
   void hold() { server_.hold(); }
+  void holdUntilNextRelease() { server_.holdUntilNextRelease(); }
   bool waitForHeld(int count) { return server_.waitForHeld(count); }
   void release() { server_.release(); }
 

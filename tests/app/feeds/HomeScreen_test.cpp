@@ -262,9 +262,9 @@ TEST_F(HomeScreenTest, ALogoutDropsTheAccountsTopicsAndTimelineAtOnceWhenTheRelo
   ASSERT_FALSE(featured.empty());
 
   // The account's timeline asked again, its answer held by the server past the logout.
-  server->faults().add("timeline", {.kind = Kind::Delay, .seconds = 1});
+  gate.hold("/api/timeline", kvtest::RequestGate::At::Answer);
   screen->followView()->requestData();
-  ASSERT_TRUE(kvtest::runPostedUntil(loop, [&] { return !server->faults().pending("timeline"); }));
+  ASSERT_TRUE(kvtest::runPostedUntil(loop, [&] { return gate.held(); }));
   // Out of reach from here: the logout's request and the reloads are dropped.
   server->faults().add("*", {.kind = Kind::Drop, .times = -1});
 
@@ -276,8 +276,9 @@ TEST_F(HomeScreenTest, ALogoutDropsTheAccountsTopicsAndTimelineAtOnceWhenTheRelo
     followedAtEnd = topics->followedSource().size();
     timelineAtEnd = timeline->dataSource().size();
   });
+  ASSERT_TRUE(kvtest::runPostedUntil(loop, [&] { return followedAtEnd.has_value(); })) << "the logout ended";
+  gate.release();
   loop.runUntilIdle();
-  ASSERT_TRUE(followedAtEnd.has_value()) << "the logout ended";
   EXPECT_EQ(*followedAtEnd, 0u);
   EXPECT_EQ(*timelineAtEnd, 0u);
 

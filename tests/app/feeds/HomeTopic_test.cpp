@@ -6,15 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "feeds/home/HomeTopicSectionView.h"
 #include "feeds/home/HomeTopicViewCell.h"
 #include "platform/ui/lists/collection_view_flow_layout.h"
 #include "services/refresh/refresh_header.h"
 #include "tests/app/feeds/feeds_test_env.h"
+#include "tests/support/run_posted.h"
 
 namespace {
 
@@ -243,15 +242,16 @@ TEST_F(HomeTopicTest, APullDownDuringTheFootersRequestLeavesThatPageAPageOfTheFo
   auto model = list->topicViewModel();
   loop.runUntilIdle();
 
-  // The footer's page comes late; the pull-down's answer first.
-  server->faults().add("topic_list", {.kind = devserver::Fault::Kind::Delay, .seconds = 1.0});
+  // The footer's page comes late: the server holds it until the pull-down's answer is applied.
+  gate.hold([](const devserver::ObservedRequest& r) {
+    const auto page = r.parameters.find("page");
+    return r.path == "/api/topic_list" && page != r.parameters.end() && page->second != "1";
+  });
   pressFooter(*list);
-  // The footer's request must be the delayed one: the pull-down goes out once it has arrived.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (server->faults().pending("topic_list") && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::yield();
-  ASSERT_FALSE(server->faults().pending("topic_list")) << "the footer's request never reached the server";
+  ASSERT_TRUE(kvtest::runPostedUntil(loop, [&] { return gate.held(); }));
   svc::refreshHeader(*list->collectionView())->beginRefreshing();
+  ASSERT_TRUE(kvtest::runPostedUntil(loop, [&] { return reports.size() == 2; }));
+  gate.release();
   loop.runUntilIdle();
   loop.runFor(2);
 

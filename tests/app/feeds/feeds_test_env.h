@@ -29,6 +29,7 @@
 #include "services/social/stand_in_social_service.h"
 #include "tests/network/network_test_env.h"
 #include "tests/support/dev_server.h"
+#include "tests/support/request_gate.h"
 
 namespace kvtest {
 
@@ -74,6 +75,7 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
     options.clock = serverClock();
     options.utcOffset = serverUtcOffset();
     options.observe = requestObserver();
+    gate.attach(options);
     server = std::make_unique<devserver::DevServer>(std::move(options));
     ASSERT_TRUE(server->start().ok());
     useSiteRoot(server->port());
@@ -102,6 +104,7 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
     return scratch("images");
   }
   void TearDown() override {
+    gate.release();
     server.reset();
     NetworkTestEnvironment::TearDown();
   }
@@ -197,6 +200,8 @@ class FeedsTestEnvironment : public NetworkTestEnvironment {
 
   std::shared_ptr<ServerLog> log_ = std::make_shared<ServerLog>();
   std::unique_ptr<devserver::DevServer> server;
+  // Holds the app's requests at the server (started in SetUp) on the test's word.
+  RequestGate gate;
   std::shared_ptr<ui::Window> window;
   std::shared_ptr<kv::AppDelegate> delegate;
 };

@@ -281,43 +281,38 @@ TEST_F(GuessSubmitTest, APictureGuessedIsNotOfferedAgainAfterARelaunch) {
     const char* name;
     const char* picid;
     bool chooser;  // the picture has no goods kind
-    devserver::Fault fault;
     Meanwhile meanwhile;
   };
   signIn();
   showTabs();
   driver = std::make_unique<automation::Driver>(window);
-  for (const Case& c : {Case{"the page open when the lost answer is settled",
-                             "10482",
-                             true,
-                             {.kind = Kind::AnswerLost},
-                             Meanwhile::Nothing},
-                        Case{"the page left while the lost answer is on its way",
-                             "10566",
-                             true,
-                             {.kind = Kind::AnswerLost},
-                             Meanwhile::PageLeft},
-                        Case{"the page pulled down while the guess is on its way",
-                             "10410",
-                             false,
-                             {.kind = Kind::Delay, .seconds = 0.5},
-                             Meanwhile::PageReloaded}}) {
+  // The guess's answer is lost, or (a pull-down meanwhile) held by the server.
+  for (const Case& c :
+       {Case{"the page open when the lost answer is settled", "10482", true, Meanwhile::Nothing},
+        Case{"the page left while the lost answer is on its way", "10566", true, Meanwhile::PageLeft},
+        Case{"the page pulled down while the guess is on its way", "10410", false, Meanwhile::PageReloaded}}) {
     SCOPED_TRACE(c.name);
     const size_t earlier = guessesByMe(c.picid);
     ASSERT_NO_FATAL_FAILURE(openPageAndPressGuess(c.picid));
     screen = std::dynamic_pointer_cast<PicturePinViewController>(homeNavigation()->topViewController());
     ASSERT_NE(screen, nullptr);
     ASSERT_NO_FATAL_FAILURE(pickFirstRow("耳机", "头戴式耳机", c.chooser));
-    server->faults().add("add_goods", c.fault);
+    if (c.meanwhile == Meanwhile::PageReloaded) gate.hold("/api/add_goods");
+    else server->faults().add("add_goods", {.kind = Kind::AnswerLost});
     pressSubmit();
     if (c.meanwhile == Meanwhile::PageLeft) homeNavigation()->popToRootViewController(false);
     if (c.meanwhile == Meanwhile::PageReloaded) {
-      // Back on the page while the server holds the guess, which it has not taken yet.
-      ASSERT_TRUE(kvtest::runPostedUntil(loop, [&] { return !server->faults().pending("add_goods"); }));
+      // Back on the page while the server holds the guess, which it has not taken yet; the
+      // page's reload is answered first.
+      ASSERT_TRUE(kvtest::runPostedUntil(loop, [&] { return gate.held(); }));
+      EXPECT_EQ(guessesByMe(c.picid), earlier);
       screen->backItemPressed(nullptr);
       auto model = page->contentView()->pictureViewModel();
+      const auto shown = shownOnPage();
       model->setIsLoadMore(false);
       model->requestData();
+      ASSERT_TRUE(kvtest::runPostedUntil(loop, [&] { return shownOnPage() != shown; }));
+      gate.release();
     }
     screen.reset();
     page.reset();

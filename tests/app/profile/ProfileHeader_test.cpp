@@ -240,7 +240,7 @@ TEST_F(ProfileHeaderTest, AFollowRaisesTheTabRootsCountAndARefusalPutsTheButtonB
 
   // A refused follow: the button goes back to how it was, the record and the count stay.
   followAccepted = false;
-  records["20003"] = {{"didudozed", "20003"}, {"username", "周末去哪儿"}};
+  changeRecords([](auto& records) { records["20003"] = {{"didudozed", "20003"}, {"username", "周末去哪儿"}}; });
   header = open("20003");
   button = header->followButton();
   button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);

@@ -84,7 +84,9 @@ TEST_F(ProfileScreenTest, TheTabRootAndAPushedProfileKeepToTheirRoles) {
 
 TEST_F(ProfileScreenTest, HeaderItemsAndRowsOpenTheirScreens) {
   signIn();
-  records["10086"]["tags"] = {{{"id", "405"}, {"tag_name", "咖啡"}, {"tag_type", 1}}};
+  changeRecords([](auto& records) {
+    records["10086"]["tags"] = {{{"id", "405"}, {"tag_name", "咖啡"}, {"tag_type", 1}}};
+  });
   auto root = showTabRoot();
   auto content = root->contentView();
   auto header = content->headerView();
@@ -261,11 +263,13 @@ TEST_F(ProfileScreenTest, ARecordWithoutCoverShowsTheDefaultCover) {
 }
 
 TEST_F(ProfileScreenTest, TheSectionHeaderAndTheEmptyTextFollowTheHeadersHeight) {
-  records["20003"] = {{"didudozed", "20003"},
-                      {"username", "周末去哪儿"},
-                      {"desc",
-                       "周末逛菜市场和旧货摊，记录好用的老物件。一只旧搪瓷杯、一盏折叠台灯、楼下杂货铺淘来的玻璃瓶，"
-                       "都是日子里的好朋友。偶尔也自己动手做点小东西，拍下来和大家分享。"}};
+  changeRecords([](auto& records) {
+    records["20003"] = {{"didudozed", "20003"},
+                        {"username", "周末去哪儿"},
+                        {"desc",
+                         "周末逛菜市场和旧货摊，记录好用的老物件。一只旧搪瓷杯、一盏折叠台灯、楼下杂货铺淘来的玻璃瓶，"
+                         "都是日子里的好朋友。偶尔也自己动手做点小东西，拍下来和大家分享。"}};
+  });
   auto screen = pushProfile(user("20003"));
   auto content = screen->contentView();
   auto list = content->collectionView();

@@ -4,7 +4,9 @@
 // pictures and of pinned goods with "has_more", follows that change the records), and the profile shown as the tab's
 // root or pushed over another screen in a window.
 #include <atomic>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,9 @@ class ProfileTestEnvironment : public AccountTestEnvironment {
       const std::string id = r.params.count("get_didudozed") ? r.params.at("get_didudozed")
                              : r.params.count("didudozed")   ? r.params.at("didudozed")
                                                              : "";
-      if (!records.count(id)) return RecordingServer::json({{"status", false}, {"message", "用户不存在"}});
-      return RecordingServer::json({{"status", true}, {"data", records.at(id)}});
+      std::lock_guard lock(recordsMutex_);
+      if (!records_.count(id)) return RecordingServer::json({{"status", false}, {"message", "用户不存在"}});
+      return RecordingServer::json({{"status", true}, {"data", records_.at(id)}});
     });
     server.on("/api/user_timeline", [this](const RecordingServer::Request& r) {
       return pageOf(
@@ -61,18 +64,19 @@ class ProfileTestEnvironment : public AccountTestEnvironment {
       // Taken whether or not it changes whom the signed-in user follows; only a change counts.
       const std::string other = r.params.count("to_user") ? r.params.at("to_user") : "";
       const bool follow = r.params.count("type") && r.params.at("type") == "1";
-      if (records.count(other) && records.at(other).value("followed", false) != follow) {
-        records.at(other)["followed"] = follow;
-        Value& me = records.at("10086");
+      std::lock_guard lock(recordsMutex_);
+      if (records_.count(other) && records_.at(other).value("followed", false) != follow) {
+        records_.at(other)["followed"] = follow;
+        Value& me = records_.at("10086");
         me["following"] = std::to_string(std::stoi(me.value("following", "0")) + (follow ? 1 : -1));
       }
       return RecordingServer::json({{"status", true}, {"message", "关注成功"}});
     });
-    records["10086"] = {
+    records_["10086"] = {
         {"didudozed", "10086"}, {"username", "林小满"}, {"following", "13"}, {"followers", "28"},
         {"post", "25"},         {"like", 55},           {"point", 120},      {"desc", "喜欢拍生活里的小物件"}};
-    records["20002"] = {{"didudozed", "20002"}, {"username", "阿澈"}, {"following", "8"},
-                        {"followers", "4"},     {"followed", false},  {"background", ""}};
+    records_["20002"] = {{"didudozed", "20002"}, {"username", "阿澈"}, {"following", "8"},
+                         {"followers", "4"},     {"followed", false},  {"background", ""}};
   }
 
   // Signs in through the login service's page, which the window's plain root presents.
@@ -149,13 +153,23 @@ class ProfileTestEnvironment : public AccountTestEnvironment {
     window->layoutIfNeeded();
   }
 
-  std::map<std::string, Value> records;
+  // The users' records "user_data" answers with. A follow changes them on a server thread: a
+  // test changes them only through here.
+  void changeRecords(const std::function<void(std::map<std::string, Value>&)>& change) {
+    std::lock_guard lock(recordsMutex_);
+    change(records_);
+  }
+
   std::map<std::string, int> pictureCount{{"10086", 25}, {"20002", 25}};
   std::map<std::string, int> pinCount{{"10086", 23}, {"20002", 3}};
   std::atomic<bool> followAccepted = true;
   // The next list request is held at the server until `server.release()`.
   std::atomic<bool> holdNext = false;
   std::shared_ptr<ui::NavigationController> navigation;
+
+ private:
+  std::mutex recordsMutex_;
+  std::map<std::string, Value> records_;  // under recordsMutex_
 };
 
 }  // namespace kvtest

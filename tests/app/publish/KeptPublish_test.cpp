@@ -6,8 +6,8 @@
 // once, never to another account, never over a run on its way.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <map>
+#include <optional>
 #include <regex>
 
 #include "Managers/AppConstants.h"
@@ -59,17 +59,14 @@ class KeptPublishTest : public kvtest::PublishTestEnvironment {
     return picid;
   }
 
-  void TearDown() override {
-    release();
-    PublishTestEnvironment::TearDown();
-  }
-
   // The program ends (whatever it had in flight gets no answer) and is launched again on the
   // same sandbox, as the phone launches it; `beforeLaunch` runs between the two, on the closed
   // files. The launch finds somebody signed in, or (`signedIn` NO) nobody.
   void relaunch(const std::function<void()>& beforeLaunch = nullptr, bool signedIn = true) {
     restart();
-    // Requests of the ended program still on their way reach the server; their answers, no one.
+    // Requests of the ended program still on their way reach the server, and the answers it held
+    // go now; no one takes them.
+    gate.release();
     loop.runUntilIdle();
     if (beforeLaunch) beforeLaunch();
     auto app = ui::Application::shared();
@@ -133,34 +130,6 @@ class KeptPublishTest : public kvtest::PublishTestEnvironment {
   // Runs what the app posts, without waiting for answers in flight, until `done` (bounded).
   bool pumpUntil(const std::function<bool()>& done) { return kvtest::runPostedUntil(loop, done); }
 
-  // The server holds each request to `path` before answering it, until release().
-  void hold(const std::string& path) {
-    std::lock_guard lock(gate_->mutex);
-    gate_->path = path;
-    gate_->arrived = false;
-    gate_->open = false;
-  }
-  bool held() {
-    std::lock_guard lock(gate_->mutex);
-    return gate_->arrived;
-  }
-  void release() {
-    {
-      std::lock_guard lock(gate_->mutex);
-      gate_->open = true;
-    }
-    gate_->changed.notify_all();
-  }
-  std::function<void(const devserver::ObservedRequest&)> requestObserver() override {
-    return [seen = PublishTestEnvironment::requestObserver(), gate = gate_](const devserver::ObservedRequest& r) {
-      seen(r);
-      std::unique_lock lock(gate->mutex);
-      if (gate->open || r.path != gate->path) return;
-      gate->arrived = true;
-      gate->changed.wait(lock, [&] { return gate->open; });
-    };
-  }
-
   std::shared_ptr<kv::HomeViewController> home() {
     return std::dynamic_pointer_cast<kv::HomeViewController>(homeNavigation()->viewControllers().front());
   }
@@ -218,11 +187,6 @@ class KeptPublishTest : public kvtest::PublishTestEnvironment {
       if (auto picture = std::dynamic_pointer_cast<kv::PictureModel>(row); picture && picture->picid == picid) ++count;
     return count;
   }
-  // Waits (bounded) until the fault added for `endpoint` has been taken by its request, running
-  // what the app posts meanwhile but not waiting for the answers in flight.
-  bool arrived(const std::string& endpoint) {
-    return kvtest::runPostedUntil(loop, [&] { return !server->faults().pending(endpoint); });
-  }
 
   void snapshot(const std::string& name) {
     const auto png = scratch("snapshots") / name;
@@ -234,52 +198,34 @@ class KeptPublishTest : public kvtest::PublishTestEnvironment {
   int runs = 0;
   // The photo each publish handed over, by picid.
   std::map<std::string, std::string> handed;
-
- private:
-  struct Gate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::string path;
-    bool open = true;
-    bool arrived = false;
-  };
-  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
 };
 
 TEST_F(KeptPublishTest, AnInterruptedPublishIsOfferedAtTheNextLaunchAndRetriedIntoTheTimelineOnce) {
   struct Case {
     const char* name;
     std::string endpoint;
-    Fault fault;
-    bool heldWhenEnded;  // the program ends while the request waits for its answer
-    bool recorded;       // the server holds the picture when the program ends
+    // None: the server carries the request out and holds its answer, so the program ends
+    // while the request waits for it.
+    std::optional<Fault> fault;
+    bool recorded;  // the server holds the picture when the program ends
     std::vector<std::string> retry;
   };
   const Case cases[] = {
       // The server stores the picture; the program never hears it did.
-      {"upload_pic answered after the end",
-       "upload_pic",
-       {.kind = Fault::Kind::Delay, .seconds = 0.5},
-       true,
-       true,
-       kRecordAgain},
-      {"upload_pic dropped", "upload_pic", {.kind = Fault::Kind::Drop, .times = -1}, false, false, kRecordAgain},
-      {"the put failed", devserver::kStorageUploadFault, {.kind = Fault::Kind::Error}, false, false, kWholeRun},
+      {"upload_pic answered after the end", "upload_pic", std::nullopt, true, kRecordAgain},
+      {"upload_pic dropped", "upload_pic", Fault{.kind = Fault::Kind::Drop, .times = -1}, false, kRecordAgain},
+      {"the put failed", devserver::kStorageUploadFault, Fault{.kind = Fault::Kind::Error}, false, kWholeRun},
       // The picture was accepted: only its goods are left, to that picture.
-      {"add_goods failed", "add_goods", {.kind = Fault::Kind::Error}, false, true, kGoodsAgain},
-      {"add_goods answered after the end",
-       "add_goods",
-       {.kind = Fault::Kind::Delay, .seconds = 0.5},
-       true,
-       true,
-       kGoodsAgain},
+      {"add_goods failed", "add_goods", Fault{.kind = Fault::Kind::Error}, true, kGoodsAgain},
+      {"add_goods answered after the end", "add_goods", std::nullopt, true, kGoodsAgain},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    server->faults().add(c.endpoint, c.fault);
+    if (c.fault) server->faults().add(c.endpoint, *c.fault);
+    else gate.hold("/api/" + c.endpoint, kvtest::RequestGate::At::Answer);
     const std::string picid = publish();
-    if (c.heldWhenEnded) {
-      ASSERT_TRUE(arrived(c.endpoint));
+    if (!c.fault) {
+      ASSERT_TRUE(pumpUntil([&] { return gate.held(); }));
     } else {
       loop.runFor(1);
       loop.runUntilIdle();
@@ -309,7 +255,7 @@ TEST_F(KeptPublishTest, AnInterruptedPublishIsOfferedAtTheNextLaunchAndRetriedIn
     EXPECT_NE(banner->imageView()->image(), nullptr);
     EXPECT_EQ(home()->titleView()->selectedSegmentIndex(), 1);
     EXPECT_TRUE(seen().empty());
-    if (c.heldWhenEnded) snapshot("kept-publish-offered.png");
+    if (!c.fault) snapshot("kept-publish-offered.png");
 
     banner->againUploadButtonPressed();
     loop.runFor(5);
@@ -526,9 +472,9 @@ TEST_F(KeptPublishTest, TheOfferIsTheAccountsOwnOnceAndNeverOverARunOnItsWay) {
   // Retried, and signed out while the record is on its way: the banner goes, and signing in
   // again meanwhile offers nothing over the run still going. (The server does not hear of the
   // logout, so the record is still accepted.)
-  hold("/api/upload_pic");
+  gate.hold("/api/upload_pic");
   offered->againUploadButtonPressed();
-  ASSERT_TRUE(pumpUntil([&] { return held(); }));
+  ASSERT_TRUE(pumpUntil([&] { return gate.held(); }));
   server->faults().add("user_data", {.kind = Fault::Kind::Error});
   kv::AccountManager::sharedManager()->logoutWithCompletion(nullptr);
   ASSERT_TRUE(pumpUntil([] { return !kv::AccountManager::sharedManager()->isAlreadyLogged(); }));
@@ -538,7 +484,7 @@ TEST_F(KeptPublishTest, TheOfferIsTheAccountsOwnOnceAndNeverOverARunOnItsWay) {
   EXPECT_EQ(banners(), 0);
   EXPECT_EQ(uploads()->runNumber(), run);
   // The record is accepted; the run of the ended session sends nothing more.
-  release();
+  gate.release();
   loop.runFor(1);
   loop.runUntilIdle();
   EXPECT_EQ(seenLines(),

@@ -492,15 +492,14 @@ TEST_F(SendPhotoTest, APublishAfterOneThatFailedOrStillRunsShowsItsPictureOnceWi
   auto topicPage = std::make_shared<kv::TopicDetailViewController>(kv::Text("315"));
   struct Case {
     const char* name;
-    std::string endpoint;
-    Fault fault;
+    bool firstFails;  // else the server holds the first's "upload_pic" until the second is handed over
     bool inTopic;
   };
   const Case cases[] = {
-      {"the first failed", devserver::kStorageUploadFault, {.kind = Fault::Kind::Error}, false},
-      {"the first still on its way", "upload_pic", {.kind = Fault::Kind::Delay, .seconds = 0.5}, false},
-      {"in a topic, the first failed", devserver::kStorageUploadFault, {.kind = Fault::Kind::Error}, true},
-      {"in a topic, the first still on its way", "upload_pic", {.kind = Fault::Kind::Delay, .seconds = 0.5}, true},
+      {"the first failed", true, false},
+      {"the first still on its way", false, false},
+      {"in a topic, the first failed", true, true},
+      {"in a topic, the first still on its way", false, true},
   };
   int runs = 0;
   for (const Case& c : cases) {
@@ -527,11 +526,12 @@ TEST_F(SendPhotoTest, APublishAfterOneThatFailedOrStillRunsShowsItsPictureOnceWi
           c.inTopic ? kv::notificationPhotoUploadInTopic : kv::notificationPhotoUpload, photo);
     };
 
-    server->faults().add(c.endpoint, c.fault);
+    if (c.firstFails) server->faults().add(devserver::kStorageUploadFault, {.kind = Fault::Kind::Error});
+    else gate.hold("/api/upload_pic");
     tell(handOver("again" + std::to_string(++runs)));
-    if (c.fault.kind == Fault::Kind::Delay) {
+    if (!c.firstFails) {
       // Held by the server: still on its way when the next publish starts.
-      ASSERT_TRUE(kvtest::runPostedUntil(loop, [&] { return !server->faults().pending(c.endpoint); }));
+      ASSERT_TRUE(kvtest::runPostedUntil(loop, [&] { return gate.held(); }));
     } else {
       loop.runFor(1);
       loop.runUntilIdle();
@@ -541,6 +541,7 @@ TEST_F(SendPhotoTest, APublishAfterOneThatFailedOrStillRunsShowsItsPictureOnceWi
 
     const std::string second = "again" + std::to_string(++runs);
     auto photo = handOver(second);
+    gate.release();
     loop.runUntilIdle();
     ASSERT_EQ(kv::UploadManager::sharedManager()->runEnded(), std::optional<bool>(true));
     tell(photo);
@@ -555,7 +556,7 @@ TEST_F(SendPhotoTest, APublishAfterOneThatFailedOrStillRunsShowsItsPictureOnceWi
     int banners = 0;
     for (const auto& view : host->subviews()) banners += view->className() == "PhotoUploadProgressView";
     EXPECT_EQ(banners, 0);
-    if (c.endpoint == "upload_pic" && !c.inTopic) snapshot("home-second-publish.png");
+    if (!c.firstFails && !c.inTopic) snapshot("home-second-publish.png");
     for (const auto& card : cards) card->hidden();
     loop.runFor(1);
     server->faults().clear();

@@ -28,7 +28,7 @@ class SettingsTestEnvironment : public ProfileTestEnvironment {
     for (int n = 1; n <= 25; ++n) favourites.push_back("p" + std::to_string(n));
     server.on("/api/collect/picture", [this](const RecordingServer::Request& r) {
       // Held before the lock, so the other requests go on meanwhile.
-      if (r.method == "POST" ? holdRemoval.exchange(false) : holdNext.exchange(false)) server.hold();
+      if (r.method == "POST" ? holdRemoval.exchange(false) : holdNext.exchange(false)) server.holdUntilNextRelease();
       std::lock_guard lock(favouritesMutex);
       if (r.method == "POST") {
         if (removal == Removal::Fail) return RecordingServer::json({{"status", false}}, 500);
