@@ -58,26 +58,14 @@ TEST_F(DevServerTest, RequestsAreLoggedWithParameterNamesButNeverValues) {
 // A request's line is written once its answer has gone: one held up is logged after a later one
 // on another connection. The number each line starts with is the order they came in.
 TEST_F(DevServerTest, RequestLinesCarryTheOrderTheRequestsArrivedIn) {
-  struct Hold {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool arrived = false, released = false;
-  };
-  auto hold = std::make_shared<Hold>();
+  kvtest::RequestGate gate;
+  gate.hold("/api/tag_list");
   auto o = options();
+  gate.attach(o);
   // The held request goes on once the later one's line is written.
-  o.log = [hold, keep = o.log](const std::string& line) {
+  o.log = [gate, keep = o.log](const std::string& line) mutable {
     keep(line);
-    std::lock_guard lock(hold->mutex);
-    hold->released = true;
-    hold->changed.notify_all();
-  };
-  o.observe = [hold](const devserver::ObservedRequest& request) {
-    if (request.path != "/api/tag_list") return;
-    std::unique_lock lock(hold->mutex);
-    hold->arrived = true;
-    hold->changed.notify_all();
-    hold->changed.wait(lock, [&] { return hold->released; });
+    gate.release();
   };
   start(std::move(o));
 
@@ -86,10 +74,7 @@ TEST_F(DevServerTest, RequestLinesCarryTheOrderTheRequestsArrivedIn) {
     own.set_read_timeout(30);
     EXPECT_TRUE(own.Get("/api/tag_list?" + signedQuery({})));
   });
-  {
-    std::unique_lock lock(hold->mutex);
-    EXPECT_TRUE(hold->changed.wait_for(lock, std::chrono::seconds(30), [&] { return hold->arrived; }));
-  }
+  EXPECT_TRUE(gate.waitUntilHeld(30));
   EXPECT_EQ(api("theme_list", {{"page", 1}})["status"], true) << "answered while the first waits";
   first.join();
 
@@ -536,27 +521,12 @@ int readAnswer(int fd) {
 TEST_F(DevServerTest, StopClosesIdleKeptAliveConnectionsAndFinishesTheRequestInProgress) {
   // Only the reads' guards bound how long anything here waits.
   constexpr int kGuardSeconds = 30;
-  struct Hold {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool arrived = false, released = false;
-  };
-  auto hold = std::make_shared<Hold>();
+  kvtest::RequestGate gate;
+  gate.hold("/api/tag_list");
   auto o = options();
   o.keepAliveSeconds = 10 * kGuardSeconds;  // only stop() can end the idle connection in time
-  o.observe = [hold](const devserver::ObservedRequest& request) {
-    if (request.path != "/api/tag_list") return;
-    std::unique_lock lock(hold->mutex);
-    hold->arrived = true;
-    hold->changed.notify_all();
-    hold->changed.wait(lock, [&] { return hold->released; });
-  };
+  gate.attach(o);
   start(std::move(o));
-  auto release = [hold] {
-    std::lock_guard lock(hold->mutex);
-    hold->released = true;
-    hold->changed.notify_all();
-  };
 
   // A connection kept alive after its answer, then left waiting.
   const int idle = connectTo(server_->port(), kGuardSeconds);
@@ -570,10 +540,7 @@ TEST_F(DevServerTest, StopClosesIdleKeptAliveConnectionsAndFinishesTheRequestInP
   ASSERT_GE(busy, 0);
   const std::string held = "GET /api/tag_list?" + signedQuery({}) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
   ASSERT_EQ(::send(busy, held.data(), held.size(), 0), ssize_t(held.size()));
-  {
-    std::unique_lock lock(hold->mutex);
-    ASSERT_TRUE(hold->changed.wait_for(lock, std::chrono::seconds(kGuardSeconds), [&] { return hold->arrived; }));
-  }
+  ASSERT_TRUE(gate.waitUntilHeld(kGuardSeconds));
 
   std::promise<void> stopping;
   std::future<void> stopped = stopping.get_future();
@@ -587,7 +554,7 @@ TEST_F(DevServerTest, StopClosesIdleKeptAliveConnectionsAndFinishesTheRequestInP
   EXPECT_EQ(::recv(idle, &byte, 1, 0), 0) << "the idle connection was left open";
   EXPECT_NE(stopped.wait_for(std::chrono::seconds(0)), std::future_status::ready)
       << "stop() returned before the request in progress was answered";
-  release();
+  gate.release();
   EXPECT_EQ(readAnswer(busy), 200) << "the request in progress got its whole answer";
   EXPECT_EQ(stopped.wait_for(std::chrono::seconds(kGuardSeconds)), std::future_status::ready)
       << "stop() waits for the idle connection";

@@ -1,6 +1,7 @@
 #pragma once
 // Holding requests at the development server until the test lets them go: a request "still on
 // its way" for exactly as long as the test needs, however slow or busy the machine.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,12 @@ class RequestGate {
   bool held() const {
     std::lock_guard lock(state_->mutex);
     return state_->held;
+  }
+  // Blocks until a request is held (for a test with no run loop to turn meanwhile); false when
+  // none came within `seconds`.
+  bool waitUntilHeld(double seconds) const {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return state_->held; });
   }
   // Lets every held request go; later ones pass until the next hold(), whose requests wait for
   // a release of their own.
@@ -73,6 +80,7 @@ class RequestGate {
     std::unique_lock lock(state.mutex);
     if (!state.matches || state.at != at || !state.matches(r)) return;
     state.held = true;
+    state.changed.notify_all();
     const std::uint64_t round = state.releases;
     state.changed.wait(lock, [&] { return state.releases != round; });
   }
