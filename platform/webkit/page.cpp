@@ -547,15 +547,20 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
     return s;
   }
 
-  // WebKit's history changed: a move in flight is over once the history's entry is the address
-  // shown.
+  // WebKit's history changed.
   void historyChanged() {
+    if (moveArrived()) return endMove();
+    sendState();
+  }
+
+  // Whether a move in flight is over: the history's entry is the address shown. WebKit changes
+  // the two apart, in either order, so both changes ask.
+  bool moveArrived() const {
+    if (!moveInFlight_) return false;
     WebKitBackForwardListItem* entry = webkit_back_forward_list_get_current_item(
         webkit_web_view_get_back_forward_list(view_));
     const char* uri = webkit_web_view_get_uri(view_);
-    if (moveInFlight_ && entry && uri && std::strcmp(webkit_back_forward_list_item_get_uri(entry), uri) == 0)
-      return endMove();
-    sendState();
+    return entry && uri && std::strcmp(webkit_back_forward_list_item_get_uri(entry), uri) == 0;
   }
 
   void endMove() {
@@ -815,6 +820,7 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
     const char* uri = webkit_web_view_get_uri(view_);
     if (!uri || !*uri || shownURL_ == uri) return;
     shownURL_ = uri;
+    if (moveArrived()) return endMove();
     sendState();
   }
 
