@@ -3,6 +3,9 @@
 #include "tests/devserver/devserver_fixture.h"
 
 #include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -324,6 +327,51 @@ TEST_F(DevServerTest, ImagesAreServedWithTheirContentType) {
   auto missing = get("/images/no-such.jpg");
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->status, 404);
+}
+
+// How many connections the socket listening on the loopback `port` lets wait to be accepted, as
+// the kernel's socket diagnostics tell; -1 when they cannot be read.
+int acceptQueueLimit(int port) {
+  const int diag = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (diag < 0) return -1;
+  struct {
+    nlmsghdr header;
+    inet_diag_req_v2 request;
+  } ask = {};
+  ask.header.nlmsg_len = sizeof ask;
+  ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  ask.request.sdiag_family = AF_INET;
+  ask.request.sdiag_protocol = IPPROTO_TCP;
+  ask.request.idiag_states = 1 << TCP_LISTEN;
+  int limit = -1;
+  if (send(diag, &ask, sizeof ask, 0) == ssize_t(sizeof ask)) {
+    alignas(nlmsghdr) char answer[16384];
+    for (bool done = false; !done;) {
+      const ssize_t n = recv(diag, answer, sizeof answer, 0);
+      if (n <= 0) break;
+      int left = int(n);
+      for (auto* h = reinterpret_cast<nlmsghdr*>(answer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+        if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) done = true;
+        if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY) continue;
+        const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+        // A listening socket's send queue is its accept queue's limit.
+        if (ntohs(socket->id.idiag_sport) == port) limit = int(socket->idiag_wqueue);
+      }
+    }
+  }
+  close(diag);
+  return limit;
+}
+
+// A page of pictures opens many connections at once, and a busy machine is slow to accept them:
+// the server lets as many wait as the system allows, not the HTTP library's five, past which the
+// kernel drops their handshakes and the clients send them again seconds later.
+TEST_F(DevServerTest, ManyConnectionsMayWaitToBeAccepted) {
+  start();
+  const int limit = acceptQueueLimit(server_->port());
+  ASSERT_NE(limit, -1) << "the kernel's socket diagnostics cannot be read";
+  EXPECT_GE(limit, 128);
 }
 
 TEST_F(DevServerTest, TheServersEndOfAConnectionSendsAtOnce) {

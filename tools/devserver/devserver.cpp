@@ -698,9 +698,13 @@ fnd::Status DevServer::start() {
   });
   // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would let a second
   // server share a port that is in use instead of failing.
-  server.set_socket_options([](socket_t sock) {
+  // The socket the library listens on, made with these options (kept past start(): the library
+  // keeps the options).
+  auto listening = std::make_shared<std::atomic<socket_t>>(INVALID_SOCKET);
+  server.set_socket_options([listening](socket_t sock) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    *listening = sock;
   });
   // An answer goes out as headers and then body, two writes: with Nagle's algorithm the body of
   // an answer on a kept-alive connection waits for the client's delayed ACK of the headers
@@ -717,6 +721,11 @@ fnd::Status DevServer::start() {
                                 : (server.bind_to_port(kHost, options_.port) ? options_.port : -1);
   if (port <= 0)
     return fnd::Error{"devserver", 3, "cannot listen on " + std::string(kHost) + ":" + std::to_string(options_.port)};
+  // The library listens with a queue of 5 connections: a page of pictures loading at once, or a
+  // busy machine that delays the accepting thread, overflows it, and the kernel then drops the
+  // connections' handshakes and has their clients send them again, seconds later. Listening
+  // again only makes the queue longer.
+  if (*listening != INVALID_SOCKET) ::listen(*listening, SOMAXCONN);
   port_ = port;
   const bool background = options_.loadInBackground;
   // Connections made meanwhile wait in the listening socket's queue until the loop accepts them.
