@@ -117,7 +117,8 @@ class WpeWebEngineTest : public kvtest::TestEnvironment {
   // Loads `path` and waits until it is shown; the journal starts afresh.
   void load(const std::string& path) {
     webView->loadRequest(*ui::WebRequest::withURLString(page(path)));
-    ASSERT_TRUE(waitForLine("finish")) << ::testing::PrintToString(journal->lines);
+    ASSERT_TRUE(waitForLine("finish")) << ::testing::PrintToString(journal->lines) << " "
+                                       << (journal->lastError ? journal->lastError->message : "");
     journal->lines.clear();
   }
   std::string script(const std::string& text) {
