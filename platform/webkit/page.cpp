@@ -138,6 +138,11 @@ namespace {
 // however short the request's own limit.
 constexpr double kStartLimit = WebRequest::kDefaultTimeout;
 
+// The error WebKit reports when it lost a load itself (its network process went away): its own
+// domain's internal error.
+constexpr char kWebKitErrors[] = "WebKitErrorDomain";
+constexpr int kWebKitInternalError = 300;
+
 // A load of the page's main frame, from its start to its finish or failure.
 struct Load {
   uint64_t navigation = 0;  // the app's navigation; 0 for the page's own
@@ -149,7 +154,10 @@ struct Load {
   bool drawn = false;   // a frame of the loaded page came
   bool silent = false;  // stopped or replaced: reports nothing more
   bool timedOut = false;
-  bool recovery = false;  // the reload after a crash
+  bool recovery = false;   // the reload after a crash
+  bool startTold = false;  // its start was reported
+  // The app's request (address and cache policy), sent again once should WebKit lose it.
+  std::optional<std::pair<std::string, URLRequestCachePolicy>> resend;
   uint64_t generation = 0;
   double timeout = 0;             // the request's time limit, from WebKit's start on
   ui::wpe::Runtime::Timer timer;  // the bound on WebKit's start, the request's timeout, then the first frame's
@@ -306,18 +314,9 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
 
   void load(uint64_t navigation, const std::string& uri, URLRequestCachePolicy policy, double timeout) override {
     if (!view_) return;
-    WebKitURIRequest* request = webkit_uri_request_new(uri.c_str());
-    if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request)) {
-      if (policy == URLRequestCachePolicy::ReloadIgnoringLocalCacheData) {
-        soup_message_headers_replace(headers, "Cache-Control", "no-cache");
-        soup_message_headers_replace(headers, "Pragma", "no-cache");
-      } else if (policy != URLRequestCachePolicy::UseProtocolCachePolicy) {
-        soup_message_headers_replace(headers, "Cache-Control", "max-stale");
-      }
-    }
     begin(navigation, uri, timeout, sameDocument(shownURL_, uri));
-    webkit_web_view_load_request(view_, request);
-    g_object_unref(request);
+    if (load_) load_->resend.emplace(uri, policy);
+    send(uri, policy);
   }
 
   void loadHTML(uint64_t navigation, const std::string& html, const std::string& base) override {
@@ -716,7 +715,8 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
         load_->timer = ui::wpe::Runtime::shared().after(
             load_->timeout, [this, generation = load_->generation] { timedOut(generation); });
         if (!load_->recovery) crashes_ = 0;
-        if (load_->silent) return;
+        if (load_->silent || load_->startTold) return;  // told already: a request sent again
+        load_->startTold = true;
         if (events_) events_->loadStarted(state());
         return;
       }
@@ -778,9 +778,11 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
       // load's decision with none let go before it: then WebKit gave this one up before
       // starting it (a port no page may use). It fails as any load, started then failed.
       if (!load_->decided || strays_ > 0 || cancelled || load_->silent || load_->timedOut) return;
+      if (lostByWebKit(error) && load_->resend) return sendAgain();
       if (events_) events_->loadStarted(state());
       return fail(loadError(error));
     }
+    if (lostByWebKit(error) && load_->resend && !load_->timedOut && !load_->silent) return sendAgain();
     if (load_->timedOut) return fail(net::urlError(net::urlerror::kTimedOut, "the page did not answer in time"));
     if (cancelled || load_->silent) {
       load_.reset();
@@ -788,6 +790,42 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
       return sendState();
     }
     fail(loadError(error));
+  }
+
+  // Whether WebKit itself lost the load: its network process went away under it. WebKit ends
+  // one it finds unresponsive (a busy machine) and starts another for the next request.
+  static bool lostByWebKit(const GError* error) {
+    return error->code == kWebKitInternalError && std::strcmp(g_quark_to_string(error->domain), kWebKitErrors) == 0;
+  }
+
+  // Sends the load's request again, as the same load: the app heard it start, and hears it
+  // finish or fail. Once; from a task of its own, not within WebKit's report of the loss.
+  void sendAgain() {
+    const auto [uri, policy] = *load_->resend;
+    load_->resend.reset();
+    load_->started = load_->decided = load_->committed = load_->finished = false;
+    const uint64_t generation = load_->generation;
+    asked_.push_back({true, generation, uri});
+    load_->timer = ui::wpe::Runtime::shared().after(std::max(load_->timeout, kStartLimit),
+                                                    [this, generation] { timedOut(generation); });
+    ui::wpe::Runtime::shared().post([this, self = shared_from_this(), generation, uri, policy] {
+      if (view_ && load_ && load_->generation == generation && !load_->silent) send(uri, policy);
+    });
+  }
+
+  // Asks WebKit for `uri` by `policy`.
+  void send(const std::string& uri, URLRequestCachePolicy policy) {
+    WebKitURIRequest* request = webkit_uri_request_new(uri.c_str());
+    if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request)) {
+      if (policy == URLRequestCachePolicy::ReloadIgnoringLocalCacheData) {
+        soup_message_headers_replace(headers, "Cache-Control", "no-cache");
+        soup_message_headers_replace(headers, "Pragma", "no-cache");
+      } else if (policy != URLRequestCachePolicy::UseProtocolCachePolicy) {
+        soup_message_headers_replace(headers, "Cache-Control", "max-stale");
+      }
+    }
+    webkit_web_view_load_request(view_, request);
+    g_object_unref(request);
   }
 
   // Lets the load go. One WebKit was let begin but had not started yet still starts (and is then

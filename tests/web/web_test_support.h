@@ -32,20 +32,25 @@ inline bool runUntil(fnd::RunLoop& loop, const std::function<bool()>& done, doub
   return true;
 }
 
-// The WebKit web processes this process started.
-inline std::vector<pid_t> webProcesses() {
+// The running processes this process started whose name (as the kernel keeps it, 15 bytes at
+// most) is `name`.
+inline std::vector<pid_t> childProcesses(const std::string& name) {
   std::vector<pid_t> found;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string file = entry.path().filename();
+    if (file.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream stat(entry.path() / "stat");
     std::string pid, comm, state;
     pid_t parent = 0;
     stat >> pid >> comm >> state >> parent;
-    if (parent == getpid() && comm == "(WPEWebProcess)") found.push_back(pid_t(std::stol(pid)));
+    if (parent == getpid() && comm == "(" + name + ")" && state != "Z") found.push_back(pid_t(std::stol(pid)));
   }
   return found;
 }
+// The WebKit web processes this process started.
+inline std::vector<pid_t> webProcesses() { return childProcesses("WPEWebProcess"); }
+// WebKit's network process, when this process has started it.
+inline std::vector<pid_t> networkProcesses() { return childProcesses("WPENetworkProce"); }
 
 inline const char* navigationName(ui::WebNavigationType type) {
   switch (type) {

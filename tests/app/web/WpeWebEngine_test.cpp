@@ -33,6 +33,7 @@
 #include "platform/web/web_script_bridge.h"
 #include "tests/net/test_server.h"
 #include "tests/support/dev_server.h"
+#include "tests/support/request_gate.h"
 #include "tests/web/web_test_support.h"
 
 namespace {
@@ -538,6 +539,47 @@ TEST_F(WpeWebEngineTest, AKilledWebProcessIsRecoveredOnceThenReportedAsAFailure)
   ASSERT_TRUE(waitForLine("fail"));
   EXPECT_EQ(journal->lines, Lines{"fail " + std::to_string(ui::webengineerror::kWebProcessCrashed)});
   EXPECT_EQ(journal->lastError->domain, ui::kWebEngineErrorDomain);
+}
+
+// WebKit ends a network process it finds unresponsive (a busy machine) and starts another: a
+// page whose load it lost so is asked for again, once, as the same load.
+TEST_F(WpeWebEngineTest, ALoadLostWithWebKitsNetworkProcessIsSentAgainOnce) {
+  kvtest::RequestGate gate;
+  server->stop();
+  server = kvtest::startDevServer(kvtest::sourceDir() / "tools/devserver/data", kvtest::devServerPacks(),
+                                  [&](devserver::Options& o) { gate.attach(o); });
+  // Whatever fails, nothing is left held: the server's stop waits for what it answers.
+  const std::shared_ptr<void> releaseAtEnd(nullptr, [gate](void*) mutable { gate.release(); });
+  load("/try/script");
+  const std::string address = page("/try/form");
+  // The request waits at the server while the process that sent it goes; `kills` times.
+  auto loseTo = [&](int kills) {
+    gate.hold("/try/form");
+    webView->loadRequest(*ui::WebRequest::withURLString(address));
+    for (int i = 0; i < kills; ++i) {
+      ASSERT_TRUE(waitFor([&] { return gate.held(); }));
+      gate.hold("/try/form");  // the request sent again waits too
+      // Each store of site data has its own: all of them go.
+      const auto network = kvtest::networkProcesses();
+      ASSERT_FALSE(network.empty());
+      for (pid_t pid : network) ::kill(pid, SIGKILL);
+    }
+    if (kills == 1) {
+      ASSERT_TRUE(waitFor([&] { return gate.held(); })) << "sent again";
+    }
+    gate.release();
+  };
+
+  loseTo(1);
+  ASSERT_TRUE(waitForLine("finish")) << ::testing::PrintToString(journal->lines);
+  EXPECT_EQ(journal->lines, (Lines{"should other " + address, "start", "finish " + address}));
+  EXPECT_TRUE(pageShows("名字"));
+
+  journal->lines.clear();
+  loseTo(2);
+  ASSERT_TRUE(waitForLine("fail"));
+  EXPECT_EQ(journal->lines, (Lines{"should other " + address, "start", "fail -1"}));
+  EXPECT_EQ(journal->lastError->message, "WebKit encountered an internal error");
 }
 
 // The program installs the engine; when its check fails, web views keep the text-only engine
