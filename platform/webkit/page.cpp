@@ -801,14 +801,14 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
   // Sends the load's request again, as the same load: the app heard it start, and hears it
   // finish or fail. Once; from a task of its own, not within WebKit's report of the loss.
   void sendAgain() {
-    const auto [uri, policy] = *load_->resend;
+    auto [uri, policy] = std::move(*load_->resend);
     load_->resend.reset();
     load_->started = load_->decided = load_->committed = load_->finished = false;
     const uint64_t generation = load_->generation;
     asked_.push_back({true, generation, uri});
     load_->timer = ui::wpe::Runtime::shared().after(std::max(load_->timeout, kStartLimit),
                                                     [this, generation] { timedOut(generation); });
-    ui::wpe::Runtime::shared().post([this, self = shared_from_this(), generation, uri, policy] {
+    ui::wpe::Runtime::shared().post([this, self = shared_from_this(), generation, uri = uri, policy = policy] {
       if (view_ && load_ && load_->generation == generation && !load_->silent) send(uri, policy);
     });
   }
