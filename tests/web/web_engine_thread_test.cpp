@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,11 +36,16 @@ TEST(WebEngineThread, ATaskThatPostsQueuesItsWorkBehindItself) {
     }
   } record;
 
+  // The thread waits until both are posted, or it could run the first, and what that posts,
+  // before this thread posts the second.
+  std::promise<void> bothPosted;
+  engine->post([posted = bothPosted.get_future().share()] { posted.wait(); });
   engine->post([&] {
     engine->post([&] { record.add("posted by the first"); });
     record.add("first ends");
   });
   engine->post([&] { record.add("second"); });
+  bothPosted.set_value();
   ASSERT_EQ(record.awaited(3), (std::vector<std::string>{"first ends", "second", "posted by the first"}));
 
   // Posts from posted work, three deep: each waits for the one in hand.
