@@ -108,18 +108,22 @@ class WpeWebEngineTest : public kvtest::TestEnvironment {
 
   // Runs the main loop until `done`; false when `limit` seconds passed first.
   bool waitFor(const std::function<bool()>& done, double limit = kLimit) { return kvtest::runUntil(loop, done, limit); }
-  bool waitForLine(const std::string& prefix) {
-    return waitFor([&] {
-      for (const auto& line : journal->lines)
-        if (line.starts_with(prefix)) return true;
-      return false;
-    });
+  // Runs the main loop until the journal has a line starting with `prefix`; what it has, and the
+  // engine's reason for a failure, when it had none in time.
+  ::testing::AssertionResult waitForLine(const std::string& prefix) {
+    if (waitFor([&] {
+          for (const auto& line : journal->lines)
+            if (line.starts_with(prefix)) return true;
+          return false;
+        }))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no \"" << prefix << "\" in " << ::testing::PrintToString(journal->lines)
+                                         << (journal->lastError ? " (" + journal->lastError->message + ")" : "");
   }
   // Loads `path` and waits until it is shown; the journal starts afresh.
   void load(const std::string& path) {
     webView->loadRequest(*ui::WebRequest::withURLString(page(path)));
-    ASSERT_TRUE(waitForLine("finish")) << ::testing::PrintToString(journal->lines) << " "
-                                       << (journal->lastError ? journal->lastError->message : "");
+    ASSERT_TRUE(waitForLine("finish"));
     journal->lines.clear();
   }
   std::string script(const std::string& text) {
@@ -155,7 +159,7 @@ TEST_F(WpeWebEngineTest, LoadsAPageAndDrawsItWhereThePagePutsIt) {
   const std::string address = page("/try/script");
   webView->loadRequest(*ui::WebRequest::withURLString(address));
   EXPECT_TRUE(webView->isLoading());
-  ASSERT_TRUE(waitForLine("finish")) << ::testing::PrintToString(journal->lines);
+  ASSERT_TRUE(waitForLine("finish"));
   EXPECT_EQ(journal->lines, (Lines{"should other " + address, "start", "finish " + address}));
   EXPECT_FALSE(webView->isLoading());
   EXPECT_EQ(webView->title(), "会变色的方块");
@@ -390,11 +394,12 @@ TEST_F(WpeWebEngineTest, APagesRequestsToOtherHostsFailWhileThisMachineAnswers) 
 // the request's time limit is the server's, and counts from when the request went out.
 TEST_F(WpeWebEngineTest, AProcessSlowToBeginALoadDoesNotUseUpTheRequestsTimeLimit) {
   load("/try/script");
-  // The page's process is held for longer than the limit before it can begin the next load.
+  // The page's process is held for longer than the limit before it can begin the next load; the
+  // limit leaves a busy machine's server time to answer.
   script(
-      "addEventListener('beforeunload', () => { const end = Date.now() + 1500; while (Date.now() < end) {} }); 'held'");
+      "addEventListener('beforeunload', () => { const end = Date.now() + 3000; while (Date.now() < end) {} }); 'held'");
   webView->loadRequest(
-      ui::WebRequest(*fnd::URL::parse(page("/try/form")), ui::URLRequestCachePolicy::UseProtocolCachePolicy, 0.5));
+      ui::WebRequest(*fnd::URL::parse(page("/try/form")), ui::URLRequestCachePolicy::UseProtocolCachePolicy, 2));
   ASSERT_TRUE(waitFor([&] { return !journal->lines.empty() && !webView->isLoading(); }));
   EXPECT_EQ(journal->lines, (Lines{"should other " + page("/try/form"), "start", "finish " + page("/try/form")}));
   EXPECT_EQ(url(), page("/try/form"));
@@ -571,7 +576,7 @@ TEST_F(WpeWebEngineTest, ALoadLostWithWebKitsNetworkProcessIsSentAgainOnce) {
   };
 
   loseTo(1);
-  ASSERT_TRUE(waitForLine("finish")) << ::testing::PrintToString(journal->lines);
+  ASSERT_TRUE(waitForLine("finish"));
   EXPECT_EQ(journal->lines, (Lines{"should other " + address, "start", "finish " + address}));
   EXPECT_TRUE(pageShows("名字"));
 
