@@ -156,8 +156,10 @@ struct Load {
   bool timedOut = false;
   bool recovery = false;   // the reload after a crash
   bool startTold = false;  // its start was reported
-  // The app's request (address and cache policy), sent again once should WebKit lose it.
+  // The request (address and cache policy) sent again once should WebKit lose it: the app's, or
+  // a GET the page started, sent again only when it is the load lost (not a frame's).
   std::optional<std::pair<std::string, URLRequestCachePolicy>> resend;
+  bool resendOnlyIfLostThere = false;
   uint64_t generation = 0;
   double timeout = 0;             // the request's time limit, from WebKit's start on
   ui::wpe::Runtime::Timer timer;  // the bound on WebKit's start, the request's timeout, then the first frame's
@@ -168,6 +170,7 @@ struct Decision {
   WebKitPolicyDecision* decision = nullptr;
   std::string uri;
   bool newWindow = false;
+  bool resendable = false;  // a GET to a new place (a link): sent again should WebKit lose it
 };
 
 }  // namespace
@@ -253,8 +256,8 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
         G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, WebKitPage* page) { page->loadChanged(event); }), this);
     g_signal_connect(
         view_, "load-failed",
-        G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, WebKitPage* page) -> gboolean {
-          page->loadFailed(error);
+        G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, WebKitPage* page) -> gboolean {
+          page->loadFailed(error, uri ? uri : "");
           return TRUE;  // never WebKit's own error page
         }),
         this);
@@ -381,6 +384,7 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
       }
     } else if (allowed) {
       // Its load (if it is one of the page, not of a frame in it) begins when WebKit starts it.
+      allowedGet_ = decision.resendable ? std::optional(decision.uri) : std::nullopt;
       webkit_policy_decision_use(decision.decision);
     } else {
       webkit_policy_decision_ignore(decision.decision);
@@ -685,8 +689,12 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
       return TRUE;
     }
     const uint64_t id = ++decisionIds_;
+    const char* method = webkit_uri_request_get_http_method(webkit_navigation_action_get_request(action));
+    const bool resendable = method && std::strcmp(method, "GET") == 0 &&
+                            (kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+                             kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED || kind == WEBKIT_NAVIGATION_TYPE_OTHER);
     decisions_[id] = {WEBKIT_POLICY_DECISION(g_object_ref(decision)), address,
-                      type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION};
+                      type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION, resendable};
     const WebNavigationType asked = decisions_[id].newWindow ? WebNavigationType::LinkClicked : navigationType(kind);
     if (events_) events_->askToStart(id, address, asked);
     return TRUE;
@@ -710,7 +718,16 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
           if (strays_ > 0) --strays_;
           return;
         }
-        if (!load_ || load_->started) begin(0, std::nullopt, WebRequest::kDefaultTimeout, false);
+        if (!load_ || load_->started) {
+          begin(0, std::nullopt, WebRequest::kDefaultTimeout, false);
+          // The page's own GET the app let go, unless that went to a frame in the page: WebKit
+          // says which load started only once it commits, so the loss tells (see loadFailed).
+          if (allowedGet_) {
+            load_->resend.emplace(*allowedGet_, URLRequestCachePolicy::UseProtocolCachePolicy);
+            load_->resendOnlyIfLostThere = true;
+          }
+        }
+        allowedGet_.reset();
         load_->started = true;
         load_->timer = ui::wpe::Runtime::shared().after(
             load_->timeout, [this, generation = load_->generation] { timedOut(generation); });
@@ -770,19 +787,21 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
     }
   }
 
-  void loadFailed(const GError* error) {
+  void loadFailed(const GError* error, const std::string& uri) {
     if (!load_) return;
+    const bool resend = lostByWebKit(error) && load_->resend &&
+                        (!load_->resendOnlyIfLostThere || load_->resend->first == uri);
     const bool cancelled = error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED;
     if (!load_->started) {
       // A failure before a start belongs to a load this one replaced, unless WebKit took this
       // load's decision with none let go before it: then WebKit gave this one up before
       // starting it (a port no page may use). It fails as any load, started then failed.
       if (!load_->decided || strays_ > 0 || cancelled || load_->silent || load_->timedOut) return;
-      if (lostByWebKit(error) && load_->resend) return sendAgain();
+      if (resend) return sendAgain();
       if (events_) events_->loadStarted(state());
       return fail(loadError(error));
     }
-    if (lostByWebKit(error) && load_->resend && !load_->timedOut && !load_->silent) return sendAgain();
+    if (resend && !load_->timedOut && !load_->silent) return sendAgain();
     if (load_->timedOut) return fail(net::urlError(net::urlerror::kTimedOut, "the page did not answer in time"));
     if (cancelled || load_->silent) {
       load_.reset();
@@ -979,6 +998,8 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
   std::string title_;
   int crashes_ = 0;
   std::map<uint64_t, Decision> decisions_;
+  // The address of the page's last GET to a new place the app let go, until WebKit starts a load.
+  std::optional<std::string> allowedGet_;
   uint64_t decisionIds_ = 0;
   std::map<uint64_t, WebKitScriptDialog*> dialogs_;
   uint64_t dialogIds_ = 0;

@@ -547,7 +547,8 @@ TEST_F(WpeWebEngineTest, AKilledWebProcessIsRecoveredOnceThenReportedAsAFailure)
 }
 
 // WebKit ends a network process it finds unresponsive (a busy machine) and starts another: a
-// page whose load it lost so is asked for again, once, as the same load.
+// load it lost so is asked for again, once, as the same load, when asking again writes nothing:
+// the app's, or the page's own GET to a new place (a link), never a form's POST.
 TEST_F(WpeWebEngineTest, ALoadLostWithWebKitsNetworkProcessIsSentAgainOnce) {
   kvtest::RequestGate gate;
   server->stop();
@@ -555,33 +556,56 @@ TEST_F(WpeWebEngineTest, ALoadLostWithWebKitsNetworkProcessIsSentAgainOnce) {
                                   [&](devserver::Options& o) { gate.attach(o); });
   // Whatever fails, nothing is left held: the server's stop waits for what it answers.
   const std::shared_ptr<void> releaseAtEnd(nullptr, [gate](void*) mutable { gate.release(); });
-  load("/try/script");
   const std::string address = page("/try/form");
-  // The request waits at the server while the process that sent it goes; `kills` times.
-  auto loseTo = [&](int kills) {
+  // From the page with the link, `go` asks for the form page, whose request waits at the server
+  // while the process that sent it goes, `kills` times; true when it was sent again after.
+  auto loseTo = [&](const std::function<void()>& go, int kills) {
+    journal->lines.clear();
+    load("/try/script");
     gate.hold("/try/form");
-    webView->loadRequest(*ui::WebRequest::withURLString(address));
+    go();
     for (int i = 0; i < kills; ++i) {
-      ASSERT_TRUE(waitFor([&] { return gate.held(); }));
+      if (!waitFor([&] { return gate.held(); })) return false;
       gate.hold("/try/form");  // the request sent again waits too
       // Each store of site data has its own: all of them go.
       const auto network = kvtest::networkProcesses();
-      ASSERT_FALSE(network.empty());
+      EXPECT_FALSE(network.empty());
       for (pid_t pid : network) ::kill(pid, SIGKILL);
     }
-    if (kills == 1) {
-      ASSERT_TRUE(waitFor([&] { return gate.held(); })) << "sent again";
-    }
+    // Sent again or not, the load is over once its failure is told.
+    const bool again = waitFor([&] { return gate.held() || (!journal->lines.empty() && !webView->isLoading()); }) &&
+                       gate.held();
     gate.release();
+    return again;
   };
+  const auto appLoad = [&] { webView->loadRequest(*ui::WebRequest::withURLString(address)); };
+  struct Way {
+    const char* what;
+    std::function<void()> go;
+    std::string asked;  // the line of the app's answer to the load
+    bool resent;
+  };
+  const Way ways[] = {
+      {"the app's load", appLoad, "should other " + address, true},
+      {"a tapped link", [&] { ASSERT_TRUE(driver->tap(at(50, 282)).ok()); }, "should link " + address, true},
+      {"a form's POST",
+       [&] {
+         script(
+             "const f = document.createElement('form'); f.method = 'post'; f.action = '/try/form';"
+             "document.body.appendChild(f); f.submit(); 'sent'");
+       },
+       "should form " + address, false},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    EXPECT_EQ(loseTo(way.go, 1), way.resent);
+    ASSERT_TRUE(waitForLine(way.resent ? "finish" : "fail"));
+    EXPECT_EQ(journal->lines, (Lines{way.asked, "start", way.resent ? "finish " + address : "fail -1"}));
+    if (way.resent) EXPECT_TRUE(pageShows("名字"));
+  }
 
-  loseTo(1);
-  ASSERT_TRUE(waitForLine("finish"));
-  EXPECT_EQ(journal->lines, (Lines{"should other " + address, "start", "finish " + address}));
-  EXPECT_TRUE(pageShows("名字"));
-
-  journal->lines.clear();
-  loseTo(2);
+  // Once only: lost again, it fails.
+  EXPECT_FALSE(loseTo(appLoad, 2));
   ASSERT_TRUE(waitForLine("fail"));
   EXPECT_EQ(journal->lines, (Lines{"should other " + address, "start", "fail -1"}));
   EXPECT_EQ(journal->lastError->message, "WebKit encountered an internal error");
