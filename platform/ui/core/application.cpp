@@ -1,5 +1,8 @@
 #include "platform/ui/core/application.h"
 
+#include <algorithm>
+
+#include "platform/foundation/bundle.h"
 #include "platform/foundation/digest.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/run_loop.h"
@@ -42,6 +45,13 @@ std::string plainMessage(const std::exception& e) {
   if (auto end = message.find("] "); !message.empty() && message.front() == '[' && end != std::string::npos)
     message.erase(0, end + 2);
   return message;
+}
+
+// `text` with its ASCII letters in lower case (URL schemes are compared so).
+std::string lowerCased(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return text;
 }
 
 }  // namespace
@@ -146,9 +156,33 @@ bool Application::handleOpenURL(const std::string& url, const std::string& sourc
 }
 
 bool Application::openURL(const std::string& url) {
-  if (!fnd::URL::parse(url)) return false;
-  openedURLs_.push_back(url);
+  auto parsed = fnd::URL::parse(url);
+  if (!parsed) return false;
+  const auto own = ownURLSchemes();
+  if (std::find(own.begin(), own.end(), parsed->scheme()) == own.end()) {
+    openedURLs_.push_back(url);
+    return true;
+  }
+  // The phone switches back to the app after the caller's turn, never within its call.
+  fnd::RunLoop::main().post([weak = weak_from_this(), url] {
+    if (auto self = weak.lock()) self->handleOpenURL(url, fnd::Bundle::main().infoText("CFBundleIdentifier"));
+  });
   return true;
+}
+
+std::vector<std::string> Application::ownURLSchemes() {
+  std::vector<std::string> schemes;
+  const fnd::Value info = fnd::Bundle::main().infoDictionary();
+  const auto types = info.find("CFBundleURLTypes");
+  if (types == info.end() || !types->is_array()) return schemes;
+  for (const fnd::Value& type : *types) {
+    if (!type.is_object()) continue;
+    const auto names = type.find("CFBundleURLSchemes");
+    if (names == type.end() || !names->is_array()) continue;
+    for (const fnd::Value& name : *names)
+      if (name.is_string() && !name.get<std::string>().empty()) schemes.push_back(lowerCased(name.get<std::string>()));
+  }
+  return schemes;
 }
 
 // --- Badge and notifications ---------------------------------------------------------------------

@@ -155,11 +155,17 @@ class Application : public std::enable_shared_from_this<Application> {
   // after termination.
   bool handleOpenURL(const std::string& url, const std::string& sourceApplication = "",
                      const fnd::Value& annotation = {});
-  // Asks the phone to open `url` outside the app (a browser, the store, the phone's settings).
-  // There is no other app here: the URL is recorded in openedURLs(). False (nothing recorded)
-  // for a text that is not an absolute URL.
+  // Asks the phone to open `url`. A URL of one of the app's own schemes (ownURLSchemes) comes
+  // back to the app, as a phone hands it: handleOpenURL, later on the run loop, with the app's
+  // bundle identifier as the source. Any other opens outside the app (a browser, the store, the
+  // phone's settings, another app); there is no other app here: it is recorded in openedURLs().
+  // False (nothing done) for a text that is not an absolute URL.
   bool openURL(const std::string& url);
   const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+  // The URL schemes the app declares as its own, as a phone app declares its URL types: the
+  // "CFBundleURLSchemes" of each entry of "CFBundleURLTypes" in the main bundle's info
+  // dictionary, in lower case. Empty when it declares none.
+  static std::vector<std::string> ownURLSchemes();
   // The phone's settings page for this app, for openURL.
   static constexpr const char* kOpenSettingsURL = "app-settings:";
 

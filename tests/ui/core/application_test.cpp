@@ -222,6 +222,38 @@ TEST_F(ApplicationTest, OpenedURLsReachTheDelegateAndOutsideLinksAreRecorded) {
   EXPECT_EQ(app->openedURLs(), (std::vector<std::string>{"https://example.com/app/review", "app-settings:"}));
 }
 
+// A URL of the app's own scheme, as its bundle declares its URL types, comes back to the app as
+// the phone hands it: later, from the app itself; any other opens outside.
+TEST_F(ApplicationTest, TheAppsOwnURLsOpenInTheAppLater) {
+  const auto bundle = scratch("bundle");
+  std::ofstream(bundle / "Info.json") << R"({"CFBundleIdentifier": "com.example.mine", "CFBundleURLTypes": [
+      {"CFBundleURLName": "main", "CFBundleURLSchemes": ["MyApp", "myapp-beta"]},
+      {"CFBundleURLSchemes": "not a list"}, 7, {"CFBundleURLSchemes": [3, ""]}]})";
+  fnd::Environment::setUp({home(), bundle, {}});
+  attach();
+  EXPECT_EQ(Application::ownURLSchemes(), (std::vector<std::string>{"myapp", "myapp-beta"}));
+  app->launch();
+  journal.clear();
+
+  EXPECT_TRUE(app->openURL("myapp://post/42?from=web"));
+  EXPECT_TRUE(app->openURL("MYAPP-BETA:callback"));
+  EXPECT_TRUE(app->openURL("tel:10086"));
+  EXPECT_TRUE(journal.empty()) << "not within the call";
+  answer();
+  EXPECT_EQ(journal, (Events{"openURL myapp://post/42?from=web from com.example.mine",
+                             "openURL myapp-beta:callback from com.example.mine"}));
+  EXPECT_EQ(app->openedURLs(), std::vector<std::string>{"tel:10086"});
+
+  // A bundle that declares none opens everything outside.
+  std::ofstream(bundle / "Info.json") << R"({"CFBundleIdentifier": "com.example.mine"})";
+  EXPECT_TRUE(Application::ownURLSchemes().empty());
+  journal.clear();
+  EXPECT_TRUE(app->openURL("myapp://post/42"));
+  answer();
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(app->openedURLs(), (std::vector<std::string>{"tel:10086", "myapp://post/42"}));
+}
+
 TEST_F(ApplicationTest, CancellingLocalNotificationsEmptiesTheSchedule) {
   app->scheduleLocalNotification({kvtest::kTestEpoch + 60, "提醒", {{"id", 1}}});
   app->scheduleLocalNotification({kvtest::kTestEpoch + 120, "again", {}});
