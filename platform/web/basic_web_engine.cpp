@@ -80,6 +80,10 @@ bool isPlainType(const std::string& mime) {
   return mime.starts_with("text/") || mime == "application/json" || mime == "application/javascript";
 }
 
+// Whether an answer of type `mime` is shown as a page (markup, text, a picture), rather than
+// being a file for the phone to open.
+bool showsType(const std::string& mime) { return isHTMLType(mime) || isPlainType(mime) || mime.starts_with("image/"); }
+
 // What a page of `mime` shows: markup read as HTML, other text as it is, anything else
 // (pictures, archives) no text.
 HTMLText contentOf(const std::string& mime, std::string_view body) {
@@ -317,6 +321,8 @@ void BasicWebEngine::navigate(WebRequest request, std::shared_ptr<const std::str
                               std::optional<size_t> historyIndex, bool withinPage) {
   auto keepAlive = shared_from_this();
   if (client_ && !client_->webEngineShouldStartLoad(request, type)) return;
+  // A link is the one navigation a page starts here, and a person followed it.
+  if (type == WebNavigationType::LinkClicked && !loadsPageNavigation(request.url, true)) return;
   // The client may have navigated or released the view meanwhile: this navigation still goes
   // ahead, as the latest one.
   if (historyIndex && *historyIndex >= history_.size()) return;
@@ -400,6 +406,12 @@ void BasicWebEngine::fetchHTTP(uint64_t generation) {
         }
         const net::HTTPResponse& response = *result.response;
         const std::string mime = response.mimeType().value_or("");
+        if (self->pending_->type == WebNavigationType::LinkClicked && !showsType(mime)) {
+          // A file a link leads to goes to the phone; the page stays.
+          self->pending_.reset();
+          self->stateChanged();
+          return openOutsideWebView(response.url);
+        }
         const std::string body(result.body.begin(), result.body.end());
         if (response.statusCode == 200) WebCache::shared()->store(request.url, {response.url, mime, body});
         const fnd::URL url = withFragment(response.url, request.url.fragment()).value_or(response.url);

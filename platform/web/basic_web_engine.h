@@ -2,7 +2,8 @@
 // The default web engine: it fetches pages (http and https through the HTTP client, file URLs
 // inside the application bundle, HTML strings), keeps the history, shows a page's text plainly
 // (the title in bold, then the text blocks, from the top, links in blue), follows a link whose
-// text is tapped, and answers the few scripts the app evaluates. It runs no JavaScript: what a page's scripts would do is played by
+// text is tapped (one to an address that is no page, or to a file, goes to the phone:
+// loadsPageNavigation), and answers the few scripts the app evaluates. It runs no JavaScript: what a page's scripts would do is played by
 // `WebPageScripts`, the page side of the script channel, which tests drive by hand.
 #include <cstdint>
 #include <functional>

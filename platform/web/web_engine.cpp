@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/foundation/environment.h"
+#include "platform/ui/core/application.h"
 #include "platform/web/basic_web_engine.h"
 
 namespace ui {
@@ -29,6 +30,14 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+void openOutsideWebView(const fnd::URL& url) { Application::shared()->openURL(url.absoluteString()); }
+
+bool loadsPageNavigation(const fnd::URL& url, bool byTap) {
+  if (isPageAddress(url.absoluteString())) return !(byTap && url.scheme() == "data");
+  if (byTap && url.scheme() != "javascript") openOutsideWebView(url);
+  return false;
+}
 
 std::shared_ptr<WebEngine> makeWebEngine() {
   if (const auto& make = factory()) {

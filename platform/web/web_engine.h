@@ -133,6 +133,20 @@ class WebEngine {
   virtual fnd::Status waitUntilSettled(double seconds) { return {}; }
 };
 
+// Hands `url`, which a person's tap on a page led to and which its web view does not show, to
+// the phone (Application::openURL), as a phone's web view does: a file to what opens it, another
+// app's address to that app, the app's own back to the app's link handling. Main thread.
+void openOutsideWebView(const fnd::URL& url);
+// Whether an engine loads the navigation to `url` that a page started (a link, a form, a script,
+// a new window) once its client let it go. A page's address (isPageAddress) loads, but a data:
+// address a tap led to is left alone: it would be the view's own page, and WebKit opens none at
+// the top (a frame's, which no tap leads to, loads). Any other address is no page: it goes to
+// the phone (openOutsideWebView) when a person's tap led there (`byTap`), and nowhere otherwise,
+// as a phone's browser opens no app on a page's own say; a javascript: address, the page's own
+// script (which an engine that runs scripts runs itself), goes nowhere either. What is not
+// loaded reports nothing: the page stays as it was. Main thread.
+bool loadsPageNavigation(const fnd::URL& url, bool byTap);
+
 using WebEngineFactory = std::function<std::shared_ptr<WebEngine>()>;
 
 // What web views keep of a site between pages: its cookies and cached answers. A remover takes

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/result.h"
 #include "platform/foundation/url.h"
@@ -44,6 +45,21 @@ struct WebRequest {
   // Seconds an http(s) transfer may stay silent before it fails with a timeout.
   double timeoutInterval = kDefaultTimeout;
 };
+
+// Whether a web view shows pages from `address`: http, https, file, about, blob and data
+// addresses. The others (tel:, mailto:, another app's address, the app's own) are no pages but
+// the phone's to open (loadsPageNavigation). A text without a scheme counts as a page's. Any
+// thread; written out here for the WebKit module, which links none of the app's libraries.
+inline bool isPageAddress(std::string_view address) {
+  const size_t colon = address.find(':');
+  if (colon == std::string_view::npos) return true;
+  std::string scheme(address.substr(0, colon));
+  for (char& c : scheme)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  for (const char* page : {"http", "https", "file", "about", "blob", "data"})
+    if (scheme == page) return true;
+  return false;
+}
 
 // `url` without its fragment. Any thread.
 fnd::URL urlWithoutFragment(const fnd::URL& url);

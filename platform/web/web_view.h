@@ -5,7 +5,9 @@
 // the view scrolls, each new page shows from its top, and a tap on the page goes to the engine
 // (which follows a link there). An engine that takes touches itself (WpeWebEngine) gets every
 // touch instead and scrolls the page on its own; while a field of its page has the focus the
-// page takes typing (the keyboard rises). Main thread only.
+// page takes typing (the keyboard rises). A link to what the view does not show (tel:, mailto:,
+// another app's address, the app's own, a file) goes to the phone as on a phone, the page
+// staying as it was (loadsPageNavigation). Main thread only.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,7 +31,8 @@ class WebViewDelegate {
  public:
   virtual ~WebViewDelegate() = default;
   // Asked before every navigation (loads, links, back, forward, reload); false refuses it.
-  // Yes by default.
+  // Asked too about a link the view hands to the phone (loadsPageNavigation), which false keeps
+  // from it. Yes by default.
   virtual bool webViewShouldStartLoad(WebView& webView, const WebRequest& request, WebNavigationType type) {
     return true;
   }

@@ -79,8 +79,12 @@ class PageEvents {
   virtual void loadFinished(const PageState& state) = 0;
   virtual void loadFailed(const PageState& state, const fnd::Error& error) = 0;
   virtual void editingChanged(bool editing) = 0;
-  // A navigation the page started (or a new window it asked for) waits for Page::decided.
-  virtual void askToStart(uint64_t decision, const std::string& url, WebNavigationType type) = 0;
+  // A navigation the page started (or a new window it asked for) waits for Page::decided;
+  // `byTap`: a person's tap led to it.
+  virtual void askToStart(uint64_t decision, const std::string& url, WebNavigationType type, bool byTap) = 0;
+  // A person's tap led the page to `address`, which it does not show (a file): it goes to the
+  // phone (openOutsideWebView).
+  virtual void openOutside(const std::string& address) = 0;
   virtual void showDialog(uint64_t dialog, bool confirm, const std::string& message) = 0;
   virtual void scriptMessage(const std::string& message) = 0;
   // A new frame is in the FrameShare.

@@ -155,8 +155,13 @@ class WpeWebEngine::Events final : public webkit::PageEvents {
   void editingChanged(bool editing) override {
     toMain([editing](WpeWebEngine& engine) { engine.editingChanged(editing); });
   }
-  void askToStart(uint64_t decision, const std::string& url, WebNavigationType type) override {
-    toMain([decision, url, type](WpeWebEngine& engine) { engine.askToStart(decision, url, type); });
+  void askToStart(uint64_t decision, const std::string& url, WebNavigationType type, bool byTap) override {
+    toMain([decision, url, type, byTap](WpeWebEngine& engine) { engine.askToStart(decision, url, type, byTap); });
+  }
+  void openOutside(const std::string& address) override {
+    toMain([address](WpeWebEngine&) {
+      if (auto url = fnd::URL::parse(address)) openOutsideWebView(*url);
+    });
   }
   void showDialog(uint64_t dialog, bool confirm, const std::string& message) override {
     toMain([dialog, confirm, message](WpeWebEngine& engine) { engine.showDialog(dialog, confirm, message); });
@@ -716,11 +721,12 @@ void WpeWebEngine::editingChanged(bool editing) {
   if (client_) client_->webEngineEditingDidChange(editing);
 }
 
-void WpeWebEngine::askToStart(uint64_t decision, const std::string& url, WebNavigationType type) {
+void WpeWebEngine::askToStart(uint64_t decision, const std::string& url, WebNavigationType type, bool byTap) {
   auto parsed = fnd::URL::parse(url);
   // An address that does not read here is refused: nobody could have been asked about it.
   bool allowed = parsed.ok();
   if (allowed && client_) allowed = client_->webEngineShouldStartLoad(WebRequest(*parsed), type);
+  if (allowed) allowed = loadsPageNavigation(*parsed, byTap);
   post([decision, allowed](Page& page) { page.decided(decision, allowed); });
 }
 

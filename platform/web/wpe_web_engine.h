@@ -28,8 +28,11 @@
 // ReloadIgnoringLocalCacheData asks for a fresh answer, the two ReturnCacheData policies accept
 // a stale cached one (the network is still used when WebKit's cache has none). File URLs show
 // only files inside the application bundle; an answer of a type a page cannot show fails rather
-// than being downloaded; a page that opens a new window shows it in this view instead (asked as
-// a link).
+// than being downloaded, but for the page's own load (a link): that ends without a report, the
+// page staying, and the file goes to the phone when a tap led to it (loadsPageNavigation says
+// what becomes of a page's link to an address that is no page). A page that opens a new window (a
+// link to one, or window.open from a person's tap) shows it in this view instead (asked as a
+// link).
 //
 // A crashed web process reloads its page once; a second crash reports a failure
 // (kWebProcessCrashed). Nothing about pages, addresses or answers is logged.
@@ -179,7 +182,7 @@ class WpeWebEngine : public WebEngine {
   void catchUp();
   fnd::Status settle(double seconds);
   void committed(uint64_t navigation, const std::string& url);
-  void askToStart(uint64_t decision, const std::string& url, WebNavigationType type);
+  void askToStart(uint64_t decision, const std::string& url, WebNavigationType type, bool byTap);
   void showDialog(uint64_t dialog, bool confirm, const std::string& message);
   void editingChanged(bool editing);
 

@@ -167,10 +167,11 @@ struct Load {
 
 // A navigation the page started, waiting for the app's answer.
 struct Decision {
-  WebKitPolicyDecision* decision = nullptr;
+  WebKitPolicyDecision* decision = nullptr;  // none for a window the page's script opened
   std::string uri;
   bool newWindow = false;
   bool resendable = false;  // a GET to a new place (a link): sent again should WebKit lose it
+  bool byTap = false;       // a person's tap led to it
 };
 
 }  // namespace
@@ -247,6 +248,13 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
                            [](gpointer data) { delete static_cast<std::function<void(bool)>*>(data); });
     webkit_web_view_set_input_method_context(view_, input_);
 
+    g_signal_connect(
+        view_, "create",
+        G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, WebKitPage* page) -> WebKitWebView* {
+          page->windowOpened(action);
+          return nullptr;  // no view of its own: this one shows the page
+        }),
+        this);
     g_signal_connect(view_, "decide-policy",
                      G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                     WebKitPage* page) -> gboolean { return page->decide(decision, type); }),
@@ -290,6 +298,7 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
     load_.reset();
     moveTimer_.cancel();
     for (auto& [id, decision] : decisions_) {
+      if (!decision.decision) continue;
       webkit_policy_decision_ignore(decision.decision);
       g_object_unref(decision.decision);
     }
@@ -375,9 +384,10 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
     Decision decision = it->second;
     decisions_.erase(it);
     if (!view_) return;
+    if (allowed) allowedByTap_ = decision.byTap;
     if (decision.newWindow) {
       // The page asked for a new window: this view shows the page instead.
-      webkit_policy_decision_ignore(decision.decision);
+      if (decision.decision) webkit_policy_decision_ignore(decision.decision);
       if (allowed) {
         begin(0, decision.uri, WebRequest::kDefaultTimeout, false);
         webkit_web_view_load_uri(view_, decision.uri.c_str());
@@ -389,7 +399,7 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
     } else {
       webkit_policy_decision_ignore(decision.decision);
     }
-    g_object_unref(decision.decision);
+    if (decision.decision) g_object_unref(decision.decision);
   }
 
   void closeDialog(uint64_t id, bool confirmed) override {
@@ -647,16 +657,18 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
 
   gboolean decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-      // What a page cannot show is refused rather than downloaded.
-      if (!webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-      }
-      return FALSE;
+      auto* answer = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (webkit_response_policy_decision_is_mime_type_supported(answer)) return FALSE;
+      // What a page cannot show is refused rather than downloaded. The page's own load of a
+      // file (its link, not the app's load) is no failure: the page stays, and a file a
+      // person's tap led to goes to the phone.
+      const char* uri = webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(answer));
+      if (uri && pagesOwnLoadInFlight()) handOver(uri);
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
     }
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string address = uri ? uri : "";
     if (webkit_navigation_action_is_redirect(action)) {
@@ -683,21 +695,62 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
-    if (std::optional<fnd::Error> refused = refusal(address)) {
-      webkit_policy_decision_ignore(decision);
+    return ask(decision, action, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION);
+  }
+
+  // A navigation the page started, or a new window it asked for (`decision` none: a window its
+  // script opened), waits for the app's answer (decided).
+  gboolean ask(WebKitPolicyDecision* decision, WebKitNavigationAction* action, bool newWindow) {
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string address = uri ? uri : "";
+    // Only an address a page is fetched from is refused here (a file outside the bundle, a host
+    // the process may not reach); a data: address or one that is no page is the app's to take
+    // (WpeWebEngine::askToStart).
+    const bool fetched = isPageAddress(address) && address.compare(0, 5, "data:") != 0;
+    if (std::optional<fnd::Error> refused = fetched ? refusal(address) : std::nullopt) {
+      if (decision) webkit_policy_decision_ignore(decision);
       if (events_) events_->loadFailed(state(), *refused);
       return TRUE;
     }
     const uint64_t id = ++decisionIds_;
+    const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
     const char* method = webkit_uri_request_get_http_method(webkit_navigation_action_get_request(action));
     const bool resendable = method && std::strcmp(method, "GET") == 0 &&
                             (kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
                              kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED || kind == WEBKIT_NAVIGATION_TYPE_OTHER);
-    decisions_[id] = {WEBKIT_POLICY_DECISION(g_object_ref(decision)), address,
-                      type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION, resendable};
-    const WebNavigationType asked = decisions_[id].newWindow ? WebNavigationType::LinkClicked : navigationType(kind);
-    if (events_) events_->askToStart(id, address, asked);
+    const bool byTap = webkit_navigation_action_is_user_gesture(action);
+    decisions_[id] = {decision ? WEBKIT_POLICY_DECISION(g_object_ref(decision)) : nullptr, address, newWindow,
+                      resendable, byTap};
+    const WebNavigationType asked = newWindow ? WebNavigationType::LinkClicked : navigationType(kind);
+    if (events_) events_->askToStart(id, address, asked, byTap);
     return TRUE;
+  }
+
+  // The page's script opened a window (window.open): this view shows its page instead, as a
+  // link to a new window. Only one a person's tap opened, as a phone's browser blocks pop-ups;
+  // one with no address yet (filled in by the script later) opens nothing.
+  void windowOpened(WebKitNavigationAction* action) {
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (!webkit_navigation_action_is_user_gesture(action) || !uri || !*uri || std::strcmp(uri, "about:blank") == 0)
+      return;
+    ask(nullptr, action, true);
+  }
+
+  // Whether the load in flight is the page's own (a link, a form, a script; not the app's),
+  // begun and showing nothing yet: an answer WebKit asks about meanwhile is that load's, as the
+  // frames of the page shown have theirs by then.
+  bool pagesOwnLoadInFlight() const {
+    return load_ && !load_->silent && load_->started && !load_->committed && load_->navigation == 0;
+  }
+
+  // The page's own load in flight is of `address`, which it does not show: the load ends
+  // without a word, the page staying as it was, and the address goes to the phone when a
+  // person's tap led to it.
+  void handOver(const std::string& address) {
+    load_->silent = true;
+    setLoading(false);
+    sendState();
+    if (allowedByTap_ && events_) events_->openOutside(address);
   }
 
   // Why no page may go to `address` (see PageEvents::refuseAddress); without anyone to ask, no
@@ -1000,6 +1053,8 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
   std::map<uint64_t, Decision> decisions_;
   // The address of the page's last GET to a new place the app let go, until WebKit starts a load.
   std::optional<std::string> allowedGet_;
+  // Whether a person's tap led to the last navigation of the page the app let go.
+  bool allowedByTap_ = false;
   uint64_t decisionIds_ = 0;
   std::map<uint64_t, WebKitScriptDialog*> dialogs_;
   uint64_t dialogIds_ = 0;

@@ -16,6 +16,7 @@
 
 #include "platform/foundation/result.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/ui/core/application.h"
 #include "platform/web/web_view.h"
 #include "tests/net/test_server.h"
 
@@ -90,9 +91,21 @@ class WebJournal : public ui::WebViewDelegate {
   std::function<void(ui::WebView&)> onFinish;
 };
 
+// An application delegate noting each URL opened in the app as "<url> from <source>".
+class OpenedInApp : public ui::ApplicationDelegate {
+ public:
+  bool openURL(ui::Application&, const fnd::URL& url, const std::string& source, const fnd::Value&) override {
+    urls.push_back(url.absoluteString() + " from " + source);
+    return true;
+  }
+  std::vector<std::string> urls;
+};
+
 // A loopback site: "/page" (a titled page linking to "/second"), "/second", "/old" (redirects
 // to "/page?from=old"), "/count" (a page numbering its own requests), "/hold" (answers only when
-// released), "/plain" (text/plain), "/missing" (404 with a page). Counts the requests per path.
+// released), "/plain" (text/plain), "/missing" (404 with a page), "/links" (links to what a web
+// view does not show: a phone number, a mail address, another app, an FTP address, a data:
+// address, the app's own link, "/file.zip" a file, a script). Counts the requests per path.
 class WebTestSite {
  public:
   WebTestSite() {
@@ -125,6 +138,19 @@ class WebTestSite {
     routes.Get("/plain", [this](const httplib::Request& req, httplib::Response& res) {
       note(req);
       res.set_content("<b>not markup</b>\nline two", "text/plain");
+    });
+    routes.Get("/links", [this](const httplib::Request& req, httplib::Response& res) {
+      note(req);
+      res.set_content(
+          "<title>Links</title><p><a href='tel:4008001234'>Call</a> <a href='mailto:shop@example.com'>Mail</a> "
+          "<a href='weixin://dl/chat'>WeChat</a> <a href='ftp://127.0.0.1/pub/catalog.txt'>Catalog</a> "
+          "<a href='data:text/plain,hello'>Data</a> <a href='kavelin://article/702'>Article</a> "
+          "<a href='/file.zip'>Download</a> <a href='javascript:void(0)'>Script</a></p>",
+          "text/html");
+    });
+    routes.Get("/file.zip", [this](const httplib::Request& req, httplib::Response& res) {
+      note(req);
+      res.set_content(std::string("PK\x05\x06", 4) + std::string(18, '\0'), "application/zip");  // an empty archive
     });
     routes.Get("/missing", [this](const httplib::Request& req, httplib::Response& res) {
       note(req);

@@ -11,6 +11,7 @@
 #include "platform/foundation/environment.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/net/url_error.h"
+#include "platform/ui/core/application.h"
 #include "platform/ui/core/window.h"
 #include "platform/web/basic_web_engine.h"
 #include "platform/web/web_cache.h"
@@ -102,6 +103,59 @@ TEST_F(WebViewTest, ARefusedNavigationLoadsNothing) {
   EXPECT_TRUE(engine()->followLink("/second").ok());
   EXPECT_FALSE(engine()->followLink("No such link").ok());
   EXPECT_FALSE(engine()->followLink(size_t(7)).ok());
+}
+
+// As with WebKit: a link to what the view does not show goes to the phone (another app's address
+// and a file to Application::openURL, the app's own back to the app), a data: or javascript:
+// address is left alone, the delegate may keep a link from the phone; the page stays, no
+// failure is told.
+TEST_F(WebViewTest, LinksThePageDoesNotShowGoToThePhoneAndThePageStays) {
+  auto app = ui::Application::shared();
+  auto inApp = std::make_shared<kvtest::OpenedInApp>();
+  app->setDelegate(inApp);
+  app->launch();
+  load("/page");
+  load("/links");
+  struct Case {
+    const char* link;
+    std::string address;   // what the delegate is asked about
+    Lines outside;         // what the phone opened outside the app
+    Lines inApp;           // what came back to the app
+    bool refused = false;  // by the delegate
+    bool started = false;  // a file's load, which only its answer tells to be one, was told to start
+  };
+  const std::string zip = site.url("/file.zip");
+  const Case cases[] = {
+      {"Call", "tel:4008001234", {"tel:4008001234"}, {}},
+      {"Mail", "mailto:shop@example.com", {"mailto:shop@example.com"}, {}},
+      {"WeChat", "weixin://dl/chat", {"weixin://dl/chat"}, {}},
+      {"Catalog", "ftp://127.0.0.1/pub/catalog.txt", {"ftp://127.0.0.1/pub/catalog.txt"}, {}},
+      {"Data", "data:text/plain,hello", {}, {}},
+      {"Article", "kavelin://article/702", {}, {"kavelin://article/702 from com.kavelin.app"}},
+      {"Download", zip, {zip}, {}, false, true},
+      {"Script", "javascript:void(0)", {}, {}},  // the page's own, which this engine does not run
+      {"Call", "tel:4008001234", {}, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.link) + (c.refused ? ", refused" : ""));
+    journal->lines.clear();
+    journal->refuse = [refused = c.refused](const WebRequest&) { return refused; };
+    const size_t outsideBefore = app->openedURLs().size(), inAppBefore = inApp->urls.size();
+    ASSERT_TRUE(engine()->followLink(c.link).ok());
+    loop.runUntilIdle();
+    EXPECT_EQ(Lines(app->openedURLs().begin() + long(outsideBefore), app->openedURLs().end()), c.outside);
+    EXPECT_EQ(Lines(inApp->urls.begin() + long(inAppBefore), inApp->urls.end()), c.inApp);
+    Lines told{"should link " + c.address};
+    if (c.started) told.push_back("start");
+    EXPECT_EQ(journal->lines, told);
+    EXPECT_EQ(url(), site.url("/links"));
+    EXPECT_EQ(webView->title(), "Links");
+    EXPECT_FALSE(webView->isLoading());
+    EXPECT_TRUE(webView->canGoBack());
+    EXPECT_FALSE(webView->canGoForward());
+  }
+  EXPECT_EQ(site.hits("/file.zip"), 1);
+  EXPECT_EQ(site.hits("/links"), 1);
 }
 
 TEST_F(WebViewTest, FailedLoadsReachDidFailAndKeepThePage) {

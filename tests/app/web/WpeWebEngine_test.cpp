@@ -26,6 +26,7 @@
 #include "platform/render/view_tree_dump.h"
 #include "platform/render/window_renderer.h"
 #include "platform/ui/controls/alert_view.h"
+#include "platform/ui/core/application.h"
 #include "platform/ui/core/keyboard.h"
 #include "platform/ui/core/screen.h"
 #include "platform/ui/core/window.h"
@@ -601,7 +602,9 @@ TEST_F(WpeWebEngineTest, ALoadLostWithWebKitsNetworkProcessIsSentAgainOnce) {
     EXPECT_EQ(loseTo(way.go, 1), way.resent);
     ASSERT_TRUE(waitForLine(way.resent ? "finish" : "fail"));
     EXPECT_EQ(journal->lines, (Lines{way.asked, "start", way.resent ? "finish " + address : "fail -1"}));
-    if (way.resent) EXPECT_TRUE(pageShows("名字"));
+    if (way.resent) {
+      EXPECT_TRUE(pageShows("名字"));
+    }
   }
 
   // Once only: lost again, it fails.
@@ -609,6 +612,94 @@ TEST_F(WpeWebEngineTest, ALoadLostWithWebKitsNetworkProcessIsSentAgainOnce) {
   ASSERT_TRUE(waitForLine("fail"));
   EXPECT_EQ(journal->lines, (Lines{"should other " + address, "start", "fail -1"}));
   EXPECT_EQ(journal->lastError->message, "WebKit encountered an internal error");
+}
+
+// A link to what the web view does not show goes to the phone, as on a phone: another app's
+// address and a file to Application::openURL, the app's own back to the app's link handling; a
+// data: address is left alone. The delegate is asked first and may keep a link from the phone.
+// The page stays as it was (its address, its history, not loading) and no failure is told.
+TEST_F(WpeWebEngineTest, LinksThePageDoesNotShowGoToThePhoneAndThePageStays) {
+  auto app = ui::Application::shared();
+  auto inApp = std::make_shared<kvtest::OpenedInApp>();
+  app->setDelegate(inApp);
+  app->launch();
+  load("/try/form");
+  load("/try/links");
+  const std::string history = script("history.length");
+  struct Case {
+    const char* what;
+    double top;            // the link's line on the page
+    std::string address;   // what the delegate is asked about
+    Lines outside;         // what the phone opened outside the app
+    Lines inApp;           // what came back to the app
+    bool refused = false;  // by the delegate
+    bool started = false;  // a file's load, which only its answer tells to be one, was told to start
+  };
+  const std::string zip = page("/packs/101.zip");
+  const Case cases[] = {
+      {"a phone number", 10, "tel:4008001234", {"tel:4008001234"}, {}},
+      {"a mail address", 60, "mailto:shop@example.com", {"mailto:shop@example.com"}, {}},
+      {"another app's address", 110, "weixin://dl/chat", {"weixin://dl/chat"}, {}},
+      {"an FTP address", 160, "ftp://127.0.0.1/pub/catalog.txt", {"ftp://127.0.0.1/pub/catalog.txt"}, {}},
+      {"a data: address", 210, "data:text/plain;charset=utf-8,%E4%BD%A0%E5%A5%BD", {}, {}},
+      {"the app's own link", 260, "kavelin://article/702", {}, {"kavelin://article/702 from com.kavelin.app"}},
+      {"a file to download", 310, zip, {zip}, {}, false, true},
+      {"a phone number the delegate refuses", 10, "tel:4008001234", {}, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    journal->lines.clear();
+    journal->refuse = [refused = c.refused](const ui::WebRequest&) { return refused; };
+    const size_t outsideBefore = app->openedURLs().size(), inAppBefore = inApp->urls.size();
+    ASSERT_TRUE(driver->tap(at(60, c.top + 22)).ok());
+    ASSERT_TRUE(waitForLine("should"));
+    // The app hears its own link on its run loop; a file goes once its answer came.
+    ASSERT_TRUE(waitFor([&] {
+      return app->openedURLs().size() == outsideBefore + c.outside.size() &&
+             inApp->urls.size() == inAppBefore + c.inApp.size();
+    }));
+    EXPECT_EQ(Lines(app->openedURLs().begin() + long(outsideBefore), app->openedURLs().end()), c.outside);
+    EXPECT_EQ(Lines(inApp->urls.begin() + long(inAppBefore), inApp->urls.end()), c.inApp);
+    // Nothing more comes once the page answers a script, which is the one shown before.
+    EXPECT_EQ(script("location.href + ' ' + history.length"), page("/try/links") + " " + history);
+    Lines told{"should link " + c.address};
+    if (c.started) told.push_back("start");
+    EXPECT_EQ(journal->lines, told);
+    EXPECT_EQ(url(), page("/try/links"));
+    EXPECT_EQ(webView->title(), "店铺的各种链接");
+    EXPECT_FALSE(webView->isLoading());
+    EXPECT_TRUE(webView->canGoBack());
+    EXPECT_FALSE(webView->canGoForward());
+  }
+  // Nor does anything come later: the next load is told as it happens.
+  journal->refuse = nullptr;
+  journal->lines.clear();
+  webView->loadRequest(*ui::WebRequest::withURLString(page("/try/script")));
+  ASSERT_TRUE(waitForLine("finish"));
+  EXPECT_EQ(journal->lines, (Lines{"should other " + page("/try/script"), "start", "finish " + page("/try/script")}));
+}
+
+// A page's window.open shows its page in this view, as a link to a new window does, when a
+// person's tap opened it; one the page opens on its own stays blocked, as a phone's browser
+// blocks pop-ups.
+TEST_F(WpeWebEngineTest, AWindowATapOpensShowsItsPageHere) {
+  load("/try/links");
+  ASSERT_TRUE(driver->tap(at(60, 382)).ok());
+  ASSERT_TRUE(waitForLine("finish"));
+  EXPECT_EQ(journal->lines, (Lines{"should link " + page("/try/form"), "start", "finish " + page("/try/form")}));
+  EXPECT_EQ(webView->title(), "填一张表");
+  EXPECT_TRUE(webView->canGoBack());
+
+  // The window the page opens as it loads would be asked about before the load's finish.
+  journal->lines.clear();
+  const std::string address = page("/try/pop-up");
+  webView->loadHTMLString(
+      "<title>弹窗</title><script>document.title = window.open('/try/answer') ? '开了' : '没开';</script>",
+      *fnd::URL::parse(address));
+  ASSERT_TRUE(waitForLine("finish"));
+  EXPECT_EQ(journal->lines, (Lines{"should other " + address, "start", "finish " + address}));
+  EXPECT_EQ(webView->title(), "没开");
+  EXPECT_EQ(url(), address);
 }
 
 // The program installs the engine; when its check fails, web views keep the text-only engine
