@@ -31,6 +31,7 @@
 #include "platform/ui/core/window.h"
 #include "platform/web/basic_web_engine.h"
 #include "platform/web/web_script_bridge.h"
+#include "platform/web/web_view_controller.h"
 #include "tests/net/test_server.h"
 #include "tests/support/dev_server.h"
 #include "tests/support/request_gate.h"
@@ -470,6 +471,114 @@ TEST_F(WpeWebEngineTest, MovesBackWithinThePageLeaveTheNextLoadReported) {
   EXPECT_EQ(journal->lines, (Lines{"should other " + page("/try/form"), "start", "finish " + page("/try/form")}));
 }
 
+// The web screen, noting what its web view tells it as the journal does.
+class NotedWebScreen : public ui::WebViewController {
+ public:
+  bool webViewShouldStartLoad(ui::WebView& webView, const ui::WebRequest& request,
+                              ui::WebNavigationType type) override {
+    lines.push_back(std::string("should ") + kvtest::navigationName(type) + " " + request.url.absoluteString());
+    return WebViewController::webViewShouldStartLoad(webView, request, type);
+  }
+  void webViewDidStartLoad(ui::WebView& webView) override {
+    lines.push_back("start");
+    WebViewController::webViewDidStartLoad(webView);
+  }
+  void webViewDidFinishLoad(ui::WebView& webView) override {
+    lines.push_back("finish " + (webView.currentURL() ? webView.currentURL()->absoluteString() : std::string("-")));
+    WebViewController::webViewDidFinishLoad(webView);
+  }
+  void webViewDidFailLoad(ui::WebView& webView, const fnd::Error& error) override {
+    lines.push_back("fail " + std::to_string(error.code));
+    WebViewController::webViewDidFailLoad(webView, error);
+  }
+
+  Lines lines;
+};
+
+// Back and forward in the web screen between entries of one page (one its script made with the
+// history API, a fragment) are moves WebKit makes within the page: the screen shows the entry's
+// address at once (its share button names it), nothing loads and nothing fails later. Moves to
+// another page's entry, and a reload, stay loads.
+TEST_F(WpeWebEngineTest, BackAndForwardWithinAPageEndAsMovesInTheWebScreen) {
+  // A load WebKit never starts fails within this: a move taken for one would.
+  constexpr double kStartLimit = 5;
+  ui::setWebEngineFactory(
+      [] { return std::make_shared<ui::WpeWebEngine>(ui::WpeWebEngine::Options{.startTimeout = kStartLimit}); });
+  const std::shared_ptr<void> factoryBack(nullptr, [](void*) { ui::setWebEngineFactory(nullptr); });
+  auto screen = std::make_shared<NotedWebScreen>();
+  screen->setShowsToolbar(true);
+  const std::string steps = page("/try/steps");
+  screen->setURL(*fnd::URL::parse(steps));
+  webView->removeFromSuperview();
+  window->setRootViewController(screen);
+  window->layoutIfNeeded();
+  webView = screen->webView();
+  ASSERT_TRUE(waitFor([&] { return !screen->lines.empty() && !webView->isLoading(); }));
+  ASSERT_EQ(screen->lines, (Lines{"should other " + steps, "start", "finish " + steps}));
+
+  // The page lies at the top of the screen, the tool bar below it.
+  const auto tapPage = [&](double x, double y) { ASSERT_TRUE(driver->tap({x, y}).ok()); };
+  const auto tapBar = [&](const std::shared_ptr<ui::Button>& button) {
+    ASSERT_TRUE(button->isEnabled());
+    ASSERT_TRUE(driver->tapView(*button).ok());
+  };
+  const auto next = [&] { tapPage(85, 132); };
+  const auto back = [&] { tapBar(screen->backButton()); };
+  const auto forward = [&] { tapBar(screen->forwardButton()); };
+  const std::string two = steps + "?step=2", detail = two + "#detail", form = page("/try/form");
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::string address;  // shown, and offered by the share button, once the page is still
+    Lines lines;          // what the screen is told
+    const char* text;     // what the page's script shows
+  };
+  const Step table[] = {
+      {"the page's script puts the next step in the history", next, two, {}, "第 2 步"},
+      {"back to the page as it loaded", back, steps, {"should backforward " + steps}, "第 1 步"},
+      {"forward to the script's entry", forward, two, {"should backforward " + two}, "第 2 步"},
+      {"a link to a fragment", [&] { tapPage(190, 132); }, detail, {"should link " + detail}, "第 2 步：详情"},
+      {"back to the address without the fragment", back, two, {"should backforward " + two}, "第 2 步"},
+      {"forward to the fragment", forward, detail, {"should backforward " + detail}, "第 2 步：详情"},
+      {"a reload after the moves",
+       [&] { tapBar(screen->reloadButton()); },
+       detail,
+       {"should reload " + detail, "start", "finish " + detail},
+       "第 2 步：详情"},
+      {"a link to another page",
+       [&] { tapPage(50, 192); },
+       form,
+       {"should link " + form, "start", "finish " + form},
+       "填一张表"},
+      {"back to the page's entry from another page",
+       back,
+       detail,
+       {"should backforward " + detail, "start", "finish " + detail},
+       "第 2 步：详情"},
+      {"the script's step in the page loaded again", next, steps + "?step=3", {}, "第 3 步"},
+      {"back within that page", back, detail, {"should backforward " + detail}, "第 2 步：详情"},
+  };
+  for (const Step& step : table) {
+    SCOPED_TRACE(step.what);
+    screen->lines.clear();
+    step.act();
+    ASSERT_TRUE(waitFor([&] { return !webView->isLoading() && url() == step.address; }))
+        << url() << (webView->isLoading() ? " loading " : " ") << ::testing::PrintToString(screen->lines);
+    EXPECT_TRUE(pageShows(step.text)) << webView->pageText();
+    EXPECT_EQ(screen->lines, step.lines);
+    ASSERT_TRUE(screen->pageAddress());
+    EXPECT_EQ(screen->pageAddress()->absoluteString(), step.address);
+    EXPECT_TRUE(screen->loadFailedView()->isHidden());
+  }
+
+  // Past the start limit of the last move, nothing came: no load was left waiting for WebKit.
+  screen->lines.clear();
+  EXPECT_FALSE(waitFor([&] { return !screen->lines.empty(); }, kStartLimit + 1))
+      << ::testing::PrintToString(screen->lines);
+  EXPECT_TRUE(screen->loadFailedView()->isHidden());
+  EXPECT_EQ(url(), detail);
+}
+
 TEST_F(WpeWebEngineTest, TypingIntoAFieldReachesThePageAndReturnSubmitsIt) {
   load("/try/form");
   EXPECT_FALSE(ui::Keyboard::main().isVisible());
@@ -601,7 +710,9 @@ TEST_F(WpeWebEngineTest, ALoadLostWithWebKitsNetworkProcessIsSentAgainOnce) {
     EXPECT_EQ(loseTo(way.go, 1), way.resent);
     ASSERT_TRUE(waitForLine(way.resent ? "finish" : "fail"));
     EXPECT_EQ(journal->lines, (Lines{way.asked, "start", way.resent ? "finish " + address : "fail -1"}));
-    if (way.resent) EXPECT_TRUE(pageShows("名字"));
+    if (way.resent) {
+      EXPECT_TRUE(pageShows("名字"));
+    }
   }
 
   // Once only: lost again, it fails.
