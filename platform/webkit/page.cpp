@@ -820,17 +820,20 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
   }
 
   // Sends the load's request again, as the same load: the app heard it start, and hears it
-  // finish or fail. Once; from a task of its own, not within WebKit's report of the loss.
+  // finish or fail. Once; from a task of its own, not within WebKit's report of the loss. What
+  // WebKit is to ask about is recorded as the request goes: a command run before the task drops
+  // the send, and a record left behind would take the next load of the address for a stray.
   void sendAgain() {
     auto [uri, policy] = std::move(*load_->resend);
     load_->resend.reset();
     load_->started = load_->decided = load_->committed = load_->finished = false;
     const uint64_t generation = load_->generation;
-    asked_.push_back({true, generation, uri});
     load_->timer = ui::wpe::Runtime::shared().after(std::max(load_->timeout, options_.startTimeout),
                                                     [this, generation] { timedOut(generation); });
     ui::wpe::Runtime::shared().post([this, self = shared_from_this(), generation, uri = uri, policy = policy] {
-      if (view_ && load_ && load_->generation == generation && !load_->silent) send(uri, policy);
+      if (!view_ || !load_ || load_->generation != generation || load_->silent) return;
+      asked_.push_back({true, generation, uri});
+      send(uri, policy);
     });
   }
 

@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "platform/automation/driver.h"
+#include "platform/foundation/environment.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/net/url_error.h"
@@ -32,6 +35,7 @@
 #include "platform/web/basic_web_engine.h"
 #include "platform/web/web_script_bridge.h"
 #include "platform/web/web_view_controller.h"
+#include "platform/web/webkit_module.h"
 #include "tests/net/test_server.h"
 #include "tests/support/dev_server.h"
 #include "tests/support/request_gate.h"
@@ -720,6 +724,108 @@ TEST_F(WpeWebEngineTest, ALoadLostWithWebKitsNetworkProcessIsSentAgainOnce) {
   ASSERT_TRUE(waitForLine("fail"));
   EXPECT_EQ(journal->lines, (Lines{"should other " + address, "start", "fail -1"}));
   EXPECT_EQ(journal->lastError->message, "WebKit encountered an internal error");
+}
+
+// A page's reports, below the engine (platform/web/webkit_module.h), noted as the engine thread
+// gives them: "start", "finish <url>", "fail <code>". `onState` (set on the engine thread) runs
+// there as a state comes.
+class PageNotes : public ui::webkit::PageEvents {
+ public:
+  void stateChanged(const ui::webkit::PageState& state) override {
+    if (onState) onState(state);
+  }
+  void loadStarted(const ui::webkit::PageState&) override { note("start"); }
+  void loadFinished(const ui::webkit::PageState& state) override { note("finish " + state.url.value_or("-")); }
+  void loadFailed(const ui::webkit::PageState&, const fnd::Error& error) override {
+    note("fail " + std::to_string(error.code));
+  }
+  void editingChanged(bool) override {}
+  void askToStart(uint64_t, const std::string&, ui::WebNavigationType) override {}
+  void showDialog(uint64_t, bool, const std::string&) override {}
+  void scriptMessage(const std::string&) override {}
+  void frameArrived() override {}
+  std::optional<fnd::Error> refuseAddress(const std::string&) const override { return std::nullopt; }
+
+  // The lines once a load's end (a finish or a failure) is among them, or those there are after
+  // `limit` seconds; taken.
+  Lines takeToEnd(double limit = kLimit) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::duration<double>(limit), [&] {
+      return std::any_of(lines_.begin(), lines_.end(),
+                         [](const std::string& l) { return l.starts_with("finish") || l.starts_with("fail"); });
+    });
+    return std::exchange(lines_, {});
+  }
+
+  std::function<void(const ui::webkit::PageState&)> onState;
+
+ private:
+  void note(std::string line) {
+    {
+      std::lock_guard lock(mutex_);
+      lines_.push_back(std::move(line));
+    }
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Lines lines_;
+};
+
+// A lost load is sent again from a task of its own. The app's next command may run before that
+// task (one it posted as the loss came, which the engine thread took up after WebKit's report:
+// here, given as the loss is told), and the task then sends nothing: the address asked for in
+// that command loads as any load, heard to start and finish.
+TEST_F(WpeWebEngineTest, AnAddressAskedForAsALostLoadIsToBeSentAgainLoadsAsAnyLoad) {
+  kvtest::RequestGate gate;
+  server->stop();
+  server = kvtest::startDevServer(kvtest::sourceDir() / "tools/devserver/data", kvtest::devServerPacks(),
+                                  [&](devserver::Options& o) { gate.attach(o); });
+  const std::shared_ptr<void> releaseAtEnd(nullptr, [gate](void*) mutable { gate.release(); });
+  ui::webkit::Module* engine = *ui::webkit::module();
+  auto notes = std::make_shared<PageNotes>();
+  // A load WebKit is never let start fails within this.
+  constexpr double kStartLimit = 5;
+  std::shared_ptr<ui::webkit::Page> shown = engine->makePage(std::nullopt, fnd::Environment::loopbackOnly(), 1,
+                                                             {375, 603});
+  engine->post([shown, notes] {
+    shown->attach(notes, nullptr, {.startTimeout = kStartLimit});
+    shown->create();
+  });
+  const std::shared_ptr<void> destroyAtEnd(nullptr, [engine, shown](void*) {
+    engine->post([shown] {
+      shown->attach(nullptr, nullptr, {});
+      shown->destroy();
+    });
+  });
+  const auto load = [&](uint64_t navigation, const std::string& address) {
+    engine->post([shown, navigation, address] {
+      shown->load(navigation, address, ui::URLRequestCachePolicy::UseProtocolCachePolicy, kStartLimit);
+    });
+  };
+  load(1, page("/try/script"));
+  ASSERT_EQ(notes->takeToEnd(), (Lines{"start", "finish " + page("/try/script")}));
+
+  const std::string address = page("/try/form");
+  gate.hold("/try/form");
+  load(2, address);
+  ASSERT_TRUE(gate.waitUntilHeld(kLimit));
+  // The lost load's state comes once it is to be sent again: the app asks for the address then.
+  std::promise<void> armed;
+  engine->post([&armed, notes, weak = std::weak_ptr(shown), address] {
+    notes->onState = [weak, address, asked = false](const ui::webkit::PageState&) mutable {
+      if (auto page = weak.lock(); page && !std::exchange(asked, true))
+        page->load(3, address, ui::URLRequestCachePolicy::UseProtocolCachePolicy, kStartLimit);
+    };
+    armed.set_value();
+  });
+  armed.get_future().wait();
+  const auto network = kvtest::networkProcesses();
+  ASSERT_FALSE(network.empty());
+  for (pid_t pid : network) ::kill(pid, SIGKILL);
+  gate.release();
+  EXPECT_EQ(notes->takeToEnd(), (Lines{"start", "start", "finish " + address}));
 }
 
 // The program installs the engine; when its check fails, web views keep the text-only engine
