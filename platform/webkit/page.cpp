@@ -800,7 +800,8 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
       // starting it (a port no page may use). It fails as any load, started then failed.
       if (!load_->decided || strays_ > 0 || cancelled || load_->silent || load_->timedOut) return;
       if (resend) return sendAgain();
-      if (events_) events_->loadStarted(state());
+      // Told once: a load sent again was heard to start the first time.
+      if (events_ && !load_->startTold) events_->loadStarted(state());
       return fail(loadError(error));
     }
     if (resend && !load_->timedOut && !load_->silent) return sendAgain();
