@@ -100,6 +100,9 @@ enum class Key { BackSpace, Return };
 struct PageOptions {
   // How long a finished load may wait for a frame of the loaded page.
   double frameTimeout = 5;
+  // How long WebKit may take to start a load it was asked for (its web process may be
+  // starting), however short the request's own limit.
+  double startTimeout = WebRequest::kDefaultTimeout;
 };
 
 // One page on the engine thread: a WebKit view, its frames and its loads. Every method: the

@@ -416,7 +416,7 @@ WpeWebEngine::WpeWebEngine(Options options)
   const auto data = dataFolder();
   const bool loopbackOnly = fnd::Environment::loopbackOnly();
   auto events = std::make_shared<Events>(link_, fnd::Bundle::main().path());
-  const webkit::PageOptions pageOptions{options_.frameTimeout};
+  const webkit::PageOptions pageOptions{options_.frameTimeout, options_.startTimeout};
   if (auto taken = takeSpare(data, loopbackOnly)) {
     // Its web process started when the app was idle.
     page_ = std::move(taken);
@@ -505,6 +505,9 @@ void WpeWebEngine::stopLoading() {
 void WpeWebEngine::reload() {
   auto shown = request();
   if (!shown) return;
+  // The page may have moved within itself since it loaded (its script, a fragment): what loads
+  // again is the address shown.
+  if (auto url = currentURL()) shown->url = *url;
   navigate(*shown, WebNavigationType::Reload, true, [](Page& page, uint64_t navigation) { page.reload(navigation); });
 }
 

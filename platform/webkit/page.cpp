@@ -122,8 +122,9 @@ WebNavigationType navigationType(WebKitNavigationType type) {
   return WebNavigationType::Other;
 }
 
-// Whether going from `from` to `to` stays in the same document: only the fragment changes (the
-// same address again loads the page again).
+// Whether the app's load of `to`, the page at `from` shown, stays in the same document, as WebKit
+// takes it: only the fragment changes, to one (the same address again loads the page again).
+// Whether a move back or forward stays in the page only WebKit tells (see go).
 bool sameDocument(const std::optional<std::string>& from, const std::string& to) {
   if (!from || *from == to) return false;
   const size_t hash = to.find('#');
@@ -133,10 +134,6 @@ bool sameDocument(const std::optional<std::string>& from, const std::string& to)
 
 }  // namespace
 namespace {
-
-// How long WebKit may take to start a load it was asked for (its web process may be starting),
-// however short the request's own limit.
-constexpr double kStartLimit = WebRequest::kDefaultTimeout;
 
 // The error WebKit reports when it lost a load itself (its network process went away): its own
 // domain's internal error.
@@ -154,8 +151,9 @@ struct Load {
   bool drawn = false;   // a frame of the loaded page came
   bool silent = false;  // stopped or replaced: reports nothing more
   bool timedOut = false;
-  bool recovery = false;   // the reload after a crash
-  bool startTold = false;  // its start was reported
+  bool recovery = false;     // the reload after a crash
+  bool historyMove = false;  // a move back or forward, which WebKit may make within the page
+  bool startTold = false;    // its start was reported
   // The request (address and cache policy) sent again once should WebKit lose it: the app's, or
   // a GET the page started, sent again only when it is the load lost (not a frame's).
   std::optional<std::pair<std::string, URLRequestCachePolicy>> resend;
@@ -271,6 +269,8 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
         this);
     g_signal_connect(view_, "notify::uri",
                      G_CALLBACK(+[](WebKitWebView*, GParamSpec*, WebKitPage* page) { page->addressChanged(); }), this);
+    g_signal_connect(view_, "notify::is-loading",
+                     G_CALLBACK(+[](WebKitWebView*, GParamSpec*, WebKitPage* page) { page->loadingChanged(); }), this);
     g_signal_connect(view_, "notify::title", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, WebKitPage* page) {
                        const char* title = webkit_web_view_get_title(view);
                        page->title_ = title ? title : "";
@@ -351,11 +351,12 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
       navigationsSeen_ = navigation;
       return sendState();
     }
+    // Only WebKit knows whether the entry is of the page shown (one its script made, or a
+    // fragment of it): the move is taken for a load until WebKit ends it without starting one
+    // (see loadingChanged).
     const char* uri = webkit_back_forward_list_item_get_uri(item);
-    // WebKit asks nothing about a move within the page.
-    const std::string address = uri ? uri : "";
-    const bool withinPage = sameDocument(shownURL_, address);
-    begin(navigation, withinPage ? std::nullopt : std::optional(address), WebRequest::kDefaultTimeout, withinPage);
+    begin(navigation, std::string(uri ? uri : ""), WebRequest::kDefaultTimeout, false);
+    load_->historyMove = true;
     webkit_web_view_go_to_back_forward_list_item(view_, item);
   }
 
@@ -599,7 +600,8 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
 
   // A load begins: the app's navigation (or the engine's own, with `navigation` 0), approved
   // already, that WebKit is yet to ask about as `asked`; or one the page started that WebKit
-  // began, or a move within the page that WebKit makes without asking (no `asked`).
+  // began (no `asked`). `withinPage`: a move to a fragment of the page shown, which WebKit
+  // makes without a load.
   void begin(uint64_t navigation, std::optional<std::string> asked, double timeout, bool withinPage) {
     if (navigation) navigationsSeen_ = navigation;
     const uint64_t generation = withinPage ? 0 : ++generations_;
@@ -622,7 +624,7 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
     // WebKit sends the request only once the page's web process is up, which on a busy machine
     // may take longer than the request's limit: that limit is the server's and runs from the
     // start; until then the wait is bounded by a start limit of its own.
-    load_->timer = ui::wpe::Runtime::shared().after(std::max(timeout, kStartLimit),
+    load_->timer = ui::wpe::Runtime::shared().after(std::max(timeout, options_.startTimeout),
                                                     [this, generation = load_->generation] { timedOut(generation); });
     setLoading(true);
     sendState();
@@ -851,7 +853,8 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
       // starting it (a port no page may use). It fails as any load, started then failed.
       if (!load_->decided || strays_ > 0 || cancelled || load_->silent || load_->timedOut) return;
       if (resend) return sendAgain();
-      if (events_) events_->loadStarted(state());
+      // Told once: a load sent again was heard to start the first time.
+      if (events_ && !load_->startTold) events_->loadStarted(state());
       return fail(loadError(error));
     }
     if (resend && !load_->timedOut && !load_->silent) return sendAgain();
@@ -871,17 +874,20 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
   }
 
   // Sends the load's request again, as the same load: the app heard it start, and hears it
-  // finish or fail. Once; from a task of its own, not within WebKit's report of the loss.
+  // finish or fail. Once; from a task of its own, not within WebKit's report of the loss. What
+  // WebKit is to ask about is recorded as the request goes: a command run before the task drops
+  // the send, and a record left behind would take the next load of the address for a stray.
   void sendAgain() {
     auto [uri, policy] = std::move(*load_->resend);
     load_->resend.reset();
     load_->started = load_->decided = load_->committed = load_->finished = false;
     const uint64_t generation = load_->generation;
-    asked_.push_back({true, generation, uri});
-    load_->timer = ui::wpe::Runtime::shared().after(std::max(load_->timeout, kStartLimit),
+    load_->timer = ui::wpe::Runtime::shared().after(std::max(load_->timeout, options_.startTimeout),
                                                     [this, generation] { timedOut(generation); });
     ui::wpe::Runtime::shared().post([this, self = shared_from_this(), generation, uri = uri, policy = policy] {
-      if (view_ && load_ && load_->generation == generation && !load_->silent) send(uri, policy);
+      if (!view_ || !load_ || load_->generation != generation || load_->silent) return;
+      asked_.push_back({true, generation, uri});
+      send(uri, policy);
     });
   }
 
@@ -931,6 +937,25 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
     if (!uri || !*uri || shownURL_ == uri) return;
     shownURL_ = uri;
     if (moveArrived()) return endMove();
+    sendState();
+  }
+
+  // WebKit counts a navigation as loading from when it is asked for until it ends. A move back
+  // or forward that ends without a load having started was made within the page (WebKit asks
+  // nothing, or only about a fragment of the page, and starts nothing): it ends as a move, at
+  // the entry's address, and nothing is awaited of it.
+  void loadingChanged() {
+    if (!load_ || !load_->historyMove || load_->started || load_->silent || load_->timedOut) return;
+    if (webkit_web_view_is_loading(view_)) return;
+    // What WebKit was asked about it that it did not ask about, it never will.
+    const uint64_t generation = load_->generation;
+    std::erase_if(asked_, [generation](const Asked& asked) { return asked.generation == generation; });
+    load_.reset();
+    moveInFlight_ = true;
+    const char* uri = webkit_web_view_get_uri(view_);
+    if (uri && *uri) shownURL_ = uri;
+    if (moveArrived()) return endMove();
+    moveTimer_ = ui::wpe::Runtime::shared().after(WebRequest::kDefaultTimeout, [this] { endMove(); });
     sendState();
   }
 
@@ -1023,9 +1048,9 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
   std::optional<Load> load_;
   int framesAwaited_ = 0;  // afterNextFrame waits in the page
   // A move within the page that the app asked for (to a fragment, back or forward): WebKit
-  // changes the address at once and puts the move in its history a little later. Until it has,
-  // the page counts as loading, so that a move asked next starts from the history as it will
-  // be; a move that never reaches the history ends with its request's time limit.
+  // changes the address and puts the move in its history apart, in either order. Until both
+  // agree, the page counts as loading, so that a move asked next starts from the history as it
+  // will be; a move that never reaches the history ends with its request's time limit.
   bool moveInFlight_ = false;
   ui::wpe::Runtime::Timer moveTimer_;
   uint64_t generations_ = 0;

@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "platform/automation/driver.h"
+#include "platform/foundation/environment.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/net/url_error.h"
@@ -32,6 +35,8 @@
 #include "platform/ui/core/window.h"
 #include "platform/web/basic_web_engine.h"
 #include "platform/web/web_script_bridge.h"
+#include "platform/web/web_view_controller.h"
+#include "platform/web/webkit_module.h"
 #include "tests/net/test_server.h"
 #include "tests/support/dev_server.h"
 #include "tests/support/request_gate.h"
@@ -471,6 +476,114 @@ TEST_F(WpeWebEngineTest, MovesBackWithinThePageLeaveTheNextLoadReported) {
   EXPECT_EQ(journal->lines, (Lines{"should other " + page("/try/form"), "start", "finish " + page("/try/form")}));
 }
 
+// The web screen, noting what its web view tells it as the journal does.
+class NotedWebScreen : public ui::WebViewController {
+ public:
+  bool webViewShouldStartLoad(ui::WebView& webView, const ui::WebRequest& request,
+                              ui::WebNavigationType type) override {
+    lines.push_back(std::string("should ") + kvtest::navigationName(type) + " " + request.url.absoluteString());
+    return WebViewController::webViewShouldStartLoad(webView, request, type);
+  }
+  void webViewDidStartLoad(ui::WebView& webView) override {
+    lines.push_back("start");
+    WebViewController::webViewDidStartLoad(webView);
+  }
+  void webViewDidFinishLoad(ui::WebView& webView) override {
+    lines.push_back("finish " + (webView.currentURL() ? webView.currentURL()->absoluteString() : std::string("-")));
+    WebViewController::webViewDidFinishLoad(webView);
+  }
+  void webViewDidFailLoad(ui::WebView& webView, const fnd::Error& error) override {
+    lines.push_back("fail " + std::to_string(error.code));
+    WebViewController::webViewDidFailLoad(webView, error);
+  }
+
+  Lines lines;
+};
+
+// Back and forward in the web screen between entries of one page (one its script made with the
+// history API, a fragment) are moves WebKit makes within the page: the screen shows the entry's
+// address at once (its share button names it), nothing loads and nothing fails later. Moves to
+// another page's entry, and a reload, stay loads.
+TEST_F(WpeWebEngineTest, BackAndForwardWithinAPageEndAsMovesInTheWebScreen) {
+  // A load WebKit never starts fails within this: a move taken for one would.
+  constexpr double kStartLimit = 5;
+  ui::setWebEngineFactory(
+      [] { return std::make_shared<ui::WpeWebEngine>(ui::WpeWebEngine::Options{.startTimeout = kStartLimit}); });
+  const std::shared_ptr<void> factoryBack(nullptr, [](void*) { ui::setWebEngineFactory(nullptr); });
+  auto screen = std::make_shared<NotedWebScreen>();
+  screen->setShowsToolbar(true);
+  const std::string steps = page("/try/steps");
+  screen->setURL(*fnd::URL::parse(steps));
+  webView->removeFromSuperview();
+  window->setRootViewController(screen);
+  window->layoutIfNeeded();
+  webView = screen->webView();
+  ASSERT_TRUE(waitFor([&] { return !screen->lines.empty() && !webView->isLoading(); }));
+  ASSERT_EQ(screen->lines, (Lines{"should other " + steps, "start", "finish " + steps}));
+
+  // The page lies at the top of the screen, the tool bar below it.
+  const auto tapPage = [&](double x, double y) { ASSERT_TRUE(driver->tap({x, y}).ok()); };
+  const auto tapBar = [&](const std::shared_ptr<ui::Button>& button) {
+    ASSERT_TRUE(button->isEnabled());
+    ASSERT_TRUE(driver->tapView(*button).ok());
+  };
+  const auto next = [&] { tapPage(85, 132); };
+  const auto back = [&] { tapBar(screen->backButton()); };
+  const auto forward = [&] { tapBar(screen->forwardButton()); };
+  const std::string two = steps + "?step=2", detail = two + "#detail", form = page("/try/form");
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::string address;  // shown, and offered by the share button, once the page is still
+    Lines lines;          // what the screen is told
+    const char* text;     // what the page's script shows
+  };
+  const Step table[] = {
+      {"the page's script puts the next step in the history", next, two, {}, "第 2 步"},
+      {"back to the page as it loaded", back, steps, {"should backforward " + steps}, "第 1 步"},
+      {"forward to the script's entry", forward, two, {"should backforward " + two}, "第 2 步"},
+      {"a link to a fragment", [&] { tapPage(190, 132); }, detail, {"should link " + detail}, "第 2 步：详情"},
+      {"back to the address without the fragment", back, two, {"should backforward " + two}, "第 2 步"},
+      {"forward to the fragment", forward, detail, {"should backforward " + detail}, "第 2 步：详情"},
+      {"a reload after the moves",
+       [&] { tapBar(screen->reloadButton()); },
+       detail,
+       {"should reload " + detail, "start", "finish " + detail},
+       "第 2 步：详情"},
+      {"a link to another page",
+       [&] { tapPage(50, 192); },
+       form,
+       {"should link " + form, "start", "finish " + form},
+       "填一张表"},
+      {"back to the page's entry from another page",
+       back,
+       detail,
+       {"should backforward " + detail, "start", "finish " + detail},
+       "第 2 步：详情"},
+      {"the script's step in the page loaded again", next, steps + "?step=3", {}, "第 3 步"},
+      {"back within that page", back, detail, {"should backforward " + detail}, "第 2 步：详情"},
+  };
+  for (const Step& step : table) {
+    SCOPED_TRACE(step.what);
+    screen->lines.clear();
+    step.act();
+    ASSERT_TRUE(waitFor([&] { return !webView->isLoading() && url() == step.address; }))
+        << url() << (webView->isLoading() ? " loading " : " ") << ::testing::PrintToString(screen->lines);
+    EXPECT_TRUE(pageShows(step.text)) << webView->pageText();
+    EXPECT_EQ(screen->lines, step.lines);
+    ASSERT_TRUE(screen->pageAddress());
+    EXPECT_EQ(screen->pageAddress()->absoluteString(), step.address);
+    EXPECT_TRUE(screen->loadFailedView()->isHidden());
+  }
+
+  // Past the start limit of the last move, nothing came: no load was left waiting for WebKit.
+  screen->lines.clear();
+  EXPECT_FALSE(waitFor([&] { return !screen->lines.empty(); }, kStartLimit + 1))
+      << ::testing::PrintToString(screen->lines);
+  EXPECT_TRUE(screen->loadFailedView()->isHidden());
+  EXPECT_EQ(url(), detail);
+}
+
 TEST_F(WpeWebEngineTest, TypingIntoAFieldReachesThePageAndReturnSubmitsIt) {
   load("/try/form");
   EXPECT_FALSE(ui::Keyboard::main().isVisible());
@@ -700,6 +813,109 @@ TEST_F(WpeWebEngineTest, AWindowATapOpensShowsItsPageHere) {
   EXPECT_EQ(journal->lines, (Lines{"should other " + address, "start", "finish " + address}));
   EXPECT_EQ(webView->title(), "没开");
   EXPECT_EQ(url(), address);
+}
+
+// A page's reports, below the engine (platform/web/webkit_module.h), noted as the engine thread
+// gives them: "start", "finish <url>", "fail <code>". `onState` (set on the engine thread) runs
+// there as a state comes.
+class PageNotes : public ui::webkit::PageEvents {
+ public:
+  void stateChanged(const ui::webkit::PageState& state) override {
+    if (onState) onState(state);
+  }
+  void loadStarted(const ui::webkit::PageState&) override { note("start"); }
+  void loadFinished(const ui::webkit::PageState& state) override { note("finish " + state.url.value_or("-")); }
+  void loadFailed(const ui::webkit::PageState&, const fnd::Error& error) override {
+    note("fail " + std::to_string(error.code));
+  }
+  void editingChanged(bool) override {}
+  void askToStart(uint64_t, const std::string&, ui::WebNavigationType, bool) override {}
+  void openOutside(const std::string&) override {}
+  void showDialog(uint64_t, bool, const std::string&) override {}
+  void scriptMessage(const std::string&) override {}
+  void frameArrived() override {}
+  std::optional<fnd::Error> refuseAddress(const std::string&) const override { return std::nullopt; }
+
+  // The lines once a load's end (a finish or a failure) is among them, or those there are after
+  // `limit` seconds; taken.
+  Lines takeToEnd(double limit = kLimit) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::duration<double>(limit), [&] {
+      return std::any_of(lines_.begin(), lines_.end(),
+                         [](const std::string& l) { return l.starts_with("finish") || l.starts_with("fail"); });
+    });
+    return std::exchange(lines_, {});
+  }
+
+  std::function<void(const ui::webkit::PageState&)> onState;
+
+ private:
+  void note(std::string line) {
+    {
+      std::lock_guard lock(mutex_);
+      lines_.push_back(std::move(line));
+    }
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Lines lines_;
+};
+
+// A lost load is sent again from a task of its own. The app's next command may run before that
+// task (one it posted as the loss came, which the engine thread took up after WebKit's report:
+// here, given as the loss is told), and the task then sends nothing: the address asked for in
+// that command loads as any load, heard to start and finish.
+TEST_F(WpeWebEngineTest, AnAddressAskedForAsALostLoadIsToBeSentAgainLoadsAsAnyLoad) {
+  kvtest::RequestGate gate;
+  server->stop();
+  server = kvtest::startDevServer(kvtest::sourceDir() / "tools/devserver/data", kvtest::devServerPacks(),
+                                  [&](devserver::Options& o) { gate.attach(o); });
+  const std::shared_ptr<void> releaseAtEnd(nullptr, [gate](void*) mutable { gate.release(); });
+  ui::webkit::Module* engine = *ui::webkit::module();
+  auto notes = std::make_shared<PageNotes>();
+  // A load WebKit is never let start fails within this.
+  constexpr double kStartLimit = 5;
+  std::shared_ptr<ui::webkit::Page> shown = engine->makePage(std::nullopt, fnd::Environment::loopbackOnly(), 1,
+                                                             {375, 603});
+  engine->post([shown, notes] {
+    shown->attach(notes, nullptr, {.startTimeout = kStartLimit});
+    shown->create();
+  });
+  const std::shared_ptr<void> destroyAtEnd(nullptr, [engine, shown](void*) {
+    engine->post([shown] {
+      shown->attach(nullptr, nullptr, {});
+      shown->destroy();
+    });
+  });
+  const auto load = [&](uint64_t navigation, const std::string& address) {
+    engine->post([shown, navigation, address] {
+      shown->load(navigation, address, ui::URLRequestCachePolicy::UseProtocolCachePolicy, kStartLimit);
+    });
+  };
+  load(1, page("/try/script"));
+  ASSERT_EQ(notes->takeToEnd(), (Lines{"start", "finish " + page("/try/script")}));
+
+  const std::string address = page("/try/form");
+  gate.hold("/try/form");
+  load(2, address);
+  ASSERT_TRUE(gate.waitUntilHeld(kLimit));
+  // The lost load's state comes once it is to be sent again: the app asks for the address then.
+  std::promise<void> armed;
+  engine->post([&armed, notes, weak = std::weak_ptr(shown), address] {
+    notes->onState = [weak, address, asked = false](const ui::webkit::PageState&) mutable {
+      if (auto page = weak.lock(); page && !std::exchange(asked, true))
+        page->load(3, address, ui::URLRequestCachePolicy::UseProtocolCachePolicy, kStartLimit);
+    };
+    armed.set_value();
+  });
+  armed.get_future().wait();
+  const auto network = kvtest::networkProcesses();
+  ASSERT_FALSE(network.empty());
+  for (pid_t pid : network) ::kill(pid, SIGKILL);
+  gate.release();
+  EXPECT_EQ(notes->takeToEnd(), (Lines{"start", "start", "finish " + address}));
 }
 
 // The program installs the engine; when its check fails, web views keep the text-only engine
