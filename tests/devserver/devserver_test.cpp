@@ -3,6 +3,7 @@
 #include "tests/devserver/devserver_fixture.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest-spi.h>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/foundation/digest.h"
@@ -120,6 +122,26 @@ TEST_F(DevServerTest, AGateHoldsARequestOnArrivalOrOnceCarriedOut) {
     EXPECT_EQ(sent.get(), true);
     EXPECT_EQ(comments(), before + 1);
   }
+}
+
+// A request that reaches a gate its test never releases (the test gave up before) goes on after
+// the gate's limit, and the test fails naming it, rather than the server's stop() waiting for it
+// until the program is killed with no word of why.
+TEST_F(DevServerTest, AGateLetsAForgottenRequestGoAfterItsLimitAndSaysWhichItWas) {
+  kvtest::RequestGate gate(0.2);
+  gate.hold("/api/tag_list");
+  auto o = options();
+  gate.attach(o);
+  start(std::move(o));
+  std::optional<int> status;
+  EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(
+      {
+        auto answer = get("/api/tag_list?" + signedQuery({}));
+        if (answer) status = answer->status;
+      },
+      "the request GET /api/tag_list was held at a RequestGate");
+  EXPECT_EQ(status, 200) << "answered once let go";
+  EXPECT_TRUE(gate.held());
 }
 
 TEST_F(DevServerTest, AFixedAnswerFileAnswersInPlaceOfTheStore) {
