@@ -722,16 +722,14 @@ TEST_F(DevServerTest, LongFormsAreTakenAndOnlyHugeOnesRefusedWithAnEnvelope) {
 
 TEST_F(DevServerTest, ADelayHoldsTheAnswerAndAlwaysFaultsLastUntilCleared) {
   start();
-  server_->faults().add("*", {.kind = Kind::Delay, .times = 1, .seconds = 30});
-  client_->set_read_timeout(0, 300'000);  // gives up long before the delay ends
-  EXPECT_FALSE(get("/api/tag_list?" + signedQuery({})));
-  // The client gave up, maybe before the server took the request: the next one goes only once
-  // this one has taken the delay, or it could be the one held.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (server_->faults().pending("*") && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_FALSE(server_->faults().pending("*")) << "the first request never reached the server";
-  client_->set_read_timeout(10);
+  // The client waits out the delay: once its answer came, the fault is used, and the next
+  // request cannot be the one held. No sooner than the delay after it was sent.
+  constexpr double kDelay = 0.2;
+  server_->faults().add("*", {.kind = Kind::Delay, .times = 1, .seconds = kDelay});
+  const auto sent = std::chrono::steady_clock::now();
+  EXPECT_EQ(api("tag_list", Value::object())["status"], true) << "the normal answer, late";
+  EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count(), kDelay);
+  EXPECT_FALSE(server_->faults().pending("*")) << "used once";
   EXPECT_EQ(api("tag_list", Value::object())["status"], true);
 
   server_->faults().add("tag_list", {.kind = Kind::Refuse, .times = -1});
