@@ -15,6 +15,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/net/url_error.h"
@@ -453,16 +454,20 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
     const wpe_input_touch_event_type type = touchType == TouchType::Down ? wpe_input_touch_event_type_down
                                             : touchType == TouchType::Up ? wpe_input_touch_event_type_up
                                                                          : wpe_input_touch_event_type_motion;
-    touches_[finger] = {type, time, finger, x, y};
-    std::vector<wpe_input_touch_event_raw> points;
-    for (const auto& [id, point] : touches_) {
-      wpe_input_touch_event_raw raw = point;
-      if (id != finger) raw.type = wpe_input_touch_event_type_null;  // still
-      points.push_back(raw);
+    // Touches reach WebKit once it has taken in what its processes said meanwhile, and the moves
+    // of a finger that piled up while this thread was held (a busy machine) go as one, at the
+    // latest point: handed to WebKit back to back after such a pause, moves were lost to the
+    // page's scroll, which stopped short of where the finger went.
+    if (type == wpe_input_touch_event_type_motion) {
+      for (auto it = waitingTouches_.rbegin(); it != waitingTouches_.rend() && it->type == type; ++it) {
+        if (it->id != finger) continue;
+        *it = {type, time, finger, x, y};
+        return;
+      }
     }
-    wpe_input_touch_event event{points.data(), points.size(), type, finger, time, 0};
-    wpe_view_backend_dispatch_touch_event(backend(), &event);
-    if (type == wpe_input_touch_event_type_up) touches_.erase(finger);
+    waitingTouches_.push_back({type, time, finger, x, y});
+    if (waitingTouches_.size() == 1)
+      ui::wpe::Runtime::shared().postAfterWebKit([self = shared_from_this()] { self->sendWaitingTouches(); });
   }
 
   void commitText(const std::string& text) override {
@@ -959,6 +964,24 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
     sendState();
   }
 
+  // The touches waiting for WebKit (see touch), in turn; each tells where every finger is.
+  void sendWaitingTouches() {
+    const auto touches = std::exchange(waitingTouches_, {});
+    for (const wpe_input_touch_event_raw& touch : touches) {
+      if (!view_) return;
+      touches_[touch.id] = touch;
+      std::vector<wpe_input_touch_event_raw> points;
+      for (const auto& [id, point] : touches_) {
+        wpe_input_touch_event_raw raw = point;
+        if (id != touch.id) raw.type = wpe_input_touch_event_type_null;  // still
+        points.push_back(raw);
+      }
+      wpe_input_touch_event event{points.data(), points.size(), touch.type, touch.id, touch.time, 0};
+      wpe_view_backend_dispatch_touch_event(backend(), &event);
+      if (touch.type == wpe_input_touch_event_type_up) touches_.erase(touch.id);
+    }
+  }
+
   void frameArrived(wpe_fdo_shm_exported_buffer* exported) {
     wl_shm_buffer* buffer = wpe_fdo_shm_exported_buffer_get_shm_buffer(exported);
     wl_shm_buffer_begin_access(buffer);
@@ -1084,6 +1107,7 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
   std::map<uint64_t, WebKitScriptDialog*> dialogs_;
   uint64_t dialogIds_ = 0;
   std::map<int, wpe_input_touch_event_raw> touches_;
+  std::vector<wpe_input_touch_event_raw> waitingTouches_;  // for WebKit (see touch)
 };
 
 // --- Site data ---

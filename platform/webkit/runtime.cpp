@@ -37,12 +37,12 @@ gboolean runTask(gpointer data) {
 
 void deleteTask(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
-// Queues `task` on `context` after those queued before it. Never runs it in the call, as
-// g_main_context_invoke does on the context's own thread: there it would run under the caller's
-// locks, and before the tasks already queued.
-void queueTask(GMainContext* context, std::function<void()> task) {
+// Queues `task` on `context` after those of its priority queued before it. Never runs it in the
+// call, as g_main_context_invoke does on the context's own thread: there it would run under the
+// caller's locks, and before the tasks already queued.
+void queueTask(GMainContext* context, std::function<void()> task, int priority = G_PRIORITY_DEFAULT) {
   GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_priority(source, priority);
   g_source_set_callback(source, runTask, new std::function<void()>(std::move(task)), deleteTask);
   g_source_attach(source, context);
   g_source_unref(source);
@@ -206,6 +206,15 @@ void Runtime::post(std::function<void()> task) {
   std::lock_guard lock(ending().mutex);
   if (ending().ended) return;
   queueTask(context_, std::move(task));
+}
+
+void Runtime::postAfterWebKit(std::function<void()> task) {
+  if (!status_.ok()) return;
+  std::lock_guard lock(ending().mutex);
+  if (ending().ended) return;
+  // GLib's idle priority: after the sources WebKit has ready on the thread, its processes'
+  // messages among them.
+  queueTask(context_, std::move(task), G_PRIORITY_DEFAULT_IDLE);
 }
 
 Runtime::Timer& Runtime::Timer::operator=(Timer&& other) noexcept {

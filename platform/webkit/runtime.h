@@ -34,6 +34,9 @@ class Runtime {
   // (a task may post). Dropped when the runtime did not start, and once the process is ending
   // (end). Any thread.
   void post(std::function<void()> task);
+  // The same, but once WebKit has nothing of its own ready to run: what its processes said in the
+  // meantime is taken in first. Such tasks run in the order posted. Any thread.
+  void postAfterWebKit(std::function<void()> task);
 
   // For the process's exit: kills the web processes WebKit started and stops the engine thread for
   // good, so that nothing it would still do runs under the exit's teardown. A web process still

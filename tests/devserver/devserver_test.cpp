@@ -3,6 +3,7 @@
 #include "tests/devserver/devserver_fixture.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest-spi.h>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
@@ -11,10 +12,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/foundation/digest.h"
@@ -120,6 +126,26 @@ TEST_F(DevServerTest, AGateHoldsARequestOnArrivalOrOnceCarriedOut) {
     EXPECT_EQ(sent.get(), true);
     EXPECT_EQ(comments(), before + 1);
   }
+}
+
+// A request that reaches a gate its test never releases (the test gave up before) goes on after
+// the gate's limit, and the test fails naming it, rather than the server's stop() waiting for it
+// until the program is killed with no word of why.
+TEST_F(DevServerTest, AGateLetsAForgottenRequestGoAfterItsLimitAndSaysWhichItWas) {
+  kvtest::RequestGate gate(0.2);
+  gate.hold("/api/tag_list");
+  auto o = options();
+  gate.attach(o);
+  start(std::move(o));
+  std::optional<int> status;
+  EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(
+      {
+        auto answer = get("/api/tag_list?" + signedQuery({}));
+        if (answer) status = answer->status;
+      },
+      "the request GET /api/tag_list was held at a RequestGate");
+  EXPECT_EQ(status, 200) << "answered once let go";
+  EXPECT_TRUE(gate.held());
 }
 
 TEST_F(DevServerTest, AFixedAnswerFileAnswersInPlaceOfTheStore) {
@@ -329,11 +355,22 @@ TEST_F(DevServerTest, ImagesAreServedWithTheirContentType) {
   EXPECT_EQ(missing->status, 404);
 }
 
-// How many connections the socket listening on the loopback `port` lets wait to be accepted, as
-// the kernel's socket diagnostics tell; -1 when they cannot be read.
-int acceptQueueLimit(int port) {
-  const int diag = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
-  if (diag < 0) return -1;
+// What the kernel's socket diagnostics tell of the socket listening on a loopback port.
+struct AcceptQueue {
+  // How many connections it lets wait to be accepted; none when it is not listed.
+  std::optional<int> limit;
+  // Why the diagnostics could not be read (some containers deny them); empty when they were.
+  std::string unreadable;
+};
+
+// Asks a socket-diagnostics socket `open` opens (-1 and errno when it cannot) for the listening
+// TCP sockets, and reads the one on `port`.
+AcceptQueue acceptQueueOf(int port, const std::function<int()>& open) {
+  auto failed = [](const char* step, int error) {
+    return AcceptQueue{std::nullopt, std::string(step) + ": " + std::strerror(error)};
+  };
+  const int diag = open();
+  if (diag < 0) return failed("opening a socket-diagnostics socket", errno);
   struct {
     nlmsghdr header;
     inet_diag_req_v2 request;
@@ -344,24 +381,35 @@ int acceptQueueLimit(int port) {
   ask.request.sdiag_family = AF_INET;
   ask.request.sdiag_protocol = IPPROTO_TCP;
   ask.request.idiag_states = 1 << TCP_LISTEN;
-  int limit = -1;
-  if (send(diag, &ask, sizeof ask, 0) == ssize_t(sizeof ask)) {
-    alignas(nlmsghdr) char answer[16384];
-    for (bool done = false; !done;) {
-      const ssize_t n = recv(diag, answer, sizeof answer, 0);
-      if (n <= 0) break;
-      int left = int(n);
-      for (auto* h = reinterpret_cast<nlmsghdr*>(answer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
-        if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) done = true;
-        if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY) continue;
-        const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
-        // A listening socket's send queue is its accept queue's limit.
-        if (ntohs(socket->id.idiag_sport) == port) limit = int(socket->idiag_wqueue);
+  AcceptQueue queue;
+  if (send(diag, &ask, sizeof ask, 0) != ssize_t(sizeof ask)) queue = failed("asking for the listening sockets", errno);
+  alignas(nlmsghdr) char answer[16384];
+  for (bool done = !queue.unreadable.empty(); !done;) {
+    const ssize_t n = recv(diag, answer, sizeof answer, 0);
+    if (n <= 0) {
+      queue = failed("reading the listening sockets", n < 0 ? errno : ENODATA);
+      break;
+    }
+    int left = int(n);
+    for (auto* h = reinterpret_cast<nlmsghdr*>(answer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+      if (h->nlmsg_type == NLMSG_DONE) done = true;
+      if (h->nlmsg_type == NLMSG_ERROR) {
+        const int error = -static_cast<const nlmsgerr*>(NLMSG_DATA(h))->error;
+        if (error) queue = failed("the kernel refused to list the sockets", error);
+        done = true;
       }
+      if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY) continue;
+      const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+      // A listening socket's send queue is its accept queue's limit.
+      if (ntohs(socket->id.idiag_sport) == port) queue.limit = int(socket->idiag_wqueue);
     }
   }
   close(diag);
-  return limit;
+  return queue;
+}
+
+AcceptQueue acceptQueueOf(int port) {
+  return acceptQueueOf(port, [] { return socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG); });
 }
 
 // A page of pictures opens many connections at once, and a busy machine is slow to accept them:
@@ -369,9 +417,58 @@ int acceptQueueLimit(int port) {
 // kernel drops their handshakes and the clients send them again seconds later.
 TEST_F(DevServerTest, ManyConnectionsMayWaitToBeAccepted) {
   start();
-  const int limit = acceptQueueLimit(server_->port());
-  ASSERT_NE(limit, -1) << "the kernel's socket diagnostics cannot be read";
-  EXPECT_GE(limit, 128);
+  const AcceptQueue queue = acceptQueueOf(server_->port());
+  if (!queue.unreadable.empty())
+    GTEST_SKIP() << "the kernel's socket diagnostics cannot be read here: " << queue.unreadable;
+  ASSERT_TRUE(queue.limit) << "the server's socket is not among the listening sockets the kernel lists";
+  EXPECT_GE(*queue.limit, 128);
+}
+
+// Where the diagnostics are denied, the test above is skipped with the reason, never failed
+// (nor passed) as if the server had been checked.
+TEST_F(DevServerTest, DeniedSocketDiagnosticsAreToldApartFromAnUnlistedSocket) {
+  // A socket answered as the kernel answers: an error message carrying the error's number for a
+  // request it refuses, the end of the list for one it lists nothing for. The other end takes
+  // the request, and is closed at the end.
+  std::vector<int> peers;
+  auto answering = [&peers](std::optional<int> error) {
+    return [&peers, error] {
+      int ends[2];
+      if (socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, ends) != 0) return -1;
+      struct {
+        nlmsghdr header;
+        nlmsgerr error;
+      } answer = {};
+      answer.header.nlmsg_len = sizeof answer;
+      answer.header.nlmsg_type = error ? NLMSG_ERROR : NLMSG_DONE;
+      answer.error.error = -error.value_or(0);
+      send(ends[1], &answer, sizeof answer, 0);
+      peers.push_back(ends[1]);
+      return ends[0];
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<int()> open;
+    const char* unreadable;  // the reason expected; empty when the diagnostics were read
+  };
+  const Case cases[] = {
+      {"no socket",
+       [] {
+         errno = EPERM;
+         return -1;
+       },
+       "opening a socket-diagnostics socket: Operation not permitted"},
+      {"refused", answering(EACCES), "the kernel refused to list the sockets: Permission denied"},
+      {"listed without the port", answering(std::nullopt), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const AcceptQueue queue = acceptQueueOf(80, c.open);
+    EXPECT_EQ(queue.unreadable, c.unreadable);
+    EXPECT_FALSE(queue.limit);
+  }
+  for (int peer : peers) close(peer);
 }
 
 TEST_F(DevServerTest, TheServersEndOfAConnectionSendsAtOnce) {
@@ -700,16 +797,14 @@ TEST_F(DevServerTest, LongFormsAreTakenAndOnlyHugeOnesRefusedWithAnEnvelope) {
 
 TEST_F(DevServerTest, ADelayHoldsTheAnswerAndAlwaysFaultsLastUntilCleared) {
   start();
-  server_->faults().add("*", {.kind = Kind::Delay, .times = 1, .seconds = 30});
-  client_->set_read_timeout(0, 300'000);  // gives up long before the delay ends
-  EXPECT_FALSE(get("/api/tag_list?" + signedQuery({})));
-  // The client gave up, maybe before the server took the request: the next one goes only once
-  // this one has taken the delay, or it could be the one held.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (server_->faults().pending("*") && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_FALSE(server_->faults().pending("*")) << "the first request never reached the server";
-  client_->set_read_timeout(10);
+  // The client waits out the delay: once its answer came, the fault is used, and the next
+  // request cannot be the one held. No sooner than the delay after it was sent.
+  constexpr double kDelay = 0.2;
+  server_->faults().add("*", {.kind = Kind::Delay, .times = 1, .seconds = kDelay});
+  const auto sent = std::chrono::steady_clock::now();
+  EXPECT_EQ(api("tag_list", Value::object())["status"], true) << "the normal answer, late";
+  EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count(), kDelay);
+  EXPECT_FALSE(server_->faults().pending("*")) << "used once";
   EXPECT_EQ(api("tag_list", Value::object())["status"], true);
 
   server_->faults().add("tag_list", {.kind = Kind::Refuse, .times = -1});

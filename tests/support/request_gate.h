@@ -1,6 +1,8 @@
 #pragma once
 // Holding requests at the development server until the test lets them go: a request "still on
 // its way" for exactly as long as the test needs, however slow or busy the machine.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -17,6 +19,14 @@ namespace kvtest {
 // the server stops, which waits for the requests it is answering.
 class RequestGate {
  public:
+  // How long a held request waits for its release at most, as the test servers' hold: a safety
+  // net, generous because a loaded machine is slow (a passing test never waits this long). A
+  // request let go so is a failure of the running test naming it: one that reached the gate after
+  // its test gave up would otherwise hold the server's stop() until the program is killed.
+  static constexpr double kHoldLimit = 30;
+
+  explicit RequestGate(double holdLimit = kHoldLimit) { state_->holdLimit = holdLimit; }
+
   // Where a request waits: on arrival, before the server carries it out (takes its fault,
   // changes the store), or once carried out, before its answer is written.
   enum class At { Arrival, Answer };
@@ -74,6 +84,7 @@ class RequestGate {
     At at = At::Arrival;
     bool held = false;
     std::uint64_t releases = 0;
+    double holdLimit = kHoldLimit;
   };
 
   static void pass(State& state, At at, const devserver::ObservedRequest& r) {
@@ -82,7 +93,11 @@ class RequestGate {
     state.held = true;
     state.changed.notify_all();
     const std::uint64_t round = state.releases;
-    state.changed.wait(lock, [&] { return state.releases != round; });
+    if (state.changed.wait_for(lock, std::chrono::duration<double>(state.holdLimit),
+                               [&] { return state.releases != round; }))
+      return;
+    ADD_FAILURE() << "the request " << r.method << " " << r.path << " was held at a RequestGate for " << state.holdLimit
+                  << " s and never released; it goes on now";
   }
 
   std::shared_ptr<State> state_ = std::make_shared<State>();

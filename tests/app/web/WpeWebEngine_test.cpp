@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -151,6 +152,17 @@ class WpeWebEngineTest : public kvtest::TestEnvironment {
   }
   // A point of the page (CSS pixels, as the pages lay themselves out) in the window.
   static gfx::Point at(double x, double y) { return {x, kTop + y}; }
+  // The page's scroll position once it came to the whole of a drag of `distance` points (a fling
+  // may carry it further), or where it is when the wait ends.
+  double scrolledAfterDrag(double distance) {
+    double scrolled = 0;
+    waitFor([&] {
+      EXPECT_TRUE(render::waitForContent(*window).ok());
+      scrolled = std::stod(script("scrollY"));
+      return scrolled >= distance - 1;  // give or take the rounding to device pixels
+    });
+    return scrolled;
+  }
 
   fnd::RunLoop& loop = fnd::RunLoop::main();
   std::unique_ptr<devserver::DevServer> server;
@@ -630,12 +642,54 @@ TEST_F(WpeWebEngineTest, DraggingScrollsThePage) {
   ASSERT_EQ(script("scrollY"), "0");
   ASSERT_TRUE(driver->drag({at(187, 500), at(187, 200)}, 0.3).ok());
   // The page moves as its frames are drawn, as snapshots draw them; WebKit scrolls once it has
-  // handled the touches, on its own time.
-  EXPECT_TRUE(waitFor([&] {
-    EXPECT_TRUE(render::waitForContent(*window).ok());
-    return std::stod(script("scrollY")) >= 200;
-  })) << script("scrollY");
+  // handled the touches, on its own time, and the whole of the drag.
+  EXPECT_GE(scrolledAfterDrag(300), 299);
   EXPECT_EQ(url(), page("/try/script"));  // a drag is no tap
+}
+
+// A busy machine may keep the engine thread from WebKit's work for a while as the finger moves
+// on: the moves that waited meanwhile scroll the page all the same. (Handed to WebKit back to
+// back after such a pause, all but the first were lost, and the page stopped half-way.)
+TEST_F(WpeWebEngineTest, MovesThatWaitedForABusyEngineThreadScrollThePageAllTheSame) {
+  load("/try/script");
+  ASSERT_EQ(script("scrollY"), "0");
+  using Phase = ui::Touch::Phase;
+  auto moveTo = [&](int step, double interval) {
+    loop.runFor(interval);
+    return window->sendTouch(Phase::Moved, at(187, 500 - 300.0 * step / 18)).ok();
+  };
+  ASSERT_TRUE(window->sendTouch(Phase::Began, at(187, 500)).ok());
+  for (int step = 1; step <= 9; ++step) ASSERT_TRUE(moveTo(step, 1.0 / 60));
+
+  // The engine thread held while the finger goes on (slowly: the pause is what WebKit minds) and
+  // lifts, then let go.
+  struct Hold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, released = false;
+  };
+  auto hold = std::make_shared<Hold>();
+  (*ui::webkit::module())->post([hold] {
+    std::unique_lock lock(hold->mutex);
+    hold->held = true;
+    hold->changed.notify_all();
+    hold->changed.wait_for(lock, std::chrono::duration<double>(kLimit), [&] { return hold->released; });
+  });
+  const auto letGo = [hold] {
+    std::lock_guard lock(hold->mutex);
+    hold->released = true;
+    hold->changed.notify_all();
+  };
+  const std::shared_ptr<void> letGoAtEnd(nullptr, [letGo](void*) { letGo(); });
+  {
+    std::unique_lock lock(hold->mutex);
+    ASSERT_TRUE(hold->changed.wait_for(lock, std::chrono::duration<double>(kLimit), [&] { return hold->held; }));
+  }
+  for (int step = 10; step <= 18; ++step) ASSERT_TRUE(moveTo(step, 1.0 / 30));
+  ASSERT_TRUE(window->sendTouch(Phase::Ended, at(187, 200)).ok());
+  letGo();
+
+  EXPECT_GE(scrolledAfterDrag(300), 299);
 }
 
 TEST_F(WpeWebEngineTest, AKilledWebProcessIsRecoveredOnceThenReportedAsAFailure) {
