@@ -111,7 +111,7 @@ ImagePtr Image::fromSurface(cairo_surface_t* surface, double scale, ImageOrienta
   return std::make_shared<Image>(Passkey{}, surface, scale, orientation, EdgeInsets{});
 }
 
-fnd::Result<ImagePtr> Image::fromFile(const std::filesystem::path& file, double scale) {
+fnd::Result<ImagePtr> Image::fromFile(const std::filesystem::path& file, double scale, std::int64_t maxPixels) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return fnd::Error{"gfx.image", 1, "cannot open image file " + file.string()};
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -122,7 +122,7 @@ fnd::Result<ImagePtr> Image::fromFile(const std::filesystem::path& file, double 
     if (stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0) scale = 2;
     if (stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@3x") == 0) scale = 3;
   }
-  auto image = decode(bytes, scale);
+  auto image = decode(bytes, scale, maxPixels);
   if (!image) {
     fnd::Error e = image.error();
     e.message += " (" + file.string() + ")";

@@ -52,6 +52,11 @@ double deviceScale();
 // Sets the screen scale; values <= 0 are ignored. Any thread.
 void setDeviceScale(double scale);
 
+// The errors of decoding and encoding images; a picture too large to hold (or over the pixels
+// a caller allowed) has its own code.
+inline constexpr const char* kImageErrorDomain = "gfx.image";
+inline constexpr long kImageTooLarge = 4;
+
 class Image;
 using ImagePtr = std::shared_ptr<const Image>;
 
@@ -71,12 +76,23 @@ class Image : public std::enable_shared_from_this<Image> {
   static ImagePtr fromSurface(cairo_surface_t* surface, double scale = 1,
                               ImageOrientation orientation = ImageOrientation::Up);
 
-  // Decodes PNG or JPEG bytes (told apart by their signature). A JPEG's EXIF orientation
-  // becomes the image's orientation; pixels stay as stored. An error for any other format,
-  // corrupt or truncated data, or a picture too large to hold. Any thread.
-  static fnd::Result<ImagePtr> decode(std::span<const uint8_t> bytes, double scale = 1);
-  // Reads and decodes a file. Scale 0 takes it from an "@2x"/"@3x" name suffix (else 1).
-  static fnd::Result<ImagePtr> fromFile(const std::filesystem::path& file, double scale = 0);
+  // Decodes PNG, JPEG, GIF (its first frame) or WebP (the first frame of an animated one) bytes,
+  // told apart by their signature. A JPEG's EXIF orientation becomes the image's orientation;
+  // pixels stay as stored. A CMYK JPEG is turned to RGB (inverted CMYK when it carries Adobe's
+  // marker, as Adobe's applications write it). An error for any other format, corrupt or
+  // truncated data, or a picture too large to hold (kImageTooLarge).
+  //
+  // `maxPixels` > 0 bounds the stored pixels of the result, for pictures from outside: a larger
+  // JPEG is decoded scaled down while it is read, by the largest of 7/8, 6/8 ... 1/8 that fits
+  // (and libjpeg's working memory, all of which a progressive JPEG needs, is bounded by 4 bytes
+  // a pixel of it, at least 16 MB); any other larger picture, or a JPEG too large even at 1/8,
+  // is refused from its header (kImageTooLarge) before its pixels are made. 0 takes pictures
+  // at full size up to the library's own limit. Any thread.
+  static fnd::Result<ImagePtr> decode(std::span<const uint8_t> bytes, double scale = 1, std::int64_t maxPixels = 0);
+  // Reads and decodes a file, as decode() does. Scale 0 takes it from an "@2x"/"@3x" name
+  // suffix (else 1).
+  static fnd::Result<ImagePtr> fromFile(const std::filesystem::path& file, double scale = 0,
+                                        std::int64_t maxPixels = 0);
 
   // The bundle image "name": images/<name>@<s>x.png in the main bundle, trying the device
   // scale first, then the larger scales, then the smaller ones. A trailing ".png" in the name

@@ -1,5 +1,6 @@
 // PNG (through Cairo, and libpng for the fast encoding) and JPEG (libjpeg-turbo) reading and
-// writing, with the EXIF orientation.
+// writing, with the EXIF orientation; which decoder a picture goes to (GIF and WebP in
+// gif_webp_codec.cpp).
 #include <png.h>
 #include <zlib.h>
 
@@ -18,12 +19,13 @@
 #include <vector>
 
 #include "platform/graphics/image.h"
+#include "platform/graphics/image_decoding.h"
 #include "platform/graphics/pixels.h"
 
 namespace gfx {
 namespace {
 
-fnd::Error codecError(long code, std::string message) { return fnd::Error{"gfx.image", code, std::move(message)}; }
+using detail::codecError;
 
 // --- PNG -------------------------------------------------------------------------------------
 
@@ -120,13 +122,12 @@ uint32_t bigEndian32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-fnd::Result<ImagePtr> decodePNG(std::span<const uint8_t> bytes, double scale) {
+fnd::Result<ImagePtr> decodePNG(std::span<const uint8_t> bytes, double scale, int64_t limit) {
   // The size is checked from the IHDR chunk before anything is allocated for it.
   if (bytes.size() < 33 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
     return codecError(3, "truncated or malformed PNG header");
   const int64_t w = bigEndian32(bytes.data() + 16), h = bigEndian32(bytes.data() + 20);
-  if (!detail::sizeFits(w, h))
-    return codecError(4, "PNG of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is too large");
+  if (!detail::fitsLimit(w, h, limit)) return detail::tooLarge("PNG", w, h, limit);
 
   ByteReader reader{bytes.data(), bytes.size()};
   cairo_surface_t* s = cairo_image_surface_create_from_png_stream(readBytes, &reader);
@@ -244,21 +245,49 @@ uint8_t toExif(ImageOrientation o) {
   return 1;
 }
 
+// libjpeg's working memory for a decode within a budget: 4 bytes a pixel of the budget (a
+// progressive JPEG keeps every coefficient of the whole picture, 2 bytes a sample, while it is
+// read), and never under what an ordinary picture needs for its rows.
+constexpr long kMinJpegWorkingMemory = 16L << 20;
+
+// CMYK rows as libjpeg gives them into ARGB32: Adobe's files (with their marker) store ink
+// inverted (255 = none), others plain.
+void cmykToCairo(const JSAMPLE* in, std::uint32_t* out, JDIMENSION width, bool inverted) {
+  for (JDIMENSION x = 0; x < width; ++x, in += 4) {
+    unsigned c = in[0], m = in[1], y = in[2], k = in[3];
+    if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+    const auto channel = [k](unsigned v) { return std::uint32_t((v * k + 127) / 255); };
+    out[x] = 0xff000000u | channel(c) << 16 | channel(m) << 8 | channel(y);
+  }
+}
+
 // Only plain data lives between setjmp and a possible longjmp here.
-fnd::Result<ImagePtr> decodeJPEG(std::span<const uint8_t> bytes, double scale) {
+fnd::Result<ImagePtr> decodeJPEG(std::span<const uint8_t> bytes, double scale, int64_t maxPixels) {
   jpeg_decompress_struct cinfo;
   JpegErrors errors;
   cairo_surface_t* volatile surface = nullptr;
+  JSAMPLE* volatile cmykRow = nullptr;
   volatile int orientation = 0;
-  volatile int problem = 0;  // 1 too large, 2 colour space, 3 memory
+  volatile int problem = 0;  // 1 too large, 3 memory
+  const bool budget = maxPixels > 0;
+  const int64_t limit = detail::pixelLimit(maxPixels);
 
   installErrors(reinterpret_cast<jpeg_common_struct*>(&cinfo), &errors);
   if (setjmp(errors.jump)) {
+    const int code = errors.mgr.msg_code;
+    const int64_t w = cinfo.image_width, h = cinfo.image_height;
     jpeg_destroy_decompress(&cinfo);
     if (surface) cairo_surface_destroy(surface);
+    std::free(cmykRow);
+    // Past its working memory: a progressive picture too large to hold while it is read.
+    if (budget && (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE))
+      return codecError(kImageTooLarge, "JPEG of " + std::to_string(w) + "x" + std::to_string(h) +
+                                            " pixels needs more memory to decode than " + std::to_string(limit) +
+                                            " pixels allow");
     return codecError(5, std::string("cannot decode JPEG: ") + errors.message);
   }
   jpeg_create_decompress(&cinfo);
+  if (budget) cinfo.mem->max_memory_to_use = std::max(kMinJpegWorkingMemory, long(limit) * 4);
   jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xffff);
   jpeg_read_header(&cinfo, TRUE);
@@ -269,31 +298,52 @@ fnd::Result<ImagePtr> decodeJPEG(std::span<const uint8_t> bytes, double scale) {
       if (orientation) break;
     }
 
-  if (!detail::sizeFits(cinfo.image_width, cinfo.image_height)) problem = 1;
-  else if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) problem = 2;
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  const bool inverted = cmyk && cinfo.saw_Adobe_marker;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : kCairoOrderRGBA;
+  if (!budget) {
+    if (!detail::sizeFits(cinfo.image_width, cinfo.image_height)) problem = 1;
+  } else {
+    // The largest of 8/8, 7/8 ... 1/8 that fits: libjpeg scales while it decodes (in the
+    // inverse DCT), so the whole picture is never made.
+    problem = 1;
+    for (unsigned eighths = 8; eighths >= 1 && problem; --eighths) {
+      cinfo.scale_num = eighths;
+      cinfo.scale_denom = 8;
+      jpeg_calc_output_dimensions(&cinfo);
+      if (detail::fitsLimit(cinfo.output_width, cinfo.output_height, limit)) problem = 0;
+    }
+  }
 
   if (!problem) {
-    cinfo.out_color_space = kCairoOrderRGBA;
     jpeg_start_decompress(&cinfo);
     surface = detail::newSurface(cinfo.output_width, cinfo.output_height);
-    if (!surface) problem = 3;
+    if (cmyk) cmykRow = static_cast<JSAMPLE*>(std::malloc(size_t(cinfo.output_width) * 4));
+    if (!surface || (cmyk && !cmykRow)) problem = 3;
   }
   if (!problem) {
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     while (cinfo.output_scanline < cinfo.output_height && !errors.truncated) {
-      JSAMPROW row = data + size_t(cinfo.output_scanline) * stride;
-      jpeg_read_scanlines(&cinfo, &row, 1);
+      unsigned char* out = data + size_t(cinfo.output_scanline) * stride;
+      JSAMPROW row = cmyk ? cmykRow : out;
+      if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) {
+        errors.truncated = true;  // the memory source never suspends: no line means no data
+        break;
+      }
+      if (cmyk) cmykToCairo(cmykRow, reinterpret_cast<std::uint32_t*>(out), cinfo.output_width, inverted);
     }
     if (!errors.truncated) jpeg_finish_decompress(&cinfo);
   }
   const int64_t w = cinfo.image_width, h = cinfo.image_height;
   jpeg_destroy_decompress(&cinfo);
+  std::free(cmykRow);
 
-  if (problem == 1)
-    return codecError(4, "JPEG of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is too large");
-  if (problem == 2) return codecError(7, "unsupported JPEG colour space (CMYK)");
-  if (problem == 3) return codecError(6, "out of memory decoding JPEG");
+  if (problem == 1) return detail::tooLarge("JPEG", w, h, limit);
+  if (problem == 3) {
+    if (surface) cairo_surface_destroy(surface);
+    return codecError(6, "out of memory decoding JPEG");
+  }
   if (errors.truncated) {
     cairo_surface_destroy(surface);
     return codecError(8, "truncated JPEG data");
@@ -351,12 +401,18 @@ void sinkTerm(j_compress_ptr cinfo) {
 
 }  // namespace
 
-fnd::Result<ImagePtr> Image::decode(std::span<const uint8_t> bytes, double scale) {
+fnd::Result<ImagePtr> Image::decode(std::span<const uint8_t> bytes, double scale, std::int64_t maxPixels) {
   if (!(scale > 0) || !std::isfinite(scale)) return codecError(2, "image scale must be positive");
-  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0) return decodePNG(bytes, scale);
-  if (bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff) return decodeJPEG(bytes, scale);
-  return codecError(1, bytes.empty() ? "no image data" : "not a PNG or JPEG image");
+  const int64_t limit = detail::pixelLimit(maxPixels);
+  const auto startsWith = [&](const char* text, size_t at = 0) {
+    const size_t n = std::strlen(text);
+    return bytes.size() >= at + n && std::memcmp(bytes.data() + at, text, n) == 0;
+  };
+  if (startsWith("\x89PNG\r\n\x1a\n")) return decodePNG(bytes, scale, limit);
+  if (startsWith("\xff\xd8\xff")) return decodeJPEG(bytes, scale, maxPixels);
+  if (startsWith("GIF87a") || startsWith("GIF89a")) return detail::decodeGIF(bytes, scale, limit);
+  if (startsWith("RIFF") && startsWith("WEBP", 8)) return detail::decodeWebP(bytes, scale, limit);
+  return codecError(1, bytes.empty() ? "no image data" : "not a PNG, JPEG, GIF or WebP image");
 }
 
 fnd::Result<fnd::Data> Image::pngData(PNGCompression compression) const {

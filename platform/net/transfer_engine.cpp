@@ -81,6 +81,11 @@ struct TransferEngine::Transfer {
   // reach (net/reach.h), which ends the transfer before curl follows it.
   long status = 0;
   std::optional<fnd::Error> refusedRedirect;
+  // The request's maximum body, the body bytes counted so far, and the failure of a body that
+  // passed it (announced or arrived).
+  std::optional<std::uint64_t> maxBody;
+  std::uint64_t received = 0;
+  std::optional<fnd::Error> tooLong;
 
   ~Transfer() {
     closeFile();
@@ -100,10 +105,22 @@ struct TransferEngine::Transfer {
                     "Could not write the downloaded file " + task->partialFile()->string() + ": " + std::strerror(err));
   }
 
+  // Whether `more` body bytes stay within the request's maximum; else the failure is noted and
+  // the transfer is to stop.
+  bool mayReceive(std::uint64_t more) {
+    if (!maxBody || more <= *maxBody - std::min(*maxBody, received)) return true;
+    tooLong = urlError(urlerror::kDataLengthExceedsMaximum,
+                       "The answer's body is larger than the " + std::to_string(*maxBody) + " bytes allowed");
+    return false;
+  }
+
   static size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
     t->lastActivity = realNow();
+    // A short count makes curl stop the transfer with a write error.
+    if (!t->mayReceive(n)) return 0;
+    t->received += n;
     if (t->file) {
       // A short write makes curl stop the transfer with a write error.
       if (std::fwrite(data, 1, n, t->file) != n) {
@@ -126,6 +143,8 @@ struct TransferEngine::Transfer {
       t->responseHeaders.clear();  // a new answer (after a redirect or an interim one)
       const size_t space = line.find(' ');
       t->status = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
+    } else if (line.empty()) {
+      if (!t->announcedBodyFits()) return 0;
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
       std::string_view value = line.substr(colon + 1);
       while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
@@ -133,6 +152,29 @@ struct TransferEngine::Transfer {
       t->responseHeaders.emplace_back(std::string(line.substr(0, colon)), std::string(value));
     }
     return n;
+  }
+
+  // At the end of an answer's headers: whether the body its Content-Length announces fits the
+  // maximum. Interim answers, redirects curl follows and HEAD answers bring no body of theirs.
+  bool announcedBodyFits() {
+    if (!maxBody || status < 200 || task->originalRequest().method == "HEAD") return true;
+    if (status / 100 == 3 && std::ranges::any_of(responseHeaders, [](const auto& h) {
+          return strcasecmp(h.first.c_str(), "location") == 0;
+        }))
+      return true;
+    for (const auto& [name, value] : responseHeaders) {
+      if (strcasecmp(name.c_str(), "content-length") != 0) continue;
+      char* end = nullptr;
+      errno = 0;
+      const unsigned long long length = std::strtoull(value.c_str(), &end, 10);
+      if (end == value.c_str() || errno == ERANGE) continue;
+      if (!mayReceive(length)) {
+        tooLong->message = "The answer's body of " + std::to_string(length) + " bytes is larger than the " +
+                           std::to_string(*maxBody) + " bytes allowed";
+        return false;
+      }
+    }
+    return true;
   }
 
   // Whether curl may follow the redirect header `name: value`: not to a host the process may
@@ -241,6 +283,7 @@ void TransferEngine::drive() {
     const URLRequest& r = task->originalRequest();
     t->timeout = (r.timeoutInterval > 0) ? r.timeoutInterval : URLRequest::kDefaultTimeout;
     t->lastActivity = realNow();
+    t->maxBody = r.maxBodySize;
     t->easy = api().easy_init();
     if (!t->easy) {
       task->finish({std::nullopt, {}, urlError(urlerror::kUnknown, "could not make a transfer")});
@@ -321,6 +364,8 @@ void TransferEngine::drive() {
       outcome.error = t->fileError;
     } else if (code == CURLE_WRITE_ERROR && t->refusedRedirect) {
       outcome.error = t->refusedRedirect;
+    } else if (code == CURLE_WRITE_ERROR && t->tooLong) {
+      outcome.error = t->tooLong;
     } else if (code != CURLE_OK) {
       outcome.error = transportError(code, t->errorBuffer);
     } else {

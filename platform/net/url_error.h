@@ -33,6 +33,8 @@ inline constexpr long kCannotDecodeContentData = -1016;
 // File URLs: no such file (or a folder), and a file that may not be read.
 inline constexpr long kFileDoesNotExist = -1100;
 inline constexpr long kNoPermissionsToReadFile = -1102;
+// The answer's body is larger than the request allows (URLRequest::maxBodySize).
+inline constexpr long kDataLengthExceedsMaximum = -1103;
 inline constexpr long kSecureConnectionFailed = -1200;
 inline constexpr long kServerCertificateUntrusted = -1202;
 // A download task could not create or write its file.

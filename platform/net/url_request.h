@@ -1,5 +1,6 @@
 #pragma once
 // What a request sends and what an answer brings back.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,11 @@ struct URLRequest {
   // Seconds the transfer may go without sending or receiving anything (waiting to connect
   // included) before it fails with a timeout; zero, negative or NaN means the default.
   double timeoutInterval = kDefaultTimeout;
+  // The most body bytes the answer may bring (counted as received, after decompression); none
+  // for no limit. A body that passes it is not read on: the transfer stops and fails with
+  // kURLErrorDomain / kDataLengthExceedsMaximum, at once when the answer's Content-Length
+  // already says it would.
+  std::optional<std::uint64_t> maxBodySize;
 
   // The value of the first header named `name` (any case), or none.
   std::optional<std::string> header(std::string_view name) const;

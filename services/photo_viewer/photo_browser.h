@@ -22,6 +22,7 @@
 #include "platform/ui/controls/activity_indicator_view.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/lists/scroll_view.h"
+#include "services/web_image/image_cache.h"
 
 namespace svc {
 
@@ -33,7 +34,9 @@ using PhotoLoader = std::function<void(const fnd::URL& url, std::function<void(g
 // kMaximumZoomScale.
 class ZoomingPhotoView : public ui::ScrollView {
  public:
-  static constexpr double kMaximumZoomScale = 3;
+  // As far as the pixels pictures from the network are decoded to show detail
+  // (svc::picturePixelBudget).
+  static constexpr double kMaximumZoomScale = kMaxPictureZoom;
 
   // An empty black page of `frame`, not zoomable until it has an image.
   explicit ZoomingPhotoView(const gfx::Rect& frame = {});

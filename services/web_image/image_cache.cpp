@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <list>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "platform/foundation/files.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/singleton.h"
+#include "platform/ui/core/screen.h"
 
 namespace svc {
 
@@ -37,8 +39,11 @@ double unixFromFileTime(fs::file_time_type time) {
   return duration<double>(file_clock::to_sys(time).time_since_epoch()).count();
 }
 
-gfx::ImagePtr decode(const std::string& bytes) {
-  auto image = gfx::Image::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 1);
+// An entry's bytes as a picture of at most `maxPixels`; null when they are not one (or one too
+// large for the budget).
+gfx::ImagePtr decode(const std::string& bytes, std::int64_t maxPixels) {
+  auto image = gfx::Image::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 1,
+                                  maxPixels);
   return image ? *image : nullptr;
 }
 
@@ -239,6 +244,19 @@ class ImageCache::Disk {
   std::optional<std::uint64_t> tally_;
 };
 
+// --- The pixel budget -----------------------------------------------------------------------
+
+std::int64_t picturePixelBudget(gfx::Size points, double scale) {
+  const double side = std::ceil(std::max(0.0, std::min(points.width, points.height)) * scale * kMaxPictureZoom - 1e-9);
+  const double pixels = side * side;
+  return std::isfinite(pixels) && pixels >= 1 ? std::int64_t(std::min(pixels, 1e15)) : 1;
+}
+
+std::int64_t screenPictureBudget() {
+  const ui::Screen& screen = ui::Screen::main();
+  return picturePixelBudget(screen.bounds().size, screen.scale());
+}
+
 // --- The cache ------------------------------------------------------------------------------
 
 std::shared_ptr<ImageCache> ImageCache::sharedImageCache() {
@@ -247,7 +265,8 @@ std::shared_ptr<ImageCache> ImageCache::sharedImageCache() {
 
 ImageCache::ImageCache(const std::string& name, Limits limits)
     : memory_(std::make_shared<Memory>(limits.maxMemoryCost)),
-      disk_(std::make_shared<Disk>(fnd::Sandbox::caches() / "ImageCache" / name, limits)) {
+      disk_(std::make_shared<Disk>(fnd::Sandbox::caches() / "ImageCache" / name, limits)),
+      maxImagePixels_(limits.maxImagePixels > 0 ? limits.maxImagePixels : screenPictureBudget()) {
   cleanDisk();
 }
 
@@ -263,7 +282,7 @@ gfx::ImagePtr ImageCache::imageFromDiskCacheForKey(const std::string& key) {
   if (gfx::ImagePtr image = memory_->get(key)) return image;
   auto bytes = disk_->read(key);
   if (!bytes) return nullptr;
-  gfx::ImagePtr image = decode(*bytes);
+  gfx::ImagePtr image = decode(*bytes, maxImagePixels_);
   if (!image) {
     disk_->queue.async([disk = disk_, key] { disk->remove(key); });
     return nullptr;
@@ -273,25 +292,26 @@ gfx::ImagePtr ImageCache::imageFromDiskCacheForKey(const std::string& key) {
 }
 
 void ImageCache::queryDiskCacheForKey(const std::string& key, std::function<void(gfx::ImagePtr)> done) {
-  disk_->queue.async([disk = disk_, memory = memory_, key, done = std::move(done)]() mutable {
-    auto bytes = disk->read(key);
-    if (!bytes) {
-      fnd::DispatchQueue::main().async([done = std::move(done)] {
-        if (done) done(nullptr);
-      });
-      return;
-    }
-    // Decoding is the slow part: off the disk queue, so other look-ups go on meanwhile.
-    fnd::DispatchQueue::global().async(
-        [disk, memory = std::move(memory), key, bytes = std::move(*bytes), done = std::move(done)]() mutable {
-          gfx::ImagePtr image = decode(bytes);
+  disk_->queue.async(
+      [disk = disk_, memory = memory_, key, maxPixels = maxImagePixels_.load(), done = std::move(done)]() mutable {
+        auto bytes = disk->read(key);
+        if (!bytes) {
+          fnd::DispatchQueue::main().async([done = std::move(done)] {
+            if (done) done(nullptr);
+          });
+          return;
+        }
+        // Decoding is the slow part: off the disk queue, so other look-ups go on meanwhile.
+        fnd::DispatchQueue::global().async([disk, memory = std::move(memory), key, maxPixels, bytes = std::move(*bytes),
+                                            done = std::move(done)]() mutable {
+          gfx::ImagePtr image = decode(bytes, maxPixels);
           if (image) memory->put(key, image);
           else disk->queue.async([disk, key] { disk->remove(key); });
           fnd::DispatchQueue::main().async([done = std::move(done), image = std::move(image)] {
             if (done) done(image);
           });
         });
-  });
+      });
 }
 
 void ImageCache::storeImage(const gfx::ImagePtr& image, const std::string& key, bool toDisk) {
@@ -345,6 +365,8 @@ void ImageCache::cleanDisk(std::function<void()> completion) {
 void ImageCache::setMaxMemoryCost(std::size_t bytes) { memory_->setLimit(bytes); }
 void ImageCache::setMaxDiskSize(std::uint64_t bytes) { disk_->maxSize = bytes; }
 void ImageCache::setMaxDiskAge(double seconds) { disk_->maxAge = seconds; }
+void ImageCache::setMaxImagePixels(std::int64_t pixels) { maxImagePixels_ = pixels; }
+std::int64_t ImageCache::maxImagePixels() const { return maxImagePixels_; }
 std::size_t ImageCache::maxMemoryCost() const { return memory_->limit(); }
 std::size_t ImageCache::memoryCost() const { return memory_->cost(); }
 

@@ -6,6 +6,7 @@
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/net/response_serializer.h"
 #include "platform/net/url_error.h"
+#include "services/web_image/image_cache.h"
 
 namespace svc {
 
@@ -25,7 +26,8 @@ struct ImageDownloadToken::Download {
   std::vector<Caller> callers;
 };
 
-ImageDownloader::ImageDownloader() : client_(std::make_shared<net::HTTPClient>()) {
+ImageDownloader::ImageDownloader()
+    : client_(std::make_shared<net::HTTPClient>()), maxImagePixels_(screenPictureBudget()) {
   // The body bytes are the image; nothing is parsed on the way.
   client_->setResponseSerializer(nullptr);
 }
@@ -70,11 +72,13 @@ std::shared_ptr<ImageDownloadToken> ImageDownloader::downloadImageWithURL(const 
   net::URLRequest request;
   request.url = url;
   request.timeoutInterval = timeout_;
+  if (maxBodySize_ > 0) request.maxBodySize = maxBodySize_;
   request.setHeader("Accept", "image/*,*/*;q=0.8");
   std::weak_ptr<ImageDownloader> weak = weak_from_this();
-  auto task = client_->dataTask(std::move(request), [weak, key, download](const net::DataTaskResult& result) {
-    if (auto self = weak.lock()) self->transferEnded(key, download, result);
-  });
+  auto task = client_->dataTask(std::move(request),
+                                [weak, key, download, maxPixels = maxImagePixels_](const net::DataTaskResult& result) {
+                                  if (auto self = weak.lock()) self->transferEnded(key, download, result, maxPixels);
+                                });
   // Weak: the download holds the task, which holds this handler.
   task->setDownloadProgressHandler(
       [weak, weakDownload = std::weak_ptr(download)](std::int64_t received, std::int64_t expected) {
@@ -120,7 +124,7 @@ void ImageDownloader::reportProgress(const std::shared_ptr<Download>& download, 
 }
 
 void ImageDownloader::transferEnded(const std::string& key, const std::shared_ptr<Download>& download,
-                                    const net::DataTaskResult& result) {
+                                    const net::DataTaskResult& result, std::int64_t maxPixels) {
   std::optional<fnd::Error> error = result.error;
   if (!error && result.response && !net::JSONResponseSerializer::acceptsStatusCode(result.response->statusCode))
     error = net::urlError(net::urlerror::kBadServerResponse,
@@ -130,12 +134,17 @@ void ImageDownloader::transferEnded(const std::string& key, const std::shared_pt
     return;
   }
   std::weak_ptr<ImageDownloader> weak = weak_from_this();
-  fnd::DispatchQueue::global().async([weak, key, download, data = result.body]() mutable {
-    auto decoded = gfx::Image::decode(data, 1);
+  fnd::DispatchQueue::global().async([weak, key, download, maxPixels, data = result.body]() mutable {
+    auto decoded = gfx::Image::decode(data, 1, maxPixels);
     gfx::ImagePtr image;
     std::optional<fnd::Error> error;
     if (decoded) image = *decoded;
-    else error = fnd::Error{"services.image", 1, "The downloaded data is not an image: " + decoded.error().message};
+    else if (decoded.error().code == gfx::kImageTooLarge)
+      error = fnd::Error{kImageDownloadErrorDomain, kImageDownloadTooLarge,
+                         "The downloaded picture is too large to show: " + decoded.error().message};
+    else
+      error = fnd::Error{kImageDownloadErrorDomain, kImageDownloadNotAnImage,
+                         "The downloaded data is not an image: " + decoded.error().message};
     fnd::DispatchQueue::main().async(
         [weak, key, download, image = std::move(image), data = std::move(data), error = std::move(error)] {
           if (auto self = weak.lock()) self->finish(key, download, image, error ? fnd::Data{} : data, error);

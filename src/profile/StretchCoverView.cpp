@@ -1,6 +1,7 @@
 #include "profile/StretchCoverView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/ScreenSize.h"
 #include "platform/foundation/dispatch_queue.h"
@@ -17,6 +18,21 @@ constexpr double kBlurStep = 0.04;
 
 // The key of a scroll view's cover among its associated values.
 const char kStretchCoverKey = 0;
+
+// What the blurs are made from: `picture` reduced to fill `coverPixels` (as shown, its aspect
+// kept) when it is larger, else the picture itself. The cover never shows more of it, and twenty
+// blurs of a camera's original would cost twenty originals.
+gfx::ImagePtr blurSource(const gfx::ImagePtr& picture, gfx::Size coverPixels) {
+  const bool turned = gfx::isTransposed(picture->orientation());
+  const double w = turned ? picture->pixelHeight() : picture->pixelWidth();
+  const double h = turned ? picture->pixelWidth() : picture->pixelHeight();
+  const double f = std::max(coverPixels.width / w, coverPixels.height / h);
+  if (!(f < 1)) return picture;
+  const int fillW = int(std::ceil(w * f - 1e-9)), fillH = int(std::ceil(h * f - 1e-9));
+  gfx::ImagePtr reduced = turned ? picture->scaled(fillH, fillW, gfx::InterpolationQuality::High)
+                                 : picture->scaled(fillW, fillH, gfx::InterpolationQuality::High);
+  return reduced ? reduced : picture;
+}
 
 }  // namespace
 
@@ -45,22 +61,27 @@ void StretchCoverView::prepareForBlurImages() {
 }
 
 void StretchCoverView::makeEntry(gfx::ImagePtr picture, std::uint64_t generation, int entry) {
-  std::function<void(gfx::ImagePtr)> done = fnd::weakBind(
-      this, [picture, generation, entry](StretchCoverView& self, const gfx::ImagePtr& made) {
+  // Entry 0 is the picture; the blurs after it are made from its blur source.
+  std::function<void(gfx::ImagePtr, gfx::ImagePtr)> done = fnd::weakBind(
+      this, [generation, entry](StretchCoverView& self, const gfx::ImagePtr& made, const gfx::ImagePtr& source) {
         if (self.generation_ != generation) return;
         if (made) {
           self.blurImages_.push_back(made);
           self.setNeedsLayout();
         }
-        if (entry < kBlurCount) self.makeEntry(picture, generation, entry + 1);
+        if (entry < kBlurCount) self.makeEntry(source, generation, entry + 1);
       });
-  fnd::DispatchQueue::global().async([done, picture, entry] {
-    gfx::ImagePtr made = picture;
-    if (entry > 0) {
+  const double scale = ui::Screen::main().scale();
+  const gfx::Size coverPixels{std::ceil(screenWidth() * scale), std::ceil(kCoverHeight * scale)};
+  fnd::DispatchQueue::global().async([done, picture, entry, coverPixels] {
+    gfx::ImagePtr made = picture, source = picture;
+    if (entry == 0) {
+      source = blurSource(picture, coverPixels);
+    } else {
       auto blurred = boxblurImageWithBlur(*picture, blurValue(entry));
       made = blurred ? *blurred : nullptr;
     }
-    fnd::DispatchQueue::main().async([done, made] { done(made); });
+    fnd::DispatchQueue::main().async([done, made, source] { done(made, source); });
   });
 }
 

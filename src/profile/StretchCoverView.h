@@ -6,7 +6,8 @@
 // main thread, so scrolling only swaps ready pictures.
 //
 // The list of pictures: entry 0 is the picture as set, entries 1 to 20 blurs of it with the
-// values 0.1, 0.14, ... (box sizes 5 to 35). Each entry is made on the global queue and
+// values 0.1, 0.14, ... (box sizes 5 to 35), made from the picture reduced to fill the cover's
+// pixels (the screen's width by 285 points at its scale) when it is larger. Each entry is made on the global queue and
 // appended on the main queue only while the picture it was made from is still the cover's, so a
 // series that a newer picture superseded adds nothing; an entry that cannot be made is left
 // out. Main thread only.

@@ -198,7 +198,7 @@ TEST(Image, BadDataIsAClearError) {
     const char* message;
   } cases[] = {
       {"empty", {}, "no image data"},
-      {"text", {'h', 'e', 'l', 'l', 'o'}, "not a PNG or JPEG"},
+      {"text", {'h', 'e', 'l', 'l', 'o'}, "not a PNG, JPEG, GIF or WebP"},
       {"png signature only", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}, "PNG header"},
       {"half a png", half(png), "cannot decode PNG"},
       {"huge png", hugePng, "too large"},

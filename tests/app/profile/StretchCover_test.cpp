@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "platform/foundation/run_loop.h"
@@ -178,6 +179,38 @@ TEST_F(StretchCoverTest, ANewPictureSupersedesTheSeriesOfTheOldOne) {
     const gfx::RGBA middle = list[i]->pixel(24, 16);
     EXPECT_GT(middle.b, 180);
     EXPECT_LT(middle.r, 80);
+  }
+}
+
+// A cover shows at most its own pixels (the screen's width by 285 points, aspect fill), blurred
+// or not: the blurs of a larger picture, such as a camera's original from the network, are made
+// from it reduced to fill those, so the twenty of them cost what cover-sized pictures do; the
+// picture itself stays entry 0, and a smaller picture's blurs keep its size.
+TEST_F(StretchCoverTest, BlursOfAPictureLargerThanTheCoverAreMadeAtTheCoversPixels) {
+  ASSERT_EQ(ui::Screen::main().scale(), 2);  // the cover: 750 x 570 pixels
+  const struct {
+    int w, h;
+    int blurW, blurH;
+  } cases[] = {
+      {1500, 1500, 750, 750},  // as wide as the cover
+      {3000, 600, 2850, 570},  // as tall as the cover
+      {600, 400, 600, 400},    // smaller: as it is
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    const auto picture = twoHalves(c.w, c.h, gfx::Color::rgb(200, 60, 40), gfx::Color::rgb(40, 90, 200));
+    cover->setImage(picture);
+    loop.runUntilIdle();
+    const auto& list = cover->blurImages();
+    ASSERT_EQ(list.size(), 21u);
+    EXPECT_EQ(list[0], picture);
+    for (size_t i = 1; i < list.size(); ++i) {
+      EXPECT_EQ(list[i]->pixelWidth(), c.blurW) << i;
+      EXPECT_EQ(list[i]->pixelHeight(), c.blurH) << i;
+    }
+    // Still the picture, blurred: its halves on either side.
+    EXPECT_GT(list[1]->pixel(5, c.blurH / 2).r, 150);
+    EXPECT_GT(list[1]->pixel(c.blurW - 5, c.blurH / 2).b, 150);
   }
 }
 
