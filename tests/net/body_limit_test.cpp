@@ -33,19 +33,8 @@ class BodyLimitTest : public kvtest::TestEnvironment {
 
   // The routes, on a server of the test's own: its handlers have ended once it is gone.
   void route(kvtest::TestServer& server) {
+    server.serveBody(body);
     auto& routes = server.routes();
-    routes.Get("/sized", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content(body, "application/octet-stream");
-    });
-    routes.Get("/chunked", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_chunked_content_provider("application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
-        if (offset >= body.size()) {
-          sink.done();
-          return true;
-        }
-        return sink.write(body.data() + offset, std::min<size_t>(64 * 1024, body.size() - offset));
-      });
-    });
     // Announces 50 MB, then sends nothing until the test ends: only the header can fail it.
     routes.Get("/announced", [&server](const httplib::Request&, httplib::Response& res) {
       res.set_content_provider(50u << 20, "application/octet-stream", [&server](size_t, size_t, httplib::DataSink&) {

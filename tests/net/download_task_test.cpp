@@ -24,20 +24,7 @@ class DownloadTaskTest : public kvtest::TestEnvironment {
     client->setResponseSerializer(nullptr);  // bytes, not JSON
     body.resize(300 * 1024);
     for (size_t i = 0; i < body.size(); ++i) body[i] = char(i * 31 % 251);
-    auto& routes = server.routes();
-    routes.Get("/sized", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content(body, "application/octet-stream");
-    });
-    // Chunked: no size announced.
-    routes.Get("/chunked", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_chunked_content_provider("application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
-        if (offset >= body.size()) {
-          sink.done();
-          return true;
-        }
-        return sink.write(body.data() + offset, std::min<size_t>(64 * 1024, body.size() - offset));
-      });
-    });
+    server.serveBody(body);  // /sized and /chunked (no size announced)
   }
 
   net::URLRequest request(const std::string& path) {

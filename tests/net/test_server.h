@@ -2,6 +2,7 @@
 // A real HTTP server on 127.0.0.1 for the client's tests, run on its own threads.
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -55,6 +56,23 @@ class TestServer {
     std::lock_guard lock(mutex_);
     ++releases_;
     changed_.notify_all();
+  }
+
+  // Routes /sized (with its length) and /chunked (none announced), both answering `body`,
+  // which must outlive the server.
+  void serveBody(const std::string& body) {
+    server_.Get("/sized", [&body](const httplib::Request&, httplib::Response& res) {
+      res.set_content(body, "application/octet-stream");
+    });
+    server_.Get("/chunked", [&body](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/octet-stream", [&body](size_t offset, httplib::DataSink& sink) {
+        if (offset >= body.size()) {
+          sink.done();
+          return true;
+        }
+        return sink.write(body.data() + offset, std::min<size_t>(64 * 1024, body.size() - offset));
+      });
+    });
   }
 
   // A loopback port with nobody listening (bound, then closed).
