@@ -1,5 +1,5 @@
 // GIF (giflib: the first frame only, read record by record, never the whole file's frames) and
-// WebP (libwebp; an animation through its demuxer, for the first frame) reading.
+// WebP (libwebp, scaling while it reads; an animation's first frame through its demuxer) reading.
 #include <gif_lib.h>
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/image_decoding.h"
@@ -152,8 +153,17 @@ fnd::Error webpError(VP8StatusCode status) {
   return codecError(5, std::string("cannot decode WebP: ") + webpStatusText(status));
 }
 
-struct AnimDecoderDeleter {
-  void operator()(WebPAnimDecoder* d) const { WebPAnimDecoderDelete(d); }
+struct DemuxDeleter {
+  void operator()(WebPDemuxer* d) const { WebPDemuxDelete(d); }
+};
+
+// An animation's frame as the demuxer hands it out, given back when done.
+struct DemuxedFrame {
+  WebPIterator it{};
+  bool held = false;
+  ~DemuxedFrame() {
+    if (held) WebPDemuxReleaseIterator(&it);
+  }
 };
 
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -161,6 +171,50 @@ constexpr WEBP_CSP_MODE kCairoOrderPremultiplied = MODE_bgrA;  // ARGB32 words l
 #else
 constexpr WEBP_CSP_MODE kCairoOrderPremultiplied = MODE_Argb;
 #endif
+
+// Where a frame of a w x h canvas lands on the canvas drawn at cw x ch: its edges scaled, at
+// least a pixel, within the canvas.
+struct Placement {
+  std::int64_t x, y, w, h;
+};
+Placement place(const WebPIterator& frame, std::int64_t w, std::int64_t h, std::int64_t cw, std::int64_t ch) {
+  const auto edge = [](std::int64_t at, std::int64_t side, std::int64_t scaled) { return at * scaled / side; };
+  Placement p{edge(frame.x_offset, w, cw), edge(frame.y_offset, h, ch), 0, 0};
+  p.x = std::min(p.x, cw - 1), p.y = std::min(p.y, ch - 1);
+  p.w = std::clamp<std::int64_t>(edge(frame.x_offset + frame.width, w, cw) - p.x, 1, cw - p.x);
+  p.h = std::clamp<std::int64_t>(edge(frame.y_offset + frame.height, h, ch) - p.y, 1, ch - p.y);
+  return p;
+}
+
+// Decodes one WebP bitstream (a still picture, or an animation's frame) into `at` of the
+// surface's pixels, scaled by libwebp to at.w x at.h while it is read.
+VP8StatusCode decodeInto(const std::uint8_t* bytes, std::size_t size, unsigned char* data, int stride,
+                         const Placement& at, bool scaled) {
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config)) return VP8_STATUS_INVALID_PARAM;
+  config.output.colorspace = kCairoOrderPremultiplied;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = data + std::size_t(at.y) * std::size_t(stride) + std::size_t(at.x) * 4;
+  config.output.u.RGBA.stride = stride;
+  config.output.u.RGBA.size = std::size_t(stride) * std::size_t(at.h - 1) + std::size_t(at.w) * 4;
+  if (scaled) {
+    config.options.use_scaling = 1;
+    config.options.scaled_width = int(at.w);
+    config.options.scaled_height = int(at.h);
+  }
+  const VP8StatusCode status = WebPDecode(bytes, size, &config);
+  WebPFreeDecBuffer(&config.output);
+  return status;
+}
+
+// What libwebp holds of a whole w x h bitstream while it reads it, beyond a few rows: a lossless
+// one all its pixels, a lossy one its alpha plane.
+std::int64_t wholePictureMemory(const std::uint8_t* bytes, std::size_t size, std::int64_t w, std::int64_t h) {
+  WebPBitstreamFeatures features;
+  if (WebPGetFeatures(bytes, size, &features) != VP8_STATUS_OK) return 0;  // the decode says what is wrong
+  if (features.format == 2) return w * h * 4;
+  return features.has_alpha ? w * h : 0;
+}
 
 }  // namespace
 
@@ -170,47 +224,47 @@ fnd::Result<ImagePtr> decodeWebP(std::span<const std::uint8_t> bytes, double sca
     return webpError(status);
   // For an animation these are its canvas's.
   const std::int64_t w = features.width, h = features.height;
-  if (!fitsLimit(w, h, limit)) return tooLarge("WebP", w, h, limit);
-  OwnedSurface surface(newSurface(w, h));
+  const ScaledSize size = largestWithin(w, h, limit);
+  const bool scaled = size.w != w || size.h != h;
+
+  // The bitstream to decode: the picture itself, or an animation's first frame (drawn on its
+  // transparent canvas, as the animation starts).
+  const std::uint8_t* stream = bytes.data();
+  std::size_t streamSize = bytes.size();
+  Placement at{0, 0, size.w, size.h};
+  std::unique_ptr<WebPDemuxer, DemuxDeleter> demux;
+  DemuxedFrame first;
+  const WebPIterator& frame = first.it;
+  if (features.has_animation) {
+    const WebPData whole{bytes.data(), bytes.size()};
+    demux.reset(WebPDemux(&whole));
+    if (!demux || WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH) != std::uint32_t(w) ||
+        WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT) != std::uint32_t(h))
+      return codecError(5, "cannot decode WebP: a malformed animation");
+    first.held = WebPDemuxGetFrame(demux.get(), 1, &first.it);
+    if (!first.held || !frame.complete || frame.width < 1 || frame.height < 1 ||
+        std::int64_t(frame.x_offset) + frame.width > w || std::int64_t(frame.y_offset) + frame.height > h)
+      return codecError(5, "cannot decode WebP: the animation's first frame is malformed or missing");
+    stream = frame.fragment.bytes;
+    streamSize = frame.fragment.size;
+    at = place(frame, w, h, size.w, size.h);
+  }
+  if (scaled) {
+    const std::int64_t whole = features.has_animation
+                                   ? wholePictureMemory(stream, streamSize, frame.width, frame.height)
+                                   : wholePictureMemory(stream, streamSize, w, h);
+    if (whole > kMaxWholePictureMemory)
+      return codecError(kImageTooLarge, "WebP of " + std::to_string(w) + "x" + std::to_string(h) + " pixels needs " +
+                                            std::to_string(whole >> 20) + " MB to be read (at most " +
+                                            std::to_string(kMaxWholePictureMemory >> 20) + " MB)");
+  }
+
+  OwnedSurface surface(newSurface(size.w, size.h));
   if (!surface) return codecError(6, "out of memory decoding WebP");
   cairo_surface_flush(surface.get());
-  unsigned char* data = cairo_image_surface_get_data(surface.get());
-  const int stride = cairo_image_surface_get_stride(surface.get());
-
-  if (!features.has_animation) {
-    WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config)) return codecError(5, "cannot decode WebP: library version mismatch");
-    config.output.colorspace = kCairoOrderPremultiplied;
-    config.output.is_external_memory = 1;
-    config.output.u.RGBA.rgba = data;
-    config.output.u.RGBA.stride = stride;
-    config.output.u.RGBA.size = std::size_t(stride) * std::size_t(h);
-    const VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
-    WebPFreeDecBuffer(&config.output);
-    if (status != VP8_STATUS_OK) return webpError(status);
-  } else {
-    const WebPData whole{bytes.data(), bytes.size()};
-    WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options)) return codecError(5, "cannot decode WebP: library version mismatch");
-    options.color_mode = MODE_rgbA;
-    options.use_threads = 0;
-    std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder(WebPAnimDecoderNew(&whole, &options));
-    WebPAnimInfo info;
-    if (!decoder || !WebPAnimDecoderGetInfo(decoder.get(), &info) || info.canvas_width != std::uint32_t(w) ||
-        info.canvas_height != std::uint32_t(h))
-      return codecError(5, "cannot decode WebP: a malformed animation");
-    std::uint8_t* frame = nullptr;
-    int timestamp = 0;
-    if (!WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp) || !frame)
-      return codecError(5, "cannot decode WebP: the animation's first frame is malformed or missing");
-    // Premultiplied R, G, B, A bytes into native ARGB32 words.
-    for (std::int64_t y = 0; y < h; ++y) {
-      const std::uint8_t* in = frame + std::size_t(y) * std::size_t(w) * 4;
-      auto* out = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride);
-      for (std::int64_t x = 0; x < w; ++x, in += 4)
-        out[x] = std::uint32_t(in[3]) << 24 | std::uint32_t(in[0]) << 16 | std::uint32_t(in[1]) << 8 | in[2];
-    }
-  }
+  const VP8StatusCode status = decodeInto(stream, streamSize, cairo_image_surface_get_data(surface.get()),
+                                          cairo_image_surface_get_stride(surface.get()), at, scaled);
+  if (status != VP8_STATUS_OK) return webpError(status);
   cairo_surface_mark_dirty(surface.get());
   ImagePtr image = adopt(surface.release(), scale);
   if (!image) return codecError(6, "cannot decode WebP");

@@ -83,11 +83,13 @@ class Image : public std::enable_shared_from_this<Image> {
   // truncated data, or a picture too large to hold (kImageTooLarge).
   //
   // `maxPixels` > 0 bounds the stored pixels of the result, for pictures from outside: a larger
-  // JPEG is decoded scaled down while it is read, by the largest of 7/8, 6/8 ... 1/8 that fits
-  // (and libjpeg's working memory, all of which a progressive JPEG needs, is bounded by 4 bytes
-  // a pixel of it, at least 16 MB); any other larger picture, or a JPEG too large even at 1/8,
-  // is refused from its header (kImageTooLarge) before its pixels are made. 0 takes pictures
-  // at full size up to the library's own limit. Any thread.
+  // JPEG is decoded scaled down while it is read, by the largest of 7/8, 6/8 ... 1/8 that fits,
+  // a larger WebP by libwebp to the largest size of its shape that fits; a larger PNG or GIF,
+  // or a JPEG too large even at 1/8, is refused from its header (kImageTooLarge) before its
+  // pixels are made. So is a picture whose reading would hold more of the whole picture than a
+  // phone camera's original of about 24 megapixels needs (a progressive JPEG's coefficients, 3
+  // bytes a pixel at 4:2:0; a lossless WebP's pixels). 0 takes pictures at full size up to the
+  // library's own limit. Any thread.
   static fnd::Result<ImagePtr> decode(std::span<const uint8_t> bytes, double scale = 1, std::int64_t maxPixels = 0);
   // Reads and decodes a file, as decode() does. Scale 0 takes it from an "@2x"/"@3x" name
   // suffix (else 1).

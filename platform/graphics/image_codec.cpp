@@ -245,10 +245,25 @@ uint8_t toExif(ImageOrientation o) {
   return 1;
 }
 
-// libjpeg's working memory for a decode within a budget: 4 bytes a pixel of the budget (a
-// progressive JPEG keeps every coefficient of the whole picture, 2 bytes a sample, while it is
-// read), and never under what an ordinary picture needs for its rows.
+// What a decode within a budget may give libjpeg beyond the picture's coefficients: its rows,
+// tables and buffers.
 constexpr long kMinJpegWorkingMemory = 16L << 20;
+
+// The bytes of coefficients libjpeg keeps for the whole picture once its header is read: a
+// picture read in several scans (progressive) holds every one of them, 128 bytes an 8 x 8
+// block, whatever size it is shown at (about 3 bytes a pixel at 4:2:0, 6 at 4:4:4); one of a
+// single scan none, as it is decoded a row of blocks at a time.
+int64_t wholePictureCoefficients(jpeg_decompress_struct& cinfo) {
+  if (!jpeg_has_multiple_scans(&cinfo)) return 0;
+  const auto roundUp = [](int64_t n, int64_t step) { return (n + step - 1) / step * step; };
+  int64_t bytes = 0;
+  for (int i = 0; i < cinfo.num_components; ++i) {
+    const jpeg_component_info& c = cinfo.comp_info[i];
+    bytes += roundUp(c.width_in_blocks, c.h_samp_factor) * roundUp(c.height_in_blocks, c.v_samp_factor) *
+             int64_t(sizeof(JBLOCK));
+  }
+  return bytes;
+}
 
 // CMYK rows as libjpeg gives them into ARGB32: Adobe's files (with their marker) store ink
 // inverted (255 = none), others plain.
@@ -268,7 +283,8 @@ fnd::Result<ImagePtr> decodeJPEG(std::span<const uint8_t> bytes, double scale, i
   cairo_surface_t* volatile surface = nullptr;
   JSAMPLE* volatile cmykRow = nullptr;
   volatile int orientation = 0;
-  volatile int problem = 0;  // 1 too large, 3 memory
+  volatile int problem = 0;  // 1 too large, 2 too costly to read, 3 memory
+  volatile int64_t coefficients = 0;
   const bool budget = maxPixels > 0;
   const int64_t limit = detail::pixelLimit(maxPixels);
 
@@ -282,15 +298,20 @@ fnd::Result<ImagePtr> decodeJPEG(std::span<const uint8_t> bytes, double scale, i
     // Past its working memory: a progressive picture too large to hold while it is read.
     if (budget && (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE))
       return codecError(kImageTooLarge, "JPEG of " + std::to_string(w) + "x" + std::to_string(h) +
-                                            " pixels needs more memory to decode than " + std::to_string(limit) +
-                                            " pixels allow");
+                                            " pixels needs more memory to decode than it may have");
     return codecError(5, std::string("cannot decode JPEG: ") + errors.message);
   }
   jpeg_create_decompress(&cinfo);
-  if (budget) cinfo.mem->max_memory_to_use = std::max(kMinJpegWorkingMemory, long(limit) * 4);
   jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xffff);
   jpeg_read_header(&cinfo, TRUE);
+  if (budget) {
+    // The coefficients this picture needs are known now: it gets them (and the rest it needs)
+    // or, past the ceiling, is refused before any is made.
+    const int64_t need = wholePictureCoefficients(cinfo);
+    coefficients = need;
+    cinfo.mem->max_memory_to_use = kMinJpegWorkingMemory + long(std::min(need, detail::kMaxWholePictureMemory));
+  }
 
   for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
     if (m->marker == JPEG_APP0 + 1 && m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
@@ -303,6 +324,8 @@ fnd::Result<ImagePtr> decodeJPEG(std::span<const uint8_t> bytes, double scale, i
   cinfo.out_color_space = cmyk ? JCS_CMYK : kCairoOrderRGBA;
   if (!budget) {
     if (!detail::sizeFits(cinfo.image_width, cinfo.image_height)) problem = 1;
+  } else if (coefficients > detail::kMaxWholePictureMemory) {
+    problem = 2;
   } else {
     // The largest of 8/8, 7/8 ... 1/8 that fits: libjpeg scales while it decodes (in the
     // inverse DCT), so the whole picture is never made.
@@ -340,6 +363,10 @@ fnd::Result<ImagePtr> decodeJPEG(std::span<const uint8_t> bytes, double scale, i
   std::free(cmykRow);
 
   if (problem == 1) return detail::tooLarge("JPEG", w, h, limit);
+  if (problem == 2)
+    return codecError(kImageTooLarge, "JPEG of " + std::to_string(w) + "x" + std::to_string(h) + " pixels needs " +
+                                          std::to_string(coefficients >> 20) + " MB to read its scans (at most " +
+                                          std::to_string(detail::kMaxWholePictureMemory >> 20) + " MB)");
   if (problem == 3) {
     if (surface) cairo_surface_destroy(surface);
     return codecError(6, "out of memory decoding JPEG");

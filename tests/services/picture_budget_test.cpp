@@ -55,7 +55,7 @@ TEST_F(PictureBudgetTest, IsWhatTheScreenShowsAtTheViewersDeepestZoom) {
 }
 
 // What comes out of a download, by kind and size, within a budget of 400 x 300 pixels and a
-// byte limit of 512 KB: the picture at its own size, a JPEG scaled down, or the placeholder
+// byte limit of 512 KB: the picture at its own size, a JPEG or WebP scaled down, or the placeholder
 // with the reason. Read back from the disk cache, a stored original keeps the (new) budget.
 TEST_F(PictureBudgetTest, DownloadedAndCachedPicturesKeepToTheBudget) {
   const fnd::Data smallJpeg = kvtest::jpegFile(300, 200, kvtest::detailedPixel);
@@ -85,9 +85,9 @@ TEST_F(PictureBudgetTest, DownloadedAndCachedPicturesKeepToTheBudget) {
       {"gif over",
        images.addFile("big.gif", kvtest::gifFile(401, 300, {{0, 0, 10, 10, kvtest::detailedPixel}}), "image/gif"),
        std::nullopt, svc::kImageDownloadErrorDomain, svc::kImageDownloadTooLarge},
-      {"webp over",
+      {"webp over: scaled to fit",
        images.addFile("big.webp", kvtest::webpFile(401, 300, [](int, int) { return kvtest::kBlue; }), "image/webp"),
-       std::nullopt, svc::kImageDownloadErrorDomain, svc::kImageDownloadTooLarge},
+       gfx::Size{400, 299}},
       {"body over the byte limit", images.addFile("long.jpg", longJpeg, "image/jpeg"), std::nullopt,
        net::kURLErrorDomain, net::urlerror::kDataLengthExceedsMaximum},
       {"html under a picture's name",

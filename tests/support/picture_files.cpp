@@ -111,6 +111,7 @@ fnd::Data jpegFile(int w, int h, const Paint& paint, JpegOptions options) {
   // Only Adobe's files carry the marker; a CMYK file without it stores plain ink amounts.
   if (options.ink == JpegInk::CMYK) cinfo.write_Adobe_marker = FALSE;
   jpeg_set_quality(&cinfo, options.quality, TRUE);
+  if (!options.halfColour) cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
   if (options.progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   std::vector<JSAMPLE> row(std::size_t(w) * cinfo.input_components);

@@ -29,6 +29,8 @@ struct JpegOptions {
   int quality = 90;
   bool progressive = false;
   JpegInk ink = JpegInk::RGB;
+  // Colour at half the resolution each way (4:2:0, as cameras write it), or at full (4:4:4).
+  bool halfColour = true;
 };
 
 // A JPEG of w x h pixels; alpha is ignored. Aborts the test on an encoder failure.
