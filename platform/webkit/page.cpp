@@ -395,7 +395,7 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
         webkit_web_view_load_uri(view_, decision.uri.c_str());
       }
     } else if (!decision.decision) {
-      // A redirect's address (redirectedOffTheWeb), whose load ended as it was asked about.
+      // The address a redirect led to (redirectedOffTheWeb): its load ended as it was asked about.
     } else if (allowed) {
       // Its load (if it is one of the page, not of a frame in it) begins when WebKit starts it.
       allowedGet_ = decision.resendable ? std::optional(decision.uri) : std::nullopt;
@@ -770,10 +770,11 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
                                const std::string& address) {
     webkit_policy_decision_ignore(decision);
     endQuietly();
+    if (!events_) return TRUE;
     const uint64_t id = ++decisionIds_;
     decisions_[id] = {nullptr, address, false, false, allowedByTap_};
-    const WebNavigationType type = navigationType(webkit_navigation_action_get_navigation_type(action));
-    if (events_) events_->askToStart(id, address, type, allowedByTap_);
+    events_->askToStart(id, address, navigationType(webkit_navigation_action_get_navigation_type(action)),
+                        allowedByTap_);
     return TRUE;
   }
 
