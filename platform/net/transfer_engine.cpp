@@ -81,6 +81,9 @@ struct TransferEngine::Transfer {
   // reach (net/reach.h), which ends the transfer before curl follows it.
   long status = 0;
   std::optional<fnd::Error> refusedRedirect;
+  // The answer redirects off the web, where the request stops (URLRequest::stopsAtRedirectOffTheWeb):
+  // the transfer ends with its headers, the redirect being the answer.
+  bool redirectOffTheWeb = false;
   // The request's maximum body, the body bytes counted so far, and the failure of a body that
   // passed it (announced or arrived).
   std::optional<std::uint64_t> maxBody;
@@ -144,7 +147,7 @@ struct TransferEngine::Transfer {
       const size_t space = line.find(' ');
       t->status = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
     } else if (line.empty()) {
-      if (!t->announcedBodyFits()) return 0;
+      if (t->redirectOffTheWeb || !t->announcedBodyFits()) return 0;
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
       std::string_view value = line.substr(colon + 1);
       while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
@@ -186,6 +189,11 @@ struct TransferEngine::Transfer {
     auto base = fnd::URL::parse(effective ? effective : "");
     auto target = base ? fnd::URL::resolve(*base, value) : base;
     if (!target) return true;  // curl refuses it itself
+    // curl follows no redirect off the web: nothing is asked of such an address here.
+    if (target->scheme() != "http" && target->scheme() != "https" && task->originalRequest().stopsAtRedirectOffTheWeb) {
+      redirectOffTheWeb = true;
+      return true;
+    }
     refusedRedirect = refusedHost(*target);
     return !refusedRedirect;
   }
@@ -360,6 +368,7 @@ void TransferEngine::drive() {
 
   const auto completed = [&](Transfer* t, CURLcode code) {
     DataTask::Outcome outcome;
+    if (code == CURLE_WRITE_ERROR && t->redirectOffTheWeb) code = CURLE_OK;  // stopped at its answer
     if (code == CURLE_WRITE_ERROR && t->fileError) {
       outcome.error = t->fileError;
     } else if (code == CURLE_WRITE_ERROR && t->refusedRedirect) {

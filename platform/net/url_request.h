@@ -32,6 +32,12 @@ struct URLRequest {
   // kURLErrorDomain / kDataLengthExceedsMaximum, at once when the answer's Content-Length
   // already says it would.
   std::optional<std::uint64_t> maxBodySize;
+  // Whether a redirect to what is no web address (a phone number, another app's address, a
+  // file) ends the transfer with that redirect as the answer (its status and Location field),
+  // for a caller that takes such an address on itself, as a web view hands a link's to the
+  // phone. Otherwise such a redirect fails the transfer (kUnsupportedURL). Redirects to http(s)
+  // addresses are followed either way.
+  bool stopsAtRedirectOffTheWeb = false;
 
   // The value of the first header named `name` (any case), or none.
   std::optional<std::string> header(std::string_view name) const;

@@ -103,6 +103,15 @@ std::string mimeForFile(const fs::path& path) {
   return "application/octet-stream";
 }
 
+// Where `response` redirects when that is off the web, which the HTTP client does not follow
+// (net::URLRequest::stopsAtRedirectOffTheWeb); none for any other answer.
+std::optional<fnd::URL> redirectOffTheWeb(const net::HTTPResponse& response) {
+  const auto location = response.statusCode / 100 == 3 ? response.header("Location") : std::nullopt;
+  auto to = location ? fnd::URL::resolve(response.url, *location) : fnd::Result<fnd::URL>(fnd::Error{});
+  if (!to || to->scheme() == "http" || to->scheme() == "https") return std::nullopt;
+  return *to;
+}
+
 std::optional<fnd::URL> withFragment(const fnd::URL& url, const std::optional<std::string>& fragment) {
   if (!fragment || url.fragment()) return url;
   auto joined = fnd::URL::parse(url.absoluteString() + "#" + *fragment);
@@ -396,6 +405,7 @@ void BasicWebEngine::fetchHTTP(uint64_t generation) {
   net::URLRequest http;
   http.url = urlWithoutFragment(request.url);
   http.timeoutInterval = request.timeoutInterval;
+  http.stopsAtRedirectOffTheWeb = true;  // where it leads is no page: see redirected
   http.setHeader("Accept", "text/html,application/xhtml+xml,*/*;q=0.8");
   auto task = http_->dataTask(
       std::move(http), [weak = weak_from_this(), generation, request](const net::DataTaskResult& result) {
@@ -405,6 +415,7 @@ void BasicWebEngine::fetchHTTP(uint64_t generation) {
           return self->fail(generation, result.error.value_or(net::urlError(net::urlerror::kUnknown, "no answer")));
         }
         const net::HTTPResponse& response = *result.response;
+        if (auto offTheWeb = redirectOffTheWeb(response)) return self->redirected(generation, *offTheWeb);
         const std::string mime = response.mimeType().value_or("");
         if (self->pending_->type == WebNavigationType::LinkClicked && !showsType(mime)) {
           // A file a link leads to goes to the phone; the page stays.
@@ -419,6 +430,16 @@ void BasicWebEngine::fetchHTTP(uint64_t generation) {
       });
   pending_->task = task;
   task->resume();
+}
+
+void BasicWebEngine::redirected(uint64_t generation, const fnd::URL& to) {
+  if (pending_->type != WebNavigationType::LinkClicked || isPageAddress(to.absoluteString()))
+    return fail(generation, net::urlError(net::urlerror::kUnsupportedURL,
+                                          "redirected to an address no page is shown from: " + to.absoluteString()));
+  pending_.reset();
+  stateChanged();
+  if (!client_ || client_->webEngineShouldStartLoad(WebRequest(to), WebNavigationType::LinkClicked))
+    loadsPageNavigation(to, true);
 }
 
 void BasicWebEngine::commit(uint64_t generation, const fnd::URL& url, HTMLText content,

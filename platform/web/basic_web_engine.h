@@ -2,8 +2,8 @@
 // The default web engine: it fetches pages (http and https through the HTTP client, file URLs
 // inside the application bundle, HTML strings), keeps the history, shows a page's text plainly
 // (the title in bold, then the text blocks, from the top, links in blue), follows a link whose
-// text is tapped (one to an address that is no page, or to a file, goes to the phone:
-// loadsPageNavigation), and answers the few scripts the app evaluates. It runs no JavaScript: what a page's scripts would do is played by
+// text is tapped (one to an address that is no page, or redirected to one, or to a file, goes to
+// the phone: loadsPageNavigation), and answers the few scripts the app evaluates. It runs no JavaScript: what a page's scripts would do is played by
 // `WebPageScripts`, the page side of the script channel, which tests drive by hand.
 #include <cstdint>
 #include <functional>
@@ -146,6 +146,11 @@ class BasicWebEngine : public WebEngine, public std::enable_shared_from_this<Bas
   void fetch(uint64_t generation, std::shared_ptr<const std::string> source);
   void fetchFile(uint64_t generation);
   void fetchHTTP(uint64_t generation);
+  // The load's answer redirects to `to`, off the web. A person's link that leads there is
+  // taken as the link to `to` (a shop's call link through a tracking address): the load ends
+  // without a word, the page staying, and the address goes to the phone unless the client
+  // refuses it. Any other load fails as the load of `to` itself would (kUnsupportedURL).
+  void redirected(uint64_t generation, const fnd::URL& to);
   // The page arrived: it becomes the current document and the history entry.
   void commit(uint64_t generation, const fnd::URL& url, HTMLText content, std::shared_ptr<const std::string> source);
   void fail(uint64_t generation, fnd::Error error);

@@ -144,7 +144,9 @@ void openOutsideWebView(const fnd::URL& url);
 // the phone (openOutsideWebView) when a person's tap led there (`byTap`), and nowhere otherwise,
 // as a phone's browser opens no app on a page's own say; a javascript: address, the page's own
 // script (which an engine that runs scripts runs itself), goes nowhere either. What is not
-// loaded reports nothing: the page stays as it was. Main thread.
+// loaded reports nothing: the page stays as it was. An address that is no page which a redirect
+// of the page's own load leads to is asked about as such a navigation (of the load's type and
+// tap), the load ending without a report. Main thread.
 bool loadsPageNavigation(const fnd::URL& url, bool byTap);
 
 using WebEngineFactory = std::function<std::shared_ptr<WebEngine>()>;

@@ -79,8 +79,9 @@ class PageEvents {
   virtual void loadFinished(const PageState& state) = 0;
   virtual void loadFailed(const PageState& state, const fnd::Error& error) = 0;
   virtual void editingChanged(bool editing) = 0;
-  // A navigation the page started (or a new window it asked for) waits for Page::decided;
-  // `byTap`: a person's tap led to it.
+  // A navigation the page started (or a new window it asked for, or the address that is no page
+  // a redirect of the page's own load led to) waits for Page::decided; `byTap`: a person's tap
+  // led to it.
   virtual void askToStart(uint64_t decision, const std::string& url, WebNavigationType type, bool byTap) = 0;
   // A person's tap led the page to `address`, which it does not show (a file): it goes to the
   // phone (openOutsideWebView).

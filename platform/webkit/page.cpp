@@ -394,6 +394,8 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
         begin(0, decision.uri, WebRequest::kDefaultTimeout, false);
         webkit_web_view_load_uri(view_, decision.uri.c_str());
       }
+    } else if (!decision.decision) {
+      // The address a redirect led to (redirectedOffTheWeb): its load ended as it was asked about.
     } else if (allowed) {
       // Its load (if it is one of the page, not of a frame in it) begins when WebKit starts it.
       allowedGet_ = decision.resendable ? std::optional(decision.uri) : std::nullopt;
@@ -679,6 +681,7 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string address = uri ? uri : "";
     if (webkit_navigation_action_is_redirect(action)) {
+      if (!isPageAddress(address) && pagesOwnLoadInFlight()) return redirectedOffTheWeb(decision, action, address);
       // The navigation was allowed; where it now leads may still be no place for a page.
       std::optional<fnd::Error> refused = refusal(address);
       if (!refused) return FALSE;
@@ -754,10 +757,32 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
   // without a word, the page staying as it was, and the address goes to the phone when a
   // person's tap led to it.
   void handOver(const std::string& address) {
+    endQuietly();
+    if (allowedByTap_ && events_) events_->openOutside(address);
+  }
+
+  // The page's own load in flight answered with a redirect to `address`, which is no page (a
+  // shop's call link through a tracking address, a short link to the app): it is the link to
+  // `address`. The load ends without a word, the page staying as it was, and the app is asked
+  // about the address as about a link's (decided), which goes to the phone when a person's tap
+  // led to the load.
+  gboolean redirectedOffTheWeb(WebKitPolicyDecision* decision, WebKitNavigationAction* action,
+                               const std::string& address) {
+    webkit_policy_decision_ignore(decision);
+    endQuietly();
+    if (!events_) return TRUE;
+    const uint64_t id = ++decisionIds_;
+    decisions_[id] = {nullptr, address, false, false, allowedByTap_};
+    events_->askToStart(id, address, navigationType(webkit_navigation_action_get_navigation_type(action)),
+                        allowedByTap_);
+    return TRUE;
+  }
+
+  // The load in flight ends without a word (WebKit's cancellation of it is not heard).
+  void endQuietly() {
     load_->silent = true;
     setLoading(false);
     sendState();
-    if (allowedByTap_ && events_) events_->openOutside(address);
   }
 
   // Why no page may go to `address` (see PageEvents::refuseAddress); without anyone to ask, no

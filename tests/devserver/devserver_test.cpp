@@ -604,6 +604,38 @@ TEST_F(DevServerTest, TheSampleSiteHasTheReportAndShopPages) {
   EXPECT_NE(shop->body.find("商品编号：g101"), std::string::npos);
 }
 
+// The links page's tracking address answers 302 to what it names: an address that is no web page
+// (a phone number, the app's own link) or a page of this server; never a web address elsewhere.
+TEST_F(DevServerTest, TheSitesRedirectLeadsOffTheWebOrWithinTheSite) {
+  start();
+  struct Case {
+    const char* target;
+    int status;
+    std::string location;
+  };
+  const Case cases[] = {
+      {"/try/redirect?to=tel:10086", 302, "tel:10086"},
+      {"/try/redirect?to=kavelin://article/702", 302, "kavelin://article/702"},
+      {"/try/redirect?to=%2Ftry%2Fform%3Fname%3Da", 302, "/try/form?name=a"},
+      {"/try/redirect", 400, ""},
+      {"/try/redirect?to=", 400, ""},
+      {"/try/redirect?to=https://example.com/", 400, ""},
+      {"/try/redirect?to=HTTP://example.com/", 400, ""},
+      {"/try/redirect?to=//example.com/", 400, ""},
+      {"/try/redirect?to=/%5Cexample.com/", 400, ""},
+      {"/try/redirect?to=try/form", 400, ""},
+      {"/try/redirect?to=tel:1%0D%0ASet-Cookie:%20a=b", 400, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto res = get(c.target);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status);
+    EXPECT_EQ(res->get_header_value("Location"), c.location);
+    EXPECT_FALSE(res->has_header("Set-Cookie"));
+  }
+}
+
 TEST_F(DevServerTest, StopClosesThePortAndABusyPortIsAnError) {
   start();
   auto busy = options();

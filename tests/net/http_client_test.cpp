@@ -56,6 +56,7 @@ class HTTPClientTest : public kvtest::TestEnvironment {
       res.set_content("{}", "application/json");
     });
     routes.Get("/old", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/api/echo?from=old"); });
+    routes.Get("/to-phone", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("tel:10086"); });
     routes.Get("/away", [this](const httplib::Request&, httplib::Response& res) {
       ++awayAsked;
       res.set_redirect("http://kavelin-outside.invalid/landing");
@@ -150,6 +151,43 @@ TEST_F(HTTPClientTest, RedirectGivesTheFinalURL) {
   EXPECT_EQ(seen.json()["params"]["from"], "old");
   EXPECT_EQ(task->currentURL().absoluteString(), server.url("/api/echo?from=old"));
   EXPECT_EQ(task->originalRequest().url.path(), "/old");
+}
+
+// A redirect to what is no web address (a phone number, another app's) is followed by nobody: it
+// fails as an unsupported URL, or, for a request that stops there, is the answer.
+TEST_F(HTTPClientTest, ARedirectOffTheWebFailsOrIsTheAnswerOfARequestThatStopsThere) {
+  auto client = std::make_shared<HTTPClient>();
+  client->setResponseSerializer(nullptr);
+  for (const bool stops : {false, true}) {
+    SCOPED_TRACE(stops ? "stops there" : "follows");
+    net::URLRequest request;
+    request.url = *URL::parse(server.url("/to-phone"));
+    request.stopsAtRedirectOffTheWeb = stops;
+    Seen seen;
+    client->dataTask(std::move(request), record(seen))->resume();
+    loop.runUntilIdle();
+    ASSERT_EQ(seen.calls, 1);
+    if (!stops) {
+      ASSERT_TRUE(seen.result.error);
+      EXPECT_EQ(seen.result.error->code, net::urlerror::kUnsupportedURL) << seen.result.error->message;
+      EXPECT_FALSE(seen.result.response);
+      continue;
+    }
+    ASSERT_TRUE(seen.result.response) << seen.result.error->message;
+    EXPECT_EQ(seen.result.response->statusCode, 302);
+    EXPECT_EQ(seen.result.response->url.absoluteString(), server.url("/to-phone"));
+    EXPECT_EQ(seen.result.response->header("Location"), "tel:10086");
+  }
+  // The web's redirects are followed all the same.
+  net::URLRequest request;
+  request.url = *URL::parse(server.url("/old"));
+  request.stopsAtRedirectOffTheWeb = true;
+  Seen seen;
+  client->dataTask(std::move(request), record(seen))->resume();
+  loop.runUntilIdle();
+  ASSERT_TRUE(seen.result.response);
+  EXPECT_EQ(seen.result.response->statusCode, 200);
+  EXPECT_EQ(seen.result.response->url.absoluteString(), server.url("/api/echo?from=old"));
 }
 
 TEST_F(HTTPClientTest, CompletionsRunLaterOnTheMainThreadEvenWhenNobodyHoldsTheTask) {

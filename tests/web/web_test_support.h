@@ -105,7 +105,9 @@ class OpenedInApp : public ui::ApplicationDelegate {
 // to "/page?from=old"), "/count" (a page numbering its own requests), "/hold" (answers only when
 // released), "/plain" (text/plain), "/missing" (404 with a page), "/links" (links to what a web
 // view does not show: a phone number, a mail address, another app, an FTP address, a data:
-// address, the app's own link, "/file.zip" a file, a script). Counts the requests per path.
+// address, the app's own link, "/file.zip" a file, a script; then a phone number and the app's
+// link through "/redirect?to=ADDRESS", which answers 302 to ADDRESS). Counts the requests per
+// path.
 class WebTestSite {
  public:
   WebTestSite() {
@@ -145,8 +147,14 @@ class WebTestSite {
           "<title>Links</title><p><a href='tel:4008001234'>Call</a> <a href='mailto:shop@example.com'>Mail</a> "
           "<a href='weixin://dl/chat'>WeChat</a> <a href='ftp://127.0.0.1/pub/catalog.txt'>Catalog</a> "
           "<a href='data:text/plain,hello'>Data</a> <a href='kavelin://article/702'>Article</a> "
-          "<a href='/file.zip'>Download</a> <a href='javascript:void(0)'>Script</a></p>",
+          "<a href='/file.zip'>Download</a> <a href='javascript:void(0)'>Script</a> "
+          "<a href='/redirect?to=tel:10086'>Call through</a> "
+          "<a href='/redirect?to=kavelin://article/702'>Article through</a></p>",
           "text/html");
+    });
+    routes.Get("/redirect", [this](const httplib::Request& req, httplib::Response& res) {
+      note(req);
+      res.set_redirect(req.get_param_value("to"));
     });
     routes.Get("/file.zip", [this](const httplib::Request& req, httplib::Response& res) {
       note(req);

@@ -108,7 +108,8 @@ TEST_F(WebViewTest, ARefusedNavigationLoadsNothing) {
 // As with WebKit: a link to what the view does not show goes to the phone (another app's address
 // and a file to Application::openURL, the app's own back to the app), a data: or javascript:
 // address is left alone, the delegate may keep a link from the phone; the page stays, no
-// failure is told.
+// failure is told. A link whose answer redirects to such an address is that address's link; the
+// app's own load redirected there goes nowhere and fails as the app's load of it would.
 TEST_F(WebViewTest, LinksThePageDoesNotShowGoToThePhoneAndThePageStays) {
   auto app = ui::Application::shared();
   auto inApp = std::make_shared<kvtest::OpenedInApp>();
@@ -117,37 +118,51 @@ TEST_F(WebViewTest, LinksThePageDoesNotShowGoToThePhoneAndThePageStays) {
   load("/page");
   load("/links");
   struct Case {
-    const char* link;
-    std::string address;   // what the delegate is asked about
+    const char* link;      // tapped; none for the app's load of `loaded`
+    Lines told;            // what the delegate was told
     Lines outside;         // what the phone opened outside the app
     Lines inApp;           // what came back to the app
-    bool refused = false;  // by the delegate
-    bool started = false;  // a file's load, which only its answer tells to be one, was told to start
+    bool refused = false;  // the delegate keeps what is no web address from the phone
+    const char* loaded = nullptr;
   };
   const std::string zip = site.url("/file.zip");
+  const std::string callThrough = site.url("/redirect?to=tel:10086");
+  const std::string articleThrough = site.url("/redirect?to=kavelin://article/702");
   const Case cases[] = {
-      {"Call", "tel:4008001234", {"tel:4008001234"}, {}},
-      {"Mail", "mailto:shop@example.com", {"mailto:shop@example.com"}, {}},
-      {"WeChat", "weixin://dl/chat", {"weixin://dl/chat"}, {}},
-      {"Catalog", "ftp://127.0.0.1/pub/catalog.txt", {"ftp://127.0.0.1/pub/catalog.txt"}, {}},
-      {"Data", "data:text/plain,hello", {}, {}},
-      {"Article", "kavelin://article/702", {}, {"kavelin://article/702 from com.kavelin.app"}},
-      {"Download", zip, {zip}, {}, false, true},
-      {"Script", "javascript:void(0)", {}, {}},  // the page's own, which this engine does not run
-      {"Call", "tel:4008001234", {}, {}, true},
+      {"Call", {"should link tel:4008001234"}, {"tel:4008001234"}, {}},
+      {"Mail", {"should link mailto:shop@example.com"}, {"mailto:shop@example.com"}, {}},
+      {"WeChat", {"should link weixin://dl/chat"}, {"weixin://dl/chat"}, {}},
+      {"Catalog", {"should link ftp://127.0.0.1/pub/catalog.txt"}, {"ftp://127.0.0.1/pub/catalog.txt"}, {}},
+      {"Data", {"should link data:text/plain,hello"}, {}, {}},
+      {"Article", {"should link kavelin://article/702"}, {}, {"kavelin://article/702 from com.kavelin.app"}},
+      // A file's load, which only its answer tells to be one, was told to start.
+      {"Download", {"should link " + zip, "start"}, {zip}, {}},
+      {"Script", {"should link javascript:void(0)"}, {}, {}},  // the page's own, which this engine does not run
+      {"Call", {"should link tel:4008001234"}, {}, {}, true},
+      {"Call through", {"should link " + callThrough, "start", "should link tel:10086"}, {"tel:10086"}, {}},
+      {"Article through",
+       {"should link " + articleThrough, "start", "should link kavelin://article/702"},
+       {},
+       {"kavelin://article/702 from com.kavelin.app"}},
+      {"Call through", {"should link " + callThrough, "start", "should link tel:10086"}, {}, {}, true},
+      {nullptr,
+       {"should other " + callThrough, "start", "fail " + std::to_string(net::urlerror::kUnsupportedURL)},
+       {},
+       {},
+       false,
+       "/redirect?to=tel:10086"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.link) + (c.refused ? ", refused" : ""));
+    SCOPED_TRACE(std::string(c.link ? c.link : c.loaded) + (c.refused ? ", refused" : ""));
     journal->lines.clear();
-    journal->refuse = [refused = c.refused](const WebRequest&) { return refused; };
+    journal->refuse = [refused = c.refused](const WebRequest& r) { return refused && r.url.scheme() != "http"; };
     const size_t outsideBefore = app->openedURLs().size(), inAppBefore = inApp->urls.size();
-    ASSERT_TRUE(engine()->followLink(c.link).ok());
+    if (c.link) ASSERT_TRUE(engine()->followLink(c.link).ok());
+    else webView->loadRequest(site.request(c.loaded));
     loop.runUntilIdle();
     EXPECT_EQ(Lines(app->openedURLs().begin() + long(outsideBefore), app->openedURLs().end()), c.outside);
     EXPECT_EQ(Lines(inApp->urls.begin() + long(inAppBefore), inApp->urls.end()), c.inApp);
-    Lines told{"should link " + c.address};
-    if (c.started) told.push_back("start");
-    EXPECT_EQ(journal->lines, told);
+    EXPECT_EQ(journal->lines, c.told);
     EXPECT_EQ(url(), site.url("/links"));
     EXPECT_EQ(webView->title(), "Links");
     EXPECT_FALSE(webView->isLoading());
@@ -155,6 +170,7 @@ TEST_F(WebViewTest, LinksThePageDoesNotShowGoToThePhoneAndThePageStays) {
     EXPECT_FALSE(webView->canGoForward());
   }
   EXPECT_EQ(site.hits("/file.zip"), 1);
+  EXPECT_EQ(site.hits("/redirect"), 4);
   EXPECT_EQ(site.hits("/links"), 1);
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -168,6 +169,23 @@ std::optional<std::string> bucketOfHost(const std::string& host) {
   if (!name.ends_with(kSuffix)) return std::nullopt;
   std::string bucket = name.substr(0, name.size() - kSuffix.size());
   return isBucket(bucket) ? std::optional(bucket) : std::nullopt;
+}
+
+// Whether the site's tracking address (/try/redirect?to=) may send a browser to `to`: an address
+// that is no web page (a phone number, another app's link, the app's own) or a path of this
+// server. A web address elsewhere would make the server anyone's redirect; blanks and control
+// characters have no place in an address.
+bool isRedirectTarget(std::string_view to) {
+  if (to.empty() || std::ranges::any_of(to, [](unsigned char c) { return c <= ' ' || c == 0x7f; })) return false;
+  if (to.front() == '/') return to.size() == 1 || (to[1] != '/' && to[1] != '\\');
+  const size_t colon = to.find(':');
+  if (colon == std::string_view::npos || !std::isalpha(static_cast<unsigned char>(to.front()))) return false;
+  std::string scheme;
+  for (const char c : to.substr(0, colon)) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
+    scheme += char(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return scheme != "http" && scheme != "https";
 }
 
 ObservedRequest observed(const httplib::Request& req) {
@@ -556,6 +574,16 @@ fnd::Status DevServer::start() {
     res.status = 200;
     res.set_content(sitePage(*html, req.params, origin()), "text/html; charset=utf-8");
   };
+  // The site's tracking address, as a shop's links go through one: 302 to the address it names.
+  auto siteRedirect = [](const httplib::Request& req, httplib::Response& res) {
+    const std::string to = req.get_param_value("to");
+    if (!isRedirectTarget(to)) {
+      res.status = 400;
+      return res.set_content("to: an address that is no web page, or a path of this server\n",
+                             "text/plain; charset=utf-8");
+    }
+    res.set_redirect(to);
+  };
   // The phone-login page, made from the store: it issues the tokens its links carry.
   auto phoneLogin = [this, state](const httplib::Request&, httplib::Response& res) {
     std::string page;
@@ -611,7 +639,7 @@ fnd::Status DevServer::start() {
     res.status = 200;
     res.set_content(std::move(*bytes), contentTypeFor(key));
   };
-  auto route = [this, api, served, fault, wechat, site, phoneLogin, storageUpload, bucketFile](
+  auto route = [this, api, served, fault, wechat, site, siteRedirect, phoneLogin, storageUpload, bucketFile](
                    const httplib::Request& req, httplib::Response& res) {
     if (options_.observe) options_.observe(observed(req));
     std::string_view path = req.path;
@@ -642,6 +670,7 @@ fnd::Status DevServer::start() {
       }
       return served(options_.packsDir, res, path.substr(7));
     }
+    if (get && path == "/try/redirect") return siteRedirect(req, res);
     if (get && path.starts_with("/") && !path.starts_with("/sns/")) return site(req, res, path.substr(1));
     res.status = 404;
     res.set_content("not found\n", "text/plain; charset=utf-8");

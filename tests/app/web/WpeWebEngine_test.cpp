@@ -784,7 +784,10 @@ TEST_F(WpeWebEngineTest, ALoadLostWithWebKitsNetworkProcessIsSentAgainOnce) {
 // A link to what the web view does not show goes to the phone, as on a phone: another app's
 // address and a file to Application::openURL, the app's own back to the app's link handling; a
 // data: address is left alone. The delegate is asked first and may keep a link from the phone.
-// The page stays as it was (its address, its history, not loading) and no failure is told.
+// The page stays as it was (its address, its history, not loading) and no failure is told. A
+// link whose answer redirects to such an address (a tracking address, a short link) is the link
+// to that address; a load no tap started goes nowhere: the page's own ends without a word, the
+// app's fails as its load of the address would.
 TEST_F(WpeWebEngineTest, LinksThePageDoesNotShowGoToThePhoneAndThePageStays) {
   auto app = ui::Application::shared();
   auto inApp = std::make_shared<kvtest::OpenedInApp>();
@@ -793,45 +796,87 @@ TEST_F(WpeWebEngineTest, LinksThePageDoesNotShowGoToThePhoneAndThePageStays) {
   load("/try/form");
   load("/try/links");
   const std::string history = script("history.length");
+  const auto tap = [&](double top) { return [this, top] { ASSERT_TRUE(driver->tap(at(60, top + 22)).ok()); }; };
   struct Case {
     const char* what;
-    double top;            // the link's line on the page
-    std::string address;   // what the delegate is asked about
+    std::function<void()> go;
+    Lines told;            // what the delegate was told
     Lines outside;         // what the phone opened outside the app
     Lines inApp;           // what came back to the app
-    bool refused = false;  // by the delegate
-    bool started = false;  // a file's load, which only its answer tells to be one, was told to start
+    bool refused = false;  // the delegate keeps what is no web address from the phone
   };
   const std::string zip = page("/packs/101.zip");
+  const std::string callThrough = page("/try/redirect?to=tel:10086");
+  const std::string articleThrough = page("/try/redirect?to=kavelin://article/702");
   const Case cases[] = {
-      {"a phone number", 10, "tel:4008001234", {"tel:4008001234"}, {}},
-      {"a mail address", 60, "mailto:shop@example.com", {"mailto:shop@example.com"}, {}},
-      {"another app's address", 110, "weixin://dl/chat", {"weixin://dl/chat"}, {}},
-      {"an FTP address", 160, "ftp://127.0.0.1/pub/catalog.txt", {"ftp://127.0.0.1/pub/catalog.txt"}, {}},
-      {"a data: address", 210, "data:text/plain;charset=utf-8,%E4%BD%A0%E5%A5%BD", {}, {}},
-      {"the app's own link", 260, "kavelin://article/702", {}, {"kavelin://article/702 from com.kavelin.app"}},
-      {"a file to download", 310, zip, {zip}, {}, false, true},
-      {"a phone number the delegate refuses", 10, "tel:4008001234", {}, {}, true},
+      {"a phone number", tap(10), {"should link tel:4008001234"}, {"tel:4008001234"}, {}},
+      {"a mail address", tap(60), {"should link mailto:shop@example.com"}, {"mailto:shop@example.com"}, {}},
+      {"another app's address", tap(110), {"should link weixin://dl/chat"}, {"weixin://dl/chat"}, {}},
+      {"an FTP address",
+       tap(160),
+       {"should link ftp://127.0.0.1/pub/catalog.txt"},
+       {"ftp://127.0.0.1/pub/catalog.txt"},
+       {}},
+      {"a data: address", tap(210), {"should link data:text/plain;charset=utf-8,%E4%BD%A0%E5%A5%BD"}, {}, {}},
+      {"the app's own link",
+       tap(260),
+       {"should link kavelin://article/702"},
+       {},
+       {"kavelin://article/702 from com.kavelin.app"}},
+      // A file's load, which only its answer tells to be one, was told to start.
+      {"a file to download", tap(310), {"should link " + zip, "start"}, {zip}, {}},
+      {"a phone number the delegate refuses", tap(10), {"should link tel:4008001234"}, {}, {}, true},
+      {"a phone number through a tracking address",
+       tap(460),
+       {"should link " + callThrough, "start", "should link tel:10086"},
+       {"tel:10086"},
+       {}},
+      {"the app's own link through a short link",
+       tap(510),
+       {"should link " + articleThrough, "start", "should link kavelin://article/702"},
+       {},
+       {"kavelin://article/702 from com.kavelin.app"}},
+      {"a phone number through a tracking address the delegate refuses",
+       tap(460),
+       {"should link " + callThrough, "start", "should link tel:10086"},
+       {},
+       {},
+       true},
+      {"the page's script going through a short link",
+       // A script the app runs counts as a person's doing; the picture's load is nobody's.
+       [&] {
+         script(
+             "const i = new Image(); i.onload = () => location.href = '/try/redirect?to=kavelin://article/702';"
+             "i.src = 'data:image/svg+xml,<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\"/>';"
+             "'sent'");
+       },
+       {"should other " + articleThrough, "start", "should other kavelin://article/702"},
+       {},
+       {}},
+      {"the app's load of a tracking address",
+       [&] { webView->loadRequest(*ui::WebRequest::withURLString(callThrough)); },
+       {"should other " + callThrough, "start", "fail " + std::to_string(net::urlerror::kUnsupportedURL)},
+       {},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     journal->lines.clear();
-    journal->refuse = [refused = c.refused](const ui::WebRequest&) { return refused; };
+    journal->refuse = [refused = c.refused](const ui::WebRequest& r) { return refused && r.url.scheme() != "http"; };
     const size_t outsideBefore = app->openedURLs().size(), inAppBefore = inApp->urls.size();
-    ASSERT_TRUE(driver->tap(at(60, c.top + 22)).ok());
-    ASSERT_TRUE(waitForLine("should"));
-    // The app hears its own link on its run loop; a file goes once its answer came.
+    c.go();
+    // The app hears its own link on its run loop; a file goes once its answer came, a redirect's
+    // address once the redirect did (unless the load failed instead).
     ASSERT_TRUE(waitFor([&] {
-      return app->openedURLs().size() == outsideBefore + c.outside.size() &&
-             inApp->urls.size() == inAppBefore + c.inApp.size();
-    }));
+      return journal->lines.size() >= c.told.size() && ((app->openedURLs().size() == outsideBefore + c.outside.size() &&
+                                                         inApp->urls.size() == inAppBefore + c.inApp.size()) ||
+                                                        journal->lines.back().starts_with("fail"));
+    })) << ::testing::PrintToString(journal->lines);
     EXPECT_EQ(Lines(app->openedURLs().begin() + long(outsideBefore), app->openedURLs().end()), c.outside);
     EXPECT_EQ(Lines(inApp->urls.begin() + long(inAppBefore), inApp->urls.end()), c.inApp);
     // Nothing more comes once the page answers a script, which is the one shown before.
     EXPECT_EQ(script("location.href + ' ' + history.length"), page("/try/links") + " " + history);
-    Lines told{"should link " + c.address};
-    if (c.started) told.push_back("start");
-    EXPECT_EQ(journal->lines, told);
+    EXPECT_EQ(journal->lines, c.told);
     EXPECT_EQ(url(), page("/try/links"));
     EXPECT_EQ(webView->title(), "店铺的各种链接");
     EXPECT_FALSE(webView->isLoading());
