@@ -556,6 +556,18 @@ fnd::Status DevServer::start() {
     res.status = 200;
     res.set_content(sitePage(*html, req.params, origin()), "text/html; charset=utf-8");
   };
+  // The stalled page's picture: a sample photo, answered only once its hold is over or the server
+  // stops, and kept by no cache.
+  auto stalledPicture = [this, state, served](httplib::Response& res) {
+    {
+      std::unique_lock lock(state->stopMutex);
+      state->stopSignal.wait_for(lock, std::chrono::duration<double>(options_.stalledPictureSeconds),
+                                 [state] { return state->stopping; });
+    }
+    served(options_.imagesDir, res, "photo-01.jpg");
+    // Each load of the page waits for it again.
+    res.set_header("Cache-Control", "no-store");
+  };
   // The phone-login page, made from the store: it issues the tokens its links carry.
   auto phoneLogin = [this, state](const httplib::Request&, httplib::Response& res) {
     std::string page;
@@ -611,7 +623,7 @@ fnd::Status DevServer::start() {
     res.status = 200;
     res.set_content(std::move(*bytes), contentTypeFor(key));
   };
-  auto route = [this, api, served, fault, wechat, site, phoneLogin, storageUpload, bucketFile](
+  auto route = [this, api, served, fault, wechat, site, stalledPicture, phoneLogin, storageUpload, bucketFile](
                    const httplib::Request& req, httplib::Response& res) {
     if (options_.observe) options_.observe(observed(req));
     std::string_view path = req.path;
@@ -642,6 +654,7 @@ fnd::Status DevServer::start() {
       }
       return served(options_.packsDir, res, path.substr(7));
     }
+    if (get && path == "/try/stalled.jpg") return stalledPicture(res);
     if (get && path.starts_with("/") && !path.starts_with("/sns/")) return site(req, res, path.substr(1));
     res.status = 404;
     res.set_content("not found\n", "text/plain; charset=utf-8");
