@@ -34,7 +34,8 @@
 // link to one, or window.open from a person's tap) shows it in this view instead (asked as a
 // link). A move back or forward that WebKit makes within the page (to an entry the page's
 // script made with the history API, or a fragment) is no load: only the state reports it, the
-// address shown then the entry's.
+// address shown then the entry's. Made while the page still loads (a picture on its way), it
+// leaves that load going, to be reported as it ends.
 //
 // A crashed web process reloads its page once; a second crash reports a failure
 // (kWebProcessCrashed). Nothing about pages, addresses or answers is logged.
