@@ -24,10 +24,11 @@
 // another) reports nothing more. A finished load is reported once a frame of the loaded page
 // came; none within `frameTimeout` is a failure (kPageNotDrawn). A request that has not begun to
 // arrive within its timeout of WebKit sending it fails with kTimedOut (the time its web process
-// takes to start first does not count: `startTimeout` at most). Cache policies map to request
-// headers: ReloadIgnoringLocalCacheData asks for a fresh answer, the two ReturnCacheData policies
-// accept a stale cached one (the network is still used when WebKit's cache has none). File URLs show
-// only files inside the application bundle; an answer of a type a page cannot show fails rather
+// takes to start first does not count: `startTimeout` at most); a move back or forward, which has
+// no timeout of the app's, has `startTimeout`. Cache policies map to request headers:
+// ReloadIgnoringLocalCacheData asks for a fresh answer, the two ReturnCacheData policies accept a
+// stale cached one (the network is still used when WebKit's cache has none). File URLs show only
+// files inside the application bundle; an answer of a type a page cannot show fails rather
 // than being downloaded, but for the page's own load (a link): that ends without a report, the
 // page staying, and the file goes to the phone when a tap led to it (loadsPageNavigation says
 // what becomes of a page's link to an address that is no page). A page that opens a new window (a

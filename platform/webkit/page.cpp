@@ -362,7 +362,8 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
     // load going, so it is kept aside until WebKit tells which the move is.
     std::optional<Load> shown;
     if (load_ && load_->committed && !load_->finished && !load_->silent) shown = std::exchange(load_, std::nullopt);
-    begin(navigation, entry, WebRequest::kDefaultTimeout, false);
+    // The app sets no time limit of its own on a move: WebKit has the start limit to start it.
+    begin(navigation, entry, options_.startTimeout, false);
     load_->historyMove = true;
     document_ = std::move(shown);
     webkit_web_view_go_to_back_forward_list_item(view_, item);
