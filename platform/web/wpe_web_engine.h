@@ -24,17 +24,19 @@
 // another) reports nothing more. A finished load is reported once a frame of the loaded page
 // came; none within `frameTimeout` is a failure (kPageNotDrawn). A request that has not begun to
 // arrive within its timeout of WebKit sending it fails with kTimedOut (the time its web process
-// takes to start first does not count: `startTimeout` at most). Cache policies map to request
-// headers: ReloadIgnoringLocalCacheData asks for a fresh answer, the two ReturnCacheData policies
-// accept a stale cached one (the network is still used when WebKit's cache has none). File URLs show
-// only files inside the application bundle; an answer of a type a page cannot show fails rather
+// takes to start first does not count: `startTimeout` at most); a move back or forward, which has
+// no timeout of the app's, has `startTimeout`. Cache policies map to request headers:
+// ReloadIgnoringLocalCacheData asks for a fresh answer, the two ReturnCacheData policies accept a
+// stale cached one (the network is still used when WebKit's cache has none). File URLs show only
+// files inside the application bundle; an answer of a type a page cannot show fails rather
 // than being downloaded, but for the page's own load (a link): that ends without a report, the
 // page staying, and the file goes to the phone when a tap led to it (loadsPageNavigation says
 // what becomes of a page's link to an address that is no page). A page that opens a new window (a
 // link to one, or window.open from a person's tap) shows it in this view instead (asked as a
 // link). A move back or forward that WebKit makes within the page (to an entry the page's
 // script made with the history API, or a fragment) is no load: only the state reports it, the
-// address shown then the entry's.
+// address shown then the entry's. Made while the page still loads (a picture on its way), it
+// leaves that load going, to be reported as it ends.
 //
 // A crashed web process reloads its page once; a second crash reports a failure
 // (kWebProcessCrashed). Nothing about pages, addresses or answers is logged.

@@ -297,6 +297,7 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
   void destroy() override {
     if (!view_) return;
     load_.reset();
+    document_.reset();
     moveTimer_.cancel();
     for (auto& [id, decision] : decisions_) {
       if (!decision.decision) continue;
@@ -353,12 +354,20 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
       return sendState();
     }
     // Only WebKit knows whether the entry is of the page shown (one its script made, or a
-    // fragment of it): the move is taken for a load until WebKit ends it without starting one
-    // (see loadingChanged).
+    // fragment of it): the move is taken for a load until WebKit makes it without starting one
+    // (see askWhereThePageIs and loadingChanged).
     const char* uri = webkit_back_forward_list_item_get_uri(item);
-    begin(navigation, std::string(uri ? uri : ""), WebRequest::kDefaultTimeout, false);
+    const std::string entry = uri ? uri : "";
+    // The page shown may still be loading (a picture on its way): a move within it leaves that
+    // load going, so it is kept aside until WebKit tells which the move is.
+    std::optional<Load> shown;
+    if (load_ && load_->committed && !load_->finished && !load_->silent) shown = std::exchange(load_, std::nullopt);
+    // The app sets no time limit of its own on a move: WebKit has the start limit to start it.
+    begin(navigation, entry, options_.startTimeout, false);
     load_->historyMove = true;
+    document_ = std::move(shown);
     webkit_web_view_go_to_back_forward_list_item(view_, item);
+    askWhereThePageIs(load_->generation, entry);
   }
 
   void stop(uint64_t stop) override {
@@ -813,6 +822,7 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
           }
         }
         allowedGet_.reset();
+        document_.reset();  // a load started: the page shown goes, and its own load with it
         load_->started = true;
         load_->timer = ui::wpe::Runtime::shared().after(
             load_->timeout, [this, generation = load_->generation] { timedOut(generation); });
@@ -846,30 +856,40 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
         return sendState();
       }
       case WEBKIT_LOAD_FINISHED: {
+        if (document_ && load_ && !load_->started) {
+          // The page shown finished loading while a move back or forward is yet to be told.
+          document_->finished = true;
+          return sendState();
+        }
         if (!load_ || !load_->started) return sendState();
-        // Reported once the page's title and first frame are in; without a frame for a while, a
-        // failure (with a title but a page too busy to give it, a finish).
-        load_->finished = true;
-        const uint64_t generation = load_->generation;
-        load_->timer = ui::wpe::Runtime::shared().after(options_.frameTimeout,
-                                                        [this, generation] { timedOut(generation); });
-        // WebKit's title may lag behind the page's: ask the page.
-        run("document.title", [this, self = shared_from_this(), generation](fnd::Result<std::string> title) {
-          if (!load_ || load_->generation != generation) return;
-          if (title) title_ = *title;
-          load_->titleKnown = true;
-          finishIfDrawn();
-        });
-        // The loaded page is drawn when a frame of it came, not merely a frame since the commit
-        // (which may show the page half built).
-        afterNextFrame([this, self = shared_from_this(), generation](bool drawn) {
-          if (!load_ || load_->generation != generation || !drawn) return;  // else the timeout decides
-          load_->drawn = true;
-          finishIfDrawn();
-        });
+        awaitTitleAndFrame();
         return;
       }
     }
+  }
+
+  // WebKit finished the load: it is reported once the page's title and first frame are in;
+  // without a frame for a while, a failure (with a title but a page too busy to give it, a
+  // finish).
+  void awaitTitleAndFrame() {
+    load_->finished = true;
+    const uint64_t generation = load_->generation;
+    load_->timer = ui::wpe::Runtime::shared().after(options_.frameTimeout,
+                                                    [this, generation] { timedOut(generation); });
+    // WebKit's title may lag behind the page's: ask the page.
+    run("document.title", [this, self = shared_from_this(), generation](fnd::Result<std::string> title) {
+      if (!load_ || load_->generation != generation) return;
+      if (title) title_ = *title;
+      load_->titleKnown = true;
+      finishIfDrawn();
+    });
+    // The loaded page is drawn when a frame of it came, not merely a frame since the commit
+    // (which may show the page half built).
+    afterNextFrame([this, self = shared_from_this(), generation](bool drawn) {
+      if (!load_ || load_->generation != generation || !drawn) return;  // else the timeout decides
+      load_->drawn = true;
+      finishIfDrawn();
+    });
   }
 
   void loadFailed(const GError* error, const std::string& uri) {
@@ -941,6 +961,7 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
   void drop() {
     if (load_ && load_->decided && !load_->started) ++strays_;
     load_.reset();
+    document_.reset();
   }
 
   void finish() {
@@ -972,15 +993,52 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
 
   // WebKit counts a navigation as loading from when it is asked for until it ends. A move back
   // or forward that ends without a load having started was made within the page (WebKit asks
-  // nothing, or only about a fragment of the page, and starts nothing): it ends as a move, at
-  // the entry's address, and nothing is awaited of it.
+  // nothing, or only about a fragment of the page, and starts nothing).
   void loadingChanged() {
     if (!load_ || !load_->historyMove || load_->started || load_->silent || load_->timedOut) return;
     if (webkit_web_view_is_loading(view_)) return;
+    movedWithinPage();
+  }
+
+  // While the page shown still loads, WebKit stays loading, and says nothing of a move it made
+  // within the page. It makes such a move as it is asked, without asking about it; a move to
+  // another document it asks about first (decide). So the page's own address, asked after the
+  // move in the engine's world, tells: the entry's, with nothing asked about the move, and the
+  // move was made within the page.
+  void askWhereThePageIs(uint64_t generation, const std::string& entry) {
+    auto* told = new std::function<void(const std::string&)>(
+        [this, self = shared_from_this(), generation, entry](const std::string& address) {
+          if (!view_ || !load_ || load_->generation != generation || !load_->historyMove || load_->started ||
+              load_->decided || load_->silent || load_->timedOut || address != entry)
+            return;
+          movedWithinPage();
+        });
+    webkit_web_view_run_javascript_in_world(
+        view_, "location.href", kEngineWorld, nullptr,
+        [](GObject* object, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::function<void(const std::string&)>> told(
+              static_cast<std::function<void(const std::string&)>*>(data));
+          GError* error = nullptr;
+          WebKitJavascriptResult* value = webkit_web_view_run_javascript_in_world_finish(WEBKIT_WEB_VIEW(object),
+                                                                                         result, &error);
+          if (error) g_error_free(error);
+          if (!value) return;  // the page could not say: WebKit's own end of the move decides
+          const std::string address = textOf(webkit_javascript_result_get_js_value(value));
+          webkit_javascript_result_unref(value);
+          (*told)(address);
+        },
+        told);
+  }
+
+  // The move back or forward in flight was made within the page: it ends as a move, at the
+  // entry's address, and nothing more is awaited of it. The page's own load, when it was still
+  // going, goes on to its own end.
+  void movedWithinPage() {
     // What WebKit was asked about it that it did not ask about, it never will.
     const uint64_t generation = load_->generation;
     std::erase_if(asked_, [generation](const Asked& asked) { return asked.generation == generation; });
-    load_.reset();
+    load_ = std::exchange(document_, std::nullopt);
+    if (load_ && load_->finished) awaitTitleAndFrame();  // it finished meanwhile
     moveInFlight_ = true;
     const char* uri = webkit_web_view_get_uri(view_);
     if (uri && *uri) shownURL_ = uri;
@@ -1094,6 +1152,10 @@ class WebKitPage final : public Page, public std::enable_shared_from_this<WebKit
   WebKitWebContext* ephemeral_ = nullptr;
 
   std::optional<Load> load_;
+  // The load of the page shown, still going (its pictures, say) when a move back or forward was
+  // asked for: aside until the move turns out to be within the page, when it goes on, or a load,
+  // when it goes.
+  std::optional<Load> document_;
   int framesAwaited_ = 0;  // afterNextFrame waits in the page
   // A move within the page that the app asked for (to a fragment, back or forward): WebKit
   // changes the address and puts the move in its history apart, in either order. Until both

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -738,6 +739,49 @@ TEST_F(DevServerTest, StopClosesIdleKeptAliveConnectionsAndFinishesTheRequestInP
   ::close(idle);  // lets a stop() that waits for it end
   stopper.join();
   ::close(busy);
+}
+
+// The stalled page's picture keeps its page loading: it is answered once its hold is over, or
+// the moment the server stops (which would otherwise wait out the hold); with no hold, at once.
+// No cache keeps it, so every load of the page waits for it again.
+TEST_F(DevServerTest, TheStalledPictureIsAnsweredWhenItsHoldEndsOrTheServerStops) {
+  constexpr int kGuardSeconds = 30;
+  auto o = options();
+  o.stalledPictureSeconds = 0;
+  start(std::move(o));
+  auto picture = get("/try/stalled.jpg");
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->status, 200);
+  EXPECT_EQ(picture->get_header_value("Content-Type"), "image/jpeg");
+  EXPECT_EQ(picture->get_header_value("Cache-Control"), "no-store");
+  EXPECT_FALSE(picture->body.empty());
+  auto page = get("/try/stalled");
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->body.find("src=\"/try/stalled.jpg\""), std::string::npos);
+  server_->stop();
+
+  o = options();
+  o.stalledPictureSeconds = 10 * kGuardSeconds;  // only stop() can end the hold in time
+  std::promise<void> arrived;
+  std::atomic<bool> stopping{false}, answeredBeforeStop{false};
+  o.observe = [&](const devserver::ObservedRequest& r) {
+    if (r.path == "/try/stalled.jpg") arrived.set_value();
+  };
+  o.answering = [&](const devserver::ObservedRequest& r) {
+    if (r.path == "/try/stalled.jpg" && !stopping) answeredBeforeStop = true;
+  };
+  start(std::move(o));
+  const int held = connectTo(server_->port(), kGuardSeconds);
+  ASSERT_GE(held, 0);
+  const std::string request = "GET /try/stalled.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  ASSERT_EQ(::send(held, request.data(), request.size(), 0), ssize_t(request.size()));
+  ASSERT_EQ(arrived.get_future().wait_for(std::chrono::seconds(kGuardSeconds)), std::future_status::ready);
+  stopping = true;
+  std::thread stopper([&] { server_->stop(); });
+  EXPECT_EQ(readAnswer(held), 200) << "the picture comes as the server stops";
+  stopper.join();
+  EXPECT_FALSE(answeredBeforeStop);
+  ::close(held);
 }
 
 }  // namespace

@@ -584,6 +584,18 @@ fnd::Status DevServer::start() {
     }
     res.set_redirect(to);
   };
+  // The stalled page's picture: a sample photo, answered only once its hold is over or the server
+  // stops, and kept by no cache.
+  auto stalledPicture = [this, state, served](httplib::Response& res) {
+    {
+      std::unique_lock lock(state->stopMutex);
+      state->stopSignal.wait_for(lock, std::chrono::duration<double>(options_.stalledPictureSeconds),
+                                 [state] { return state->stopping; });
+    }
+    served(options_.imagesDir, res, "photo-01.jpg");
+    // Each load of the page waits for it again.
+    res.set_header("Cache-Control", "no-store");
+  };
   // The phone-login page, made from the store: it issues the tokens its links carry.
   auto phoneLogin = [this, state](const httplib::Request&, httplib::Response& res) {
     std::string page;
@@ -639,8 +651,8 @@ fnd::Status DevServer::start() {
     res.status = 200;
     res.set_content(std::move(*bytes), contentTypeFor(key));
   };
-  auto route = [this, api, served, fault, wechat, site, siteRedirect, phoneLogin, storageUpload, bucketFile](
-                   const httplib::Request& req, httplib::Response& res) {
+  auto route = [this, api, served, fault, wechat, site, siteRedirect, stalledPicture, phoneLogin, storageUpload,
+                bucketFile](const httplib::Request& req, httplib::Response& res) {
     if (options_.observe) options_.observe(observed(req));
     std::string_view path = req.path;
     if (auto bucket = bucketOfHost(req.get_header_value("Host"))) {
@@ -671,6 +683,7 @@ fnd::Status DevServer::start() {
       return served(options_.packsDir, res, path.substr(7));
     }
     if (get && path == "/try/redirect") return siteRedirect(req, res);
+    if (get && path == "/try/stalled.jpg") return stalledPicture(res);
     if (get && path.starts_with("/") && !path.starts_with("/sns/")) return site(req, res, path.substr(1));
     res.status = 404;
     res.set_content("not found\n", "text/plain; charset=utf-8");

@@ -98,6 +98,11 @@ struct Options {
   int keepAliveSeconds = 1;
   // The largest file the object store takes, in bytes; a larger one gets 413.
   size_t storageLimit = 8 * 1024 * 1024;
+  // How long the site's stalled picture (GET /try/stalled.jpg) is held before it is answered, so
+  // that the page showing it is still loading meanwhile; stop() ends the hold at once. Bounded
+  // because each held request keeps one of the server's workers. A test holds the request with
+  // a gate of its own instead, and sets 0.
+  double stalledPictureSeconds = 120;
   // Told of every request before it is answered, values included (tests only: never a log);
   // from the server's worker threads, maybe at once.
   std::function<void(const ObservedRequest&)> observe = {};

@@ -515,10 +515,20 @@ class NotedWebScreen : public ui::WebViewController {
 // Back and forward in the web screen between entries of one page (one its script made with the
 // history API, a fragment) are moves WebKit makes within the page: the screen shows the entry's
 // address at once (its share button names it), nothing loads and nothing fails later. Moves to
-// another page's entry, and a reload, stay loads.
+// another page's entry, and a reload, stay loads. On a page still loading (a picture on its way)
+// the moves end as moves too, and the page's own load goes on to its own end.
 TEST_F(WpeWebEngineTest, BackAndForwardWithinAPageEndAsMovesInTheWebScreen) {
   // A load WebKit never starts fails within this: a move taken for one would.
   constexpr double kStartLimit = 5;
+  // The stalled page's picture waits at the server until the test lets it go.
+  kvtest::RequestGate gate;
+  server->stop();
+  server = kvtest::startDevServer(kvtest::sourceDir() / "tools/devserver/data", kvtest::devServerPacks(),
+                                  [&](devserver::Options& o) {
+                                    o.stalledPictureSeconds = 0;
+                                    gate.attach(o);
+                                  });
+  const std::shared_ptr<void> releaseAtEnd(nullptr, [gate](void*) mutable { gate.release(); });
   ui::setWebEngineFactory(
       [] { return std::make_shared<ui::WpeWebEngine>(ui::WpeWebEngine::Options{.startTimeout = kStartLimit}); });
   const std::shared_ptr<void> factoryBack(nullptr, [](void*) { ui::setWebEngineFactory(nullptr); });
@@ -543,12 +553,19 @@ TEST_F(WpeWebEngineTest, BackAndForwardWithinAPageEndAsMovesInTheWebScreen) {
   const auto back = [&] { tapBar(screen->backButton()); };
   const auto forward = [&] { tapBar(screen->forwardButton()); };
   const std::string two = steps + "?step=2", detail = two + "#detail", form = page("/try/form");
+  const std::string stalled = page("/try/stalled"), stalledTwo = stalled + "?step=2";
+  const auto loadStalled = [&] {
+    gate.hold("/try/stalled.jpg");
+    webView->loadRequest(*ui::WebRequest::withURLString(stalled));
+    ASSERT_TRUE(waitFor([&] { return gate.held(); }));
+  };
   struct Step {
     const char* what;
     std::function<void()> act;
-    std::string address;  // shown, and offered by the share button, once the page is still
-    Lines lines;          // what the screen is told
-    const char* text;     // what the page's script shows
+    std::string address;   // shown, and offered by the share button, once the move is over
+    Lines lines;           // what the screen is told
+    const char* text;      // what the page's script shows
+    bool loading = false;  // the page's own load goes on: its picture is held
   };
   const Step table[] = {
       {"the page's script puts the next step in the history", next, two, {}, "第 2 步"},
@@ -574,15 +591,64 @@ TEST_F(WpeWebEngineTest, BackAndForwardWithinAPageEndAsMovesInTheWebScreen) {
        "第 2 步：详情"},
       {"the script's step in the page loaded again", next, steps + "?step=3", {}, "第 3 步"},
       {"back within that page", back, detail, {"should backforward " + detail}, "第 2 步：详情"},
+      {"a page whose picture the server holds",
+       loadStalled,
+       stalled,
+       {"should other " + stalled, "start"},
+       "图片还在路上",
+       true},
+      {"its script's next step while it loads", next, stalledTwo, {}, "第 2 步：概览", true},
+      {"back while it loads", back, stalled, {"should backforward " + stalled}, "第 1 步：概览", true},
+      {"forward while it loads", forward, stalledTwo, {"should backforward " + stalledTwo}, "第 2 步：概览", true},
+      {"a link to a fragment while it loads",
+       [&] { tapPage(190, 132); },
+       stalledTwo + "#detail",
+       {"should link " + stalledTwo + "#detail"},
+       "第 2 步：详情",
+       true},
+      {"back to the address without the fragment while it loads",
+       back,
+       stalledTwo,
+       {"should backforward " + stalledTwo},
+       "第 2 步：概览",
+       true},
+      {"past the start limit of the moves, the picture still held",
+       [&] { waitFor([&] { return !screen->lines.empty(); }, kStartLimit + 1); },
+       stalledTwo,
+       {},
+       "第 2 步：概览",
+       true},
+      {"the picture let go: the page's own load finishes",
+       [&] { gate.release(); },
+       stalledTwo,
+       {"finish " + stalledTwo},
+       "图片到了"},
+      {"a link to another page",
+       [&] { tapPage(50, 192); },
+       form,
+       {"should link " + form, "start", "finish " + form},
+       "填一张表"},
+      {"the page loaded again, its picture held",
+       loadStalled,
+       stalled,
+       {"should other " + stalled, "start"},
+       "第 1 步：概览",
+       true},
+      {"back to another page while it loads",
+       back,
+       form,
+       {"should backforward " + form, "start", "finish " + form},
+       "填一张表"},
   };
   for (const Step& step : table) {
     SCOPED_TRACE(step.what);
     screen->lines.clear();
     step.act();
-    ASSERT_TRUE(waitFor([&] { return !webView->isLoading() && url() == step.address; }))
+    ASSERT_TRUE(waitFor([&] { return (step.loading || !webView->isLoading()) && url() == step.address; }))
         << url() << (webView->isLoading() ? " loading " : " ") << ::testing::PrintToString(screen->lines);
     EXPECT_TRUE(pageShows(step.text)) << webView->pageText();
     EXPECT_EQ(screen->lines, step.lines);
+    EXPECT_EQ(webView->isLoading(), step.loading);
     ASSERT_TRUE(screen->pageAddress());
     EXPECT_EQ(screen->pageAddress()->absoluteString(), step.address);
     EXPECT_TRUE(screen->loadFailedView()->isHidden());
@@ -593,7 +659,7 @@ TEST_F(WpeWebEngineTest, BackAndForwardWithinAPageEndAsMovesInTheWebScreen) {
   EXPECT_FALSE(waitFor([&] { return !screen->lines.empty(); }, kStartLimit + 1))
       << ::testing::PrintToString(screen->lines);
   EXPECT_TRUE(screen->loadFailedView()->isHidden());
-  EXPECT_EQ(url(), detail);
+  EXPECT_EQ(url(), form);
 }
 
 TEST_F(WpeWebEngineTest, TypingIntoAFieldReachesThePageAndReturnSubmitsIt) {
