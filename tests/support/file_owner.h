@@ -2,6 +2,7 @@
 // Files the app may read but not write, as another user's are: root writes them anyway, so a
 // test first takes root's overrides away from the thread the app runs on.
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
