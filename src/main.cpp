@@ -1,6 +1,8 @@
 // The kavelin program: the app in a phone-sized window, or headless running an automation
 // script. Without --server it starts the development server on a free loopback port and points
 // the app at it.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -154,12 +156,9 @@ std::optional<std::string> parse(int argc, char** argv, Options& options) {
   return std::nullopt;
 }
 
-// The settings file the app runs with: the given (or bundled) one, with every address `server`
-// stands in for pointed at it (app/ServerSettings.h). Written into the sandbox, owner-only, since
-// it carries the signing secret.
-fnd::Result<std::filesystem::path> effectiveSettings(const std::filesystem::path& home,
-                                                     const std::filesystem::path& base,
-                                                     const kv::ServerAddresses& server) {
+// The settings the app runs with, as JSON text: the given (or bundled) ones, with every address
+// `server` stands in for pointed at it (app/ServerSettings.h).
+fnd::Result<std::string> effectiveSettings(const std::filesystem::path& base, const kv::ServerAddresses& server) {
   fnd::Value named = fnd::Value::object();
   if (auto text = fnd::files::read(base)) {
     named = fnd::Value::parse(*text, nullptr, false);
@@ -168,12 +167,18 @@ fnd::Result<std::filesystem::path> effectiveSettings(const std::filesystem::path
   }
   auto root = kv::settingsForServer(named, server);
   if (!root) return fnd::Error{"kavelin", 1, base.string() + ": " + root.error().message};
-  const std::filesystem::path folder = home / "tmp";
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  const std::filesystem::path file = folder / "settings.json";
-  if (auto written = fnd::files::writePrivately(file, root->dump(2)); !written) return written.error();
-  return file;
+  return root->dump(2);
+}
+
+// Keeps a copy of the settings a run uses in `file`, owner-only since they carry the signing
+// secret, for whoever looks into the sandbox. The run takes them from memory: the copy is written
+// only when it changed, and a home that will not take it (full, read-only) runs all the same.
+void keepSettings(const std::filesystem::path& file, const std::string& text) {
+  struct stat kept {};
+  if (::stat(file.c_str(), &kept) == 0 && (kept.st_mode & 0777) == 0600) {
+    if (auto bytes = fnd::files::read(file); bytes && *bytes == text) return;
+  }
+  (void)fnd::files::writePrivately(file, text);
 }
 
 // Whether --launch-url names a web page (an http or https address, or a path of the server's
@@ -186,12 +191,16 @@ bool isWebAddress(const std::string& text) {
 
 // A first run's album holds the development server's drawn photos, oldest first in their
 // numbers' order, so the camera's album button has something to open. An album the settings
-// name, or one that exists already, is left as it is.
+// name, or one that exists already, is left as it is. It is filled beside its place and moved
+// there whole: a disk that fills up on the way leaves none, and a later launch fills it again.
 void seedAlbum(const std::filesystem::path& samples) {
   if (!fnd::Settings::shared().text("device.photoAlbum", "").empty()) return;
   const std::filesystem::path album = svc::StandInPhotoLibrary::albumFolder();
+  const std::filesystem::path filling = album.string() + ".filling";
   std::error_code ec;
-  if (std::filesystem::exists(album, ec) || !std::filesystem::create_directories(album, ec)) return;
+  if (std::filesystem::exists(album, ec)) return;
+  std::filesystem::remove_all(filling, ec);
+  if (!std::filesystem::create_directories(filling, ec)) return;
   std::vector<std::filesystem::path> photos;
   for (const auto& entry : std::filesystem::directory_iterator(samples, ec)) {
     const std::string name = entry.path().filename().string();
@@ -199,11 +208,14 @@ void seedAlbum(const std::filesystem::path& samples) {
   }
   std::sort(photos.begin(), photos.end());
   const auto now = std::filesystem::file_time_type::clock::now();
-  for (size_t i = 0; i < photos.size(); ++i) {
-    const std::filesystem::path copy = album / photos[i].filename();
-    if (!std::filesystem::copy_file(photos[i], copy, ec)) continue;
+  bool filled = true;
+  for (size_t i = 0; i < photos.size() && filled; ++i) {
+    const std::filesystem::path copy = filling / photos[i].filename();
+    filled = std::filesystem::copy_file(photos[i], copy, ec);
     std::filesystem::last_write_time(copy, now - std::chrono::minutes(photos.size() - i), ec);
   }
+  if (filled) std::filesystem::rename(filling, album, ec);
+  if (!filled || ec) std::filesystem::remove_all(filling, ec);
 }
 
 // The port written in `file`, or 0 (any free one) when there is none.
@@ -250,8 +262,12 @@ int main(int argc, char** argv) {
     return fail("no settings file at " + options.settings.string());
   }
 
+  // A home that is there runs even when the disk will not write it (full, read-only).
   std::error_code ec;
   std::filesystem::create_directories(options.home, ec);
+  if (!std::filesystem::is_directory(options.home))
+    return fail("cannot make the home folder " + options.home.string() + ": " +
+                (ec ? ec.message() : std::string("something else is there")));
 
   // The development server, unless another server was named. Its community lives as long as
   // the app's home: what one run wrote, the next run reads.
@@ -311,10 +327,12 @@ int main(int argc, char** argv) {
     // Another server: its API and its site, while WeChat and the object store stay the real ones.
     addresses = {kv::serverOrigin(*named), false, {}, {}};
   }
-  auto settingsFile = effectiveSettings(options.home, baseSettings, addresses);
-  if (!settingsFile) return fail(settingsFile.error().message);
-  fnd::Environment::setUp({options.home, bundle, *settingsFile});
+  auto settings = effectiveSettings(baseSettings, addresses);
+  if (!settings) return fail(settings.error().message);
+  const std::filesystem::path settingsFile = options.home / "tmp" / "settings.json";
+  fnd::Environment::setUp({options.home, bundle, settingsFile, *settings});
   if (!fnd::Settings::shared().error().empty()) return fail(fnd::Settings::shared().error());
+  keepSettings(settingsFile, *settings);
   if (server) seedAlbum(KV_DEVSERVER_IMAGES_DIR);
   if (options.headless && options.virtualTime.value_or(true)) {
     // Time moves only when the app waits for nothing but time (RunLoop::runFor on a virtual

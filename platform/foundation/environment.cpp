@@ -59,8 +59,10 @@ void Environment::setUp(const Options& options) {
     files::setCreationMask(077);
     for (const auto& folder : {options.home, options.home / "Documents", options.home / "Library",
                                options.home / "Library" / "Caches", options.home / "tmp"}) {
-      std::filesystem::create_directories(folder);
+      // A home the disk will not write (full, read-only) is used as it is: what the app writes
+      // into it then fails where it is written.
       std::error_code ignored;
+      std::filesystem::create_directories(folder, ignored);
       std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
     }
   }
@@ -79,6 +81,11 @@ std::filesystem::path Environment::bundlePath() {
 std::filesystem::path Environment::settingsFile() {
   std::lock_guard lock(mutex());
   return state().options.settingsFile;
+}
+
+std::optional<std::string> Environment::settingsText() {
+  std::lock_guard lock(mutex());
+  return state().options.settingsText;
 }
 
 void Environment::addResetHook(std::function<void()> hook) {

@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 
 namespace fnd {
 
@@ -15,6 +17,9 @@ class Environment {
     std::filesystem::path home;          // sandbox home; created if missing
     std::filesystem::path bundle;        // resources folder (read-only)
     std::filesystem::path settingsFile;  // empty: <bundle>/settings.json
+    // The settings themselves (the text of a JSON object), when they are given rather than read:
+    // the file is not read then, and only names them in messages.
+    std::optional<std::string> settingsText = std::nullopt;
   };
 
   // Replaces the current world: runs every reset hook (dropping singletons), then installs
@@ -24,6 +29,7 @@ class Environment {
   static std::filesystem::path home();
   static std::filesystem::path bundlePath();
   static std::filesystem::path settingsFile();
+  static std::optional<std::string> settingsText();
 
   // Registers `hook` to run on the next `setUp` (and every one after). Singletons use it to
   // forget their instance.

@@ -9,18 +9,25 @@
 namespace fnd {
 
 const Settings& Settings::shared() {
-  return *Singleton<Settings>::get(
-      [] { return std::make_shared<Settings>(load(Environment::settingsFile().string())); });
+  return *Singleton<Settings>::get([] {
+    const std::string path = Environment::settingsFile().string();
+    if (auto given = Environment::settingsText()) return std::make_shared<Settings>(parse(*given, path));
+    return std::make_shared<Settings>(load(path));
+  });
 }
 
 Settings Settings::load(const std::string& path) {
-  Settings s;
-  if (path.empty()) return s;
+  if (path.empty()) return Settings();
   std::ifstream in(path, std::ios::binary);
-  if (!in) return s;
+  if (!in) return Settings();
   std::stringstream buf;
   buf << in.rdbuf();
-  Value root = Value::parse(buf.str(), nullptr, /*allow_exceptions=*/false);
+  return parse(buf.str(), path);
+}
+
+Settings Settings::parse(const std::string& text, const std::string& path) {
+  Settings s;
+  Value root = Value::parse(text, nullptr, /*allow_exceptions=*/false);
   if (root.is_discarded() || !root.is_object()) {
     s.error_ = "settings file " + path + " is not a JSON object";
     return s;

@@ -7,7 +7,8 @@
 namespace fnd {
 
 // The app's configuration file (server, application id, signing secret, service keys): a JSON
-// object read once per environment from `Environment::settingsFile()`. Callers give the
+// object read once per environment from `Environment::settingsFile()`, or taken as the
+// environment gives it (`Environment::settingsText()`). Callers give the
 // built-in default with every read, so a missing file or key falls back to it. Values may be
 // secret: this class never logs them, and `error()` never quotes the file.
 class Settings {
@@ -29,6 +30,10 @@ class Settings {
   const std::string& error() const { return error_; }
 
  private:
+  // Settings from the text a file at `path` holds; malformed text gives empty settings with
+  // `error()` set.
+  static Settings parse(const std::string& text, const std::string& path);
+
   Value root_ = Value::object();
   std::string error_;
 };

@@ -183,6 +183,8 @@ std::shared_ptr<net::LevelDB> AccountManager::levelDB() {
     net::LevelDB::Options options;
     options.ownerOnly = true;          // it holds the user record and the platforms' tokens
     options.setAsideIfCorrupt = true;  // else every launch fails on it again
+    // A full or read-only disk has not damaged the account: it is read as it is stored.
+    options.readOnlyIfUnwritable = true;
     auto opened = net::LevelDB::open(AccountKeys::storeName, options);
     if (opened) {
       levelDB_ = *opened;
@@ -275,6 +277,17 @@ void AccountManager::autoLogin() {
   if (restoreUser) {
     auto user = storedUser();
     fnd::Value parameters = user ? AccountSessionParameters(*user) : fnd::Value::object();
+    if (parameters.empty() && !levelDB_) {
+      // The store did not open, and nothing says it is damaged (a damaged one is set aside and
+      // made anew): the session stays for a launch that can read it. Meanwhile only the
+      // platform's valid grant signs the user in, and its failure changes nothing.
+      if (!service->isAuthorizedWithValidToken(*platform)) {
+        isAutoLogin_ = false;
+        return;
+      }
+      requestSnsInfoWithPlatformName(*platform);
+      return;
+    }
     if (parameters.empty()) {
       // The platform's grant can still tell who it is: the refresh signs the user in again, and
       // only its failure ends the session.

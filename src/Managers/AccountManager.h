@@ -128,6 +128,9 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   // intro is finished) nobody is signed in until the refresh commits, and a failed refresh
   // leaves the run signed out. Reports to nobody and posts only `notificationAccountSignedIn`,
   // when the refresh signs in somebody the launch did not restore.
+  // A store the disk will not write (no space left, no write access) is not damaged: its
+  // session is restored from it read-only, and when it cannot be opened at all nothing is
+  // changed or said (the platform's valid grant may sign the user in for this run).
   // A stored session whose identity cannot be read (the account store damaged and made anew,
   // or the user record unreadable or gone, unless the platform's valid grant signs the user in
   // again through the refresh; or the preferences damaged while the store still holds a user)
@@ -256,7 +259,9 @@ class AccountManager : public std::enable_shared_from_this<AccountManager> {
   // --- Seams ---
 
   // The account store, opened (owner-only) on first use; null while it cannot be opened. A
-  // damaged one is moved aside to "userInfo.corrupt" and made anew.
+  // damaged one is moved aside to "userInfo.corrupt" and made anew; one the disk will not write
+  // is opened read-only from a copy in memory (its writes fail), and changed by nothing but a
+  // removal.
   std::shared_ptr<net::LevelDB> levelDB();
 
  private:

@@ -956,6 +956,33 @@ TEST_F(DevServerTest, TheStateFileKeepsChangesAcrossARestart) {
   EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
 }
 
+// A change the state file could not take (the disk full or read-only; here a folder in the way of
+// its temporary file) is written with a later request once it can be, and the failure is told
+// once.
+TEST_F(DevServerTest, AChangeTheStateFileCouldNotTakeIsWrittenOnceItCan) {
+  auto state = scratch("state") / "community.json";
+  const fs::path inTheWay = state.string() + ".partial";
+  ASSERT_TRUE(fs::create_directories(inTheWay));
+  auto withState = [&] {
+    auto o = options();
+    o.stateFile = state;
+    return o;
+  };
+  start(withState());
+  ASSERT_EQ(api("rs_action", signedInAs("20002", {{"type", "1"}, {"to_user", "20035"}}), true)["status"], true);
+  ASSERT_EQ(api("tag_list", {})["status"], true);
+  EXPECT_FALSE(fs::exists(state));
+  fs::remove_all(inTheWay);
+  ASSERT_EQ(api("tag_list", {})["status"], true);  // changes nothing itself
+  server_->stop();
+  int told = 0;
+  for (const auto& line : stoppedLog()) told += line.find("cannot write") != std::string::npos;
+  EXPECT_EQ(told, 1);
+
+  start(withState());
+  EXPECT_EQ(api("user_data", signedInAs("20002", {{"get_didudozed", "20035"}}))["data"]["followed"], true);
+}
+
 TEST_F(DevServerTest, AnUnreadableStateFileIsReportedKeptAsideAndTheSampleUsed) {
   auto state = scratch("state") / "community.json";
   for (const char* content : {"{\"users\": [", R"({"users": [{"id": "1"}], "tags": {}})"}) {

@@ -2,12 +2,15 @@
 
 #include <leveldb/db.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/foundation/sandbox.h"
+#include "tests/support/file_owner.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -17,6 +20,11 @@ using net::LevelDB;
 
 class LevelDBTest : public kvtest::TestEnvironment {
  protected:
+  void TearDown() override {
+    net::testing::simulateFullDisk(false);
+    kvtest::TestEnvironment::TearDown();
+  }
+
   std::shared_ptr<LevelDB> open(const std::string& name, LevelDB::Options options = {}) {
     auto db = LevelDB::open(name, options);
     EXPECT_TRUE(db.ok()) << (db.ok() ? "" : db.error().message);
@@ -119,6 +127,7 @@ TEST_F(LevelDBTest, ACorruptCacheIsRecreatedAndAnyOtherOpenFailureIsAnError) {
   auto refused = LevelDB::open("userInfo");
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().domain, "leveldb");
+  EXPECT_EQ(refused.error().code, LevelDB::kCorrupt);
   EXPECT_NE(refused.error().message.find("userInfo"), std::string::npos);
 
   makeCorrupt("urlcache");
@@ -134,6 +143,90 @@ TEST_F(LevelDBTest, ACorruptCacheIsRecreatedAndAnyOtherOpenFailureIsAnError) {
     EXPECT_FALSE(LevelDB::open(name, {.recreateIfCorrupt = true}).ok());
   }
   EXPECT_EQ(cache->get("k"), Value(2));  // the open database was left alone
+}
+
+// A disk without space, or a folder of another user, refuses leveldb's writes as it opens a
+// database: nothing says the database is damaged, so it is neither made anew nor set aside, and
+// with `readOnlyIfUnwritable` it reads as stored while nothing can change it.
+TEST_F(LevelDBTest, ADatabaseTheDiskWillNotWriteIsNotTakenForADamagedOne) {
+  struct Case {
+    const char* name;
+    LevelDB::Options options;
+    bool diskFull;  // else the folder is another user's, readable
+    bool readOnly;  // opens read-only, else fails
+  };
+  const LevelDB::Options records{.ownerOnly = true, .setAsideIfCorrupt = true};
+  const LevelDB::Options readOnlyRecords{.ownerOnly = true, .setAsideIfCorrupt = true, .readOnlyIfUnwritable = true};
+  const Case cases[] = {
+      {"a cache on a full disk", {.recreateIfCorrupt = true, .ownerOnly = true}, true, false},
+      {"records on a full disk", records, true, false},
+      {"records on a full disk, read-only", readOnlyRecords, true, true},
+      {"records in another user's folder", records, false, false},
+      {"records in another user's folder, read-only", readOnlyRecords, false, true},
+  };
+  const auto folder = fnd::Sandbox::library() / "store";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(open("store", c.options)->put("k", "kept").ok());  // closed again, the value in its log
+    std::optional<kvtest::WithoutRootOverrides> notRoot;
+    if (c.diskFull) {
+      net::testing::simulateFullDisk(true);
+    } else if (kvtest::giveToAnotherUser(folder, /*readable=*/true)) {
+      notRoot.emplace();
+    } else {
+      std::fprintf(stderr, "skipped: only root can give the folder to another user\n");
+      std::filesystem::remove_all(folder);
+      continue;
+    }
+    {
+      auto opened = LevelDB::open("store", c.options);
+      if (c.readOnly) {
+        ASSERT_TRUE(opened.ok()) << opened.error().message;
+        auto db = *opened;
+        EXPECT_TRUE(db->readOnly());
+        EXPECT_EQ(db->get("k"), Value("kept"));
+        for (const fnd::Status& refused : {db->put("k", "changed"), db->remove("k")}) {
+          ASSERT_FALSE(refused.ok());
+          EXPECT_EQ(refused.error().code, LevelDB::kUnwritable);
+        }
+        EXPECT_EQ(db->get("k"), Value("kept"));
+      } else {
+        ASSERT_FALSE(opened.ok());
+        EXPECT_EQ(opened.error().code, LevelDB::kUnwritable) << opened.error().message;
+      }
+    }
+    notRoot.reset();
+    net::testing::simulateFullDisk(false);
+    if (!c.diskFull) kvtest::takeBack(folder);
+
+    EXPECT_FALSE(std::filesystem::exists(LevelDB::corruptPathOf(folder)));
+    auto db = open("store", c.options);
+    ASSERT_TRUE(db);
+    EXPECT_FALSE(db->readOnly());
+    EXPECT_EQ(db->get("k"), Value("kept")) << "nothing was lost";
+    db.reset();
+    std::filesystem::remove_all(folder);
+  }
+}
+
+// A logout on a full disk: the read-only database's records leave the disk all the same.
+TEST_F(LevelDBTest, RemoveAllTakesAReadOnlyDatabaseOffAFullDisk) {
+  const LevelDB::Options options{.ownerOnly = true, .readOnlyIfUnwritable = true};
+  ASSERT_TRUE(open("userInfo", options)->put("OAuthUserModel", Value{{"token", "tok-on-a-full-disk"}}).ok());
+  net::testing::simulateFullDisk(true);
+  auto db = open("userInfo", options);
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(db->readOnly());
+  EXPECT_FALSE(db->removeAll().ok()) << "nothing can be made anew on a full disk";
+  net::testing::simulateFullDisk(false);
+  EXPECT_EQ(kvtest::filesHolding(fnd::Sandbox::library(), "tok-on-a-full-disk"), std::vector<std::filesystem::path>());
+  EXPECT_FALSE(db->has("OAuthUserModel"));
+
+  // With space again, the next removal makes it anew where it was, taking writes.
+  ASSERT_TRUE(db->removeAll().ok());
+  EXPECT_FALSE(db->readOnly());
+  ASSERT_TRUE(db->put("after", 1).ok());
+  EXPECT_EQ(db->get("after"), Value(1));
 }
 
 // A removal only hides a value until a compaction reaches it; removing everything must leave

@@ -29,6 +29,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/digest.h"
@@ -351,7 +352,10 @@ struct DevServer::Impl {
   // Whether the load is over (under storeMutex), successful or not.
   bool loaded = false;
   std::condition_variable loadedSignal;
+  // The community's revision the state file holds, and whether its last write failed (both under
+  // storeMutex).
   std::uint64_t savedRevision = 0;
+  bool saveFailed = false;
   // The object store's files.
   std::unique_ptr<BucketFiles> files;
 
@@ -531,9 +535,17 @@ fnd::Status DevServer::start() {
     if (store.revision() != state->savedRevision && !options_.stateFile.empty()) {
       auto saved = writeAtomically(options_.stateFile,
                                    store.document().dump(1, ' ', false, fnd::Value::error_handler_t::replace));
-      if (!saved) state->log(options_, saved.error().message);
+      // Unsaved, a change is written with a later request once the disk takes it (it was full or
+      // read-only); the failure is told once.
+      if (saved) {
+        state->savedRevision = store.revision();
+        state->saveFailed = false;
+      } else if (!std::exchange(state->saveFailed, true)) {
+        state->log(options_, saved.error().message);
+      }
+    } else {
+      state->savedRevision = store.revision();
     }
-    state->savedRevision = store.revision();
     answerWith(answer.status, answer.envelope);
   };
   // A file of the images or the packs folder.

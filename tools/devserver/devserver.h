@@ -78,7 +78,8 @@ struct Options {
   // "<dataDir>/packs".
   std::filesystem::path packsDir = {};
   // Where the community is kept across runs: read at start when it exists, written (whole,
-  // atomically) after every change. Empty: changes last as long as the server.
+  // atomically) after every change; a change the disk refused is written with a later request.
+  // Empty: changes last as long as the server.
   // The object store's files are then kept in the folder "<state file>.files".
   std::filesystem::path stateFile = {};
   // Whether start() returns once the port is bound, the community loading on the server's

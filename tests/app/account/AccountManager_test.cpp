@@ -10,6 +10,7 @@
 #include "platform/net/url_error.h"
 #include "platform/ui/controls/alert_view.h"
 #include "tests/app/account/account_test_env.h"
+#include "tests/support/file_owner.h"
 
 namespace {
 
@@ -816,6 +817,114 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path&, const fs::path& prefs) { overwrite(prefs, "\xff\xfe not a dictionary"); },
                    false}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+// ---- A disk that will not write ----------------------------------------------------------------
+
+// Why the account store does not open at launch: the disk has no space left for leveldb's
+// writes, the store's folder is another user's (readable or not, never writable), or the store
+// is damaged.
+enum class StoreTrouble { DiskFull, AnotherUsers, AnotherUsersUnreadable, Corrupt };
+
+struct UnwritableCase {
+  const char* name;
+  StoreTrouble trouble;
+  bool grantValid;     // the platform's grant lets the launch refresh the session
+  bool serverAnswers;  // the refresh's "user_data" is answered (else it fails, as offline)
+  bool signedIn;       // signed in at the end of the launch
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnwritableStoreTest : public AccountTest, public ::testing::WithParamInterface<UnwritableCase> {
+ protected:
+  void TearDown() override {
+    net::testing::simulateFullDisk(false);
+    AccountTest::TearDown();
+  }
+};
+
+TEST_P(UnwritableStoreTest, OnlyADamagedStoreEndsTheSession) {
+  const UnwritableCase& c = GetParam();
+  const bool damaged = c.trouble == StoreTrouble::Corrupt;
+  signIn("sina");
+  defaults()->setBool(kv::UDKeyNameShowAppIntroGame, true);
+  ASSERT_TRUE(defaults()->synchronize());
+  const fs::path db = manager()->levelDB()->path();
+  const Value storedJSON = storedUser()->toJSON();
+  if (!c.grantValid) service()->setTokenExpiration("sina", fnd::Date(0));
+  if (!c.serverAnswers) server.on("/api/user_data", RecordingServer::Reply{503, "{}"});
+
+  launch();  // the store closed
+  std::optional<kvtest::WithoutRootOverrides> notRoot;
+  switch (c.trouble) {
+    case StoreTrouble::DiskFull: net::testing::simulateFullDisk(true); break;
+    case StoreTrouble::AnotherUsers:
+    case StoreTrouble::AnotherUsersUnreadable:
+      if (!kvtest::giveToAnotherUser(db, c.trouble == StoreTrouble::AnotherUsers))
+        GTEST_SKIP() << "only root can give the store to another user";
+      notRoot.emplace();
+      break;
+    case StoreTrouble::Corrupt: overwrite(db / "CURRENT", "MANIFEST-9"); break;
+  }
+  server.clear();
+  manager()->autoLogin();
+  loop.runUntilIdle();
+  const auto alert = kvtest::findViewOfClass<ui::AlertView>(window);
+  const bool signedIn = manager()->isAlreadyLogged();
+  const bool refreshed = !server.requests("/api/user_data").empty();
+  notRoot.reset();
+  net::testing::simulateFullDisk(false);
+  if (c.trouble == StoreTrouble::AnotherUsers || c.trouble == StoreTrouble::AnotherUsersUnreadable)
+    kvtest::takeBack(db);
+
+  EXPECT_EQ(fs::exists(net::LevelDB::corruptPathOf(db)), damaged);
+  EXPECT_EQ(refreshed, c.grantValid);
+  EXPECT_EQ(signedIn, c.signedIn);
+  if (signedIn) {
+    ASSERT_NE(manager()->userModel(), nullptr);
+    EXPECT_EQ(manager()->userModel()->didudozed, "10086");
+  }
+  if (damaged) {
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), AccountManager::kSessionLostMessage);
+  } else {
+    EXPECT_EQ(alert, nullptr) << "nothing false is said: " << (alert ? alert->message() : "");
+  }
+
+  // What this launch left stored: the session as it was, unless the store was damaged.
+  launch();
+  EXPECT_EQ(defaults()->stringForKey(AccountKeys::OAuthPlatform),
+            damaged ? std::nullopt : std::optional<std::string>("sina"));
+  EXPECT_EQ(defaults()->boolForKey(AccountKeys::currentLoginStatus), !damaged);
+  auto stored = storedUser();
+  if (damaged) {
+    EXPECT_EQ(stored, nullptr);
+  } else {
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->toJSON(), storedJSON);
+  }
+
+  // The next launch, with the disk writable again: as before the trouble.
+  service()->setTokenExpiration("sina", fnd::Date(0));
+  manager()->autoLogin();
+  loop.runUntilIdle();
+  EXPECT_EQ(manager()->isAlreadyLogged(), !damaged);
+  EXPECT_EQ(kvtest::findViewOfClass<ui::AlertView>(window), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disk, UnwritableStoreTest,
+    ::testing::Values(UnwritableCase{"DiskFullGrantExpired", StoreTrouble::DiskFull, false, true, true},
+                      UnwritableCase{"DiskFullOffline", StoreTrouble::DiskFull, true, false, true},
+                      UnwritableCase{"DiskFullOnline", StoreTrouble::DiskFull, true, true, true},
+                      UnwritableCase{"AnotherUsersStoreGrantExpired", StoreTrouble::AnotherUsers, false, true, true},
+                      // Nothing to restore from: signed out for this launch only.
+                      UnwritableCase{"AnotherUsersUnreadableStoreGrantExpired", StoreTrouble::AnotherUsersUnreadable,
+                                     false, true, false},
+                      UnwritableCase{"AnotherUsersUnreadableStoreOffline", StoreTrouble::AnotherUsersUnreadable, true,
+                                     false, false},
+                      UnwritableCase{"CorruptStoreGrantExpired", StoreTrouble::Corrupt, false, true, false}),
+    [](const ::testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.name); });
 
 // ---- Files -------------------------------------------------------------------------------------
 

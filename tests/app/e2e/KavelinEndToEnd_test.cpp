@@ -236,6 +236,61 @@ TEST_F(KavelinEndToEnd, TheDevelopmentServerKeepsItsPortFromOneLaunchToTheNext) 
   EXPECT_EQ(launch("after"), third) << "the port it had last";
 }
 
+// The settings a launch runs with are written into tmp/settings.json when they change; a home
+// where that file cannot be written (a folder in its place) still launches with them, its
+// server's addresses included, and nothing is said of it.
+TEST_F(KavelinEndToEnd, TheSettingsTakeEffectWhetherOrNotTheirFileCanBeWritten) {
+  const fs::path script = scratch("script") / "home.script";
+  ASSERT_TRUE(fnd::files::writeAtomically(script, "wait-for-text \"精选推荐\"\nidle\ndump home.json\n").ok());
+  const fs::path home = returningHome();
+  const fs::path written = home / "tmp" / "settings.json";
+  const auto launch = [&](const std::string& name) {
+    const fs::path out = scratch("out") / name, log = scratch("log") / (name + ".txt");
+    const int status = run({(buildDir() / "src/kavelin").string(), "--headless", "--home", home.string(), "--script",
+                            script.string(), "--out", out.string()},
+                           log);
+    auto output = fnd::files::read(log);
+    const std::string said = output ? *output : std::string();
+    EXPECT_EQ(status, 0) << name << ": " << said;
+    EXPECT_EQ(said.find("kavelin: "), std::string::npos) << name << ": " << said;
+    EXPECT_GT(countClass(readDump(out / "home.json"), "HomeTopicViewCell"), 0) << name << ": its server answered";
+  };
+
+  ASSERT_TRUE(fs::create_directories(written / "in-the-way"));
+  launch("blocked");
+  EXPECT_TRUE(fs::is_directory(written / "in-the-way")) << "left as it was";
+
+  fs::remove_all(written);
+  launch("written");
+  auto text = fnd::files::read(written);
+  ASSERT_TRUE(text.ok());
+  EXPECT_NE(text->find("127.0.0.1"), std::string::npos) << "the server's addresses";
+  EXPECT_EQ(kvtest::fileMode(written), 0600u);
+  struct stat before {};
+  ASSERT_EQ(::stat(written.c_str(), &before), 0);
+
+  launch("unchanged");
+  struct stat after {};
+  ASSERT_EQ(::stat(written.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the same settings are not written again";
+}
+
+// A home folder that cannot be made is refused with its reason before anything starts.
+TEST_F(KavelinEndToEnd, AHomeThatCannotBeMadeIsRefused) {
+  const fs::path file = scratch("home") / "a-file";
+  ASSERT_TRUE(fnd::files::writeAtomically(file, "not a folder").ok());
+  const fs::path log = scratch("log") / "output.txt";
+  EXPECT_EQ(run({(buildDir() / "src/kavelin").string(), "--headless", "--home", (file / "home").string(), "--script",
+                 "none.script"},
+                log),
+            1);
+  auto output = fnd::files::read(log);
+  ASSERT_TRUE(output.ok());
+  EXPECT_NE(output->find("kavelin: cannot make the home folder " + (file / "home").string() + ": Not a directory"),
+            std::string::npos)
+      << *output;
+}
+
 // After publishing a photo, downloading a watermark pack, logging in through the phone page and
 // opening a page in the web screen, nothing in the sandbox can be read by another local user: its
 // folders are 0700 and its files 0600, the web engine's own included. Only the device's shared
