@@ -157,7 +157,7 @@ void showPinOnPhoto(ui::Button& pinButton, PinCardView& pinCard, const std::stri
 void placePinCard(PinCardView& pinCard, gfx::Size photo, const GoodsModel& goods) {
   constexpr double kInset = 10;
   const gfx::Size card = pinCard.bounds().size;
-  auto centre = [kInset](double side, double fraction, double cardSide) {
+  auto centre = [](double side, double fraction, double cardSide) {
     const double half = cardSide / 2;
     double c = side * fraction;
     if (c < half) c = half + kInset;
